@@ -1,0 +1,135 @@
+// The screen and keyboard layer: the one contract every console backend
+// (memory, ncursesw terminal, Win32 console) provides. The core includes only
+// this header; CMake links exactly one backend.
+//
+// Cells are 1-based (column, row), row 1 at the top. A cell holds one byte of
+// code page 866 and one attribute byte (bits 0-3 foreground, 4-6 background,
+// bit 7 blink/bright background). Texts are byte strings of 0 to 255 bytes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Screen size in cells; set by ConsoleInit, and again after a resize.
+extern int32_t ConsoleWidth;
+extern int32_t ConsoleHeight;
+
+// Attribute of cursor-based output, ClearTextWindow and scrolling.
+extern uint8_t PlainAttr;
+
+// Slots of BoxChars.
+enum TFrameChar : uint8_t {
+  fcUpperLeft = 0,
+  fcLowerLeft = 1,
+  fcUpperRight = 2,
+  fcLowerRight = 3,
+  fcHorizontal = 4,
+  fcVertical = 5,
+};
+
+// The six frame characters DrawBox uses, indexed by TFrameChar.
+extern uint8_t BoxChars[6];
+
+// Key codes: scan code * 256 + character.
+using TKeyCode = uint16_t;
+
+// Returned by ReadKeyCode when the screen size changed instead of a key;
+// ConsoleWidth and ConsoleHeight already hold the new size.
+constexpr TKeyCode kKeyResize = 0xFFFF;
+
+// Returned by ReadKeyCode when no key can ever be read (no terminal).
+constexpr TKeyCode kKeyNone = 0x011B;
+
+// --- Lifecycle -------------------------------------------------------------
+
+// Start-up: reads the size, sets the text window to the whole screen, takes
+// PlainAttr from the cell under the cursor, binds output and keyboard, and
+// installs the handlers that put the console back in order on every way out.
+void ConsoleInit();
+
+// Puts the console back as it was found (leaves full-screen mode, restores
+// terminal modes). Safe to call more than once; also runs at process exit.
+void ConsoleDone();
+
+// True when the viewer can run: output is the console and keys can be read.
+bool ConsoleCanView();
+
+// Takes the whole screen for direct cell writes (alternate screen, keypad
+// mode on a terminal). False when the console cannot be viewed.
+bool BeginFullScreen();
+
+// Leaves full-screen mode; later text output continues where the program's
+// earlier lines ended.
+void EndFullScreen();
+
+// Makes everything written so far visible: text output and changed cells.
+// Called before every key wait (the layer does it itself) and before long work.
+void FlushOutput();
+
+// --- Direct writes (absolute positions; no clipping, no cursor movement) ---
+
+// Writes the text into consecutive cells from (col, row) in attr.
+void PutString(std::string_view text, int row, int col, uint8_t attr);
+
+// As PutString, character i gets attrs[i]; nothing is written when the two
+// lengths differ.
+void PutStringAttrs(std::string_view text, int row, int col, std::string_view attrs);
+
+// Writes ch count times from (col, row) in attr.
+void PutRepeated(int count, uint8_t ch, int row, int col, uint8_t attr);
+
+// Draws a box with BoxChars, title centred on the top edge; the interior is
+// not touched.
+void DrawBox(int left, int top, int right, int bottom, uint8_t frameAttr, uint8_t titleAttr,
+             std::string_view title);
+
+// Stores the six frame characters into BoxChars slots 5, 4, 3, 2, 1, 0.
+void SetBoxChars(uint8_t vertical, uint8_t horizontal, uint8_t lowerRight, uint8_t upperRight,
+                 uint8_t lowerLeft, uint8_t upperLeft);
+
+// --- Cursor-based operations (window-relative) ------------------------------
+
+// Sets the text window (absolute); ignored unless left <= right <=
+// ConsoleWidth and top <= bottom <= ConsoleHeight. Moves the cursor to (1, 1).
+void SetTextWindow(int left, int top, int right, int bottom);
+
+// Moves the cursor to a window position; ignored when either value is 0 or
+// the position lies beyond the window.
+void MoveCursor(int col, int row);
+
+// Cursor row relative to the window top (1 = top row).
+int CursorRow();
+
+// Fills the window with blanks in PlainAttr and moves the cursor to (1, 1).
+void ClearTextWindow();
+
+// Makes the cursor invisible.
+void HideCursor();
+
+// Reads the cursor's absolute position and shape as opaque values.
+void SaveCursor(uint32_t& position, uint32_t& shape);
+
+// Sets the shape and moves the cursor to the absolute position.
+void RestoreCursor(uint32_t position, uint32_t shape);
+
+// Console text output: on the console CR, LF, BS and BEL act, every other
+// byte is shown as its glyph at the cursor in PlainAttr, wrapping and
+// scrolling inside the window. Into a pipe or file the bytes go unchanged.
+void WriteText(std::string_view bytes);
+
+// Writes a line end: CR LF on the console, the platform's line end into a
+// pipe or file ("\n" on POSIX, CR LF on Win32).
+void WriteLineEnd();
+
+// --- Keyboard ----------------------------------------------------------------
+
+// Shows pending output, waits for a key and returns its code. kKeyResize
+// after a resize; kKeyNone at once when no key can be read.
+TKeyCode ReadKeyCode();
+
+// True when a key is waiting, or a second byte of ReadChar is pending.
+bool KeyWaiting();
+
+// Two-step reading: the character, or 0 followed by the scan code on the
+// next call for keys without a character (and grey keys).
+uint8_t ReadChar();

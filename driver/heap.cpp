@@ -1,0 +1,176 @@
+#include "driver/heap.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+int64_t budget = -1;  // bytes left; -1 = no limit
+
+bool Charge(size_t bytes) {
+  if (budget < 0) return true;
+  if (static_cast<int64_t>(bytes) > budget) return false;
+  budget -= static_cast<int64_t>(bytes);
+  return true;
+}
+
+void Refund(size_t bytes) {
+  if (budget >= 0) budget += static_cast<int64_t>(bytes);
+}
+
+void* SystemAlloc(size_t bytes) { return std::malloc(bytes); }
+
+void SystemFree(void* block) { std::free(block); }
+
+constexpr size_t kFirstChunk = 64 * 1024;
+constexpr size_t kLargestChunk = 8 * 1024 * 1024;
+
+// Text chunks are aligned to their size, so that a text finds its chunk's
+// header by masking its address.
+constexpr size_t kTextChunk = 1024 * 1024;
+
+struct TTextChunk {
+  size_t Live;  // texts in this chunk not yet freed
+};
+
+TTextChunk* textChunk = nullptr;  // the chunk new texts are carved from
+char* textBump = nullptr;
+char* textEnd = nullptr;
+
+TTextChunk* ChunkOf(const void* text) {
+  return reinterpret_cast<TTextChunk*>(reinterpret_cast<uintptr_t>(text) & ~(kTextChunk - 1));
+}
+
+void ReleaseTextChunk(TTextChunk* chunk) {
+  ::operator delete(static_cast<void*>(chunk), std::align_val_t(kTextChunk));
+}
+
+}  // namespace
+
+void HeapSetBudget(int64_t bytes) { budget = bytes < 0 ? -1 : bytes; }
+
+int64_t HeapBudgetLeft() { return budget; }
+
+bool HeapAvailable(size_t bytes) {
+  if (budget >= 0 && static_cast<int64_t>(bytes) >= budget) return false;
+  // Small requests come from the pools; only large ones are worth asking
+  // the system about now.
+  if (bytes >= 4096) {
+    void* probe = SystemAlloc(bytes + 1);
+    if (probe == nullptr) return false;
+    SystemFree(probe);
+  }
+  return true;
+}
+
+void* HeapAlloc(size_t bytes) {
+  if (!Charge(bytes)) return nullptr;
+  void* block = SystemAlloc(bytes);
+  if (block == nullptr) Refund(bytes);
+  return block;
+}
+
+void HeapFree(void* block, size_t bytes) {
+  if (block == nullptr) return;
+  SystemFree(block);
+  Refund(bytes);
+}
+
+void PoolInit(TBlockPool& pool, size_t blockSize) {
+  PoolRelease(pool);
+  // Blocks hold a free-list link when unused and are kept pointer-aligned.
+  size_t align = alignof(void*);
+  if (blockSize < sizeof(void*)) blockSize = sizeof(void*);
+  pool.BlockSize = (blockSize + align - 1) / align * align;
+  pool.NextChunkSize = kFirstChunk;
+}
+
+void* PoolTake(TBlockPool& pool) {
+  if (pool.BlockSize == 0 || !Charge(pool.BlockSize)) return nullptr;
+  if (pool.FreeList != nullptr) {
+    void* block = pool.FreeList;
+    std::memcpy(&pool.FreeList, block, sizeof(void*));
+    pool.Live++;
+    return block;
+  }
+  if (pool.Bump == nullptr || static_cast<size_t>(pool.BumpEnd - pool.Bump) < pool.BlockSize) {
+    size_t size = pool.NextChunkSize;
+    if (size < sizeof(void*) + pool.BlockSize) size = sizeof(void*) + pool.BlockSize;
+    char* chunk = static_cast<char*>(SystemAlloc(size));
+    if (chunk == nullptr) {
+      Refund(pool.BlockSize);
+      return nullptr;
+    }
+    std::memcpy(chunk, &pool.Chunks, sizeof(void*));
+    pool.Chunks = chunk;
+    pool.Bump = chunk + sizeof(void*);
+    pool.BumpEnd = chunk + size;
+    if (pool.NextChunkSize < kLargestChunk) pool.NextChunkSize *= 2;
+  }
+  void* block = pool.Bump;
+  pool.Bump += pool.BlockSize;
+  pool.Live++;
+  return block;
+}
+
+void PoolGive(TBlockPool& pool, void* block) {
+  if (block == nullptr) return;
+  std::memcpy(block, &pool.FreeList, sizeof(void*));
+  pool.FreeList = block;
+  pool.Live--;
+  Refund(pool.BlockSize);
+}
+
+void PoolRelease(TBlockPool& pool) {
+  void* chunk = pool.Chunks;
+  while (chunk != nullptr) {
+    void* next;
+    std::memcpy(&next, chunk, sizeof(void*));
+    SystemFree(chunk);
+    chunk = next;
+  }
+  Refund(pool.Live * pool.BlockSize);
+  size_t blockSize = pool.BlockSize;
+  pool = TBlockPool{};
+  pool.BlockSize = blockSize;
+  pool.NextChunkSize = kFirstChunk;
+}
+
+uint8_t* NewText(const uint8_t* bytes, uint8_t length) {
+  size_t size = size_t{length} + 1;
+  if (!Charge(size)) return nullptr;
+  if (textChunk == nullptr || static_cast<size_t>(textEnd - textBump) < size) {
+    // The old chunk stays until its last text is freed.
+    if (textChunk != nullptr && textChunk->Live == 0) ReleaseTextChunk(textChunk);
+    void* raw = ::operator new(kTextChunk, std::align_val_t(kTextChunk), std::nothrow);
+    if (raw == nullptr) {
+      textChunk = nullptr;
+      Refund(size);
+      return nullptr;
+    }
+    textChunk = static_cast<TTextChunk*>(raw);
+    textChunk->Live = 0;
+    textBump = static_cast<char*>(raw) + sizeof(TTextChunk);
+    textEnd = static_cast<char*>(raw) + kTextChunk;
+  }
+  uint8_t* text = reinterpret_cast<uint8_t*>(textBump);
+  textBump += size;
+  textChunk->Live++;
+  text[0] = length;
+  if (length > 0) std::memcpy(text + 1, bytes, length);
+  return text;
+}
+
+void FreeText(uint8_t* text) {
+  if (text == nullptr) return;
+  Refund(size_t{text[0]} + 1);
+  TTextChunk* chunk = ChunkOf(text);
+  if (--chunk->Live > 0) return;
+  if (chunk == textChunk) {
+    // Nothing lives in the newest chunk: carve from its start again.
+    textBump = reinterpret_cast<char*>(chunk) + sizeof(TTextChunk);
+    return;
+  }
+  ReleaseTextChunk(chunk);
+}

@@ -1,0 +1,56 @@
+// The heap layer: every block the program keeps (list nodes, line texts,
+// read buffers) comes through here, so that running out of memory is seen
+// before anything is changed, and tests can make any allocation fail.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Limits all further allocations to this many bytes in total; -1 removes the
+// limit. Tests use it to reach every out-of-memory path deterministically.
+void HeapSetBudget(int64_t bytes);
+
+// Bytes left in the budget; -1 when there is none.
+int64_t HeapBudgetLeft();
+
+// True when a block of more than `bytes` bytes could be had now: the budget
+// allows it and the system does not refuse it.
+bool HeapAvailable(size_t bytes);
+
+// A block of `bytes` bytes, or nullptr when the budget or the system refuses.
+void* HeapAlloc(size_t bytes);
+
+// Gives back a block from HeapAlloc of that size.
+void HeapFree(void* block, size_t bytes);
+
+// A pool of equal-sized blocks taken from large chunks, so that a million
+// list nodes cost a few allocations. Freed blocks are reused.
+struct TBlockPool {
+  size_t BlockSize = 0;
+  void* FreeList = nullptr;  // freed blocks, linked through their first word
+  void* Chunks = nullptr;    // chunks, linked through their first word
+  char* Bump = nullptr;      // next unused byte of the newest chunk
+  char* BumpEnd = nullptr;
+  size_t NextChunkSize = 0;
+  size_t Live = 0;           // blocks taken and not given back
+};
+
+// Prepares an empty pool of blocks of blockSize bytes.
+void PoolInit(TBlockPool& pool, size_t blockSize);
+
+// One block, or nullptr when memory runs out.
+void* PoolTake(TBlockPool& pool);
+
+// Returns a block to the pool for reuse.
+void PoolGive(TBlockPool& pool, void* block);
+
+// Releases every chunk; every block taken from the pool becomes invalid.
+void PoolRelease(TBlockPool& pool);
+
+// Counted strings (a length byte and that many bytes) from the text store.
+// Blocks are carved from shared chunks; a chunk goes back to the system once
+// every text in it has been freed.
+uint8_t* NewText(const uint8_t* bytes, uint8_t length);
+
+// Releases a text from NewText.
+void FreeText(uint8_t* text);

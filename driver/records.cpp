@@ -1,0 +1,157 @@
+#include "driver/records.h"
+
+#include <cstring>
+
+namespace {
+
+size_t NodeSize(const TRecordList& list) { return sizeof(TNode) + list.RecordSize; }
+
+TNode* NewNode(TRecordList& list, const void* record) {
+  // Keep room for twice a node, so that a failing list leaves memory for
+  // whatever the caller does next.
+  if (!HeapAvailable(2 * NodeSize(list))) return nullptr;
+  TNode* node = static_cast<TNode*>(PoolTake(list.Nodes));
+  if (node != nullptr) std::memcpy(NodeRecord(node), record, list.RecordSize);
+  return node;
+}
+
+// Links node between before and after (which may be the same node).
+void Link(TNode* node, TNode* before, TNode* after) {
+  node->Prev = before;
+  node->Next = after;
+  before->Next = node;
+  after->Prev = node;
+}
+
+}  // namespace
+
+void Init(TRecordList& list, uint16_t recordSize) {
+  PoolRelease(list.Nodes);
+  list = TRecordList{};
+  list.Valid = 1;
+  list.RecordSize = recordSize;
+  PoolInit(list.Nodes, sizeof(TNode) + recordSize);
+}
+
+void Clear(TRecordList& list) {
+  if (!list.Valid) return;
+  Init(list, list.RecordSize);
+}
+
+bool Append(TRecordList& list, const void* record) {
+  if (!list.Valid) return false;
+  TNode* node = NewNode(list, record);
+  if (node == nullptr) return false;
+  if (list.Current == nullptr) {
+    node->Prev = node->Next = node;
+    list.Head = node;
+  } else {
+    Link(node, list.Current, list.Current->Next);
+  }
+  list.Current = node;
+  list.Count++;
+  list.Index++;
+  return true;
+}
+
+bool InsertBefore(TRecordList& list, const void* record) {
+  if (!list.Valid) return false;
+  if (list.Current == nullptr) return Append(list, record);
+  TNode* node = NewNode(list, record);
+  if (node == nullptr) return false;
+  Link(node, list.Current->Prev, list.Current);
+  if (list.Current == list.Head) list.Head = node;
+  list.Current = node;
+  list.Count++;
+  return true;
+}
+
+void DeleteCurrent(TRecordList& list) {
+  if (!list.Valid || list.Current == nullptr) return;
+  TNode* node = list.Current;
+  list.Count--;
+  if (list.Count == 0) {
+    list.Head = list.Current = nullptr;
+    list.Index = -1;
+  } else {
+    node->Prev->Next = node->Next;
+    node->Next->Prev = node->Prev;
+    bool wasLast = node->Next == list.Head;
+    if (node == list.Head) {
+      list.Head = node->Next;
+      list.Current = node->Next;
+      list.Index = 0;
+    } else if (wasLast) {
+      list.Current = node->Prev;
+      list.Index = list.Count - 1;
+    } else {
+      list.Current = node->Next;
+    }
+  }
+  PoolGive(list.Nodes, node);
+}
+
+bool First(TRecordList& list) {
+  if (!list.Valid || list.Head == nullptr) return false;
+  list.Current = list.Head;
+  list.Index = 0;
+  return true;
+}
+
+bool Last(TRecordList& list) {
+  if (!list.Valid || list.Head == nullptr) return false;
+  list.Current = list.Head->Prev;
+  list.Index = list.Count - 1;
+  return true;
+}
+
+bool Next(TRecordList& list) {
+  if (!list.Valid || list.Current == nullptr || list.Current->Next == list.Head) return false;
+  list.Current = list.Current->Next;
+  list.Index++;
+  return true;
+}
+
+bool Prev(TRecordList& list) {
+  if (!list.Valid || list.Current == nullptr || list.Current == list.Head) return false;
+  list.Current = list.Current->Prev;
+  list.Index--;
+  return true;
+}
+
+bool AtLast(const TRecordList& list) {
+  return list.Valid && list.Current != nullptr && list.Current->Next == list.Head;
+}
+
+void* CurrentRecord(TRecordList& list) {
+  if (!list.Valid || list.Current == nullptr) return nullptr;
+  return NodeRecord(list.Current);
+}
+
+void Get(TRecordList& list, void* buffer) {
+  if (void* record = CurrentRecord(list)) std::memcpy(buffer, record, list.RecordSize);
+}
+
+void Put(TRecordList& list, const void* buffer) {
+  if (void* record = CurrentRecord(list)) std::memcpy(record, buffer, list.RecordSize);
+}
+
+void SavePosition(TRecordList& list) {
+  if (!list.Valid) return;
+  list.SavedNode = list.Current;
+  list.SavedIndex = list.Index;
+}
+
+void RestorePosition(TRecordList& list) {
+  if (!list.Valid || list.SavedNode == nullptr) return;
+  list.Current = list.SavedNode;
+  list.Index = list.SavedIndex;
+}
+
+void Seek(TRecordList& list, int32_t target) {
+  if (!list.Valid || list.Count == 0 || target >= list.Count) return;
+  while (target < list.Index && Prev(list)) {
+  }
+  while (target > list.Index && Next(list)) {
+  }
+}

@@ -1,0 +1,80 @@
+// TRecordList: a circular doubly linked list of fixed-size records with a
+// current position, its 0-based index and one saved position. Line lists and
+// the code-page list are TRecordLists. Every operation takes the list first
+// and does nothing (reporting false) on a list that is not valid.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/heap.h"
+
+struct TNode {
+  TNode* Prev;
+  TNode* Next;
+  // the record's bytes follow
+};
+
+struct TRecordList {
+  uint8_t Valid = 0;
+  TNode* Head = nullptr;
+  TNode* Current = nullptr;
+  TNode* SavedNode = nullptr;
+  int32_t SavedIndex = -1;
+  uint16_t RecordSize = 0;
+  int32_t Count = 0;
+  int32_t Index = -1;
+  TBlockPool Nodes;  // where this list's nodes come from
+};
+
+// The record bytes of a node.
+inline void* NodeRecord(TNode* node) { return node + 1; }
+
+// Makes the list valid and empty.
+void Init(TRecordList& list, uint16_t recordSize);
+
+// Releases every node (not what records point to); valid and empty as after Init.
+void Clear(TRecordList& list);
+
+// Links a copy of the record after Current and makes it Current; false, with
+// the list unchanged, when memory is short.
+bool Append(TRecordList& list, const void* record);
+
+// Links a copy of the record before Current and makes it Current; false when
+// memory is short.
+bool InsertBefore(TRecordList& list, const void* record);
+
+// Unlinks Current; the next node (or the new last one) becomes Current.
+void DeleteCurrent(TRecordList& list);
+
+// Current := first node; false on an empty list.
+bool First(TRecordList& list);
+
+// Current := last node; false on an empty list.
+bool Last(TRecordList& list);
+
+// One node on; false, without moving, at the last node.
+bool Next(TRecordList& list);
+
+// One node back; false, without moving, at the first node.
+bool Prev(TRecordList& list);
+
+// Current is the last node.
+bool AtLast(const TRecordList& list);
+
+// The current record in place; nullptr on an empty list.
+void* CurrentRecord(TRecordList& list);
+
+// Copies the current record into buffer; nothing on an empty list.
+void Get(TRecordList& list, void* buffer);
+
+// Copies buffer into the current record; nothing on an empty list.
+void Put(TRecordList& list, const void* buffer);
+
+// Remembers Current and Index.
+void SavePosition(TRecordList& list);
+
+// Goes back to the remembered node, when there is one.
+void RestorePosition(TRecordList& list);
+
+// Walks to the target index; nothing when the list is empty or target >= Count.
+void Seek(TRecordList& list, int32_t target);
