@@ -10,4 +10,4 @@ extern std::string File1Name;  // at most 255 characters
 extern std::string File2Name;
 extern TRecordList File1Lines;
 extern TRecordList File2Lines;
-extern uint8_t HalfCols;  // ConsoleWidth div 2, set once before loading
+extern int32_t HalfCols;  // ConsoleWidth div 2, set once before loading (wide terminals fit)
