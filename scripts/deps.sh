@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build (and, with "test", the test suite)
+# needs, when they are missing. Safe to run again: it installs nothing twice.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ libncurses-dev libgtest-dev python3)
+if [ "${1:-}" = test ]; then
+  packages+=(tmux g++-mingw-w64-x86-64 wine64 clang libclang-rt-14-dev util-linux)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+if ! "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
