@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "driver/records.h"
 
@@ -20,6 +21,10 @@ extern TRecordList CodePageList;
 // Builds the code-page list and makes its first entry's tables active.
 // False when memory ran out (the caller reports it and ends with code 3).
 bool InitCodePages();
+
+// The same, looking for code-page files in the given directory instead of
+// the program's own (an empty name: none are looked for).
+bool InitCodePages(const std::string& directory);
 
 // Releases the code-page list.
 void DoneCodePages();

@@ -1,0 +1,150 @@
+#include "compare/codepages.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "driver/options.h"
+#include "platform/files.h"
+
+uint8_t DisplayTable[256];
+uint8_t FoldTable[256];
+TRecordList CodePageList;
+
+namespace {
+
+constexpr int64_t kCodePageFileSize = 512;
+constexpr std::string_view kFilePrefix = "LTW-";
+constexpr size_t kMaxPageName = 4;
+
+void SetDefaultTables(uint8_t* display, uint8_t* fold) {
+  for (int b = 0; b < 256; b++) {
+    display[b] = static_cast<uint8_t>(b);
+    fold[b] = static_cast<uint8_t>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+  }
+}
+
+void SetName(TCodePage& page, std::string_view name) {
+  if (name.size() > sizeof(page.Name) - 1) name = name.substr(0, sizeof(page.Name) - 1);
+  std::memset(page.Name, 0, sizeof(page.Name));
+  page.Name[0] = static_cast<uint8_t>(name.size());
+  std::memcpy(page.Name + 1, name.data(), name.size());
+}
+
+inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The name as the code-page file pattern "LTW-*.??" sees it: "LTW-", any
+// characters, a dot and an extension of up to two characters, without regard
+// to case. Gives the part between "LTW-" and the extension's dot, or false.
+bool MatchFileName(std::string_view name, std::string_view& pageName) {
+  if (name.size() < kFilePrefix.size()) return false;
+  for (size_t k = 0; k < kFilePrefix.size(); k++) {
+    if (Upper(name[k]) != kFilePrefix[k]) return false;
+  }
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot < kFilePrefix.size()) return false;
+  if (name.size() - dot - 1 > 2) return false;
+  pageName = name.substr(kFilePrefix.size(), dot - kFilePrefix.size());
+  return true;
+}
+
+// Reads exactly size bytes; false on an error or a short file.
+bool ReadFully(TFile& file, uint8_t* buffer, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    uint32_t error = 0;
+    int64_t got = ReadBlock(file, buffer + done, size - done, error);
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// Reads both tables of a code-page file; false when it cannot be read.
+bool ReadTables(const std::string& path, TCodePage& page) {
+  TFile file;
+  uint32_t error = 0;
+  if (!OpenFile(path, file, error)) return false;
+  bool ok = ReadFully(file, page.Display, sizeof(page.Display)) &&
+            ReadFully(file, page.Fold, sizeof(page.Fold));
+  CloseFile(file);
+  return ok;
+}
+
+std::string_view NamePart(std::string_view path) {
+  size_t slash = path.find_last_of(kColonSeparates ? std::string_view("/\\:")
+                                                   : std::string_view(&kPathSeparator, 1));
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string DirectoryPart(std::string_view path) {
+  return std::string(path.substr(0, path.size() - NamePart(path).size()));
+}
+
+}  // namespace
+
+bool InitCodePages() {
+  std::string program = ProgramPath();
+  // Without the program's own name there is no directory to look in; the
+  // built-in tables remain.
+  return InitCodePages(program.empty() ? std::string() : DirectoryPart(program));
+}
+
+bool InitCodePages(const std::string& directory) {
+  SetDefaultTables(DisplayTable, FoldTable);
+  Init(CodePageList, sizeof(TCodePage));
+
+  TCodePage page;
+  SetName(page, "Default");
+  std::memcpy(page.Display, DisplayTable, sizeof(page.Display));
+  std::memcpy(page.Fold, FoldTable, sizeof(page.Fold));
+  if (!Append(CodePageList, &page)) {
+    DoneCodePages();
+    return false;
+  }
+
+  bool ok = true;
+  if (!directory.empty()) {
+    std::string dir = directory;
+    if (dir.back() != kPathSeparator) dir += kPathSeparator;
+    const std::string programName(NamePart(ProgramPath()));
+    bool hiddenTaken = false;
+    ListDirectory(dir, "*", [&](const TDirEntry& entry) {
+      if (!ok || !entry.Regular || entry.Size != kCodePageFileSize) return;
+      if (entry.Name == programName) return;
+      // A hidden file on POSIX is the dot-file form of the same name.
+      std::string_view name = entry.Name;
+      if (entry.Hidden && !name.empty() && name[0] == '.') name.remove_prefix(1);
+      std::string_view pageName;
+      if (!MatchFileName(name, pageName)) return;
+      TCodePage found;
+      if (!ReadTables(dir + entry.Name, found)) return;
+      SetName(found, pageName.substr(0, kMaxPageName));
+      if (entry.Hidden && !hiddenTaken) {
+        // The first hidden file replaces the built-in tables of "Default".
+        hiddenTaken = true;
+        TCodePage first;
+        First(CodePageList);
+        Get(CodePageList, &first);
+        std::memcpy(first.Display, found.Display, sizeof(first.Display));
+        std::memcpy(first.Fold, found.Fold, sizeof(first.Fold));
+        Put(CodePageList, &first);
+      } else if (!Append(CodePageList, &found)) {
+        ok = false;
+      }
+    });
+  }
+  if (!ok) {
+    DoneCodePages();
+    return false;
+  }
+
+  First(CodePageList);
+  Get(CodePageList, &page);
+  std::memcpy(DisplayTable, page.Display, sizeof(DisplayTable));
+  std::memcpy(FoldTable, page.Fold, sizeof(FoldTable));
+  if (CodePageList.Count > 1) Options.SeveralCodePages = 1;
+  return true;
+}
+
+void DoneCodePages() { Clear(CodePageList); }

@@ -1,0 +1,119 @@
+#include "compare/equality.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "compare/codepages.h"
+#include "driver/lines.h"
+#include "driver/options.h"
+
+namespace {
+
+constexpr uint8_t kBlank = 0x20;
+constexpr uint8_t kMaskByte = 0x07;
+
+// Compresses the blanks of s[0..length) in place and gives the new length.
+// One pass from left to right: leading blanks go, each inner run of blanks
+// shrinks to one, and the blanks left at the end are cut off.
+size_t CompressBytes(uint8_t* s, size_t length) {
+  size_t i = 0;  // read position
+  size_t j = 0;  // write position
+  while (i < length) {
+    while (i < length && s[i] == kBlank) i++;  // skip a run of blanks
+    if (i == length) break;
+    if (i != j) {
+      // Shift the rest of the text down over the blanks just skipped.
+      std::memmove(s + j, s + i, length - i);
+      length -= i - j;
+      i = j;
+    }
+    while (i < length && s[i] != kBlank) {  // walk the word
+      i++;
+      j++;
+    }
+    if (i < length) j++;  // the word ended on a blank: keep exactly one
+  }
+  while (length > 0 && s[length - 1] == kBlank) length--;
+  return length;
+}
+
+inline bool Masked(uint8_t c) { return c < 0x20 || c > 0x7F; }
+
+void MaskBytes(uint8_t* s, size_t length) {
+  for (size_t k = 0; k < length; k++) {
+    if (Masked(s[k])) s[k] = kMaskByte;
+  }
+}
+
+// The text behind a stored counted string that equality looks at: the whole
+// line when the stored text was cut at 255 characters.
+std::string_view ComparedText(const uint8_t* text) {
+  if (text[0] == kMaxLine) return WholeLine(text);
+  return TextView(text);
+}
+
+// A working copy of a line, on the stack for the usual short lines.
+struct TWorkCopy {
+  std::array<uint8_t, kMaxLine + 1> Small;
+  std::string Large;
+  uint8_t* Bytes;
+  size_t Length;
+
+  explicit TWorkCopy(std::string_view text) : Length(text.size()) {
+    if (text.size() <= Small.size()) {
+      Bytes = Small.data();
+    } else {
+      Large.assign(text);
+      Bytes = reinterpret_cast<uint8_t*>(Large.data());
+    }
+    if (!text.empty()) std::memcpy(Bytes, text.data(), text.size());
+  }
+};
+
+// Brings a working copy into the form that comparisons use: compression
+// first, then masking, so that a masked control byte never counts as a blank.
+void Normalise(TWorkCopy& copy) {
+  if (Options.CompressWhite) copy.Length = CompressBytes(copy.Bytes, copy.Length);
+  if (Options.Mask) MaskBytes(copy.Bytes, copy.Length);
+}
+
+bool BytesDiffer(std::string_view x, std::string_view y) {
+  return x.size() != y.size() || (!x.empty() && std::memcmp(x.data(), y.data(), x.size()) != 0);
+}
+
+}  // namespace
+
+void CompressBlanks(std::string& text) {
+  if (text.empty()) return;
+  size_t length = CompressBytes(reinterpret_cast<uint8_t*>(text.data()), text.size());
+  text.resize(length);
+}
+
+bool LinesDiffer(const uint8_t* x, const uint8_t* y) {
+  if (!Options.CompressWhite && !Options.Mask) {
+    // Plain byte equality: the stored lengths decide most pairs at once.
+    // Stored texts of 255 characters may be cut lines, which are equal only
+    // when their whole texts are.
+    if (x[0] != y[0]) return true;
+    if (x[0] == kMaxLine) return BytesDiffer(WholeLine(x), WholeLine(y));
+    return std::memcmp(x + 1, y + 1, x[0]) != 0;
+  }
+  TWorkCopy cx(ComparedText(x));
+  TWorkCopy cy(ComparedText(y));
+  Normalise(cx);
+  Normalise(cy);
+  return cx.Length != cy.Length ||
+         (cx.Length > 0 && std::memcmp(cx.Bytes, cy.Bytes, cx.Length) != 0);
+}
+
+std::string DisplayForm(const uint8_t* text) {
+  std::string form(TextView(text));
+  if (Options.CompressWhite) CompressBlanks(form);
+  for (char& c : form) {
+    uint8_t b = static_cast<uint8_t>(c);
+    if (Options.Mask && Masked(b)) b = kMaskByte;
+    c = static_cast<char>(DisplayTable[b]);
+  }
+  return form;
+}
