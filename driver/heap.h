@@ -32,7 +32,7 @@ struct TBlockPool {
   char* Bump = nullptr;      // next unused byte of the newest chunk
   char* BumpEnd = nullptr;
   size_t NextChunkSize = 0;
-  size_t Live = 0;           // blocks taken and not given back
+  size_t Live = 0;  // blocks taken and not given back
 };
 
 // Prepares an empty pool of blocks of blockSize bytes.

@@ -1,2 +1,18 @@
-// placeholder until the driver lands
-int main() { return 0; }
+// ltw: compares two text files line by line.
+#include <new>
+
+#include "console/console.h"
+#include "driver/run.h"
+
+int main(int argc, char** argv) {
+  // The console comes first: every later line goes through it, and it puts
+  // the terminal back in order however the process ends.
+  ConsoleInit();
+  try {
+    RunProgram(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // The program's own allocations fail softly; this is a library's
+    // allocation (for example under an address-space limit).
+    FinishOutOfMemory();
+  }
+}

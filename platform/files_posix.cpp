@@ -1,1 +1,131 @@
-// placeholder until the platform layer lands
+// The file layer on POSIX systems. Names are byte strings exactly as the
+// system gives and takes them; the error numbers are errno values.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+const char kPathSeparator = '/';
+const bool kColonSeparates = false;
+
+namespace {
+
+char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// '*' matches any run of characters, '?' exactly one; ASCII letters match
+// without regard to case.
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+  size_t n = 0, p = 0;
+  size_t starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
+      ++p;
+      ++n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
+  file.Handle = -1;
+  if (name.empty()) {
+    errorNumber = ENOENT;
+    return false;
+  }
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    errorNumber = static_cast<uint32_t>(errno);
+    return false;
+  }
+  file.Handle = fd;
+  return true;
+}
+
+int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber) {
+  if (file.Handle < 0) {
+    errorNumber = EBADF;
+    return -1;
+  }
+  for (;;) {
+    ssize_t got = ::read(static_cast<int>(file.Handle), buffer, size);
+    if (got >= 0) return got;
+    if (errno == EINTR) continue;
+    errorNumber = static_cast<uint32_t>(errno);
+    return -1;
+  }
+}
+
+void CloseFile(TFile& file) {
+  if (file.Handle >= 0) ::close(static_cast<int>(file.Handle));
+  file.Handle = -1;
+}
+
+bool IsDirectory(const std::string& name) {
+  struct stat info;
+  if (name.empty() || ::stat(name.c_str(), &info) != 0) return false;
+  return S_ISDIR(info.st_mode);
+}
+
+void ListDirectory(const std::string& dir, std::string_view pattern,
+                   const std::function<void(const TDirEntry&)>& visit) {
+  std::string prefix = dir.empty() ? std::string("./") : dir;
+  if (prefix.back() != '/') prefix += '/';
+  DIR* stream = ::opendir(prefix.c_str());
+  if (stream == nullptr) return;
+  while (const dirent* found = ::readdir(stream)) {
+    TDirEntry entry;
+    entry.Name = found->d_name;
+    if (!MatchesPattern(entry.Name, pattern)) continue;
+    struct stat info;
+    std::string full = prefix + entry.Name;
+    if (::stat(full.c_str(), &info) == 0) {
+      entry.Size = static_cast<int64_t>(info.st_size);
+      entry.Regular = S_ISREG(info.st_mode);
+    } else {
+      // A dangling link or an entry that vanished meanwhile.
+      entry.Size = 0;
+      entry.Regular = false;
+    }
+    entry.Hidden = entry.Name[0] == '.';
+    visit(entry);
+  }
+  ::closedir(stream);
+}
+
+std::string ProgramPath() {
+  std::string path(256, '\0');
+  for (;;) {
+    ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length < 0) return {};
+    if (static_cast<size_t>(length) < path.size()) {
+      path.resize(static_cast<size_t>(length));
+      break;
+    }
+    // Possibly cut short: try again with a larger buffer.
+    if (path.size() >= PATH_MAX * 4) return {};
+    path.resize(path.size() * 2);
+  }
+  return path;
+}

@@ -1,0 +1,43 @@
+// The command line: switches into the options record, the two file names
+// (with the rules that derive the second from the first), and the usage
+// screen.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// A name split into its directory part (up to and including the last path
+// separator), its name part and its extension part (from the last dot after
+// the directory part). The three together give the name back. On POSIX a
+// leading dot of the last component belongs to the name part, so ".profile"
+// is a name part with no extension.
+struct TNameParts {
+  std::string Dir;
+  std::string Name;
+  std::string Ext;
+};
+
+TNameParts SplitName(std::string_view name);
+
+// Applies one argument that starts with '-': each character after it sets
+// an option (letters in either case); unknown characters are ignored.
+void ParseSwitches(std::string_view argument);
+
+// The second file's name part from the pattern n2, where '*' stands for the
+// first file's name part n1; e2 is replaced by its pattern applied to the
+// first file's extension e1 ('*' stands for e1 without its dot). An empty
+// result takes the first file's name, and then an empty extension the first
+// file's one, so a bare directory gives "name.ext" (or "name." when the first
+// file has no extension).
+std::string ApplyNamePattern(std::string_view n1, std::string_view e1, std::string_view n2,
+                             std::string& e2);
+
+// Visits argv[1..argc-1]: switches wherever they stand, then the first and
+// the second file name; sets Options, File1Name and File2Name. True when both
+// names were resolved; false when no usable first name came (a pattern, an
+// empty name part, or none at all) - the arguments after a bad first name are
+// not looked at.
+bool ParseCommandLine(int argc, char** argv);
+
+// Writes the two pages of the usage screen, waiting for a key between them.
+void ShowUsage();

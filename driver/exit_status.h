@@ -1,0 +1,20 @@
+// How a run ends: the process exit codes and the fixed console messages that
+// go with them, kept together so that every way out reads the same.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Exit codes; a calling script acts on them.
+enum TExitStatus : uint8_t {
+  kExitIdentical = 0,  // the files are identical, or the viewer was left with ENTER
+  kExitDiffer = 1,     // the files differ (no viewer), or the viewer was left with ESC
+  kExitBadInput = 2,   // no usable first file, or a file cannot be opened or read
+  kExitNoMemory = 3,   // memory ran out
+};
+
+inline constexpr std::string_view kMsgWorking = "Please wait, loading and comparing...";
+inline constexpr std::string_view kMsgOutOfMemory = "Out of memory !";
+inline constexpr std::string_view kMsgCantLoad = "Can't load file ";
+inline constexpr std::string_view kMsgPressKey = "Press any key to continue . . .";
+inline constexpr std::string_view kWordNot = "not ";

@@ -1,0 +1,181 @@
+#include "driver/run.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "compare/codepages.h"
+#include "compare/sync.h"
+#include "console/console.h"
+#include "driver/banner.h"
+#include "driver/cmdline.h"
+#include "driver/exit_status.h"
+#include "driver/globals.h"
+#include "driver/lines.h"
+#include "driver/options.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+// The closing line, kept only in scrambled form.
+constexpr std::array<uint8_t, 29> kClosingScrambled = {
+    0x23, 0x7C, 0xB7, 0xD5, 0x48, 0x48, 0x9C, 0xD8, 0x5C, 0x6D, 0x75, 0xAE, 0xFC, 0x3C, 0x7C,
+    0xFF, 0xCB, 0x1E, 0x5A, 0xD3, 0x82, 0x13, 0x2B, 0x70, 0xB8, 0xF4, 0x38, 0x72, 0xAC,
+};
+
+// The key byte for the i-th character taken (i = 1 for the last one).
+uint8_t ScrambleKey(size_t i) { return static_cast<uint8_t>(i * 0x3B + 0xA5); }
+
+void WriteLine(std::string_view text) {
+  WriteText(text);
+  WriteLineEnd();
+}
+
+void ReleaseLines() {
+  FreeLines(File1Lines);
+  FreeLines(File2Lines);
+}
+
+// The text that names a file in a load failure: the digit, a blank and the
+// name in double quotes, as one text of at most 255 characters.
+std::string FileLabel(char digit, const std::string& name) {
+  std::string label;
+  label.push_back(digit);
+  label.append(" \"");
+  label.append(name);
+  label.push_back('"');
+  if (label.size() > kMaxLine) label.resize(kMaxLine);
+  return label;
+}
+
+uint8_t LoadFailureCode(TResult result) { return result == NoMem ? kExitNoMemory : kExitBadInput; }
+
+}  // namespace
+
+std::string Unscramble(std::string_view stored) {
+  std::string text;
+  text.reserve(stored.size());
+  for (size_t i = 1; i <= stored.size(); ++i) {
+    text.push_back(
+        static_cast<char>(static_cast<uint8_t>(stored[stored.size() - i]) ^ ScrambleKey(i)));
+  }
+  return text;
+}
+
+std::string ClosingLine() {
+  return Unscramble(std::string_view(reinterpret_cast<const char*>(kClosingScrambled.data()),
+                                     kClosingScrambled.size()));
+}
+
+void WriteClosing() {
+  WriteLineEnd();
+  WriteLine(CentredLine(ClosingLine()));
+  WriteLineEnd();
+}
+
+void Finish(uint8_t code) {
+  WriteClosing();
+  FlushOutput();
+  std::exit(code);
+}
+
+void PauseIfWanted() {
+  if (!Options.Pause) return;
+  WriteText(kMsgPressKey);
+  FlushOutput();
+  ReadKeyCode();
+  WriteLineEnd();
+}
+
+void ReportLoadError(TResult result, std::string_view text) {
+  WriteLineEnd();
+  if (result == Ok) return;
+  if (result == NoMem) {
+    WriteLine(kMsgOutOfMemory);
+  } else {
+    WriteText(kMsgCantLoad);
+    WriteLine(text);
+  }
+  WriteLineEnd();
+  PauseIfWanted();
+}
+
+void ReportVerdict(std::string_view name1, std::string_view name2, std::string_view word) {
+  WriteLineEnd();
+  WriteText("\"");
+  WriteText(name1);
+  WriteText("\" and \"");
+  WriteText(name2);
+  WriteText("\" are ");
+  WriteText(word);
+  WriteLine("identical");
+}
+
+TRunEnd RunSteps(int argc, char** argv) {
+  if (!ParseCommandLine(argc, argv)) {
+    if (!Options.Quiet && !Options.Batch) ShowUsage();
+    return {kExitBadInput, true};
+  }
+  if (Options.Quiet) MoveCursor(1, 1);
+  WriteLine(kMsgWorking);
+
+  if (!InitCodePages()) {
+    WriteLine(kMsgOutOfMemory);
+    return {kExitNoMemory, false};
+  }
+
+  Init(File1Lines, sizeof(TLineEntry));
+  Init(File2Lines, sizeof(TLineEntry));
+  HalfCols = ConsoleWidth / 2;
+
+  TResult result = LoadFile(true, File1Lines, File1Name);
+  if (result != Ok) {
+    FreeLines(File1Lines);
+    if (!Options.Quiet) ReportLoadError(result, FileLabel('1', File1Name));
+    return {LoadFailureCode(result), true};
+  }
+  result = LoadFile(true, File2Lines, File2Name);
+  if (result != Ok) {
+    ReleaseLines();
+    if (!Options.Quiet) ReportLoadError(result, FileLabel('2', File2Name));
+    return {LoadFailureCode(result), true};
+  }
+
+  if (CompareFiles(File1Lines, File2Lines) == NoMem) {
+    ReleaseLines();
+    ReportLoadError(NoMem, "");  // shown even when quiet
+    return {kExitNoMemory, true};
+  }
+  if (FilesIdentical) {
+    ReleaseLines();
+    ReportVerdict(File1Name, File2Name, "");
+    if (!Options.Batch) PauseIfWanted();
+    return {kExitIdentical, true};
+  }
+  // Without a terminal to show it on, the viewer is not opened: a script or
+  // a pipe gets the batch verdict instead of waiting for a viewer nobody sees.
+  if (Options.Batch || !ConsoleCanView()) {
+    ReleaseLines();
+    ReportVerdict(File1Name, File2Name, kWordNot);
+    return {kExitDiffer, true};
+  }
+
+  uint8_t code = ViewFiles();
+  if (code == kExitNoMemory) ReportLoadError(NoMem, "");
+  DoneCodePages();
+  ReleaseLines();
+  return {code, true};
+}
+
+void RunProgram(int argc, char** argv) {
+  TRunEnd end = RunSteps(argc, argv);
+  if (end.Closing) Finish(end.Code);
+  FlushOutput();
+  std::exit(end.Code);
+}
+
+void FinishOutOfMemory() {
+  EndFullScreen();
+  ReleaseLines();
+  ReportLoadError(NoMem, "");
+  Finish(kExitNoMemory);
+}
