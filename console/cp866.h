@@ -1,0 +1,17 @@
+// The one table from code page 866 to Unicode that every backend shows cells
+// and console text through.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+// The glyph of each byte; none is a control character.
+extern const std::array<char32_t, 256> kCp866ToUnicode;
+
+// The glyph of a byte as UTF-8 (1 to 3 bytes).
+std::string_view Cp866Utf8(uint8_t byte);
+
+// The byte that shows a typed character: ASCII 20h-7Eh as itself, the
+// letters and symbols of 80h-FFh by the table; -1 when there is none.
+int UnicodeToCp866(char32_t c);

@@ -1,0 +1,485 @@
+#include "console/keydecode.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "console/cp866.h"
+
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+
+// --- The sequence table ------------------------------------------------------
+
+// A key's codes: alone, and with Shift, Ctrl and Alt (set 1 scan codes; the
+// PC keyboard has no Shift form of the cursor keys, so those repeat the
+// plain code).
+struct TKeyCodes {
+  TKeyCode Plain, Shift, Ctrl, Alt;
+};
+
+constexpr TKeyCodes kUp{0x4800, 0x4800, 0x8D00, 0x9800};
+constexpr TKeyCodes kDown{0x5000, 0x5000, 0x9100, 0xA000};
+constexpr TKeyCodes kRight{0x4D00, 0x4D00, 0x7400, 0x9D00};
+constexpr TKeyCodes kLeft{0x4B00, 0x4B00, 0x7300, 0x9B00};
+constexpr TKeyCodes kHome{0x4700, 0x4700, 0x7700, 0x9700};
+constexpr TKeyCodes kEnd{0x4F00, 0x4F00, 0x7500, 0x9F00};
+constexpr TKeyCodes kBegin{0x4C00, 0x4C00, 0x8F00, 0x4C00};  // keypad 5
+constexpr TKeyCodes kIns{0x5200, 0x5200, 0x9200, 0xA200};
+constexpr TKeyCodes kDel{0x5300, 0x5300, 0x9300, 0xA300};
+constexpr TKeyCodes kPgUp{0x4900, 0x4900, 0x8400, 0x9900};
+constexpr TKeyCodes kPgDn{0x5100, 0x5100, 0x7600, 0xA100};
+constexpr TKeyCodes kBackTab{0x0F00, 0x0F00, 0x0F00, 0x0F00};
+
+constexpr TKeyCodes FunctionKey(int n) {
+  if (n <= 10) {
+    const auto i = static_cast<TKeyCode>(n - 1);
+    return {static_cast<TKeyCode>((0x3B + i) << 8), static_cast<TKeyCode>((0x54 + i) << 8),
+            static_cast<TKeyCode>((0x5E + i) << 8), static_cast<TKeyCode>((0x68 + i) << 8)};
+  }
+  const auto i = static_cast<TKeyCode>(n - 11);
+  return {static_cast<TKeyCode>((0x85 + i) << 8), static_cast<TKeyCode>((0x87 + i) << 8),
+          static_cast<TKeyCode>((0x89 + i) << 8), static_cast<TKeyCode>((0x8B + i) << 8)};
+}
+
+constexpr TKeyCodes Same(TKeyCode code) { return {code, code, code, code}; }
+
+// A sequence; '_' stands for xterm's modifier parameter 2..8 (1 + Shift 1,
+// Alt 2, Ctrl 4), and the pattern then gives seven rows.
+struct TKeyPattern {
+  std::string_view Bytes;
+  TKeyCodes Codes;
+};
+
+constexpr TKeyPattern kPatterns[] = {
+    // Cursor keys: normal and application cursor mode, xterm modifiers.
+    {"\x1b[A", kUp},
+    {"\x1bOA", kUp},
+    {"\x1b[1;_A", kUp},
+    {"\x1bO_A", kUp},
+    {"\x1b[B", kDown},
+    {"\x1bOB", kDown},
+    {"\x1b[1;_B", kDown},
+    {"\x1bO_B", kDown},
+    {"\x1b[C", kRight},
+    {"\x1bOC", kRight},
+    {"\x1b[1;_C", kRight},
+    {"\x1bO_C", kRight},
+    {"\x1b[D", kLeft},
+    {"\x1bOD", kLeft},
+    {"\x1b[1;_D", kLeft},
+    {"\x1bO_D", kLeft},
+    // Home and End: xterm (both modes), tmux/screen/Linux console, rxvt.
+    {"\x1b[H", kHome},
+    {"\x1bOH", kHome},
+    {"\x1b[1~", kHome},
+    {"\x1b[7~", kHome},
+    {"\x1b[1;_H", kHome},
+    {"\x1b[1;_~", kHome},
+    {"\x1b[7;_~", kHome},
+    {"\x1b[F", kEnd},
+    {"\x1bOF", kEnd},
+    {"\x1b[4~", kEnd},
+    {"\x1b[8~", kEnd},
+    {"\x1b[1;_F", kEnd},
+    {"\x1b[4;_~", kEnd},
+    {"\x1b[8;_~", kEnd},
+    // The keypad's 5 with NumLock off.
+    {"\x1b[E", kBegin},
+    {"\x1bOE", kBegin},
+    {"\x1b[G", kBegin},
+    {"\x1b[1;_E", kBegin},
+    // Insert, Delete, PgUp, PgDn.
+    {"\x1b[2~", kIns},
+    {"\x1b[2;_~", kIns},
+    {"\x1b[3~", kDel},
+    {"\x1b[3;_~", kDel},
+    {"\x1b[5~", kPgUp},
+    {"\x1b[5;_~", kPgUp},
+    {"\x1b[6~", kPgDn},
+    {"\x1b[6;_~", kPgDn},
+    // F1-F4: xterm SS3 and CSI forms, rxvt, the Linux console.
+    {"\x1bOP", FunctionKey(1)},
+    {"\x1b[1;_P", FunctionKey(1)},
+    {"\x1bO1;_P", FunctionKey(1)},
+    {"\x1bO_P", FunctionKey(1)},
+    {"\x1b[11~", FunctionKey(1)},
+    {"\x1b[11;_~", FunctionKey(1)},
+    {"\x1b[[A", FunctionKey(1)},
+    {"\x1bOQ", FunctionKey(2)},
+    {"\x1b[1;_Q", FunctionKey(2)},
+    {"\x1bO1;_Q", FunctionKey(2)},
+    {"\x1bO_Q", FunctionKey(2)},
+    {"\x1b[12~", FunctionKey(2)},
+    {"\x1b[12;_~", FunctionKey(2)},
+    {"\x1b[[B", FunctionKey(2)},
+    {"\x1bOR", FunctionKey(3)},
+    {"\x1b[1;_R", FunctionKey(3)},
+    {"\x1bO1;_R", FunctionKey(3)},
+    {"\x1bO_R", FunctionKey(3)},
+    {"\x1b[13~", FunctionKey(3)},
+    {"\x1b[13;_~", FunctionKey(3)},
+    {"\x1b[[C", FunctionKey(3)},
+    {"\x1bOS", FunctionKey(4)},
+    {"\x1b[1;_S", FunctionKey(4)},
+    {"\x1bO1;_S", FunctionKey(4)},
+    {"\x1bO_S", FunctionKey(4)},
+    {"\x1b[14~", FunctionKey(4)},
+    {"\x1b[14;_~", FunctionKey(4)},
+    {"\x1b[[D", FunctionKey(4)},
+    // F5-F12.
+    {"\x1b[15~", FunctionKey(5)},
+    {"\x1b[15;_~", FunctionKey(5)},
+    {"\x1b[[E", FunctionKey(5)},
+    {"\x1b[17~", FunctionKey(6)},
+    {"\x1b[17;_~", FunctionKey(6)},
+    {"\x1b[18~", FunctionKey(7)},
+    {"\x1b[18;_~", FunctionKey(7)},
+    {"\x1b[19~", FunctionKey(8)},
+    {"\x1b[19;_~", FunctionKey(8)},
+    {"\x1b[20~", FunctionKey(9)},
+    {"\x1b[20;_~", FunctionKey(9)},
+    {"\x1b[21~", FunctionKey(10)},
+    {"\x1b[21;_~", FunctionKey(10)},
+    {"\x1b[23~", FunctionKey(11)},
+    {"\x1b[23;_~", FunctionKey(11)},
+    {"\x1b[24~", FunctionKey(12)},
+    {"\x1b[24;_~", FunctionKey(12)},
+    // rxvt: Ctrl and Shift with the cursor keys.
+    {"\x1bOa", Same(kUp.Ctrl)},
+    {"\x1bOb", Same(kDown.Ctrl)},
+    {"\x1bOc", Same(kRight.Ctrl)},
+    {"\x1bOd", Same(kLeft.Ctrl)},
+    {"\x1b[a", Same(kUp.Shift)},
+    {"\x1b[b", Same(kDown.Shift)},
+    {"\x1b[c", Same(kRight.Shift)},
+    {"\x1b[d", Same(kLeft.Shift)},
+    // ESC before a cursor key: Alt + the key (tmux, screen and rxvt send it).
+    {"\x1b\x1b[A", Same(kUp.Alt)},
+    {"\x1b\x1b[B", Same(kDown.Alt)},
+    {"\x1b\x1b[C", Same(kRight.Alt)},
+    {"\x1b\x1b[D", Same(kLeft.Alt)},
+    {"\x1b\x1bOA", Same(kUp.Alt)},
+    {"\x1b\x1bOB", Same(kDown.Alt)},
+    {"\x1b\x1bOC", Same(kRight.Alt)},
+    {"\x1b\x1bOD", Same(kLeft.Alt)},
+    {"\x1b\x1b[1~", Same(kHome.Alt)},
+    {"\x1b\x1b[4~", Same(kEnd.Alt)},
+    {"\x1b\x1b[5~", Same(kPgUp.Alt)},
+    {"\x1b\x1b[6~", Same(kPgDn.Alt)},
+    // Shift+Tab.
+    {"\x1b[Z", kBackTab},
+    // The numeric keypad in application keypad mode: its own codes for
+    // + - * / and Enter, the digits as with NumLock on.
+    {"\x1bOk", Same(0x4E2B)},
+    {"\x1bOm", Same(0x4A2D)},
+    {"\x1bOj", Same(0x372A)},
+    {"\x1bOo", Same(0xE02F)},
+    {"\x1bOM", Same(0xE00D)},
+    {"\x1bOn", Same(0x532E)},
+    {"\x1bOX", Same(0x0D3D)},
+    {"\x1bOp", Same(0x5230)},
+    {"\x1bOq", Same(0x4F31)},
+    {"\x1bOr", Same(0x5032)},
+    {"\x1bOs", Same(0x5133)},
+    {"\x1bOt", Same(0x4B34)},
+    {"\x1bOu", Same(0x4C35)},
+    {"\x1bOv", Same(0x4D36)},
+    {"\x1bOw", Same(0x4737)},
+    {"\x1bOx", Same(0x4838)},
+    {"\x1bOy", Same(0x4939)},
+};
+
+struct TKeyRow {
+  std::array<uint8_t, 8> Bytes{};
+  uint8_t Length = 0;
+  TKeyCode Code = 0;
+};
+
+// The code for xterm's modifier parameter: Alt first, then Ctrl, then Shift,
+// as a PC keyboard reports them.
+constexpr TKeyCode ModifiedCode(const TKeyCodes& codes, int parameter) {
+  const int bits = parameter - 1;
+  if (bits & 2) return codes.Alt;
+  if (bits & 4) return codes.Ctrl;
+  if (bits & 1) return codes.Shift;
+  return codes.Plain;
+}
+
+constexpr size_t CountRows() {
+  size_t count = 0;
+  for (const auto& pattern : kPatterns) {
+    count += pattern.Bytes.find('_') == std::string_view::npos ? 1 : 7;
+  }
+  return count;
+}
+
+constexpr TKeyRow MakeRow(std::string_view bytes, char parameter, TKeyCode code) {
+  TKeyRow row;
+  for (const char c : bytes) {
+    row.Bytes[row.Length++] = static_cast<uint8_t>(c == '_' ? parameter : c);
+  }
+  row.Code = code;
+  return row;
+}
+
+constexpr std::array<TKeyRow, CountRows()> BuildRows() {
+  std::array<TKeyRow, CountRows()> rows{};
+  size_t n = 0;
+  for (const auto& pattern : kPatterns) {
+    if (pattern.Bytes.find('_') == std::string_view::npos) {
+      rows[n++] = MakeRow(pattern.Bytes, 0, pattern.Codes.Plain);
+    } else {
+      for (int parameter = 2; parameter <= 8; ++parameter) {
+        rows[n++] = MakeRow(pattern.Bytes, static_cast<char>('0' + parameter),
+                            ModifiedCode(pattern.Codes, parameter));
+      }
+    }
+  }
+  return rows;
+}
+
+// Every row the decoder knows: (byte sequence, key code).
+constexpr auto kKeyRows = BuildRows();
+
+// --- Plain bytes ---------------------------------------------------------------
+
+// Set 1 scan codes of the printable ASCII characters on a US keyboard.
+constexpr std::array<uint8_t, 128> BuildScanCodes() {
+  std::array<uint8_t, 128> scan{};
+  constexpr std::string_view kRows[] = {
+      // Unshifted and shifted characters, each with the scan code of its key.
+      "1!\x02"
+      "2@\x03"
+      "3#\x04"
+      "4$\x05"
+      "5%\x06"
+      "6^\x07"
+      "7&\x08"
+      "8*\x09"
+      "9(\x0a"
+      "0)\x0b"
+      "-_\x0c"
+      "=+\x0d"
+      "[{\x1a"
+      "]}\x1b"
+      ";:\x27"
+      "'\"\x28"
+      "`~\x29"
+      "\\|\x2b"
+      ",<\x33"
+      ".>\x34"
+      "/?\x35"
+      "  \x39",
+      "qQ\x10"
+      "wW\x11"
+      "eE\x12"
+      "rR\x13"
+      "tT\x14"
+      "yY\x15"
+      "uU\x16"
+      "iI\x17"
+      "oO\x18"
+      "pP\x19"
+      "aA\x1e"
+      "sS\x1f"
+      "dD\x20"
+      "fF\x21"
+      "gG\x22"
+      "hH\x23"
+      "jJ\x24"
+      "kK\x25"
+      "lL\x26"
+      "zZ\x2c"
+      "xX\x2d"
+      "cC\x2e"
+      "vV\x2f"
+      "bB\x30"
+      "nN\x31"
+      "mM\x32",
+  };
+  for (const auto row : kRows) {
+    for (size_t i = 0; i + 2 < row.size(); i += 3) {
+      scan[static_cast<uint8_t>(row[i])] = static_cast<uint8_t>(row[i + 2]);
+      scan[static_cast<uint8_t>(row[i + 1])] = static_cast<uint8_t>(row[i + 2]);
+    }
+  }
+  return scan;
+}
+
+constexpr auto kScanCodes = BuildScanCodes();
+
+// The key code of one byte below 80h other than ESC.
+TKeyCode PlainByteCode(uint8_t byte) {
+  switch (byte) {
+    case 0x7F:
+    case 0x08:
+      return 0x0E08;  // Backspace (terminals send DEL or Ctrl+H)
+    case 0x09:
+      return 0x0F09;  // Tab
+    case 0x0D:
+      return 0x1C0D;  // Enter
+    case 0x0A:
+      return 0x1C0A;  // Ctrl+Enter
+    case 0x00:
+      return 0x0300;  // Ctrl+@ (Ctrl+2)
+    case 0x1C:
+      return 0x2B1C;  // Ctrl+Backslash
+    case 0x1D:
+      return 0x1B1D;  // Ctrl+]
+    case 0x1E:
+      return 0x071E;  // Ctrl+^ (Ctrl+6)
+    case 0x1F:
+      return 0x0C1F;  // Ctrl+_ (Ctrl+-)
+    default:
+      break;
+  }
+  if (byte < 0x20) {
+    // Ctrl + letter: the letter's scan code with the control character.
+    return static_cast<TKeyCode>((kScanCodes['a' + byte - 1] << 8) | byte);
+  }
+  return static_cast<TKeyCode>((kScanCodes[byte] << 8) | byte);
+}
+
+// Alt + the key of a byte below 80h other than ESC: the scan code with
+// character 0, so letters and digits keep their scan codes.
+TKeyCode AltByteCode(uint8_t byte) { return static_cast<TKeyCode>(PlainByteCode(byte) & 0xFF00); }
+
+// A UTF-8 character at the start of bytes (first byte 80h or above): the code
+// page 866 byte that shows it, with scan code 0.
+TKeyMatch DecodeUtf8(std::span<const uint8_t> bytes, bool noMoreBytes, TKeyCode& code,
+                     size_t& used) {
+  const uint8_t lead = bytes[0];
+  size_t length = 0;
+  char32_t value = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07;
+  } else {
+    used = 1;
+    return kmInvalid;
+  }
+  for (size_t i = 1; i < length; ++i) {
+    if (i >= bytes.size()) {
+      used = bytes.size();
+      return noMoreBytes ? kmInvalid : kmPartial;
+    }
+    if ((bytes[i] & 0xC0) != 0x80) {
+      used = i;
+      return kmInvalid;
+    }
+    value = (value << 6) | (bytes[i] & 0x3F);
+  }
+  used = length;
+  const int cp866 = UnicodeToCp866(value);
+  if (cp866 < 0) return kmInvalid;
+  code = static_cast<TKeyCode>(cp866);
+  return kmComplete;
+}
+
+// The length of an escape sequence of the CSI (ESC [) or SS3 (ESC O) form:
+// parameter bytes 30h-3Fh, intermediate bytes 20h-2Fh, a final byte
+// 40h-7Eh. 0 when the bytes so far are its start, -1 when they break it.
+int SequenceLength(std::span<const uint8_t> bytes) {
+  size_t i = 2;
+  // The Linux console's F1-F5: ESC [ [ and one more byte.
+  if (bytes[1] == '[' && bytes.size() > 2 && bytes[2] == '[') {
+    return bytes.size() > 3 ? 4 : 0;
+  }
+  while (i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
+  while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
+  if (i == bytes.size()) return 0;
+  if (bytes[i] >= 0x40 && bytes[i] <= 0x7E) return static_cast<int>(i + 1);
+  return -1;
+}
+
+}  // namespace
+
+TKeyMatch DecodeKey(std::span<const uint8_t> bytes, bool noMoreBytes, TKeyCode& code,
+                    size_t& used) {
+  const uint8_t first = bytes[0];
+  if (first >= 0x80) return DecodeUtf8(bytes, noMoreBytes, code, used);
+  if (first != kEsc) {
+    code = PlainByteCode(first);
+    used = 1;
+    return kmComplete;
+  }
+
+  // A row of the table, or the start of one.
+  bool prefix = false;
+  for (const auto& row : kKeyRows) {
+    const size_t n = std::min<size_t>(row.Length, bytes.size());
+    if (!std::equal(row.Bytes.begin(), row.Bytes.begin() + n, bytes.begin())) continue;
+    if (n == row.Length) {
+      code = row.Code;
+      used = row.Length;
+      return kmComplete;
+    }
+    prefix = true;
+  }
+
+  if (bytes.size() == 1) {
+    if (!noMoreBytes) return kmPartial;
+    code = 0x011B;
+    used = 1;
+    return kmComplete;
+  }
+
+  const uint8_t second = bytes[1];
+  if (second == '[' || second == 'O') {
+    const int length = SequenceLength(bytes);
+    if (length == 0 && !noMoreBytes) return kmPartial;
+    if (length == 0 && bytes.size() == 2) {
+      // Only ESC [ or ESC O came: Alt + that key.
+      code = AltByteCode(second);
+      used = 2;
+      return kmComplete;
+    }
+    // A sequence the table does not know (or a broken one): dropped whole.
+    used = length > 0 ? static_cast<size_t>(length) : (length == 0 ? bytes.size() : 2);
+    return kmInvalid;
+  }
+  if (prefix && !noMoreBytes) return kmPartial;
+  if (second == kEsc || second >= 0x80) {
+    // ESC, then a key of its own.
+    code = 0x011B;
+    used = 1;
+    return kmComplete;
+  }
+  code = AltByteCode(second);
+  used = 2;
+  return kmComplete;
+}
+
+size_t KeyBufferFree(const TKeyBuffer& buffer) { return buffer.Bytes.size() - buffer.Length; }
+
+void KeyBufferAppend(TKeyBuffer& buffer, std::span<const uint8_t> bytes) {
+  const size_t n = std::min(bytes.size(), KeyBufferFree(buffer));
+  std::copy(bytes.begin(), bytes.begin() + n, buffer.Bytes.begin() + buffer.Length);
+  buffer.Length += n;
+}
+
+bool KeyBufferTake(TKeyBuffer& buffer, bool noMoreBytes, TKeyCode& code, bool& partial) {
+  partial = false;
+  while (buffer.Length > 0) {
+    size_t used = 0;
+    const TKeyMatch match = DecodeKey(std::span<const uint8_t>(buffer.Bytes.data(), buffer.Length),
+                                      noMoreBytes, code, used);
+    if (match == kmPartial) {
+      partial = true;
+      return false;
+    }
+    used = std::clamp<size_t>(used, 1, buffer.Length);
+    std::copy(buffer.Bytes.begin() + used, buffer.Bytes.begin() + buffer.Length,
+              buffer.Bytes.begin());
+    buffer.Length -= used;
+    if (match == kmComplete) return true;
+  }
+  return false;
+}

@@ -1,0 +1,201 @@
+// The memory backend: a screen copy that shows what the shared grid presents,
+// and a queue of scripted keys and resizes.
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+#include "console/backend.h"
+#include "console/memory_console.h"
+#include "console/screen.h"
+
+namespace {
+
+struct TMemEvent {
+  TKeyCode Code;  // kKeyResize for a resize
+  int32_t Width;
+  int32_t Height;
+};
+
+struct TMemConsole {
+  int32_t Width = 80;
+  int32_t Height = 25;
+  uint8_t PlainAttr = 0x07;
+  bool IsConsole = true;
+  std::vector<TCell> Screen;
+  std::deque<TMemEvent> Events;
+  int32_t ResizeWidth = 80;
+  int32_t ResizeHeight = 25;
+  std::string Raw;
+  uint32_t Beeps = 0;
+  int32_t CursorCol = 1;
+  int32_t CursorRow = 1;
+  bool CursorVisible = true;
+  bool FullScreen = false;
+};
+
+TMemConsole gMem;
+
+void BlankScreen() {
+  gMem.Screen.assign(static_cast<size_t>(gMem.Width) * gMem.Height, TCell{' ', gMem.PlainAttr});
+}
+
+const TCell* ScreenCell(int col, int row) {
+  FlushOutput();
+  if (col < 1 || row < 1 || col > gMem.Width || row > gMem.Height) return nullptr;
+  return &gMem.Screen[static_cast<size_t>(row - 1) * gMem.Width + (col - 1)];
+}
+
+}  // namespace
+
+// --- Backend ---------------------------------------------------------------------
+
+void BackendInit(TBackendSetup& setup) {
+  gMem.Events.clear();
+  gMem.Raw.clear();
+  gMem.Beeps = 0;
+  gMem.CursorCol = 1;
+  gMem.CursorRow = 1;
+  gMem.CursorVisible = true;
+  gMem.FullScreen = false;
+  BlankScreen();
+  setup.Width = gMem.Width;
+  setup.Height = gMem.Height;
+  setup.PlainAttr = gMem.PlainAttr;
+  setup.CursorCol = 1;
+  setup.CursorRow = 1;
+  setup.OutputIsConsole = gMem.IsConsole;
+  setup.CanView = gMem.IsConsole;
+}
+
+void BackendDone() { gMem.FullScreen = false; }
+
+bool BackendBeginFullScreen(bool& blankScreen) {
+  blankScreen = false;  // the same screen stays
+  gMem.FullScreen = true;
+  return true;
+}
+
+void BackendEndFullScreen() { gMem.FullScreen = false; }
+
+void BackendPresent(int32_t row, int32_t col, std::span<const TCell> cells) {
+  std::copy(cells.begin(), cells.end(),
+            gMem.Screen.begin() + static_cast<ptrdiff_t>(row - 1) * gMem.Width + (col - 1));
+}
+
+void BackendScrollScreen() {
+  std::move(gMem.Screen.begin() + gMem.Width, gMem.Screen.end(), gMem.Screen.begin());
+  std::fill(gMem.Screen.end() - gMem.Width, gMem.Screen.end(), TCell{' ', PlainAttr});
+}
+
+void BackendClearScreen() {
+  std::fill(gMem.Screen.begin(), gMem.Screen.end(), TCell{' ', PlainAttr});
+}
+
+void BackendSetCursor(int32_t col, int32_t row, bool visible) {
+  gMem.CursorCol = col;
+  gMem.CursorRow = row;
+  gMem.CursorVisible = visible;
+}
+
+void BackendFlush() {}
+
+void BackendWriteRaw(std::string_view bytes) { gMem.Raw.append(bytes); }
+
+void BackendWriteRawLineEnd() { gMem.Raw.append("\n"); }
+
+void BackendBeep() { ++gMem.Beeps; }
+
+TKeyCode BackendReadKey(bool allowResize) {
+  auto it = gMem.Events.begin();
+  if (!allowResize) {
+    it = std::find_if(gMem.Events.begin(), gMem.Events.end(),
+                      [](const TMemEvent& e) { return e.Code != kKeyResize; });
+  }
+  if (it == gMem.Events.end()) return 0x011B;
+  const TMemEvent event = *it;
+  gMem.Events.erase(it);
+  if (event.Code == kKeyResize) {
+    gMem.Width = event.Width;
+    gMem.Height = event.Height;
+    gMem.ResizeWidth = event.Width;
+    gMem.ResizeHeight = event.Height;
+    BlankScreen();  // the shared grid shows everything afresh
+  }
+  return event.Code;
+}
+
+bool BackendKeyWaiting() { return !gMem.Events.empty() && gMem.Events.front().Code != kKeyResize; }
+
+void BackendScreenSize(int32_t& width, int32_t& height) {
+  width = gMem.ResizeWidth;
+  height = gMem.ResizeHeight;
+}
+
+// --- Test API ------------------------------------------------------------------------
+
+void MemReset(int32_t width, int32_t height, uint8_t plainAttr, bool isConsole) {
+  gMem.Width = std::max<int32_t>(width, 1);
+  gMem.Height = std::max<int32_t>(height, 1);
+  gMem.PlainAttr = plainAttr;
+  gMem.IsConsole = isConsole;
+  ConsoleInit();
+}
+
+uint8_t MemCellChar(int col, int row) {
+  const TCell* cell = ScreenCell(col, row);
+  return cell != nullptr ? cell->Char : 0;
+}
+
+uint8_t MemCellAttr(int col, int row) {
+  const TCell* cell = ScreenCell(col, row);
+  return cell != nullptr ? cell->Attr : 0;
+}
+
+std::string MemRowText(int row) {
+  std::string text;
+  for (int col = 1; col <= gMem.Width; ++col)
+    text.push_back(static_cast<char>(MemCellChar(col, row)));
+  return text;
+}
+
+std::string MemRowAttrs(int row) {
+  std::string attrs;
+  for (int col = 1; col <= gMem.Width; ++col)
+    attrs.push_back(static_cast<char>(MemCellAttr(col, row)));
+  return attrs;
+}
+
+void MemPushKey(TKeyCode code) { gMem.Events.push_back({code, 0, 0}); }
+
+void MemPushKeys(std::initializer_list<TKeyCode> codes) {
+  for (const TKeyCode code : codes) MemPushKey(code);
+}
+
+void MemPushResize(int32_t width, int32_t height) {
+  gMem.Events.push_back({kKeyResize, std::max<int32_t>(width, 1), std::max<int32_t>(height, 1)});
+}
+
+size_t MemKeysLeft() { return gMem.Events.size(); }
+
+uint32_t MemOutOfBoundsWrites() { return ConsoleDroppedWrites; }
+
+const std::string& MemRawOutput() { return gMem.Raw; }
+
+uint32_t MemBeepCount() { return gMem.Beeps; }
+
+int MemCursorCol() {
+  FlushOutput();
+  return gMem.CursorCol;
+}
+
+int MemCursorRow() {
+  FlushOutput();
+  return gMem.CursorRow;
+}
+
+bool MemCursorVisible() {
+  FlushOutput();
+  return gMem.CursorVisible;
+}
+
+bool MemFullScreen() { return gMem.FullScreen; }

@@ -1,0 +1,56 @@
+// The memory console: a grid of cells and a scripted keyboard, for tests of
+// everything drawn through console.h. Link ltw_console_memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+
+// Starts afresh (runs ConsoleInit): a screen of width x height cells, all
+// blanks in plainAttr, cursor at (1, 1), text window the whole screen, the
+// initial frame characters, no keys, no counts. With isConsole false,
+// standard output is a pipe: console text goes to MemRawOutput() unchanged
+// and the viewer cannot run.
+void MemReset(int32_t width = 80, int32_t height = 25, uint8_t plainAttr = 0x07,
+              bool isConsole = true);
+
+// What the screen shows (everything written so far is shown first).
+uint8_t MemCellChar(int col, int row);
+uint8_t MemCellAttr(int col, int row);
+
+// A row's characters (ConsoleWidth bytes) and attributes (one byte each).
+std::string MemRowText(int row);
+std::string MemRowAttrs(int row);
+
+// Scripted keyboard: codes are read in the order pushed. After the last one
+// ReadKeyCode returns 011Bh (Esc), so every key loop ends.
+void MemPushKey(TKeyCode code);
+void MemPushKeys(std::initializer_list<TKeyCode> codes);
+
+// Queues a change of the screen size: ReadKeyCode returns kKeyResize when it
+// reaches it, with ConsoleWidth and ConsoleHeight already set to width x height.
+void MemPushResize(int32_t width, int32_t height);
+
+// Keys (and resizes) still queued.
+size_t MemKeysLeft();
+
+// Direct writes that had cells beyond the screen (those cells were dropped).
+uint32_t MemOutOfBoundsWrites();
+
+// Bytes written to standard output while it is not a console.
+const std::string& MemRawOutput();
+
+// Bells rung by console text output.
+uint32_t MemBeepCount();
+
+// The visible cursor: absolute position and visibility.
+int MemCursorCol();
+int MemCursorRow();
+bool MemCursorVisible();
+
+// True while full-screen mode runs.
+bool MemFullScreen();

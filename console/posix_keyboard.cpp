@@ -1,0 +1,150 @@
+// Keys from the controlling terminal: the terminal in key mode while a key
+// is awaited (or full-screen mode runs), bytes read with poll, decoded by the
+// key table, with a short wait to tell a lone Esc from the start of a
+// sequence.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "console/backend.h"
+#include "console/keydecode.h"
+#include "console/posix_terminal.h"
+
+namespace {
+
+// How long the rest of an escape sequence may take after its ESC.
+constexpr int kEscapeWaitMs = 40;
+
+TKeyBuffer gKeys;
+// A key already decoded by KeyWaiting; -1 when none.
+int32_t gPeeked = -1;
+
+void DrainWakePipe() {
+  char bytes[64];
+  while (Term.WakePipe[0] >= 0 && read(Term.WakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+// Reads what the terminal has; false when nothing came within timeoutMs
+// (-1: no limit) or a signal woke the wait.
+bool ReadTerminal(int timeoutMs) {
+  pollfd fds[2] = {{Term.TtyFd, POLLIN, 0}, {Term.WakePipe[0], POLLIN, 0}};
+  const int count = poll(fds, Term.WakePipe[0] >= 0 ? 2 : 1, timeoutMs);
+  if (count < 0) {
+    if (errno == EINTR || errno == EAGAIN) return false;
+    TerminalGone();
+  }
+  if (count == 0) return false;
+  if (fds[1].revents != 0) DrainWakePipe();
+  if ((fds[0].revents & POLLIN) != 0) {
+    uint8_t bytes[512];
+    const size_t room = KeyBufferFree(gKeys);
+    const ssize_t n = read(Term.TtyFd, bytes, std::min(sizeof bytes, room));
+    if (n > 0) {
+      KeyBufferAppend(gKeys, std::span<const uint8_t>(bytes, static_cast<size_t>(n)));
+      return true;
+    }
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) TerminalGone();
+    return false;
+  }
+  if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) TerminalGone();
+  return false;
+}
+
+// The terminal's size now; false when it cannot be read.
+bool TerminalSize(int32_t& width, int32_t& height) {
+  winsize size{};
+  const int fd = Term.OutputIsTty ? STDOUT_FILENO : Term.TtyFd;
+  if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return false;
+  }
+  width = size.ws_col;
+  height = size.ws_row;
+  return true;
+}
+
+}  // namespace
+
+void OpenKeyboard() {
+  Term.TtyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (Term.TtyFd < 0) return;
+  if (tcgetattr(Term.TtyFd, &Term.Original) != 0) {
+    close(Term.TtyFd);
+    Term.TtyFd = -1;
+    return;
+  }
+  Term.HaveOriginal = true;
+  Term.Raw = Term.Original;
+  // No echo and no line editing; Enter arrives as CR, Ctrl+S/Ctrl+Q and
+  // Ctrl+V as keys. Ctrl+C, Ctrl+\ and Ctrl+Z still raise their signals, and
+  // output processing stays as the user has it.
+  Term.Raw.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);
+  Term.Raw.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | ISTRIP | INPCK);
+  Term.Raw.c_cc[VMIN] = 1;
+  Term.Raw.c_cc[VTIME] = 0;
+}
+
+void SetRawMode(bool on) {
+  if (Term.TtyFd < 0 || !Term.HaveOriginal || Term.RawActive == on) return;
+  BlockTerminalSignals();
+  tcsetattr(Term.TtyFd, TCSANOW, on ? &Term.Raw : &Term.Original);
+  Term.RawActive = on;
+  UnblockTerminalSignals();
+}
+
+bool PosixTerminalSize(int32_t& width, int32_t& height) { return TerminalSize(width, height); }
+
+TKeyCode BackendReadKey(bool allowResize) {
+  if (Term.TtyFd < 0) return kKeyNone;
+  if (gPeeked >= 0) {
+    const auto code = static_cast<TKeyCode>(gPeeked);
+    gPeeked = -1;
+    return code;
+  }
+  const bool lineWait = !Term.RawActive;
+  SetRawMode(true);
+  TKeyCode code = kKeyNone;
+  for (;;) {
+    if (Term.RedrawPending) ResumeTerminal();
+    if (allowResize && Term.ResizePending) {
+      code = kKeyResize;
+      break;
+    }
+    bool partial = false;
+    if (KeyBufferTake(gKeys, false, code, partial)) break;
+    // A long unknown sequence that fills the buffer is settled at once.
+    if (partial && KeyBufferFree(gKeys) == 0 && KeyBufferTake(gKeys, true, code, partial)) break;
+    BackendFlush();
+    if (!ReadTerminal(partial ? kEscapeWaitMs : -1) && partial && !Term.ResizePending &&
+        !Term.RedrawPending) {
+      // Nothing more came after the start of a sequence: settle it.
+      if (KeyBufferTake(gKeys, true, code, partial)) break;
+    }
+  }
+  if (lineWait) SetRawMode(false);
+  return code;
+}
+
+bool BackendKeyWaiting() {
+  if (Term.TtyFd < 0) return false;
+  if (gPeeked >= 0) return true;
+  const bool lineWait = !Term.RawActive;
+  SetRawMode(true);
+  ReadTerminal(0);
+  TKeyCode code = 0;
+  bool partial = false;
+  if (KeyBufferTake(gKeys, false, code, partial)) gPeeked = code;
+  if (lineWait) SetRawMode(false);
+  // The start of a sequence becomes a key within the short wait.
+  return gPeeked >= 0 || partial;
+}
+
+void BackendScreenSize(int32_t& width, int32_t& height) {
+  Term.ResizePending = 0;
+  TerminalSize(width, height);
+  ResizeOutput(width, height);
+}

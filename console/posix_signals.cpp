@@ -1,0 +1,156 @@
+// Signal handling of the terminal backend. The handlers only write prepared
+// bytes, set terminal modes and set flags: all async-signal-safe.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "console/posix_terminal.h"
+
+namespace {
+
+struct TSequence {
+  char Bytes[512];
+  size_t Length;
+};
+
+TSequence gLeave{};
+TSequence gEnter{};
+
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void SignalSafeWrite(const TSequence& sequence) {
+  size_t done = 0;
+  while (done < sequence.Length) {
+    const ssize_t n = write(STDOUT_FILENO, sequence.Bytes + done, sequence.Length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
+// Puts the screen and the terminal's modes back as they were found.
+void SignalSafeLeave() {
+  SignalSafeWrite(gLeave);
+  if (Term.RawActive && Term.HaveOriginal && Term.TtyFd >= 0) {
+    tcsetattr(Term.TtyFd, TCSANOW, &Term.Original);
+  }
+}
+
+void OnFatalSignal(int signal) {
+  SignalSafeLeave();
+  _exit(128 + signal);
+}
+
+void OnStop(int) {
+  const int savedErrno = errno;
+  SignalSafeLeave();
+  // Stop for real with the default action, then carry on here after SIGCONT.
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &defaultAction, &ours);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+  // Resumed: take the terminal again; the redraw happens outside the handler.
+  if (Term.RawActive && Term.TtyFd >= 0) tcsetattr(Term.TtyFd, TCSANOW, &Term.Raw);
+  SignalSafeWrite(gEnter);
+  Term.RedrawPending = 1;
+  if (Term.WakePipe[1] >= 0) {
+    [[maybe_unused]] ssize_t n = write(Term.WakePipe[1], "c", 1);
+  }
+  errno = savedErrno;
+}
+
+void OnResize(int) {
+  const int savedErrno = errno;
+  Term.ResizePending = 1;
+  if (Term.WakePipe[1] >= 0) {
+    [[maybe_unused]] ssize_t n = write(Term.WakePipe[1], "w", 1);
+  }
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  const int savedErrno = errno;
+  Term.RedrawPending = 1;
+  if (Term.WakePipe[1] >= 0) {
+    [[maybe_unused]] ssize_t n = write(Term.WakePipe[1], "c", 1);
+  }
+  errno = savedErrno;
+}
+
+sigset_t HandledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : kFatalSignals) sigaddset(&set, signal);
+  sigaddset(&set, SIGTSTP);
+  sigaddset(&set, SIGWINCH);
+  sigaddset(&set, SIGCONT);
+  return set;
+}
+
+// Installs handler for signal unless the signal was ignored at start.
+void Install(int signal, void (*handler)(int)) {
+  struct sigaction old {};
+  if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_mask = HandledSignals();
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+void Store(TSequence& sequence, std::string_view bytes) {
+  BlockTerminalSignals();
+  sequence.Length = std::min(bytes.size(), sizeof sequence.Bytes);
+  std::memcpy(sequence.Bytes, bytes.data(), sequence.Length);
+  UnblockTerminalSignals();
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  if (pipe2(Term.WakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    Term.WakePipe[0] = Term.WakePipe[1] = -1;
+  }
+  for (const int signal : kFatalSignals) Install(signal, OnFatalSignal);
+  Install(SIGTSTP, OnStop);
+  Install(SIGWINCH, OnResize);
+  Install(SIGCONT, OnContinue);
+}
+
+void SetLeaveSequence(std::string_view bytes) { Store(gLeave, bytes); }
+
+void SetEnterSequence(std::string_view bytes) { Store(gEnter, bytes); }
+
+// Blocking nests: the signal mask is put back when the outermost block ends.
+namespace {
+int gBlockDepth = 0;
+sigset_t gMaskBeforeBlock;
+}  // namespace
+
+void BlockTerminalSignals() {
+  if (gBlockDepth++ == 0) {
+    const sigset_t set = HandledSignals();
+    sigprocmask(SIG_BLOCK, &set, &gMaskBeforeBlock);
+  }
+}
+
+void UnblockTerminalSignals() {
+  if (gBlockDepth > 0 && --gBlockDepth == 0) sigprocmask(SIG_SETMASK, &gMaskBeforeBlock, nullptr);
+}
+
+void TerminalGone() {
+  BlockTerminalSignals();
+  SignalSafeLeave();
+  _exit(128 + SIGHUP);
+}

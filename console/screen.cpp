@@ -1,0 +1,428 @@
+// The cell grid, the direct writes, boxes, the text window with its cursor,
+// and console text output. The grid holds what the screen should show;
+// FlushOutput hands the changed cells of each row to the backend, which
+// shows them.
+#include "console/screen.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "console/backend.h"
+#include "console/console.h"
+
+int32_t ConsoleWidth = 80;
+int32_t ConsoleHeight = 25;
+uint8_t PlainAttr = 0x07;
+uint8_t BoxChars[6] = {0xD5, 0xD4, 0xB8, 0xBE, 0xCD, 0xB3};
+uint32_t ConsoleDroppedWrites = 0;
+bool ConsoleFullScreen = false;
+
+namespace {
+
+constexpr uint8_t kInitialBoxChars[6] = {0xD5, 0xD4, 0xB8, 0xBE, 0xCD, 0xB3};
+
+std::vector<TCell> gGrid;
+// Changed columns of each row (1-based, inclusive); first > last when clean.
+std::vector<int32_t> gDirtyFirst;
+std::vector<int32_t> gDirtyLast;
+
+bool gReady = false;
+bool gExitHandler = false;
+bool gOutputIsConsole = false;
+bool gCanView = false;
+bool gBlankFullScreen = false;  // full-screen mode showed a fresh, blank screen
+
+int32_t gWinLeft = 1, gWinTop = 1, gWinRight = 80, gWinBottom = 25;
+int32_t gCurCol = 1, gCurRow = 1;  // absolute
+bool gCursorVisible = true;
+
+// Line-output cursor kept while full-screen mode runs.
+int32_t gLineCol = 1, gLineRow = 1;
+bool gLineCursorVisible = true;
+
+void Ready() {
+  if (!gReady) ConsoleInit();
+}
+
+void MarkAllClean() {
+  std::fill(gDirtyFirst.begin(), gDirtyFirst.end(), ConsoleWidth + 1);
+  std::fill(gDirtyLast.begin(), gDirtyLast.end(), 0);
+}
+
+void MarkAllDirty() {
+  std::fill(gDirtyFirst.begin(), gDirtyFirst.end(), 1);
+  std::fill(gDirtyLast.begin(), gDirtyLast.end(), ConsoleWidth);
+}
+
+void MarkDirty(int32_t row, int32_t firstCol, int32_t lastCol) {
+  int32_t& first = gDirtyFirst[row - 1];
+  int32_t& last = gDirtyLast[row - 1];
+  first = std::min(first, firstCol);
+  last = std::max(last, lastCol);
+}
+
+void AllocateGrid(int32_t width, int32_t height) {
+  gGrid.assign(static_cast<size_t>(width) * height, TCell{' ', PlainAttr});
+  gDirtyFirst.assign(height, width + 1);
+  gDirtyLast.assign(height, 0);
+}
+
+TCell& CellAt(int32_t col, int32_t row) {
+  return gGrid[static_cast<size_t>(row - 1) * ConsoleWidth + (col - 1)];
+}
+
+// Writes count cells from (col, row) in row-major order, as a screen buffer
+// does: a run past the right edge goes on in the next row. Cells before the
+// first or after the last cell of the screen are dropped.
+template <typename CellOf>
+void WriteCells(int row, int col, int64_t count, CellOf cellOf) {
+  Ready();
+  if (count <= 0) return;
+  const int64_t total = static_cast<int64_t>(ConsoleWidth) * ConsoleHeight;
+  const int64_t start = (static_cast<int64_t>(row) - 1) * ConsoleWidth + (col - 1);
+  const int64_t first = std::max<int64_t>(start, 0);
+  const int64_t end = std::min<int64_t>(start + count, total);
+  if (first != start || end != start + count) ++ConsoleDroppedWrites;
+  for (int64_t index = first; index < end; ++index) {
+    gGrid[index] = cellOf(index - start);
+  }
+  // Mark the changed range row by row.
+  for (int64_t index = first; index < end;) {
+    const int32_t r = static_cast<int32_t>(index / ConsoleWidth) + 1;
+    const int32_t c = static_cast<int32_t>(index % ConsoleWidth) + 1;
+    const int64_t rowEnd = std::min<int64_t>(end, static_cast<int64_t>(r) * ConsoleWidth);
+    MarkDirty(r, c, c + static_cast<int32_t>(rowEnd - index) - 1);
+    index = rowEnd;
+  }
+}
+
+bool WindowIsWholeScreen() {
+  return gWinLeft == 1 && gWinTop == 1 && gWinRight == ConsoleWidth && gWinBottom == ConsoleHeight;
+}
+
+void PresentDirty() {
+  for (int32_t row = 1; row <= ConsoleHeight; ++row) {
+    const int32_t first = gDirtyFirst[row - 1];
+    const int32_t last = gDirtyLast[row - 1];
+    if (first > last) continue;
+    BackendPresent(row, first, std::span<const TCell>(&CellAt(first, row), last - first + 1));
+    gDirtyFirst[row - 1] = ConsoleWidth + 1;
+    gDirtyLast[row - 1] = 0;
+  }
+}
+
+void FillWindow(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  for (int32_t row = top; row <= bottom; ++row) {
+    std::fill(&CellAt(left, row), &CellAt(right, row) + 1, TCell{' ', PlainAttr});
+    MarkDirty(row, left, right);
+  }
+}
+
+// The window's contents move up one row; its bottom row becomes blank.
+void ScrollWindow() {
+  if (!ConsoleFullScreen && WindowIsWholeScreen()) {
+    // Let the backend scroll the real screen (a terminal keeps the row in
+    // its history); what was drawn so far goes out first, in order.
+    PresentDirty();
+    BackendScrollScreen();
+    std::move(gGrid.begin() + ConsoleWidth, gGrid.end(), gGrid.begin());
+    std::fill(gGrid.end() - ConsoleWidth, gGrid.end(), TCell{' ', PlainAttr});
+    return;
+  }
+  for (int32_t row = gWinTop; row < gWinBottom; ++row) {
+    std::copy(&CellAt(gWinLeft, row + 1), &CellAt(gWinRight, row + 1) + 1, &CellAt(gWinLeft, row));
+    MarkDirty(row, gWinLeft, gWinRight);
+  }
+  FillWindow(gWinLeft, gWinBottom, gWinRight, gWinBottom);
+}
+
+void LineFeed() {
+  if (gCurRow < gWinBottom) {
+    ++gCurRow;
+  } else {
+    ScrollWindow();
+  }
+}
+
+void PutGlyphAtCursor(uint8_t ch) {
+  CellAt(gCurCol, gCurRow) = TCell{ch, PlainAttr};
+  MarkDirty(gCurRow, gCurCol, gCurCol);
+  if (++gCurCol > gWinRight) {
+    gCurCol = gWinLeft;
+    LineFeed();
+  }
+}
+
+}  // namespace
+
+// --- Lifecycle ---------------------------------------------------------------
+
+void ConsoleInit() {
+  TBackendSetup setup;
+  BackendInit(setup);
+  gReady = true;
+  ConsoleWidth = std::max<int32_t>(setup.Width, 1);
+  ConsoleHeight = std::max<int32_t>(setup.Height, 1);
+  PlainAttr = setup.PlainAttr & 0x7F;
+  gOutputIsConsole = setup.OutputIsConsole;
+  gCanView = setup.CanView && setup.OutputIsConsole;
+  ConsoleFullScreen = false;
+  gBlankFullScreen = false;
+  AllocateGrid(ConsoleWidth, ConsoleHeight);
+  gWinLeft = 1;
+  gWinTop = 1;
+  gWinRight = ConsoleWidth;
+  gWinBottom = ConsoleHeight;
+  gCurCol = std::clamp<int32_t>(setup.CursorCol, 1, ConsoleWidth);
+  gCurRow = std::clamp<int32_t>(setup.CursorRow, 1, ConsoleHeight);
+  gCursorVisible = true;
+  std::copy(std::begin(kInitialBoxChars), std::end(kInitialBoxChars), BoxChars);
+  ConsoleDroppedWrites = 0;
+  ConsoleResetKeyboard();
+  if (!gExitHandler) {
+    gExitHandler = true;
+    std::atexit(ConsoleDone);
+  }
+}
+
+void ConsoleDone() {
+  if (!gReady) return;
+  EndFullScreen();
+  FlushOutput();
+  BackendDone();
+}
+
+bool ConsoleCanView() {
+  Ready();
+  return gCanView;
+}
+
+bool BeginFullScreen() {
+  Ready();
+  if (!gCanView) return false;
+  if (ConsoleFullScreen) return true;
+  FlushOutput();
+  bool blank = false;
+  if (!BackendBeginFullScreen(blank)) return false;
+  ConsoleFullScreen = true;
+  gBlankFullScreen = blank;
+  gLineCol = gCurCol;
+  gLineRow = gCurRow;
+  gLineCursorVisible = gCursorVisible;
+  if (blank) {
+    std::fill(gGrid.begin(), gGrid.end(), TCell{' ', PlainAttr});
+    MarkAllDirty();
+  }
+  return true;
+}
+
+void EndFullScreen() {
+  Ready();
+  if (!ConsoleFullScreen) return;
+  // The full screen goes away; what is still unshown of it never matters.
+  MarkAllClean();
+  BackendEndFullScreen();
+  ConsoleFullScreen = false;
+  if (gBlankFullScreen) {
+    // The screen that comes back shows what the grid never held.
+    std::fill(gGrid.begin(), gGrid.end(), TCell{' ', PlainAttr});
+    gCurCol = gLineCol;
+    gCurRow = gLineRow;
+    gCursorVisible = gLineCursorVisible;
+  }
+  gBlankFullScreen = false;
+}
+
+void FlushOutput() {
+  Ready();
+  if (gOutputIsConsole) {
+    PresentDirty();
+    BackendSetCursor(gCurCol, gCurRow, gCursorVisible);
+  }
+  BackendFlush();
+}
+
+void ConsoleApplyResize(int32_t width, int32_t height) {
+  width = std::max<int32_t>(width, 1);
+  height = std::max<int32_t>(height, 1);
+  const bool whole = WindowIsWholeScreen();
+  std::vector<TCell> old = std::move(gGrid);
+  const int32_t oldWidth = ConsoleWidth;
+  const int32_t oldHeight = ConsoleHeight;
+  AllocateGrid(width, height);
+  ConsoleWidth = width;
+  ConsoleHeight = height;
+  for (int32_t row = 1; row <= std::min(oldHeight, height); ++row) {
+    const TCell* from = &old[static_cast<size_t>(row - 1) * oldWidth];
+    std::copy(from, from + std::min(oldWidth, width), &CellAt(1, row));
+  }
+  if (whole) {
+    gWinLeft = 1;
+    gWinTop = 1;
+    gWinRight = width;
+    gWinBottom = height;
+  } else {
+    gWinRight = std::min(gWinRight, width);
+    gWinBottom = std::min(gWinBottom, height);
+    gWinLeft = std::min(gWinLeft, gWinRight);
+    gWinTop = std::min(gWinTop, gWinBottom);
+  }
+  gCurCol = std::clamp(gCurCol, gWinLeft, gWinRight);
+  gCurRow = std::clamp(gCurRow, gWinTop, gWinBottom);
+  gLineCol = std::clamp<int32_t>(gLineCol, 1, width);
+  gLineRow = std::clamp<int32_t>(gLineRow, 1, height);
+  MarkAllDirty();
+}
+
+// --- Direct writes -------------------------------------------------------------
+
+void PutString(std::string_view text, int row, int col, uint8_t attr) {
+  WriteCells(row, col, static_cast<int64_t>(text.size()), [&](int64_t i) {
+    return TCell{static_cast<uint8_t>(text[i]), attr};
+  });
+}
+
+void PutStringAttrs(std::string_view text, int row, int col, std::string_view attrs) {
+  if (text.size() != attrs.size()) return;
+  WriteCells(row, col, static_cast<int64_t>(text.size()), [&](int64_t i) {
+    return TCell{static_cast<uint8_t>(text[i]), static_cast<uint8_t>(attrs[i])};
+  });
+}
+
+void PutRepeated(int count, uint8_t ch, int row, int col, uint8_t attr) {
+  WriteCells(row, col, count, [&](int64_t) { return TCell{ch, attr}; });
+}
+
+void DrawBox(int left, int top, int right, int bottom, uint8_t frameAttr, uint8_t titleAttr,
+             std::string_view title) {
+  const int inner = right > left ? right - left - 1 : 0;
+  PutRepeated(1, BoxChars[fcUpperLeft], top, left, frameAttr);
+  if (inner > 0) PutRepeated(inner, BoxChars[fcHorizontal], top, left + 1, frameAttr);
+  PutRepeated(1, BoxChars[fcUpperRight], top, right, frameAttr);
+  if (!title.empty()) {
+    if (static_cast<int>(title.size()) > inner) title = title.substr(0, inner);
+    const int length = static_cast<int>(title.size());
+    PutString(title, top, left + (inner - length) / 2 + 1, titleAttr);
+  }
+  for (int row = top + 1; row <= bottom - 1; ++row) {
+    PutRepeated(1, BoxChars[fcVertical], row, left, frameAttr);
+    PutRepeated(1, BoxChars[fcVertical], row, right, frameAttr);
+  }
+  PutRepeated(1, BoxChars[fcLowerLeft], bottom, left, frameAttr);
+  if (inner > 0) PutRepeated(inner, BoxChars[fcHorizontal], bottom, left + 1, frameAttr);
+  PutRepeated(1, BoxChars[fcLowerRight], bottom, right, frameAttr);
+}
+
+void SetBoxChars(uint8_t vertical, uint8_t horizontal, uint8_t lowerRight, uint8_t upperRight,
+                 uint8_t lowerLeft, uint8_t upperLeft) {
+  BoxChars[fcVertical] = vertical;
+  BoxChars[fcHorizontal] = horizontal;
+  BoxChars[fcLowerRight] = lowerRight;
+  BoxChars[fcUpperRight] = upperRight;
+  BoxChars[fcLowerLeft] = lowerLeft;
+  BoxChars[fcUpperLeft] = upperLeft;
+}
+
+// --- Cursor-based operations -----------------------------------------------------
+
+void SetTextWindow(int left, int top, int right, int bottom) {
+  Ready();
+  if (left < 1 || top < 1 || left > right || right > ConsoleWidth || top > bottom ||
+      bottom > ConsoleHeight) {
+    return;
+  }
+  gWinLeft = left;
+  gWinTop = top;
+  gWinRight = right;
+  gWinBottom = bottom;
+  gCurCol = left;
+  gCurRow = top;
+}
+
+void MoveCursor(int col, int row) {
+  Ready();
+  if (col < 1 || row < 1 || col > gWinRight - gWinLeft + 1 || row > gWinBottom - gWinTop + 1) {
+    return;
+  }
+  gCurCol = gWinLeft + col - 1;
+  gCurRow = gWinTop + row - 1;
+}
+
+int CursorRow() {
+  Ready();
+  return gCurRow - gWinTop + 1;
+}
+
+void ClearTextWindow() {
+  Ready();
+  if (!gOutputIsConsole) return;
+  if (!ConsoleFullScreen && WindowIsWholeScreen()) {
+    std::fill(gGrid.begin(), gGrid.end(), TCell{' ', PlainAttr});
+    MarkAllClean();
+    BackendClearScreen();
+  } else {
+    FillWindow(gWinLeft, gWinTop, gWinRight, gWinBottom);
+  }
+  gCurCol = gWinLeft;
+  gCurRow = gWinTop;
+}
+
+void HideCursor() {
+  Ready();
+  gCursorVisible = false;
+}
+
+void SaveCursor(uint32_t& position, uint32_t& shape) {
+  Ready();
+  position = (static_cast<uint32_t>(gCurRow) << 16) | static_cast<uint32_t>(gCurCol);
+  shape = gCursorVisible ? 1 : 0;
+}
+
+void RestoreCursor(uint32_t position, uint32_t shape) {
+  Ready();
+  gCursorVisible = (shape & 1) != 0;
+  gCurCol = std::clamp<int32_t>(static_cast<int32_t>(position & 0xFFFF), 1, ConsoleWidth);
+  gCurRow = std::clamp<int32_t>(static_cast<int32_t>(position >> 16), 1, ConsoleHeight);
+}
+
+// --- Console text output -----------------------------------------------------------
+
+void WriteText(std::string_view bytes) {
+  Ready();
+  if (!gOutputIsConsole) {
+    BackendWriteRaw(bytes);
+    return;
+  }
+  for (const char c : bytes) {
+    const auto ch = static_cast<uint8_t>(c);
+    switch (ch) {
+      case 0x0D:
+        gCurCol = gWinLeft;
+        break;
+      case 0x0A:
+        LineFeed();
+        break;
+      case 0x08:
+        if (gCurCol > gWinLeft) --gCurCol;
+        break;
+      case 0x07:
+        // The beep comes after what was written before it.
+        if (!ConsoleFullScreen) PresentDirty();
+        BackendBeep();
+        break;
+      default:
+        PutGlyphAtCursor(ch);
+        break;
+    }
+  }
+}
+
+void WriteLineEnd() {
+  Ready();
+  if (gOutputIsConsole) {
+    WriteText("\r\n");
+  } else {
+    BackendWriteRawLineEnd();
+  }
+}
