@@ -1,4 +1,13 @@
 #include "viewer/viewer.h"
 
-// Stand-in until the viewer lands: behaves as ESC.
-uint8_t ViewFiles() { return 1; }
+#include "viewer/loop.h"
+
+uint8_t ViewFiles() {
+  if (!StartView()) return 1;
+  do {
+    DropTypeAhead();
+    DrawDue();
+    ActOnKey(ReadKeyCode());
+  } while (!LoopEnds());
+  return EndView();
+}

@@ -1,0 +1,3 @@
+#include "viewer/colors.h"
+
+std::array<uint8_t, kColorRoles> ColorTable = kDefaultColors;

@@ -1,0 +1,212 @@
+#include "viewer/frame.h"
+
+#include <algorithm>
+#include <array>
+
+#include "console/console.h"
+#include "driver/banner.h"
+#include "driver/globals.h"
+#include "driver/options.h"
+#include "platform/files.h"
+#include "viewer/clip.h"
+#include "viewer/colors.h"
+#include "viewer/panes.h"
+
+namespace {
+
+constexpr uint8_t kThinLine = 0xC4;  // ─
+constexpr std::string_view kHelpHint = "F1=Help";
+constexpr size_t kMaxNamePart = 64;
+// A directory part this short (the marker and its separator) goes whole.
+constexpr size_t kShortDirectory = 5;
+
+constexpr TKeyCode kKeyEsc = 0x011B;
+constexpr TKeyCode kKeyF1 = 0x3B00;
+
+std::string Blanks(int32_t count) {
+  return std::string(static_cast<size_t>(std::max(count, 0)), ' ');
+}
+
+bool IsSeparator(char c) { return c == kPathSeparator || (kColonSeparates && c == ':'); }
+
+// --- Help pages --------------------------------------------------------------
+
+struct THelpLine {
+  std::string_view Text;
+  TColorRole Role;
+};
+
+constexpr std::array<THelpLine, 8> kPage1Top = {{
+    {"KEY        DESCRIPTION", clHelp},
+    {"ESC        exit with errorlevel 1 (for stopping batch files)", clHelp},
+    {"ENTER      exit with errorlevel 0 (for continuing batch files)", clHelp},
+    {"ARROWS     scroll up, down, left, right, etc", clHelp},
+    {"SPACE, +   scroll to next difference", clHelp},
+    {"-          scroll to previous difference", clHelp},
+    {"1,2 .. 9   set matching line count", clHelp},
+    {"C          case sensitivity on/off", clHelpUnavailable},
+}};
+
+constexpr std::array<THelpLine, 7> kPage1Middle = {{
+    {"D          toggle differing chars highlighting mode", clHelp},
+    {"H          toggle vertical/horizontal split screen", clHelp},
+    {"M          toggle mask mode on/off", clHelp},
+    {"N          toggle line numbers on/off", clHelp},
+    {"P          reverse the polarity of the file sync logic", clHelp},
+    {"R          toggle rulers on/off", clHelp},
+    {"S          toggle re-sync scan from 100 to 500 lines", clHelpUnavailable},
+}};
+
+constexpr THelpLine kCodePageLine = {"T          switch between file code page", clHelpUnavailable};
+
+constexpr std::array<THelpLine, 4> kPage1Bottom = {{
+    {"W          white space compression on/off", clHelp},
+    {"X          toggle HEX mode on/off", clHelpUnavailable},
+    {"F2,F3      call editor for first,second file (set EDITOR= )", clHelpUnavailable},
+    {"A-F2,A-F3  call KEDIT (or internal HEX editor) for both files", clHelpUnavailable},
+}};
+
+constexpr std::array<THelpLine, 7> kPage2 = {{
+    {"Alt-C      color setup", clHelpUnavailable},
+    {"", clHelp},
+    {"ERRORLEVEL returned to batch files", clHelp},
+    {"0      files are identical -or- ENTER was pressed", clHelp},
+    {"1      files are not identical -or- ESC was pressed", clHelp},
+    {"2      can't find file", clHelp},
+    {"3      out of memory", clHelp},
+}};
+
+constexpr std::string_view kPage1Footer = "ESC cancel     F1 more help";
+constexpr std::string_view kPage2Footer = "ESC cancel";
+constexpr int kHelpColumn = 10;
+
+void PutHelpLine(const THelpLine& line, int row) {
+  ClipPutString(line.Text, row, kHelpColumn, RoleColor(line.Role));
+}
+
+// Clears the screen and writes the banner line from column 1 of row 2.
+void StartHelpPage() {
+  ClearTextWindow();
+  ClipPutString(BannerText(), 2, 1, RoleColor(clHelp));
+}
+
+void DrawHelpPage1(int32_t rows) {
+  StartHelpPage();
+  int row = 4;
+  for (const THelpLine& line : kPage1Top) PutHelpLine(line, row++);
+  for (const THelpLine& line : kPage1Middle) PutHelpLine(line, row++);
+  if (Options.SeveralCodePages) PutHelpLine(kCodePageLine, row++);
+  for (const THelpLine& line : kPage1Bottom) PutHelpLine(line, row++);
+  ClipPutString(kPage1Footer, rows - 1, 1, RoleColor(clHelp));
+}
+
+void DrawHelpPage2(int32_t rows) {
+  StartHelpPage();
+  int row = 4;
+  for (const THelpLine& line : kPage2) PutHelpLine(line, row++);
+  ClipPutString(kPage2Footer, rows - 1, 1, RoleColor(clHelp));
+}
+
+// Waits for one of the two keys (F1 only when wanted); a resize takes the new
+// size and redraws the page through draw.
+template <typename Draw>
+TKeyCode WaitHelpKey(bool acceptF1, int32_t& rows, Draw draw) {
+  for (;;) {
+    const TKeyCode key = ReadKeyCode();
+    if (key == kKeyEsc || (acceptF1 && key == kKeyF1)) return key;
+    if (key == kKeyResize) {
+      TakeScreenSize();
+      rows = ViewState.ScreenRows;
+      draw(rows);
+    }
+  }
+}
+
+}  // namespace
+
+void DrawFrame(bool titlesOnly) {
+  SetBoxChars(0xB3, 0xC4, 0xD9, 0xBF, 0xC0, 0xDA);
+  if (!titlesOnly) ClearTextWindow();
+
+  const int32_t cols = ViewState.ScreenCols;
+  const int32_t rows = ViewState.ScreenRows;
+  const uint8_t attr = RoleColor(clFrame);
+  ClipDrawBox(1, 1, cols, 3, attr);
+  if (Options.Horizontal) {
+    ClipPutString(kHelpHint, 1, cols - 10, attr);
+    ViewState.PaneRows = (rows - 4) / 2;
+    const int32_t split = ViewState.SplitRow;
+    ClipPutRepeated(cols, kThinLine, split, 1, attr);
+    ClipPutString(" " + ShortenPath(File2Name, cols - 4) + " ", split, 2, attr);
+    if (rows % 2 != 0) ClipPutString(Blanks(cols), rows, 1, attr);
+    if (!titlesOnly) {
+      ClipPutString(Blanks(cols - 2), 2, 2, attr);
+      ClipPutString(ShortenPath(File1Name, cols - 4), 2, 3, attr);
+      for (int32_t i = 1; i <= ViewState.PaneRows; ++i) {
+        ClipPutString(Blanks(cols), 3 + i, 1, attr);
+        ClipPutString(Blanks(cols), split + i, 1, attr);
+      }
+    }
+  } else {
+    ViewState.PaneRows = rows - 3;
+    ClipPutString(kHelpHint, 1, cols - 10, attr);
+    ClipPutString(Blanks(cols - 2), 2, 2, attr);
+    ClipPutString(ShortenPath(File1Name, HalfCols - 3), 2, 3, attr);
+    ClipPutString(ShortenPath(File2Name, HalfCols - 3), 2, HalfCols + 2, attr);
+    if (!titlesOnly) {
+      for (int32_t i = 1; i <= ViewState.PaneRows; ++i) ClipPutString(Blanks(cols), 3 + i, 1, attr);
+    }
+  }
+}
+
+std::string ShortenPath(std::string_view path, int32_t maxLength) {
+  if (maxLength <= 0) return {};
+  const auto m = static_cast<size_t>(maxLength);
+  if (path.size() <= m) return std::string(path);
+
+  // Directory part up to and including the last separator; the name after it.
+  size_t split = 0;
+  for (size_t k = path.size(); k > 0; --k) {
+    if (IsSeparator(path[k - 1])) {
+      split = k;
+      break;
+    }
+  }
+  std::string dir(path.substr(0, split));
+  std::string name(path.substr(split, kMaxNamePart));
+  std::string drive;
+  if (kColonSeparates && dir.size() >= 2 && dir.find(':') == 1) {
+    drive = dir.substr(0, 2);
+    dir.erase(0, 2);
+  }
+
+  const std::string marker = std::string(1, kPathSeparator) + "...";
+  for (;;) {
+    if (drive.size() + dir.size() + name.size() <= m) return drive + dir + name;
+    if (dir.empty()) {
+      const auto keep = static_cast<int64_t>(m) - static_cast<int64_t>(drive.size()) - 3;
+      name = name.substr(0, static_cast<size_t>(std::max<int64_t>(keep, 0))) + "...";
+      // Too short even for the drive and the dots: the first m characters.
+      return (drive + name).substr(0, m);
+    }
+    if (dir.size() <= kShortDirectory) {
+      dir.clear();
+      continue;
+    }
+    if (dir.starts_with(marker)) dir.erase(0, marker.size());
+    dir.erase(0, 1);
+    const size_t next = dir.find(kPathSeparator);
+    dir.erase(0, next == std::string::npos ? dir.size() : next);
+    dir.insert(0, marker);
+    if (dir.back() != kPathSeparator) dir.push_back(kPathSeparator);
+  }
+}
+
+void ShowHelp(int32_t rows) {
+  DrawHelpPage1(rows);
+  if (WaitHelpKey(true, rows, DrawHelpPage1) == kKeyF1) {
+    DrawHelpPage2(rows);
+    WaitHelpKey(false, rows, DrawHelpPage2);
+  }
+  ClearTextWindow();
+}

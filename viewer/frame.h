@@ -1,0 +1,23 @@
+// The fixed parts of the viewer's screen: the header box with the help hint
+// and the file names, the separator of the horizontal split, the blank pane
+// background; file names shortened to fit; the two help pages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Draws the frame. In full (titlesOnly false) the screen is cleared and the
+// pane rows blanked first; with titles only the pane rows stay as they are
+// (and in the horizontal split the first file's title too). Sets PaneRows.
+void DrawFrame(bool titlesOnly);
+
+// The path unchanged when it has at most maxLength characters; otherwise a
+// shortened form of at most maxLength: leading directories give way to the
+// marker "/..." (or "\..." where backslash separates), then the directory
+// part goes, and only then is the name itself cut and ended with "...".
+std::string ShortenPath(std::string_view path, int32_t maxLength);
+
+// Shows help page 1, F1 leads to page 2, ESC leaves; the screen is cleared
+// on return. rows is the screen height; a resize redraws the page shown.
+void ShowHelp(int32_t rows);
