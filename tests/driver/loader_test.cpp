@@ -1,0 +1,337 @@
+// Loading files into line lists: line ends, tabs, the 255 cut with the whole
+// text kept aside, reads that split a line end, reading up to the real end
+// of the data, and every way memory can run out.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/heap.h"
+#include "driver/lines.h"
+#include "driver/longlines.h"
+#include "driver/scratch_dir.h"
+
+namespace {
+
+using TLines = std::vector<std::string>;
+
+// The stored texts of a list, first to last.
+TLines StoredLines(TRecordList& list) {
+  TLines lines;
+  if (First(list)) {
+    do {
+      TLineEntry& entry = CurrentLine(list);
+      EXPECT_EQ(entry.Mark, lmSame);
+      lines.emplace_back(TextView(entry.Text));
+    } while (Next(list));
+  }
+  return lines;
+}
+
+// The whole lines behind the stored texts.
+TLines WholeLines(TRecordList& list) {
+  TLines lines;
+  if (First(list)) {
+    do lines.emplace_back(WholeLine(CurrentLine(list).Text));
+    while (Next(list));
+  }
+  return lines;
+}
+
+// The lines of a byte stream, tabs expanded and nothing cut, taken one byte
+// at a time: CR, LF, CR LF and LF CR each end a line; a last line without a
+// line end counts when it is not empty.
+TLines ModelLines(std::string_view bytes) {
+  TLines lines;
+  std::string line;
+  char partner = 0;
+  for (char c : bytes) {
+    if (partner != 0 && c == partner) {
+      partner = 0;
+      continue;
+    }
+    partner = 0;
+    if (c == '\n' || c == '\r') {
+      lines.push_back(line);
+      line.clear();
+      partner = c == '\n' ? '\r' : '\n';
+    } else if (c == '\t') {
+      line += "        ";
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+TLines Cut(TLines lines) {
+  for (std::string& line : lines) {
+    if (line.size() > 255) line.resize(255);
+  }
+  return lines;
+}
+
+class LoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeapSetBudget(-1);
+    Init(list_, sizeof(TLineEntry));
+  }
+  void TearDown() override {
+    FreeLines(list_);
+    EXPECT_EQ(WholeLinesKept(), 0u);
+    HeapSetBudget(-1);
+  }
+
+  // Loads the bytes from a file without progress output.
+  TResult Load(std::string_view bytes) {
+    return LoadFile(false, list_, dir_.Write("file.txt", bytes));
+  }
+
+  TScratchDir dir_;
+  TRecordList list_;
+};
+
+struct TCase {
+  const char* Name;
+  std::string Bytes;
+  TLines Stored;
+};
+
+std::string Repeat(char c, size_t count) { return std::string(count, c); }
+
+const std::vector<TCase>& LineCases() {
+  static const std::vector<TCase> cases = {
+      {"crlf", "a\r\nb", {"a", "b"}},
+      {"lfcr", "a\n\rb", {"a", "b"}},
+      {"lone cr", "a\rb\r", {"a", "b"}},
+      {"lone lf", "a\nb\n", {"a", "b"}},
+      {"cr cr", "a\r\rb", {"a", "", "b"}},
+      {"lf lf", "a\n\nb", {"a", "", "b"}},
+      {"crlf crlf", "a\r\n\r\nb", {"a", "", "b"}},
+      {"lfcr then lf", "a\n\r\nb", {"a", "", "b"}},
+      {"crlf then cr", "a\r\n\rb", {"a", "", "b"}},
+      {"leading line end", "\nx", {"", "x"}},
+      {"line ends only", "\r\n\r\n", {"", ""}},
+      {"empty file", "", {}},
+      {"last line without line end", "x\ny", {"x", "y"}},
+      {"final line feed adds no line", "x\n", {"x"}},
+      {"tab is eight blanks", "\ta\tb", {"        a        b"}},
+      {"three tabs", "\t\t\t\n", {Repeat(' ', 24)}},
+      {"control bytes kept",
+       std::string("\0\x1a\x0c\x1b[m\x7f", 7),
+       {std::string("\0\x1a\x0c\x1b[m\x7f", 7)}},
+      {"300 characters", Repeat('q', 300) + "\nz", {Repeat('q', 255), "z"}},
+      {"255 characters", Repeat('r', 255) + "\n", {Repeat('r', 255)}},
+      {"tabs past 255", Repeat('s', 250) + "\t\tx\n", {Repeat('s', 250) + Repeat(' ', 5)}},
+      {"32768 bytes without line end", Repeat('t', 32767) + "u", {Repeat('t', 255)}},
+      {"whole blocks without line end", "a\n" + Repeat('v', 65534), {"a", Repeat('v', 255)}},
+  };
+  return cases;
+}
+
+TEST_F(LoaderTest, LineEndsTabsAndCuts) {
+  for (const TCase& test : LineCases()) {
+    SCOPED_TRACE(test.Name);
+    ASSERT_EQ(Load(test.Bytes), Ok);
+    EXPECT_EQ(StoredLines(list_), test.Stored);
+    EXPECT_EQ(WholeLines(list_), ModelLines(test.Bytes));
+    EXPECT_EQ(list_.Count, static_cast<int32_t>(test.Stored.size()));
+    // Appending kept Current on the last line.
+    EXPECT_EQ(list_.Index, list_.Count - 1);
+  }
+}
+
+// The cut keeps the first 255 characters; the whole line, tabs expanded,
+// stays available for comparing, and only for lines that were cut.
+TEST_F(LoaderTest, WholeLineKeepsTheRestOfCutLines) {
+  std::string longest = Repeat('w', 100'000);
+  std::string tabbed = Repeat('x', 254) + "\tend";
+  ASSERT_EQ(Load(Repeat('y', 255) + "\n" + tabbed + "\r\n" + longest + "\nshort"), Ok);
+  EXPECT_EQ(WholeLinesKept(), 2u);
+  TLines whole = WholeLines(list_);
+  ASSERT_EQ(whole.size(), 4u);
+  EXPECT_EQ(whole[0], Repeat('y', 255));
+  EXPECT_EQ(whole[1], Repeat('x', 254) + Repeat(' ', 8) + "end");
+  EXPECT_EQ(whole[2], longest);
+  EXPECT_EQ(whole[3], "short");
+  TLines stored = StoredLines(list_);
+  EXPECT_EQ(stored[1], Repeat('x', 254) + " ");
+  EXPECT_EQ(stored[2], Repeat('w', 255));
+}
+
+// Reads are 32768 bytes long: line ends and lines that straddle a read.
+TEST_F(LoaderTest, LineEndsSplitBetweenReads) {
+  struct TSplit {
+    const char* Name;
+    std::string AtBoundary;  // bytes 32768, 32769, ... (counting from 1)
+  };
+  const std::vector<TSplit> splits = {
+      {"cr | lf", "\r\nb"},  {"lf | cr", "\n\rb"},      {"cr | cr", "\r\rb"},
+      {"lf | lf", "\n\nb"},  {"cr | text", "\rb\n"},    {"tab | text", "\tb"},
+      {"text | lf", "a\nb"}, {"cr | lf cr", "\r\n\rb"}, {"lf | end", "\n"},
+  };
+  for (const TSplit& split : splits) {
+    SCOPED_TRACE(split.Name);
+    // Lines of 99 characters, then one shorter line up to the boundary.
+    std::string bytes;
+    while (bytes.size() + 100 <= 32767) bytes += Repeat('p', 99) + "\n";
+    bytes += Repeat('e', 32767 - bytes.size());
+    bytes += split.AtBoundary;
+    ASSERT_EQ(bytes[32767], split.AtBoundary[0]);
+    ASSERT_EQ(Load(bytes), Ok);
+    EXPECT_EQ(StoredLines(list_), Cut(ModelLines(bytes)));
+  }
+}
+
+// Against the byte-at-a-time rules on random mixtures of text, line ends and
+// tabs, long enough to cross many reads.
+TEST_F(LoaderTest, AgreesWithTheRulesOnRandomFiles) {
+  std::mt19937 random(20240607);
+  const std::vector<std::string> pieces = {"\r", "\n", "\r\n", "\n\r", "\t", "\r\r", "\x01"};
+  for (int round = 0; round < 60; ++round) {
+    std::string bytes;
+    size_t size = random() % 120'000;
+    while (bytes.size() < size) {
+      if (random() % 3 == 0) {
+        bytes += pieces[random() % pieces.size()];
+      } else {
+        bytes += Repeat(static_cast<char>('a' + random() % 26), random() % (round % 2 ? 400 : 60));
+      }
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_EQ(Load(bytes), Ok);
+    TLines model = ModelLines(bytes);
+    ASSERT_EQ(StoredLines(list_), Cut(model));
+    ASSERT_EQ(WholeLines(list_), model);
+  }
+}
+
+// A pipe delivers its data in pieces; loading goes on to the real end.
+TEST_F(LoaderTest, PipeFedInPiecesLoadsCompletely) {
+  std::string fifo = (dir_.Path / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    int fd = ::open(fifo.c_str(), O_WRONLY);
+    for (int piece = 0; piece < 4; ++piece) {
+      std::string text = "piece " + std::to_string(piece) + "\nno end ";
+      (void)!::write(fd, text.data(), text.size());
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::close(fd);
+  });
+  TResult result = LoadFile(false, list_, fifo);
+  writer.join();
+  ASSERT_EQ(result, Ok);
+  EXPECT_EQ(StoredLines(list_),
+            (TLines{"piece 0", "no end piece 1", "no end piece 2", "no end piece 3", "no end "}));
+}
+
+TEST_F(LoaderTest, MissingFileAndDirectoryAreLoadErrors) {
+  EXPECT_EQ(LoadFile(false, list_, (dir_.Path / "missing").string()), LdErr);
+  EXPECT_EQ(LoadFile(false, list_, dir_.MakeDir("sub")), LdErr);
+  EXPECT_EQ(LoadFile(false, list_, ""), LdErr);
+  EXPECT_EQ(list_.Count, 0);
+}
+
+TEST_F(LoaderTest, LoadingReplacesWhatTheListHeld) {
+  int64_t budget = 10'000'000;
+  HeapSetBudget(budget);
+  ASSERT_EQ(Load("old\n" + Repeat('o', 400) + "\n"), Ok);
+  ASSERT_EQ(Load("new\n"), Ok);
+  EXPECT_EQ(StoredLines(list_), TLines{"new"});
+  EXPECT_EQ(WholeLinesKept(), 0u);
+  FreeLines(list_);
+  EXPECT_EQ(HeapBudgetLeft(), budget);
+}
+
+// --- Memory ------------------------------------------------------------------
+
+constexpr int64_t kReadBuffer = 32768;
+constexpr int64_t kNodeSize = sizeof(TNode) + sizeof(TLineEntry);  // two links and an entry
+constexpr int64_t kNode = (kNodeSize + 7) / 8 * 8;  // what the pool charges: pointer-aligned
+
+TEST_F(LoaderTest, NoRoomForTheReadBufferStopsBeforeAnything) {
+  TRecordList kept;
+  Init(kept, sizeof(TLineEntry));
+  std::string name = dir_.Write("f.txt", "a\n");
+  ASSERT_EQ(LoadFile(false, kept, name), Ok);
+  HeapSetBudget(kReadBuffer);
+  EXPECT_EQ(LoadFile(false, kept, name), NoMem);
+  EXPECT_EQ(HeapBudgetLeft(), kReadBuffer);
+  EXPECT_EQ(StoredLines(kept), TLines{"a"});  // not even cleared
+  HeapSetBudget(-1);
+  FreeLines(kept);
+}
+
+// Twenty lines of nine characters (a 10-byte text and a node each), then a
+// line of 200. A node is made only while more than twice its size is left.
+// Memory running out at the long line's text or at its node leaves the
+// twenty lines before it, nothing of the failing line, and nothing lost.
+TEST_F(LoaderTest, RunningOutAtATextOrANodeKeepsTheLinesSoFar) {
+  std::string bytes;
+  for (int i = 0; i < 20; ++i) bytes += "line " + std::to_string(1000 + i) + "\n";
+  bytes += Repeat('L', 200) + "\nlast\n";
+  std::string name = dir_.Write("nine.txt", bytes);
+  TLines model = ModelLines(bytes);
+  constexpr int64_t kTwenty = 20 * (10 + kNode);
+  constexpr int64_t kLongText = 201;
+  struct TShortage {
+    const char* Name;
+    int64_t Extra;  // budget left once the read buffer and 20 lines are taken
+    int32_t Kept;
+  };
+  const std::vector<TShortage> shortages = {
+      {"text refused", kLongText - 1, 20},
+      {"text taken, room for two nodes short by one", kLongText + 2 * kNodeSize, 20},
+      {"text and node taken", kLongText + 2 * kNodeSize + 1, 21},
+  };
+  for (const TShortage& shortage : shortages) {
+    SCOPED_TRACE(shortage.Name);
+    int64_t budget = kReadBuffer + kTwenty + shortage.Extra;
+    HeapSetBudget(budget);
+    EXPECT_EQ(LoadFile(false, list_, name), NoMem);
+    EXPECT_EQ(StoredLines(list_), TLines(model.begin(), model.begin() + shortage.Kept));
+    FreeLines(list_);
+    EXPECT_EQ(HeapBudgetLeft(), budget);
+  }
+}
+
+// Every budget from "just enough to start" to "enough": the result is NoMem
+// with a first part of the lines, or Ok with all of them, and releasing the
+// list gives every byte back (texts, nodes, whole lines, their table and the
+// buffer of a line longer than the fixed one).
+TEST_F(LoaderTest, EveryBudgetEndsCleanly) {
+  std::string bytes = "one\n" + Repeat('a', 300) + "\ttwo\r\n" + Repeat('b', 900) +
+                      "\nthree\n\tfour\n" + Repeat('c', 256);
+  std::string name = dir_.Write("mixed.txt", bytes);
+  TLines all = Cut(ModelLines(bytes));
+  int okBudgets = 0;
+  for (int64_t budget = kReadBuffer - 2; budget < kReadBuffer + 6000; ++budget) {
+    HeapSetBudget(budget);
+    TResult result = LoadFile(false, list_, name);
+    TLines stored = StoredLines(list_);
+    if (result == Ok) {
+      ++okBudgets;
+      ASSERT_EQ(stored, all) << budget;
+    } else {
+      ASSERT_EQ(result, NoMem) << budget;
+      ASSERT_LT(stored.size(), all.size()) << budget;
+      ASSERT_EQ(stored, TLines(all.begin(), all.begin() + stored.size())) << budget;
+    }
+    FreeLines(list_);
+    ASSERT_EQ(WholeLinesKept(), 0u) << budget;
+    ASSERT_EQ(HeapBudgetLeft(), budget) << budget;
+  }
+  EXPECT_GT(okBudgets, 0);
+}
+
+}  // namespace
