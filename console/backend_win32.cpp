@@ -1,11 +1,13 @@
 // The console backend on the Win32 console API. The screen is the visible
 // window of the console's screen buffer; cells go out through
 // WriteConsoleOutputW as UTF-16 glyphs of code page 866, so the console's own
-// code page never matters. A shadow copy of what each buffer shows keeps
-// every write to the cells that really changed. Full-screen mode draws into
-// a screen buffer of its own, so the lines written before come back
-// untouched afterwards. Keys come from ReadConsoleInputW (from CONIN$ when
-// standard input is redirected).
+// code page never matters. A shadow copy of what the window shows keeps
+// every write to the cells that really changed. Full-screen mode saves the
+// window's cells and puts them back when it ends, so the lines written
+// before come back untouched. (A second screen buffer would do the same on
+// Windows, but consoles that draw on a terminal, as Wine's does, do not
+// repaint when the active buffer changes back.) Keys come from
+// ReadConsoleInputW, from CONIN$ when standard input is redirected.
 #include <windows.h>
 
 #include <algorithm>
@@ -24,17 +26,6 @@ namespace {
 
 // How often a key wait looks at the screen size while no key comes.
 constexpr DWORD kKeyPollMs = 50;
-
-// A screen buffer and the part of it that is the screen.
-struct TScreen {
-  HANDLE Handle = INVALID_HANDLE_VALUE;
-  SHORT Left = 0;  // buffer position of screen cell (1, 1)
-  SHORT Top = 0;
-  int32_t Width = 0;
-  int32_t Height = 0;
-  // What each cell shows (char | attr << 8), -1 when not known.
-  std::vector<int32_t> Shown;
-};
 
 // Serialises the console work of the program's thread with the control
 // handler, which the system runs on a thread of its own.
@@ -61,12 +52,21 @@ HANDLE gInput = INVALID_HANDLE_VALUE;  // console input, or invalid when none
 bool gInputOpened = false;             // gInput is our own CONIN$ handle
 DWORD gInputMode = 0;                  // as found
 
-TScreen gMain;  // the console's own buffer
-TScreen gFull;  // the full-screen buffer while it exists
-TScreen* gActive = &gMain;
+// The screen: the console buffer's window with its top-left cell at buffer
+// position (Left, Top).
+HANDLE gBuffer = INVALID_HANDLE_VALUE;
+SHORT gLeft = 0;
+SHORT gTop = 0;
+int32_t gWidth = 80;
+int32_t gHeight = 25;
+// What each cell shows (char | attr << 8), -1 when not known.
+std::vector<int32_t> gShown;
+
+// Full-screen mode: the window's cells as they were when it began, and
+// where they were.
 bool gFullScreen = false;
-// Without a buffer of its own, full-screen mode saves the screen here.
-std::vector<CHAR_INFO> gSavedScreen;
+std::vector<CHAR_INFO> gSavedCells;
+SMALL_RECT gSavedRect = {0, 0, -1, -1};
 
 bool gCursorKnown = false;
 bool gCursorShownVisible = true;
@@ -95,13 +95,10 @@ WCHAR Glyph(uint8_t ch) { return static_cast<WCHAR>(kCp866ToUnicode[ch]); }
 
 int32_t Packed(const TCell& cell) { return cell.Char | (cell.Attr << 8); }
 
-void Forget(TScreen& screen) {
-  screen.Shown.assign(static_cast<size_t>(screen.Width) * screen.Height, -1);
-}
+void ForgetShown() { gShown.assign(static_cast<size_t>(gWidth) * gHeight, -1); }
 
-// The window of the buffer as a screen; false when it cannot be read.
-bool ReadWindow(HANDLE handle, CONSOLE_SCREEN_BUFFER_INFO& info) {
-  return GetConsoleScreenBufferInfo(handle, &info) != 0;
+bool ReadInfo(CONSOLE_SCREEN_BUFFER_INFO& info) {
+  return GetConsoleScreenBufferInfo(gBuffer, &info) != 0;
 }
 
 int32_t WindowWidth(const CONSOLE_SCREEN_BUFFER_INFO& info) {
@@ -114,97 +111,83 @@ int32_t WindowHeight(const CONSOLE_SCREEN_BUFFER_INFO& info) {
 
 // Takes the buffer's visible window as the screen. The cursor is kept on
 // it: when it lies outside, the screen is the window that shows it.
-void TakeWindow(TScreen& screen, const CONSOLE_SCREEN_BUFFER_INFO& info) {
-  screen.Width = WindowWidth(info);
-  screen.Height = WindowHeight(info);
-  screen.Left = info.srWindow.Left;
-  screen.Top = info.srWindow.Top;
+void TakeWindow(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+  gWidth = WindowWidth(info);
+  gHeight = WindowHeight(info);
+  gLeft = info.srWindow.Left;
+  gTop = info.srWindow.Top;
   const SHORT y = info.dwCursorPosition.Y;
-  if (y < screen.Top || y >= screen.Top + screen.Height) {
-    screen.Top = static_cast<SHORT>(std::max<int32_t>(y - screen.Height + 1, 0));
+  if (y < gTop || y >= gTop + gHeight) {
+    gTop = static_cast<SHORT>(std::max<int32_t>(y - gHeight + 1, 0));
   }
-  Forget(screen);
+  ForgetShown();
+  gCursorKnown = false;
 }
 
-// Makes a buffer exactly as large as its window of width x height, so that
-// no scroll bars show and the screen is the whole buffer.
-void FitBuffer(HANDLE handle, int32_t width, int32_t height) {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!ReadWindow(handle, info)) return;
-  const COORD larger = {static_cast<SHORT>(std::max<int32_t>(info.dwSize.X, width)),
-                        static_cast<SHORT>(std::max<int32_t>(info.dwSize.Y, height))};
-  SetConsoleScreenBufferSize(handle, larger);
-  const SMALL_RECT window = {0, 0, static_cast<SHORT>(width - 1), static_cast<SHORT>(height - 1)};
-  SetConsoleWindowInfo(handle, TRUE, &window);
-  SetConsoleScreenBufferSize(handle, COORD{static_cast<SHORT>(width), static_cast<SHORT>(height)});
+SMALL_RECT WindowRect() {
+  return SMALL_RECT{gLeft, gTop, static_cast<SHORT>(gLeft + gWidth - 1),
+                    static_cast<SHORT>(gTop + gHeight - 1)};
 }
 
-void WriteCells(TScreen& screen, int32_t row, int32_t col, const CHAR_INFO* cells, int32_t count) {
-  SMALL_RECT region = {static_cast<SHORT>(screen.Left + col - 1),
-                       static_cast<SHORT>(screen.Top + row - 1),
-                       static_cast<SHORT>(screen.Left + col - 1 + count - 1),
-                       static_cast<SHORT>(screen.Top + row - 1)};
-  WriteConsoleOutputW(screen.Handle, cells, COORD{static_cast<SHORT>(count), 1}, COORD{0, 0},
-                      &region);
+COORD RectSize(const SMALL_RECT& rect) {
+  return COORD{static_cast<SHORT>(rect.Right - rect.Left + 1),
+               static_cast<SHORT>(rect.Bottom - rect.Top + 1)};
+}
+
+void WriteCells(int32_t row, int32_t col, const CHAR_INFO* cells, int32_t count) {
+  SMALL_RECT region = {static_cast<SHORT>(gLeft + col - 1), static_cast<SHORT>(gTop + row - 1),
+                       static_cast<SHORT>(gLeft + col - 1 + count - 1),
+                       static_cast<SHORT>(gTop + row - 1)};
+  WriteConsoleOutputW(gBuffer, cells, COORD{static_cast<SHORT>(count), 1}, COORD{0, 0}, &region);
 }
 
 // Blanks rows first..last of the screen in the plain attribute.
-void BlankRows(TScreen& screen, int32_t first, int32_t last) {
+void BlankRows(int32_t first, int32_t last) {
   for (int32_t row = first; row <= last; ++row) {
-    const COORD at = {screen.Left, static_cast<SHORT>(screen.Top + row - 1)};
+    const COORD at = {gLeft, static_cast<SHORT>(gTop + row - 1)};
     DWORD done = 0;
-    FillConsoleOutputCharacterW(screen.Handle, L' ', static_cast<DWORD>(screen.Width), at, &done);
-    FillConsoleOutputAttribute(screen.Handle, gPlainAttr, static_cast<DWORD>(screen.Width), at,
-                               &done);
-    std::fill_n(screen.Shown.begin() + static_cast<ptrdiff_t>(row - 1) * screen.Width, screen.Width,
+    FillConsoleOutputCharacterW(gBuffer, L' ', static_cast<DWORD>(gWidth), at, &done);
+    FillConsoleOutputAttribute(gBuffer, gPlainAttr, static_cast<DWORD>(gWidth), at, &done);
+    std::fill_n(gShown.begin() + static_cast<ptrdiff_t>(row - 1) * gWidth, gWidth,
                 Packed(TCell{' ', gPlainAttr}));
   }
 }
 
-void ShowCursor(TScreen& screen, int32_t col, int32_t row, bool visible) {
-  const COORD at = {static_cast<SHORT>(screen.Left + col - 1),
-                    static_cast<SHORT>(screen.Top + row - 1)};
-  SetConsoleCursorPosition(screen.Handle, at);
+void ShowCursor(int32_t col, int32_t row, bool visible) {
+  const COORD at = {static_cast<SHORT>(gLeft + col - 1), static_cast<SHORT>(gTop + row - 1)};
+  SetConsoleCursorPosition(gBuffer, at);
   if (!gCursorKnown || gCursorShownVisible != visible) {
     CONSOLE_CURSOR_INFO cursor = gCursorInfo;
     cursor.bVisible = visible ? TRUE : FALSE;
-    SetConsoleCursorInfo(screen.Handle, &cursor);
+    SetConsoleCursorInfo(gBuffer, &cursor);
     gCursorKnown = true;
     gCursorShownVisible = visible;
   }
 }
 
-// Leaves full-screen mode: the console's own buffer shows again, or the
-// screen saved in its place comes back.
+// Ends full-screen mode: the cells saved when it began come back where they
+// were.
 void LeaveFullScreen() {
   if (!gFullScreen) return;
   gFullScreen = false;
-  gActive = &gMain;
-  if (gFull.Handle != INVALID_HANDLE_VALUE) {
-    SetConsoleActiveScreenBuffer(gMain.Handle);
-    CloseHandle(gFull.Handle);
-    gFull.Handle = INVALID_HANDLE_VALUE;
-  } else if (gSavedScreen.size() == static_cast<size_t>(gMain.Width) * gMain.Height) {
-    SMALL_RECT region = {gMain.Left, gMain.Top, static_cast<SHORT>(gMain.Left + gMain.Width - 1),
-                         static_cast<SHORT>(gMain.Top + gMain.Height - 1)};
-    WriteConsoleOutputW(gMain.Handle, gSavedScreen.data(),
-                        COORD{static_cast<SHORT>(gMain.Width), static_cast<SHORT>(gMain.Height)},
-                        COORD{0, 0}, &region);
-    Forget(gMain);
+  if (!gSavedCells.empty()) {
+    SMALL_RECT region = gSavedRect;
+    WriteConsoleOutputW(gBuffer, gSavedCells.data(), RectSize(gSavedRect), COORD{0, 0}, &region);
   }
-  gSavedScreen.clear();
+  gSavedCells.clear();
+  ForgetShown();
   gCursorKnown = false;
 }
 
-// Puts the console back as it was found: its own buffer active, the input
-// and output modes and the cursor's shape.
+// Puts the console back as it was found: the screen under full-screen mode,
+// the input and output modes and the cursor's shape.
 void RestoreConsole() {
   if (!gOpen) return;
   gOpen = false;
-  LeaveFullScreen();
   if (gOutputIsConsole) {
-    SetConsoleMode(gMain.Handle, gOutputMode);
-    SetConsoleCursorInfo(gMain.Handle, &gCursorInfo);
+    LeaveFullScreen();
+    SetConsoleMode(gBuffer, gOutputMode);
+    SetConsoleCursorInfo(gBuffer, &gCursorInfo);
   }
   if (gInput != INVALID_HANDLE_VALUE) {
     SetConsoleMode(gInput, gInputMode);
@@ -222,11 +205,10 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     case CTRL_BREAK_EVENT:
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT: {
+    case CTRL_SHUTDOWN_EVENT:
       EnterCriticalSection(&gLock);
       RestoreConsole();
       ExitProcess(STATUS_CONTROL_C_EXIT);
-    }
     default:
       return FALSE;
   }
@@ -262,13 +244,13 @@ void OpenInput() {
   gInputMode = mode;
   // Key and size events one by one; Ctrl+C stays a signal (the handler
   // above); no terminal sequences in place of keys, no mouse.
-  DWORD raw = mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                         ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+  const DWORD raw = mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                               ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
   SetConsoleMode(gInput, raw | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
 }
 
-// Turns the waiting input events into key codes; a size event makes a
-// resize pending. False when the console input can no longer be read.
+// Turns the waiting input events into key codes; a size event is noted for
+// CheckSize. False when the console input can no longer be read.
 bool DrainInput() {
   for (;;) {
     DWORD waiting = 0;
@@ -277,6 +259,7 @@ bool DrainInput() {
     INPUT_RECORD records[64];
     DWORD got = 0;
     if (!ReadConsoleInputW(gInput, records, 64, &got)) return false;
+    if (got == 0) return true;
     for (DWORD i = 0; i < got; ++i) {
       const INPUT_RECORD& record = records[i];
       if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
@@ -302,26 +285,16 @@ bool DrainInput() {
   }
 }
 
-// True when the screen's size differs from what the program knows, or the
-// console reported a new buffer size; the screen is then taken afresh (a
-// full-screen buffer is fitted to its new window).
+// True when the window's size differs from the screen's, or the console
+// reported a new buffer size; the window is then taken afresh as the screen.
 bool CheckSize() {
   if (!gOutputIsConsole) return false;
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!ReadWindow(gActive->Handle, info)) return false;
-  const int32_t width = WindowWidth(info);
-  const int32_t height = WindowHeight(info);
+  if (!ReadInfo(info)) return false;
   const bool reported = gSizeEvent;
   gSizeEvent = false;
-  if (!reported && width == gActive->Width && height == gActive->Height) return false;
-  if (gFullScreen && gActive == &gFull) {
-    FitBuffer(gFull.Handle, width, height);
-    if (ReadWindow(gFull.Handle, info)) TakeWindow(gFull, info);
-    // The console's own buffer is measured again when it shows.
-  } else {
-    TakeWindow(*gActive, info);
-  }
-  gCursorKnown = false;
+  if (!reported && WindowWidth(info) == gWidth && WindowHeight(info) == gHeight) return false;
+  TakeWindow(info);
   return true;
 }
 
@@ -347,40 +320,40 @@ void BackendInit(TBackendSetup& setup) {
   RestoreConsole();
   gKeyHead = gKeyCount = 0;
   gResizePending = false;
+  gSizeEvent = false;
   gCursorKnown = false;
-  gActive = &gMain;
+  gFullScreen = false;
 
   gStdOut = GetStdHandle(STD_OUTPUT_HANDLE);
   gOutputIsConsole = false;
+  gBuffer = INVALID_HANDLE_VALUE;
+  gPlainAttr = 0x07;
+  gWidth = 80;
+  gHeight = 25;
+  setup.CursorCol = 1;
+  setup.CursorRow = 1;
   CONSOLE_SCREEN_BUFFER_INFO info;
   DWORD mode = 0;
   if (gStdOut != nullptr && gStdOut != INVALID_HANDLE_VALUE && GetConsoleMode(gStdOut, &mode) &&
-      ReadWindow(gStdOut, info)) {
+      GetConsoleScreenBufferInfo(gStdOut, &info)) {
     gOutputIsConsole = true;
+    gBuffer = gStdOut;
     gOutputMode = mode;
     // The screen scrolls by a line feed written to the console.
-    SetConsoleMode(gStdOut, mode | ENABLE_PROCESSED_OUTPUT);
-    gMain.Handle = gStdOut;
-    TakeWindow(gMain, info);
-    if (!GetConsoleCursorInfo(gStdOut, &gCursorInfo)) gCursorInfo = {25, TRUE};
+    SetConsoleMode(gBuffer, mode | ENABLE_PROCESSED_OUTPUT);
+    TakeWindow(info);
+    if (!GetConsoleCursorInfo(gBuffer, &gCursorInfo)) gCursorInfo = {25, TRUE};
     WORD attr = info.wAttributes;
     DWORD read = 0;
-    if (!ReadConsoleOutputAttribute(gStdOut, &attr, 1, info.dwCursorPosition, &read) || read != 1) {
+    if (!ReadConsoleOutputAttribute(gBuffer, &attr, 1, info.dwCursorPosition, &read) || read != 1) {
       attr = info.wAttributes;
     }
     gPlainAttr = static_cast<uint8_t>(attr & 0x7F);
-    setup.Width = gMain.Width;
-    setup.Height = gMain.Height;
-    setup.CursorCol = info.dwCursorPosition.X - gMain.Left + 1;
-    setup.CursorRow = info.dwCursorPosition.Y - gMain.Top + 1;
-  } else {
-    gMain = TScreen{};
-    gPlainAttr = 0x07;
-    setup.Width = 80;
-    setup.Height = 25;
-    setup.CursorCol = 1;
-    setup.CursorRow = 1;
+    setup.CursorCol = info.dwCursorPosition.X - gLeft + 1;
+    setup.CursorRow = info.dwCursorPosition.Y - gTop + 1;
   }
+  setup.Width = gWidth;
+  setup.Height = gHeight;
   setup.PlainAttr = gPlainAttr;
 
   OpenInput();
@@ -406,51 +379,25 @@ bool BackendBeginFullScreen(bool& blankScreen) {
   blankScreen = false;
   if (!gOpen || !gOutputIsConsole) return false;
   if (gFullScreen) return true;
-  HANDLE full =
-      CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
-  if (full != INVALID_HANDLE_VALUE) {
-    FitBuffer(full, gMain.Width, gMain.Height);
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (SetConsoleActiveScreenBuffer(full) && ReadWindow(full, info)) {
-      gFull.Handle = full;
-      TakeWindow(gFull, info);
-      // The shared grid has the size of the console's own window.
-      if (gFull.Width != gMain.Width || gFull.Height != gMain.Height) {
-        gResizePending = true;
-      }
-      gActive = &gFull;
-      gFullScreen = true;
-      gCursorKnown = false;
-      blankScreen = true;
-      return true;
-    }
-    SetConsoleActiveScreenBuffer(gMain.Handle);
-    CloseHandle(full);
+  gSavedRect = WindowRect();
+  gSavedCells.assign(static_cast<size_t>(gWidth) * gHeight, CHAR_INFO{});
+  SMALL_RECT region = gSavedRect;
+  if (!ReadConsoleOutputW(gBuffer, gSavedCells.data(), RectSize(gSavedRect), COORD{0, 0},
+                          &region)) {
+    gSavedCells.clear();
   }
-  // No buffer of its own: draw over the screen and put it back afterwards.
-  gSavedScreen.assign(static_cast<size_t>(gMain.Width) * gMain.Height, CHAR_INFO{});
-  SMALL_RECT region = {gMain.Left, gMain.Top, static_cast<SHORT>(gMain.Left + gMain.Width - 1),
-                       static_cast<SHORT>(gMain.Top + gMain.Height - 1)};
-  if (!ReadConsoleOutputW(gMain.Handle, gSavedScreen.data(),
-                          COORD{static_cast<SHORT>(gMain.Width), static_cast<SHORT>(gMain.Height)},
-                          COORD{0, 0}, &region)) {
-    gSavedScreen.clear();
-  }
-  gFull.Handle = INVALID_HANDLE_VALUE;
-  gActive = &gMain;
   gFullScreen = true;
   return true;
 }
 
 void BackendEndFullScreen() {
   TLockGuard guard;
+  if (!gOpen || !gOutputIsConsole) return;
   LeaveFullScreen();
   // The window may have changed meanwhile.
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (gOutputIsConsole && ReadWindow(gMain.Handle, info) &&
-      (WindowWidth(info) != gMain.Width || WindowHeight(info) != gMain.Height)) {
-    TakeWindow(gMain, info);
+  if (ReadInfo(info) && (WindowWidth(info) != gWidth || WindowHeight(info) != gHeight)) {
+    TakeWindow(info);
     gResizePending = true;
   }
 }
@@ -459,12 +406,10 @@ void BackendEndFullScreen() {
 
 void BackendPresent(int32_t row, int32_t col, std::span<const TCell> cells) {
   TLockGuard guard;
-  TScreen& screen = *gActive;
-  if (!gOpen || !gOutputIsConsole || row < 1 || row > screen.Height || col < 1) return;
-  const int32_t count =
-      std::min<int32_t>(static_cast<int32_t>(cells.size()), screen.Width - col + 1);
+  if (!gOpen || !gOutputIsConsole || row < 1 || row > gHeight || col < 1) return;
+  const int32_t count = std::min<int32_t>(static_cast<int32_t>(cells.size()), gWidth - col + 1);
   if (count <= 0) return;
-  int32_t* shown = &screen.Shown[static_cast<size_t>(row - 1) * screen.Width + (col - 1)];
+  int32_t* shown = &gShown[static_cast<size_t>(row - 1) * gWidth + (col - 1)];
   // Only the span from the first to the last changed cell is written.
   int32_t first = 0;
   while (first < count && shown[first] == Packed(cells[first])) ++first;
@@ -480,42 +425,37 @@ void BackendPresent(int32_t row, int32_t col, std::span<const TCell> cells) {
       out[i].Attributes = cell.Attr;
       shown[start + i] = Packed(cell);
     }
-    WriteCells(screen, row, col + start, out, n);
+    WriteCells(row, col + start, out, n);
   }
 }
 
 void BackendScrollScreen() {
   TLockGuard guard;
-  TScreen& screen = gMain;
-  if (!gOpen || !gOutputIsConsole || gFullScreen) return;
+  if (!gOpen || !gOutputIsConsole) return;
   // A line feed on the bottom row lets the console scroll as it does for
   // any program: the top row stays in its history where there is one.
-  const COORD bottom = {screen.Left, static_cast<SHORT>(screen.Top + screen.Height - 1)};
-  SetConsoleCursorPosition(screen.Handle, bottom);
+  SetConsoleCursorPosition(gBuffer, COORD{gLeft, static_cast<SHORT>(gTop + gHeight - 1)});
   DWORD written = 0;
-  WriteConsoleW(screen.Handle, L"\n", 1, &written, nullptr);
+  WriteConsoleW(gBuffer, L"\n", 1, &written, nullptr);
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (ReadWindow(screen.Handle, info)) {
-    screen.Top =
-        static_cast<SHORT>(std::max<int32_t>(info.dwCursorPosition.Y - (screen.Height - 1), 0));
+  if (ReadInfo(info)) {
+    gTop = static_cast<SHORT>(std::max<int32_t>(info.dwCursorPosition.Y - (gHeight - 1), 0));
   }
-  std::move(screen.Shown.begin() + screen.Width, screen.Shown.end(), screen.Shown.begin());
-  BlankRows(screen, screen.Height, screen.Height);
+  std::move(gShown.begin() + gWidth, gShown.end(), gShown.begin());
+  BlankRows(gHeight, gHeight);
   gCursorKnown = false;
 }
 
 void BackendClearScreen() {
   TLockGuard guard;
-  if (!gOpen || !gOutputIsConsole || gFullScreen) return;
-  BlankRows(gMain, 1, gMain.Height);
+  if (!gOpen || !gOutputIsConsole) return;
+  BlankRows(1, gHeight);
 }
 
 void BackendSetCursor(int32_t col, int32_t row, bool visible) {
   TLockGuard guard;
-  TScreen& screen = *gActive;
   if (!gOpen || !gOutputIsConsole) return;
-  ShowCursor(screen, std::clamp<int32_t>(col, 1, screen.Width),
-             std::clamp<int32_t>(row, 1, screen.Height), visible);
+  ShowCursor(std::clamp<int32_t>(col, 1, gWidth), std::clamp<int32_t>(row, 1, gHeight), visible);
 }
 
 void BackendFlush() {}
@@ -544,8 +484,7 @@ TKeyCode BackendReadKey(bool allowResize) {
       }
       if (gKeyCount > 0) return PopKey();
     }
-    const DWORD wait = WaitForSingleObject(gInput, kKeyPollMs);
-    if (wait == WAIT_FAILED) return kKeyNone;
+    if (WaitForSingleObject(gInput, kKeyPollMs) == WAIT_FAILED) return kKeyNone;
   }
 }
 
@@ -558,6 +497,6 @@ bool BackendKeyWaiting() {
 
 void BackendScreenSize(int32_t& width, int32_t& height) {
   TLockGuard guard;
-  width = gActive->Width;
-  height = gActive->Height;
+  width = gWidth;
+  height = gHeight;
 }
