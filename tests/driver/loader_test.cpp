@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/memory_console.h"
 #include "driver/heap.h"
 #include "driver/lines.h"
 #include "driver/longlines.h"
@@ -251,6 +252,47 @@ TEST_F(LoaderTest, LoadingReplacesWhatTheListHeld) {
   EXPECT_EQ(WholeLinesKept(), 0u);
   FreeLines(list_);
   EXPECT_EQ(HeapBudgetLeft(), budget);
+}
+
+// The progress line into a pipe, byte for byte: the spinner steps every
+// 100 lines, and the line ends in "Ok" (also after running out of memory) or
+// in the read error's number.
+TEST_F(LoaderTest, ProgressLine) {
+  std::string hundreds;
+  for (int i = 0; i < 500; ++i) hundreds += "line\n";
+  std::string name = dir_.Write("500.txt", hundreds);
+  std::string start = "\"" + name + "\"  loading  ";
+  struct TCase {
+    const char* Name;
+    std::string File;
+    int64_t Budget;
+    TResult Result;
+    std::string Output;
+  };
+  const std::vector<TCase> cases = {
+      {"250 lines", dir_.Write("250.txt", hundreds.substr(0, 250 * 5)), -1, Ok,
+       "\"" + (dir_.Path / "250.txt").string() + "\"  loading  \b|\b/\bOk\n"},
+      {"99 lines", dir_.Write("99.txt", hundreds.substr(0, 99 * 5)), -1, Ok,
+       "\"" + (dir_.Path / "99.txt").string() + "\"  loading  \bOk\n"},
+      {"500 lines", name, -1, Ok, start + "\b|\b/\b-\b\\\b|\bOk\n"},
+      {"out of memory at line 150", name, 32768 + 149 * (5 + 32) + 5 + 30, NoMem,
+       start + "\b|\bOk\n"},
+      {"empty file", dir_.Write("empty.txt", ""), -1, Ok,
+       "\"" + (dir_.Path / "empty.txt").string() + "\"  loading  \bOk\n"},
+      {"a directory", dir_.MakeDir("dir"), -1, LdErr,
+       "\"" + (dir_.Path / "dir").string() + "\"  loading  \b Error(21)\n"},
+      {"cannot open", (dir_.Path / "missing").string(), -1, LdErr, ""},
+      {"no room to start", name, 32768, NoMem, ""},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    MemReset(80, 25, 0x07, false);
+    HeapSetBudget(test.Budget);
+    EXPECT_EQ(LoadFile(true, list_, test.File), test.Result);
+    EXPECT_EQ(MemRawOutput(), test.Output);
+    FreeLines(list_);
+    HeapSetBudget(-1);
+  }
 }
 
 // --- Memory ------------------------------------------------------------------

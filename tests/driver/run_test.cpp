@@ -1,0 +1,304 @@
+// Whole runs on the memory console: what goes to standard output, the exit
+// code, the key prompts, and every way memory can run out.
+#include "driver/run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compare/codepages.h"
+#include "console/memory_console.h"
+#include "driver/banner.h"
+#include "driver/globals.h"
+#include "driver/heap.h"
+#include "driver/lines.h"
+#include "driver/longlines.h"
+#include "driver/options.h"
+#include "driver/scratch_dir.h"
+
+namespace {
+
+const std::string kWait = "Please wait, loading and comparing...\n";
+
+std::string Progress(const std::string& name, const std::string& end = "\bOk") {
+  return "\"" + name + "\"  loading  " + end + "\n";
+}
+
+std::string Verdict(const std::string& a, const std::string& b, const std::string& word) {
+  return "\n\"" + a + "\" and \"" + b + "\" are " + word + "identical\n";
+}
+
+std::string Closing() { return "\n" + CentredLine(ClosingLine()) + "\n\n"; }
+
+const std::string kPrompt = "Press any key to continue . . .\n";
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeapSetBudget(-1);
+    ResetOptions();
+    same1_ = dir_.Write("same1.txt", "one\ntwo\nthree\n");
+    same2_ = dir_.Write("same2.txt", "one\r\ntwo\r\nthree");
+    other_ = dir_.Write("other.txt", "one\nTWO\nthree\n");
+    missing_ = (dir_.Path / "missing.txt").string();
+    subdir_ = dir_.MakeDir("sub");
+    dir_.Write("sub/same1.txt", "one\ntwo\nthree\n");
+  }
+  void TearDown() override {
+    DoneCodePages();
+    HeapSetBudget(-1);
+    ResetOptions();
+  }
+
+  // One run with standard output a pipe (or the console).
+  TRunEnd Run(const std::vector<std::string>& arguments, bool console = false) {
+    MemReset(80, 25, 0x07, console);
+    ResetOptions();
+    std::vector<std::string> owned = {"ltw"};
+    owned.insert(owned.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : owned) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    TRunEnd end = RunSteps(static_cast<int>(owned.size()), argv.data());
+    // Every way out releases the line lists.
+    EXPECT_EQ(File1Lines.Count, 0);
+    EXPECT_EQ(File2Lines.Count, 0);
+    EXPECT_EQ(WholeLinesKept(), 0u);
+    return end;
+  }
+
+  TScratchDir dir_;
+  std::string same1_, same2_, other_, missing_, subdir_;
+};
+
+TEST_F(RunTest, OutputAndExitCodes) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    uint8_t Code;
+    std::string Output;  // before the closing block
+  };
+  const std::vector<TCase> cases = {
+      {"identical",
+       {same1_, same2_},
+       0,
+       kWait + Progress(same1_) + Progress(same2_) + Verdict(same1_, same2_, "")},
+      {"identical, batch",
+       {"-b", same1_, same2_},
+       0,
+       kWait + Progress(same1_) + Progress(same2_) + Verdict(same1_, same2_, "")},
+      {"identical, pause",
+       {"-p", same1_, same2_},
+       0,
+       kWait + Progress(same1_) + Progress(same2_) + Verdict(same1_, same2_, "") + kPrompt},
+      {"identical, batch and pause: no pause",
+       {"-bp", same1_, same2_},
+       0,
+       kWait + Progress(same1_) + Progress(same2_) + Verdict(same1_, same2_, "")},
+      {"differing, batch",
+       {same1_, "-b", other_},
+       1,
+       kWait + Progress(same1_) + Progress(other_) + Verdict(same1_, other_, "not ")},
+      {"differing, batch and pause: no pause",
+       {"-p", "-b", same1_, other_},
+       1,
+       kWait + Progress(same1_) + Progress(other_) + Verdict(same1_, other_, "not ")},
+      {"differing into a pipe: no viewer",
+       {same1_, other_},
+       1,
+       kWait + Progress(same1_) + Progress(other_) + Verdict(same1_, other_, "not ")},
+      {"compressed white space makes them equal",
+       {"-w", same1_, dir_.Write("w.txt", " one\ntwo  \n three\n")},
+       0,
+       kWait + Progress(same1_) + Progress((dir_.Path / "w.txt").string()) +
+           Verdict(same1_, (dir_.Path / "w.txt").string(), "")},
+      {"missing second file",
+       {same1_, missing_},
+       2,
+       kWait + Progress(same1_) + "\nCan't load file 2 \"" + missing_ + "\"\n\n"},
+      {"missing second file, pause",
+       {"-p", same1_, missing_},
+       2,
+       kWait + Progress(same1_) + "\nCan't load file 2 \"" + missing_ + "\"\n\n" + kPrompt},
+      {"missing first file",
+       {missing_, same1_},
+       2,
+       kWait + "\nCan't load file 1 \"" + missing_ + "\"\n\n"},
+      {"missing first file, quiet", {"-z", missing_, same1_}, 2, kWait},
+      {"directory as first file",
+       {subdir_, same1_},
+       2,
+       kWait + Progress(subdir_, "\b Error(21)") + "\nCan't load file 1 \"" + subdir_ + "\"\n\n"},
+      {"directory as second name",
+       {same1_, subdir_},
+       0,
+       kWait + Progress(same1_) + Progress(subdir_ + "/same1.txt") +
+           Verdict(same1_, subdir_ + "/same1.txt", "")},
+      {"directory as second name, no such file in it",
+       {other_, subdir_},
+       2,
+       kWait + Progress(other_) + "\nCan't load file 2 \"" + subdir_ + "/other.txt\"\n\n"},
+      {"no file: batch", {"-b"}, 2, ""},
+      {"no file: quiet", {"-z"}, 2, ""},
+      {"a pattern as first name, batch before it", {"-b", "*.txt"}, 2, ""},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    TRunEnd end = Run(test.Arguments);
+    EXPECT_EQ(end.Code, test.Code);
+    EXPECT_TRUE(end.Closing);
+    EXPECT_EQ(MemRawOutput(), test.Output);
+    DoneCodePages();
+  }
+}
+
+TEST_F(RunTest, NoArgumentsShowTheUsageScreen) {
+  TRunEnd end = Run({});
+  EXPECT_EQ(end.Code, 2);
+  EXPECT_NE(MemRawOutput().find("command line usage: LTW"), std::string::npos);
+  EXPECT_NE(MemRawOutput().find("2: file not found"), std::string::npos);
+  // A pattern placed before a switch: the switch is never seen.
+  end = Run({"*.txt", "-b"});
+  EXPECT_EQ(end.Code, 2);
+  EXPECT_NE(MemRawOutput().find("command line usage: LTW"), std::string::npos);
+}
+
+TEST_F(RunTest, QuietRunStartsAtTheTopLeftCorner) {
+  MemReset(80, 25, 0x07, true);
+  TRunEnd end = Run({"-z", missing_, same1_}, true);
+  EXPECT_EQ(end.Code, 2);
+  EXPECT_EQ(MemRowText(1).substr(0, kWait.size() - 1), kWait.substr(0, kWait.size() - 1));
+}
+
+// On a console that can show it, differing files go to the viewer, which
+// decides the exit code (here ESC: the scripted keyboard has no more keys)
+// and leaves the screen to the closing line; batch mode reports instead.
+TEST_F(RunTest, ViewerOpensOnlyOnAConsole) {
+  TRunEnd end = Run({same1_, other_}, true);
+  EXPECT_EQ(end.Code, 1);
+  EXPECT_FALSE(MemFullScreen());
+  std::string screen;
+  for (int row = 1; row <= 25; ++row) screen += MemRowText(row);
+  EXPECT_EQ(screen.find("identical"), std::string::npos);
+
+  end = Run({"-b", same1_, other_}, true);
+  EXPECT_EQ(end.Code, 1);
+  screen.clear();
+  for (int row = 1; row <= 25; ++row) screen += MemRowText(row);
+  EXPECT_NE(screen.find("are not identical"), std::string::npos);
+}
+
+TEST_F(RunTest, NoMemoryForTheCodePages) {
+  HeapSetBudget(100);
+  TRunEnd end = Run({same1_, other_});
+  EXPECT_EQ(end.Code, 3);
+  EXPECT_FALSE(end.Closing);
+  EXPECT_EQ(MemRawOutput(), kWait + "Out of memory !\n");
+}
+
+// The output with the progress spinner's steps taken out.
+std::string WithoutSpinner(std::string output) {
+  for (size_t at = 0; (at = output.find('\b', at)) != std::string::npos;) {
+    if (at + 1 < output.size() &&
+        std::string_view("|/-\\").find(output[at + 1]) != std::string_view::npos) {
+      output.erase(at, 2);
+    } else {
+      ++at;
+    }
+  }
+  return output;
+}
+
+// True when the code pages and both files fit into the budget, so that a
+// run with it can only have run out in the comparison.
+bool LoadsFit(int64_t budget, const std::string& a, const std::string& b) {
+  HeapSetBudget(budget);
+  bool fit = InitCodePages();
+  Init(File1Lines, sizeof(TLineEntry));
+  Init(File2Lines, sizeof(TLineEntry));
+  fit = fit && LoadFile(false, File1Lines, a) == Ok && LoadFile(false, File2Lines, b) == Ok;
+  FreeLines(File1Lines);
+  FreeLines(File2Lines);
+  DoneCodePages();
+  HeapSetBudget(-1);
+  return fit;
+}
+
+// Every budget from nothing to plenty: each run ends with code 3 and the
+// message after the step that ran out, or with the verdict; nothing is lost.
+TEST_F(RunTest, EveryShortageOfMemoryEndsWithCodeThree) {
+  std::string text1, text2;
+  for (int i = 0; i < 60; ++i) {
+    text1 += "line " + std::to_string(i) + "\n";
+    text2 += "line " + std::to_string(i) + "\n";
+    // Lines only the second file has: the first file needs filler rows, more
+    // of them than the read buffer freed after loading makes room for.
+    if (i == 30) {
+      for (int k = 0; k < 1500; ++k) text2 += "extra\n";
+    }
+  }
+  std::string a = dir_.Write("a.txt", text1), b = dir_.Write("b.txt", text2);
+  const std::string oom = "\nOut of memory !\n\n";
+  const std::vector<std::string> outcomes = {
+      kWait + "Out of memory !\n",              // the code-page list
+      kWait + oom,                              // before the first file
+      kWait + Progress(a) + oom,                // in the first file
+      kWait + Progress(a) + Progress(b) + oom,  // in the second file, or comparing
+      kWait + Progress(a) + Progress(b) + Verdict(a, b, "not "),
+  };
+  std::vector<int> seen(outcomes.size(), 0);
+  int comparisonShortages = 0;
+  for (int64_t budget = 0; budget < 200'000; budget += 97) {
+    HeapSetBudget(budget);
+    TRunEnd end = Run({"-b", a, b});
+    DoneCodePages();
+    ASSERT_EQ(HeapBudgetLeft(), budget) << budget;
+    if (end.Code == 3 && LoadsFit(budget, a, b)) ++comparisonShortages;
+    size_t outcome = 0;
+    std::string output = WithoutSpinner(MemRawOutput());
+    while (outcome < outcomes.size() && output != outcomes[outcome]) ++outcome;
+    ASSERT_LT(outcome, outcomes.size()) << budget << ": " << MemRawOutput();
+    ++seen[outcome];
+    ASSERT_EQ(end.Code, outcome + 1 == outcomes.size() ? 1 : 3) << budget;
+    ASSERT_EQ(end.Closing, outcome != 0) << budget;
+    if (outcome + 1 == outcomes.size()) break;
+  }
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_GT(seen[i], 0) << "outcome " << i;
+  EXPECT_GT(comparisonShortages, 0);
+}
+
+// Quiet hides a failed load, not a failed comparison.
+TEST_F(RunTest, QuietHidesLoadShortagesOnly) {
+  HeapSetBudget(32768 + 2000);
+  std::string big = dir_.Write("big.txt", std::string(5000, 'x') + "\n");
+  TRunEnd end = Run({"-z", big, same1_});
+  EXPECT_EQ(end.Code, 3);
+  EXPECT_EQ(MemRawOutput(), kWait + Progress(big));
+}
+
+TEST(ClosingLine, TwentyNineCharactersCentred) {
+  EXPECT_EQ(ClosingLine(), "Linetwin: two files, one view");
+  EXPECT_EQ(CentredLine(ClosingLine()),
+            std::string(25, ' ') + "Linetwin: two files, one view" + std::string(25, ' '));
+  EXPECT_EQ(CentredLine(""), std::string(79, ' '));
+  EXPECT_EQ(CentredLine(std::string(78, 'x')), std::string(78, 'x') + " ");
+  EXPECT_EQ(CentredLine(std::string(79, 'x')), std::string(79, 'x'));
+  EXPECT_EQ(CentredLine(std::string(90, 'x')), std::string(90, 'x'));
+  MemReset(80, 25, 0x07, false);
+  WriteClosing();
+  EXPECT_EQ(MemRawOutput(), Closing());
+}
+
+// The stored form is the text reversed, each character combined with a key
+// byte of its place counted from the end.
+TEST(ClosingLine, UnscrambleWalksFromTheLastCharacter) {
+  std::string once = Unscramble("ab");
+  std::string swapped = Unscramble(std::string("ba"));
+  ASSERT_EQ(once.size(), 2u);
+  EXPECT_EQ(once[0] ^ 'b', swapped[0] ^ 'a');  // the same key at the same step
+  EXPECT_EQ(once[1] ^ 'a', swapped[1] ^ 'b');
+  EXPECT_EQ(Unscramble(""), "");
+}
+
+}  // namespace
