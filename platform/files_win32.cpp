@@ -12,6 +12,13 @@
 const char kPathSeparator = '\\';
 const bool kColonSeparates = true;
 
+// The arguments reach the program as they were typed: the MinGW C runtime
+// would otherwise expand wildcards in them before main, and a first name
+// such as *.txt must be refused, not matched against the directory.
+extern "C" {
+int _dowildcard = 0;
+}
+
 namespace {
 
 // Attributes a directory search accepts: read-only, hidden, system, volume
