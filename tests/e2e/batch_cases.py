@@ -1,0 +1,324 @@
+#!/usr/bin/env python3
+"""Runs the built program as a user would from a script (standard output a
+pipe, no terminal, no standard input) and checks its standard output byte for
+byte and its exit code, case by case.
+
+    batch_cases.py --program PATH [--platform posix|win32] [--runner CMD]
+                   [--only NAME]
+
+--platform picks the forms that differ between the builds (line ends, how a
+path is written, what opening a directory does); --runner puts a command in
+front of the program (for example "wine" for ltw32.exe). A case lists the
+platforms it applies to.
+"""
+
+import argparse
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+from dataclasses import dataclass
+from typing import Callable, Optional
+
+SKIP = 77
+
+WAIT = "Please wait, loading and comparing..."
+CLOSING = "Linetwin: two files, one view"
+BANNER = "Linetwin 1.10  line-by-line text file compare, free to use and share"
+
+USAGE_PAGE1 = [
+    "  command line usage: LTW  [-options]  file1  [file2, or a different path]",
+    "",
+    "  options:  #  matching line count [1..9]             (default is 4       )",
+    "            b  batch mode; no display                 (default is no      )",
+    "            c  case insensitive compare               (default is sensitiv)",
+    "            d  differing chars highlighting mode      (default is on      )",
+    "            h  horizontal split                       (default is vertical)",
+    "            m  mask mode; show 20h .. 7Fh symbol only (default is off     )",
+    "            n  line numbers off                       (default is on      )",
+    "            o  obtuse compare                         (default is off     )",
+    "            r  show ruler                             (default is no      )",
+    "            s  sync scan 500 lines                    (default is 100     )",
+    "            w  compress white space                   (default is no      )",
+    "            x  HEX mode                               (default is off     )",
+    "",
+    ' "file1" is the first file to compare. If "file2" is omitted, "file1" with its',
+    '  extension changed to .bak will be used. If "file2" specifies a directory,',
+    ' "file1" (without the path portion) will be appended.',
+]
+USAGE_PAGE2 = [
+    "  In batch mode, LTW returns immediately with the following errorlevels:",
+    "    0: files are identical    1: files are not identical",
+    "    2: file not found         3: out of memory",
+    "  In not batch mode, LTW returns with the following errorlevels:",
+    "    0: exit by <ENTER>        1: exit by <ESC>",
+    "    2: file not found         3: out of memory",
+]
+
+
+def centred(text):
+    if len(text) >= 79:
+        return text
+    left = (79 - len(text)) // 2
+    return (" " * left + text).ljust(79)
+
+
+@dataclass
+class Platform:
+    name: str
+    eol: str
+    sep: str
+
+    def path(self, posix_path):
+        """A path of the scratch directory as the program is given it."""
+        if self.name == "win32":
+            # Wine shows the host's root as drive Z:.
+            return "Z:" + posix_path.replace("/", "\\")
+        return posix_path
+
+
+PLATFORMS = {
+    "posix": Platform("posix", "\n", "/"),
+    "win32": Platform("win32", "\r\n", "\\"),
+}
+BOTH = ("posix", "win32")
+
+
+class Env:
+    """What a case sees: the platform and a scratch directory with files."""
+
+    def __init__(self, platform, root):
+        self.platform = platform
+        self.root = root
+
+    def write(self, name, data):
+        full = os.path.join(self.root, name)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "wb") as out:
+            out.write(data if isinstance(data, bytes) else data.encode("latin-1"))
+        return full
+
+    def mkdir(self, name):
+        full = os.path.join(self.root, name)
+        os.makedirs(full, exist_ok=True)
+        return full
+
+    def name(self, relative):
+        """A scratch file's name in the platform's form."""
+        return self.platform.path(os.path.join(self.root, relative))
+
+    # The program's texts, with the platform's line end.
+    def line(self, text=""):
+        return text + self.platform.eol
+
+    def progress(self, name, end="\bOk"):
+        return self.line('"%s"  loading  %s' % (name, end))
+
+    def verdict(self, a, b, word=""):
+        return self.line() + self.line('"%s" and "%s" are %sidentical' % (a, b, word))
+
+    def cant_load(self, digit, name):
+        return self.line() + self.line('Can\'t load file %d "%s"' % (digit, name)) + self.line()
+
+    def out_of_memory(self):
+        return self.line() + self.line("Out of memory !") + self.line()
+
+    def prompt(self):
+        return self.line("Press any key to continue . . .")
+
+    def closing(self):
+        return self.line() + self.line(centred(CLOSING)) + self.line()
+
+    def usage(self):
+        text = self.line() + self.line(centred(BANNER)) + self.line()
+        text += "".join(self.line(l) for l in USAGE_PAGE1)
+        text += self.line() + "Press any key to continue . . ."
+        text += "".join(self.line(l) for l in USAGE_PAGE2)
+        return text
+
+
+@dataclass
+class Case:
+    name: str
+    args: Callable[[Env], list]
+    code: int
+    stdout: Callable[[Env], str]  # the whole standard output
+    platforms: tuple = BOTH
+    address_limit: Optional[int] = None  # bytes of address space (prlimit --as)
+    setup: Optional[Callable[[Env], None]] = None  # files beyond the standard ones
+
+
+def standard_files(env):
+    env.write("same1.txt", "one\ntwo\nthree\n")
+    env.write("same2.txt", "one\r\ntwo\r\nthree")
+    env.write("other.txt", "one\nTWO\nthree\n")
+    env.write("sub/same1.txt", "one\ntwo\nthree\n")
+    env.write("notes.txt", "alpha\n")
+    env.write("notes.BAK", "alpha\r\n")
+
+
+def big_files(env):
+    # Short lines cost far more in memory than on disk: these two files take
+    # several times the address space allowed below.
+    block = "".join("%07d\n" % i for i in range(100000)).encode()
+    for name in ("big1.txt", "big2.txt"):
+        with open(os.path.join(env.root, name), "wb") as out:
+            for _ in range(30):
+                out.write(block)
+
+
+def n(env, relative):
+    return env.name(relative)
+
+
+CASES = [
+    Case("identical files", lambda e: [n(e, "same1.txt"), n(e, "same2.txt")], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "same2.txt"))
+         + e.verdict(n(e, "same1.txt"), n(e, "same2.txt")) + e.closing()),
+    Case("identical files, batch", lambda e: ["-b", n(e, "same1.txt"), n(e, "same2.txt")], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "same2.txt"))
+         + e.verdict(n(e, "same1.txt"), n(e, "same2.txt")) + e.closing()),
+    Case("identical files, pause", lambda e: ["-p", n(e, "same1.txt"), n(e, "same2.txt")], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "same2.txt"))
+         + e.verdict(n(e, "same1.txt"), n(e, "same2.txt")) + e.prompt() + e.closing()),
+    Case("differing files, batch", lambda e: ["-b", n(e, "same1.txt"), n(e, "other.txt")], 1,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "other.txt"))
+         + e.verdict(n(e, "same1.txt"), n(e, "other.txt"), "not ") + e.closing()),
+    Case("differing files, batch and pause: no prompt",
+         lambda e: ["-pb", n(e, "same1.txt"), n(e, "other.txt")], 1,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "other.txt"))
+         + e.verdict(n(e, "same1.txt"), n(e, "other.txt"), "not ") + e.closing()),
+    Case("differing files into a pipe: no viewer",
+         lambda e: [n(e, "same1.txt"), n(e, "other.txt")], 1,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "other.txt"))
+         + e.verdict(n(e, "same1.txt"), n(e, "other.txt"), "not ") + e.closing()),
+    Case("switch between the names", lambda e: [n(e, "same1.txt"), "-w", n(e, "other.txt")], 1,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "other.txt"))
+         + e.verdict(n(e, "same1.txt"), n(e, "other.txt"), "not ") + e.closing()),
+    Case("second name derived: .BAK", lambda e: ["-b", n(e, "notes.txt")], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "notes.txt")) + e.progress(n(e, "notes.BAK"))
+         + e.verdict(n(e, "notes.txt"), n(e, "notes.BAK")) + e.closing(),
+         platforms=("posix",)),  # names differing in case only are one file on Win32
+    Case("second name relative to the first file's directory",
+         lambda e: ["-b", n(e, "same1.txt"), "other.txt"], 1,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "other.txt"))
+         + e.verdict(n(e, "same1.txt"), n(e, "other.txt"), "not ") + e.closing()),
+    Case("quiet, missing first file", lambda e: ["-z", n(e, "missing.txt"), n(e, "same1.txt")], 2,
+         lambda e: e.line(WAIT) + e.closing()),
+    Case("missing first file", lambda e: [n(e, "missing.txt"), n(e, "same1.txt")], 2,
+         lambda e: e.line(WAIT) + e.cant_load(1, n(e, "missing.txt")) + e.closing()),
+    Case("missing second file", lambda e: [n(e, "same1.txt"), n(e, "missing.txt")], 2,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt"))
+         + e.cant_load(2, n(e, "missing.txt")) + e.closing()),
+    Case("missing second file, pause", lambda e: ["-p", n(e, "same1.txt"), n(e, "missing.txt")], 2,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt"))
+         + e.cant_load(2, n(e, "missing.txt")) + e.prompt() + e.closing()),
+    Case("directory as second name", lambda e: [n(e, "same1.txt"), n(e, "sub")], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt"))
+         + e.progress(n(e, "sub") + e.platform.sep + "same1.txt")
+         + e.verdict(n(e, "same1.txt"), n(e, "sub") + e.platform.sep + "same1.txt")
+         + e.closing()),
+    Case("directory as first file: opened, but reading fails",
+         lambda e: [n(e, "sub"), n(e, "same1.txt")], 2,
+         lambda e: e.line(WAIT) + e.progress(n(e, "sub"), "\b Error(21)")
+         + e.cant_load(1, n(e, "sub")) + e.closing(),
+         platforms=("posix",)),
+    Case("directory as first file: cannot be opened",
+         lambda e: [n(e, "sub"), n(e, "same1.txt")], 2,
+         lambda e: e.line(WAIT) + e.cant_load(1, n(e, "sub")) + e.closing(),
+         platforms=("win32",)),
+    Case("no arguments: the usage screen", lambda e: [], 2,
+         lambda e: e.usage() + e.closing()),
+    Case("pattern as first name: the usage screen", lambda e: ["*.txt"], 2,
+         lambda e: e.usage() + e.closing()),
+    Case("batch switch alone: no usage screen", lambda e: ["-b"], 2,
+         lambda e: e.closing()),
+    Case("quiet switch alone", lambda e: ["-z"], 2, lambda e: e.closing()),
+    Case("out of address space while loading",
+         lambda e: ["-b", n(e, "big1.txt"), n(e, "big2.txt")], 3,
+         lambda e: e.line(WAIT) + e.progress(n(e, "big1.txt")) + e.out_of_memory() + e.closing(),
+         platforms=("posix",), address_limit=96 * 1024 * 1024, setup=big_files),
+]
+
+
+def without_spinner(text):
+    for c in "|/-\\":
+        text = text.replace("\b" + c, "")
+    return text
+
+
+def run_case(case, env, program, runner):
+    command = list(runner) + [program] + case.args(env)
+    if case.address_limit is not None:
+        prlimit = shutil.which("prlimit")
+        if prlimit is None:
+            return "prlimit not found"
+        command = [prlimit, "--as=%d" % case.address_limit] + command
+    # A new session has no controlling terminal, so no key wait can block.
+    result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, timeout=120, start_new_session=True)
+    stdout = result.stdout.decode("latin-1")
+    expected = case.stdout(env)
+    problems = []
+    if result.returncode != case.code:
+        problems.append("exit code %d, expected %d" % (result.returncode, case.code))
+    # A long load writes spinner steps; only the loaded lines decide how many.
+    if case.address_limit is not None:
+        stdout = without_spinner(stdout)
+    if stdout != expected:
+        problems.append("standard output differs:\n  got      %r\n  expected %r" % (stdout, expected))
+    if result.stderr:
+        problems.append("standard error: %r" % result.stderr.decode("latin-1"))
+    return "; ".join(problems)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--platform", default="posix", choices=sorted(PLATFORMS))
+    parser.add_argument("--runner", default="", help="command put before the program")
+    parser.add_argument("--only", default=None, help="run only the case of this name")
+    options = parser.parse_args()
+    program = os.path.abspath(options.program)
+    if not os.path.exists(program):
+        print("program not found: " + program)
+        return SKIP
+    platform = PLATFORMS[options.platform]
+    runner = shlex.split(options.runner)
+
+    failures = 0
+    count = 0
+    # The closing line is stored scrambled: its text is not in the program file.
+    with open(program, "rb") as image:
+        if CLOSING.encode() in image.read():
+            print("FAIL the closing line is stored in clear in " + program)
+            failures += 1
+
+    for case in CASES:
+        if options.platform not in case.platforms:
+            continue
+        if options.only is not None and case.name != options.only:
+            continue
+        root = tempfile.mkdtemp(prefix="ltw-e2e-")
+        try:
+            env = Env(platform, root)
+            standard_files(env)
+            if case.setup is not None:
+                case.setup(env)
+            problem = run_case(case, env, program, runner)
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+        count += 1
+        if problem:
+            failures += 1
+            print("FAIL %s: %s" % (case.name, problem))
+        else:
+            print("ok   %s" % case.name)
+    print("%d cases, %d failed" % (count, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
