@@ -33,18 +33,27 @@ void SetName(TCodePage& page, std::string_view name) {
 
 inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The name as the code-page file pattern "LTW-*.??" sees it: "LTW-", any
-// characters, a dot and an extension of up to two characters, without regard
-// to case. Gives the part between "LTW-" and the extension's dot, or false.
-bool MatchFileName(std::string_view name, std::string_view& pageName) {
+// Code-page files are "LTW-" followed by the code-page name and an extension
+// of up to two characters (the pattern "LTW-*.??", whose "?" may also stand
+// for no character). The listing also has to find their hidden forms, which
+// on POSIX start with a dot, so it lets anything come before "LTW-", and the
+// name is checked in full here.
+constexpr std::string_view kListPattern = "*LTW-*";
+constexpr size_t kMaxExtension = 2;
+
+// The code-page name inside a file name: the base name (without extension)
+// from its fifth character on. False unless the name, its hidden form's dot
+// taken off, starts with "LTW-" (in any case) and has an extension of at
+// most two characters.
+bool PageNameOf(std::string_view name, std::string_view& pageName) {
   if (name.size() < kFilePrefix.size()) return false;
   for (size_t k = 0; k < kFilePrefix.size(); k++) {
     if (Upper(name[k]) != kFilePrefix[k]) return false;
   }
   size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot < kFilePrefix.size()) return false;
-  if (name.size() - dot - 1 > 2) return false;
-  pageName = name.substr(kFilePrefix.size(), dot - kFilePrefix.size());
+  size_t end = dot != std::string_view::npos && dot >= kFilePrefix.size() ? dot : name.size();
+  if (end < name.size() && name.size() - end - 1 > kMaxExtension) return false;
+  pageName = name.substr(kFilePrefix.size(), end - kFilePrefix.size());
   return true;
 }
 
@@ -109,14 +118,14 @@ bool InitCodePages(const std::string& directory) {
     if (dir.back() != kPathSeparator) dir += kPathSeparator;
     const std::string programName(NamePart(ProgramPath()));
     bool hiddenTaken = false;
-    ListDirectory(dir, "*", [&](const TDirEntry& entry) {
+    ListDirectory(dir, kListPattern, [&](const TDirEntry& entry) {
       if (!ok || !entry.Regular || entry.Size != kCodePageFileSize) return;
       if (entry.Name == programName) return;
       // A hidden file on POSIX is the dot-file form of the same name.
       std::string_view name = entry.Name;
       if (entry.Hidden && !name.empty() && name[0] == '.') name.remove_prefix(1);
       std::string_view pageName;
-      if (!MatchFileName(name, pageName)) return;
+      if (!PageNameOf(name, pageName)) return;
       TCodePage found;
       if (!ReadTables(dir + entry.Name, found)) return;
       SetName(found, pageName.substr(0, kMaxPageName));

@@ -1,0 +1,227 @@
+// Line equality under white-space compression and mask mode, blank
+// compression itself, and the display form of a line.
+#include "compare/equality.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "compare/codepages.h"
+#include "driver/heap.h"
+#include "driver/lines.h"
+#include "driver/options.h"
+#include "temp_dir.h"
+
+namespace {
+
+// Two lines as the line store holds them. Lines longer than 255 characters
+// go through the loader, which keeps their whole text behind the stored cut.
+struct TLinePair {
+  TRecordList List;
+  uint8_t* X = nullptr;
+  uint8_t* Y = nullptr;
+  bool Loaded = false;
+
+  TLinePair(const std::string& x, const std::string& y) {
+    Init(List, sizeof(TLineEntry));
+    if (x.size() <= kMaxLine && y.size() <= kMaxLine) {
+      X = NewText(reinterpret_cast<const uint8_t*>(x.data()), static_cast<uint8_t>(x.size()));
+      Y = NewText(reinterpret_cast<const uint8_t*>(y.data()), static_cast<uint8_t>(y.size()));
+      return;
+    }
+    TTempDir dir;
+    std::string name = dir.Write("pair.txt", x + "\n" + y + "\n");
+    EXPECT_EQ(LoadFile(false, List, name), Ok);
+    EXPECT_EQ(List.Count, 2);
+    Loaded = true;
+    First(List);
+    X = CurrentLine(List).Text;
+    Next(List);
+    Y = CurrentLine(List).Text;
+  }
+  ~TLinePair() {
+    if (Loaded) {
+      FreeLines(List);
+    } else {
+      FreeText(X);
+      FreeText(Y);
+      Clear(List);
+    }
+  }
+};
+
+class EqualityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetOptions();
+    for (int b = 0; b < 256; b++) DisplayTable[b] = static_cast<uint8_t>(b);
+  }
+  void TearDown() override {
+    ResetOptions();
+    for (int b = 0; b < 256; b++) DisplayTable[b] = static_cast<uint8_t>(b);
+  }
+};
+
+bool Differ(const std::string& x, const std::string& y, bool compress, bool mask) {
+  Options.CompressWhite = compress;
+  Options.Mask = mask;
+  TLinePair pair(x, y);
+  return LinesDiffer(pair.X, pair.Y);
+}
+
+std::string Repeat(char c, size_t n) { return std::string(n, c); }
+
+struct TEqualityCase {
+  const char* Name;
+  std::string X;
+  std::string Y;
+  // Whether the lines differ with: both options off, CompressWhite only,
+  // Mask only, both on.
+  bool Plain, Compress, Mask, Both;
+};
+
+const std::string k250 = Repeat('a', 250);
+
+const TEqualityCase kEqualityCases[] = {
+    {"equal texts", "abc", "abc", false, false, false, false},
+    {"empty texts", "", "", false, false, false, false},
+    {"case is significant", "ABC", "abc", true, true, true, true},
+    {"lengths differ", "abc", "abcd", true, true, true, true},
+    {"inner and outer blanks", "a  b", " a b ", true, false, true, false},
+    {"empty line and a line of blanks", "", "    ", true, false, true, false},
+    {"blank runs between words", "x  y   z", "x y z", true, false, true, false},
+    {"a removed blank still counts", "ab", "a b", true, true, true, true},
+    {"tab byte is no blank", "\ta", "a", true, true, true, true},
+    {"bytes above 7Fh under the mask", "a\x80z\xff", "a\xe4z\x90", true, true, false, false},
+    {"control bytes under the mask", "a\x01z", "a\x1fz", true, true, false, false},
+    {"a masked byte equals 07h", "a\x80", "a\x07", true, true, false, false},
+    {"7Fh is not masked", "a\x7f", "a\x07", true, true, true, true},
+    {"7Fh against itself", "\x7f", "\x7f", false, false, false, false},
+    {"a blank is never masked", "a b",
+     "a\x07"
+     "b",
+     true, true, true, true},
+    {"masked control byte is no blank for compression", "a \x01 b", "a  \x02   b", true, true, true,
+     false},
+    {"leading blank before a control byte", " \x01", "\x02", true, true, true, false},
+    {"255 equal characters", k250 + "bbbbb", k250 + "bbbbb", false, false, false, false},
+    {"255 characters differing in the last", k250 + "bbbbb", k250 + "bbbbc", true, true, true,
+     true},
+    // Lines longer than 255 characters are stored cut, but compare whole.
+    {"300 characters differing past column 255", k250 + Repeat('b', 50),
+     k250 + Repeat('b', 49) + "c", true, true, true, true},
+    {"300 equal characters", k250 + Repeat('b', 50), k250 + Repeat('b', 50), false, false, false,
+     false},
+    {"cut line against its first 255 characters", k250 + Repeat('b', 50), k250 + Repeat('b', 5),
+     true, true, true, true},
+    {"blanks past column 255 compress", k250 + Repeat(' ', 20) + "z", k250 + " z", true, false,
+     true, false},
+    {"a word past column 255 after blanks", "a" + Repeat(' ', 280) + "z", "a", true, true, true,
+     true},
+    {"only blanks past column 255", "a" + Repeat(' ', 299), "a", true, false, true, false},
+    {"bytes above 7Fh past column 255", k250 + Repeat('b', 40) + "\xc1",
+     k250 + Repeat('b', 40) + "\xd7", true, true, false, false},
+};
+
+TEST_F(EqualityTest, LinesDifferUnderEveryOptionSetting) {
+  for (const TEqualityCase& c : kEqualityCases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Differ(c.X, c.Y, false, false), c.Plain);
+    EXPECT_EQ(Differ(c.X, c.Y, true, false), c.Compress);
+    EXPECT_EQ(Differ(c.X, c.Y, false, true), c.Mask);
+    EXPECT_EQ(Differ(c.X, c.Y, true, true), c.Both);
+    // Equality does not depend on the order of the two lines.
+    EXPECT_EQ(Differ(c.Y, c.X, true, true), c.Both);
+    EXPECT_EQ(Differ(c.Y, c.X, false, false), c.Plain);
+  }
+}
+
+TEST_F(EqualityTest, DisplayTableNeverTakesPartInEquality) {
+  DisplayTable[static_cast<uint8_t>('A')] = 'B';
+  EXPECT_TRUE(Differ("A", "B", false, false));
+  EXPECT_TRUE(Differ("A", "B", true, true));
+}
+
+// With both options off the comparison takes a shortcut (lengths, then
+// bytes). On printable text, mask mode changes nothing, so the full path
+// that mask mode takes must give the same answers.
+TEST_F(EqualityTest, ShortcutAgreesWithFullComparison) {
+  std::mt19937 random(7);
+  auto line = [&](size_t length) {
+    std::string s(length, ' ');
+    for (char& c : s) c = static_cast<char>(random() % 3 == 0 ? ' ' : 'a' + random() % 3);
+    return s;
+  };
+  for (int n = 0; n < 3000; n++) {
+    size_t length = n % 50 == 0 ? 250 + random() % 60 : random() % 8;
+    std::string x = line(length);
+    std::string y = random() % 2 ? x : line(random() % 2 ? length : random() % 8);
+    if (random() % 4 == 0 && !y.empty()) y[random() % y.size()] = 'b';
+    SCOPED_TRACE("'" + x + "' / '" + y + "'");
+    bool shortcut = Differ(x, y, false, false);
+    EXPECT_EQ(shortcut, x != y);
+    EXPECT_EQ(Differ(x, y, false, true), shortcut);
+  }
+}
+
+struct TCompressCase {
+  std::string In;
+  std::string Out;
+};
+
+const TCompressCase kCompressCases[] = {
+    {"  a  b ", "a b"},
+    {"a b", "a b"},
+    {"     ", ""},
+    {"", ""},
+    {"a", "a"},
+    {" a", "a"},
+    {"a ", "a"},
+    {"ab   cd  ef", "ab cd ef"},
+    {"  one", "one"},
+    {"end   ", "end"},
+    {"a\t b", "a\t b"},
+    {"\x01  \x02", "\x01 \x02"},
+    {" x  y  z ", "x y z"},
+};
+
+TEST_F(EqualityTest, CompressBlanks) {
+  for (const TCompressCase& c : kCompressCases) {
+    std::string text = c.In;
+    CompressBlanks(text);
+    EXPECT_EQ(text, c.Out) << "from '" << c.In << "'";
+  }
+}
+
+std::string Display(const std::string& text) {
+  TLinePair pair(text, "");
+  return DisplayForm(pair.X);
+}
+
+TEST_F(EqualityTest, DisplayFormUnchangedWithDefaults) {
+  std::string all;
+  for (int b = 0; b < 255; b++) all += static_cast<char>(b);
+  EXPECT_EQ(Display(all), all);
+  EXPECT_EQ(Display("  a  b "), "  a  b ");
+}
+
+TEST_F(EqualityTest, DisplayFormGoesThroughTheTable) {
+  DisplayTable[static_cast<uint8_t>('A')] = 'B';
+  DisplayTable[0x07] = '#';
+  DisplayTable[0x90] = 'p';
+  EXPECT_EQ(Display("AbA"), "BbB");
+  EXPECT_EQ(Display("\x90\x07"), "p#");
+  Options.Mask = 1;
+  // Masked bytes become 07h before the table is applied; 7Fh stays.
+  EXPECT_EQ(Display("A\x90\x01\x7f"), std::string("B##\x7f"));
+  Options.CompressWhite = 1;
+  EXPECT_EQ(Display("  A  \x90  "), "B #");
+}
+
+TEST_F(EqualityTest, DisplayFormShowsTheStoredPartOfACutLine) {
+  std::string shown = Display(k250 + Repeat('b', 50));
+  EXPECT_EQ(shown, k250 + Repeat('b', 5));
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// ltw-rows: loads and compares two files as ltw does and prints the rows of
+// the comparison, one a line, for tests and for looking at an alignment.
+//
+//   ltw-rows [--reverse] [switches as ltw takes them] file1 file2
+//
+// Each row is four fields separated by tabs: the mark of the first file's
+// row (= same, * differs, - filler), its stored text (empty for a filler),
+// then the same for the second file. The first file's side comes first also
+// with --reverse, which compares with the second file passed first (the
+// viewer's reversed polarity). A last line says "identical" or "not
+// identical". The exit code is the one `ltw -b` gives: 0 identical,
+// 1 different, 2 bad command line or unreadable file, 3 out of memory.
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compare/sync.h"
+#include "driver/cmdline.h"
+#include "driver/exit_status.h"
+#include "driver/globals.h"
+#include "driver/lines.h"
+#include "driver/options.h"
+
+namespace {
+
+char MarkChar(TLineMark mark) {
+  switch (mark) {
+    case lmSame:
+      return '=';
+    case lmDiffers:
+      return '*';
+    case lmFiller:
+      return '-';
+  }
+  return '?';
+}
+
+void AppendSide(std::string& row, const TLineEntry& entry) {
+  row.push_back(MarkChar(entry.Mark));
+  row.push_back('\t');
+  if (entry.Text != nullptr) row.append(TextView(entry.Text));
+}
+
+void PrintRows() {
+  if (!First(File1Lines) || !First(File2Lines)) return;
+  std::string row;
+  do {
+    row.clear();
+    AppendSide(row, CurrentLine(File1Lines));
+    row.push_back('\t');
+    AppendSide(row, CurrentLine(File2Lines));
+    row.push_back('\n');
+    std::fwrite(row.data(), 1, row.size(), stdout);
+  } while (Next(File1Lines) && Next(File2Lines));
+}
+
+int Fail(uint8_t code, const std::string& message) {
+  std::fprintf(stderr, "ltw-rows: %s\n", message.c_str());
+  FreeLines(File1Lines);
+  FreeLines(File2Lines);
+  return code;
+}
+
+int Run(int argc, char** argv) {
+  bool reversed = false;
+  std::vector<char*> args;
+  for (int n = 0; n < argc; n++) {
+    if (n > 0 && std::strcmp(argv[n], "--reverse") == 0) {
+      reversed = true;
+    } else {
+      args.push_back(argv[n]);
+    }
+  }
+  ResetOptions();
+  Init(File1Lines, sizeof(TLineEntry));
+  Init(File2Lines, sizeof(TLineEntry));
+  if (!ParseCommandLine(static_cast<int>(args.size()), args.data())) {
+    std::fprintf(stderr, "usage: ltw-rows [--reverse] [-switches] file1 [file2]\n");
+    return kExitBadInput;
+  }
+  TResult result = LoadFile(false, File1Lines, File1Name);
+  if (result != Ok) {
+    return Fail(result == NoMem ? kExitNoMemory : kExitBadInput, "can't load file 1 " + File1Name);
+  }
+  result = LoadFile(false, File2Lines, File2Name);
+  if (result != Ok) {
+    return Fail(result == NoMem ? kExitNoMemory : kExitBadInput, "can't load file 2 " + File2Name);
+  }
+  result = reversed ? CompareFiles(File2Lines, File1Lines) : CompareFiles(File1Lines, File2Lines);
+  if (result != Ok) return Fail(kExitNoMemory, "out of memory");
+  PrintRows();
+  std::printf("%sidentical\n", FilesIdentical ? "" : "not ");
+  FreeLines(File1Lines);
+  FreeLines(File2Lines);
+  return FilesIdentical ? kExitIdentical : kExitDiffer;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "ltw-rows: out of memory\n");
+    return kExitNoMemory;
+  }
+}
