@@ -1,6 +1,8 @@
 // ltw-console-demo: draws a box, coloured text, the glyphs of bytes that
 // would be escape sequences on a terminal, and the codes of the keys it
-// reads, until Esc. The terminal tests drive it in tmux.
+// reads, until Esc. With --line it stays in line mode instead: a page, a
+// key prompt, and a second page over the prompt, as the usage screen does.
+// The terminal tests drive it in tmux.
 #include <unistd.h>
 
 #include <cstdio>
@@ -45,10 +47,35 @@ void Draw(TKeyCode last) {
   PutString(keys, 11, 3, 0x07);
 }
 
+// Line mode: the usage screen's page break, bytes that would be escape
+// sequences, and a line longer than the screen.
+int RunLineMode() {
+  ClearTextWindow();
+  WriteText("Page 1");
+  WriteLineEnd();
+  WriteText(
+      std::string_view("Bytes: \x1b]0;x\x1b"
+                       "c\x9b"
+                       "2J\x7f|",
+                       19));
+  WriteLineEnd();
+  WriteText("Press any key to continue . . .");
+  const TKeyCode key = ReadKeyCode();
+  MoveCursor(1, CursorRow());
+  WriteText("Page 2 after key " + Hex4(key));
+  WriteLineEnd();
+  WriteText(std::string(ConsoleWidth + 5, '='));
+  WriteLineEnd();
+  WriteText("row " + std::to_string(CursorRow()));
+  WriteLineEnd();
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   ConsoleInit();
+  if (argc > 1 && std::string_view(argv[1]) == "--line") return RunLineMode();
   WriteText("Console demo starts");
   WriteLineEnd();
   if (!BeginFullScreen()) {

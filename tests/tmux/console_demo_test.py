@@ -254,6 +254,32 @@ def scenario_line_output_after_full_screen(demo, workdir):
         tmux.close()
 
 
+def scenario_line_mode(demo, workdir):
+    """The usage screen's page break on the normal screen: clear, a page, a
+    prompt, a key (not echoed), and the next page over the prompt."""
+    tmux = Tmux("tmux-256color")
+    try:
+        title = tmux.flag("pane_title")
+        tmux.type_line("echo before; stty -g > %s/before; %s --line; echo EXIT:$?; "
+                       "stty -g > %s/after" % (workdir, demo, workdir))
+        prompt = "Press any key to continue . . ."
+        tmux.wait(lambda: prompt in tmux.text(), "the prompt")
+        rows = tmux.screen()
+        expect(rows[0] == "Page 1", "the window was not cleared: %r" % rows[:3])
+        expect(rows[1] == "Bytes: ←]0;x←cЫ2J⌂|", "escape bytes in line output: %r" % rows[1])
+        expect(tmux.flag("alternate_on") == "0", "line mode used the alternate screen")
+        tmux.keys("d")
+        tmux.wait(lambda: "EXIT:" in tmux.text(), "the end of the line-mode run")
+        rows = tmux.screen()
+        expect(rows[2] == "Page 2 after key 2064" + prompt[21:],
+               "page 2 does not overwrite the prompt: %r" % rows[2])
+        expect(rows[3] == "=" * 80 and rows[4] == "=====", "wrap at the right edge: %r" % rows[3:5])
+        expect(rows[5] == "row 6", "cursor row after the wrap: %r" % rows[5])
+        check_restored(tmux, workdir, 0, title)
+    finally:
+        tmux.close()
+
+
 def scenario_signals(demo, workdir):
     tmux = Tmux("tmux-256color")
     try:
@@ -363,6 +389,7 @@ def main():
             ("screen and keys (screen)", lambda: scenario_screen_and_keys(demo, workdir, "screen")),
             ("line output around full screen",
              lambda: scenario_line_output_after_full_screen(demo, workdir)),
+            ("line mode page break", lambda: scenario_line_mode(demo, workdir)),
             ("signals", lambda: scenario_signals(demo, workdir)),
             ("suspend and resume", lambda: scenario_suspend(demo, workdir)),
             ("resize", lambda: scenario_resize(demo, workdir)),
