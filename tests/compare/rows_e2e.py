@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Runs the built ltw-rows on small file pairs and checks the rows it prints
+and its exit code: the whole path of loading, comparing and marking, as the
+program itself takes it.
+
+usage: rows_e2e.py path/to/ltw-rows
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+
+def rows(*pairs):
+    """Expected output: rows given as "=a|=a", "*b|-", ..., then the verdict."""
+    out = []
+    for pair in pairs:
+        left, right = pair.split("|")
+
+        def side(s):
+            return "-\t" if s == "-" else s[0] + "\t" + s[1:]
+
+        out.append(side(left) + "\t" + side(right))
+    return out
+
+
+def lines(*words):
+    return "".join(w + "\n" for w in words).encode()
+
+
+LONG = "x" * 250
+CASES = [
+    # name, first file, second file, arguments before the names, expected rows, exit code
+    ("identical files", lines("a", "b", "c"), lines("a", "b", "c"), [],
+     rows("=a|=a", "=b|=b", "=c|=c") + ["identical"], 0),
+    ("changed line", lines("a", "b", "c", "d", "e"), lines("a", "X", "c", "d", "e"), [],
+     rows("=a|=a", "*b|*X", "=c|=c", "=d|=d", "=e|=e") + ["not identical"], 1),
+    ("extra line in the second file", lines("a", "b", "c", "d", "e"),
+     lines("a", "b", "X", "c", "d", "e"), [],
+     rows("=a|=a", "=b|=b", "-|*X", "=c|=c", "=d|=d", "=e|=e") + ["not identical"], 1),
+    ("both empty", b"", b"", [], ["identical"], 0),
+    ("line ends of every kind", b"a\r\nb\rc\n\rd", b"a\nb\nc\nd\n", [],
+     rows("=a|=a", "=b|=b", "=c|=c", "=d|=d") + ["identical"], 0),
+    ("tabs become eight blanks", b"\tx\n", b"        x\n", [],
+     rows("=        x|=        x") + ["identical"], 0),
+    ("white space compressed with -w", lines("a  b", "c"), lines(" a b ", "c"), ["-w"],
+     rows("=a  b|= a b ", "=c|=c") + ["identical"], 0),
+    ("white space counts without -w", lines("a  b", "c"), lines(" a b ", "c"), [],
+     rows("*a  b|* a b ", "=c|=c") + ["not identical"], 1),
+    ("mask mode with -m", b"a\x80\n", b"a\xff\n", ["-m"],
+     [b"=\ta\x80\t=\ta\xff".decode("latin-1"), "identical"], 0),
+    ("matching line count from a switch", lines("a", "b", "Q", "d", "e", "f", "g", "h"),
+     lines("a", "b", "R", "d", "Z", "f", "g", "h"), ["-1"],
+     rows("=a|=a", "=b|=b", "*Q|*R", "=d|=d", "*e|*Z", "=f|=f", "=g|=g", "=h|=h")
+     + ["not identical"], 1),
+    ("default matching line count", lines("a", "b", "Q", "d", "e", "f", "g", "h"),
+     lines("a", "b", "R", "d", "Z", "f", "g", "h"), [],
+     rows("=a|=a", "=b|=b", "*Q|*R", "*d|*d", "*e|*Z", "=f|=f", "=g|=g", "=h|=h")
+     + ["not identical"], 1),
+    ("polarity reversed", lines(*"gaaadafe"), lines(*"adaf"), ["--reverse"],
+     rows("*g|-", "*a|-", "*a|-", "=a|=a", "=d|=d", "=a|=a", "=f|=f", "*e|-")
+     + ["not identical"], 1),
+    ("polarity as loaded", lines(*"gaaadafe"), lines(*"adaf"), [],
+     rows("*g|*a", "*a|*d", "*a|*a", "*a|*f", "*d|-", "*a|-", "*f|-", "*e|-")
+     + ["not identical"], 1),
+    ("lines differing past column 255", lines(LONG + "a" * 50, "z"), lines(LONG + "a" * 49 + "b", "z"),
+     [], rows("*" + LONG + "aaaaa|*" + LONG + "aaaaa", "=z|=z") + ["not identical"], 1),
+    ("long lines equal in full", lines(LONG + "a" * 50), lines(LONG + "a" * 50), [],
+     rows("=" + LONG + "aaaaa|=" + LONG + "aaaaa") + ["identical"], 0),
+]
+
+
+def run(program, args):
+    done = subprocess.run([program] + args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=60)
+    return done.stdout.decode("latin-1").split("\n")[:-1], done.returncode
+
+
+def main():
+    program = sys.argv[1]
+    failures = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        first = os.path.join(tmp, "first.txt")
+        second = os.path.join(tmp, "second.txt")
+        for name, one, two, args, expected, code in CASES:
+            with open(first, "wb") as f:
+                f.write(one)
+            with open(second, "wb") as f:
+                f.write(two)
+            got, rc = run(program, args + [first, second])
+            if got != expected or rc != code:
+                failures += 1
+                print(f"FAIL {name}: exit {rc} (want {code})")
+                print("  got:  " + repr(got))
+                print("  want: " + repr(expected))
+
+        # Command lines and files the program refuses: exit code 2.
+        missing = os.path.join(tmp, "missing.txt")
+        for name, args in [("no arguments", []), ("a pattern as first name", ["*.txt"]),
+                           ("missing second file", [first, missing]),
+                           ("missing first file", [missing, first])]:
+            got, rc = run(program, args)
+            if rc != 2:
+                failures += 1
+                print(f"FAIL {name}: exit {rc} (want 2), output {got!r}")
+
+    if failures:
+        print(f"{failures} case(s) failed")
+        return 1
+    print(f"{len(CASES) + 4} cases passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
