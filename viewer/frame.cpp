@@ -27,8 +27,6 @@ std::string Blanks(int32_t count) {
   return std::string(static_cast<size_t>(std::max(count, 0)), ' ');
 }
 
-bool IsSeparator(char c) { return c == kPathSeparator || (kColonSeparates && c == ':'); }
-
 // --- Help pages --------------------------------------------------------------
 
 struct THelpLine {
@@ -90,7 +88,7 @@ void StartHelpPage() {
   ClipPutString(BannerText(), 2, 1, RoleColor(clHelp));
 }
 
-void DrawHelpPage1(int32_t rows) {
+void DrawPage1(int32_t rows) {
   StartHelpPage();
   int row = 4;
   for (const THelpLine& line : kPage1Top) PutHelpLine(line, row++);
@@ -100,7 +98,7 @@ void DrawHelpPage1(int32_t rows) {
   ClipPutString(kPage1Footer, rows - 1, 1, RoleColor(clHelp));
 }
 
-void DrawHelpPage2(int32_t rows) {
+void DrawPage2(int32_t rows) {
   StartHelpPage();
   int row = 4;
   for (const THelpLine& line : kPage2) PutHelpLine(line, row++);
@@ -160,6 +158,12 @@ void DrawFrame(bool titlesOnly) {
 }
 
 std::string ShortenPath(std::string_view path, int32_t maxLength) {
+  return ShortenPathFor(path, maxLength, kPathSeparator, kColonSeparates);
+}
+
+std::string ShortenPathFor(std::string_view path, int32_t maxLength, char separator,
+                           bool colonSeparates) {
+  auto isSeparator = [&](char c) { return c == separator || (colonSeparates && c == ':'); };
   if (maxLength <= 0) return {};
   const auto m = static_cast<size_t>(maxLength);
   if (path.size() <= m) return std::string(path);
@@ -167,7 +171,7 @@ std::string ShortenPath(std::string_view path, int32_t maxLength) {
   // Directory part up to and including the last separator; the name after it.
   size_t split = 0;
   for (size_t k = path.size(); k > 0; --k) {
-    if (IsSeparator(path[k - 1])) {
+    if (isSeparator(path[k - 1])) {
       split = k;
       break;
     }
@@ -175,12 +179,12 @@ std::string ShortenPath(std::string_view path, int32_t maxLength) {
   std::string dir(path.substr(0, split));
   std::string name(path.substr(split, kMaxNamePart));
   std::string drive;
-  if (kColonSeparates && dir.size() >= 2 && dir.find(':') == 1) {
+  if (colonSeparates && dir.size() >= 2 && dir.find(':') == 1) {
     drive = dir.substr(0, 2);
     dir.erase(0, 2);
   }
 
-  const std::string marker = std::string(1, kPathSeparator) + "...";
+  const std::string marker = std::string(1, separator) + "...";
   for (;;) {
     if (drive.size() + dir.size() + name.size() <= m) return drive + dir + name;
     if (dir.empty()) {
@@ -195,18 +199,26 @@ std::string ShortenPath(std::string_view path, int32_t maxLength) {
     }
     if (dir.starts_with(marker)) dir.erase(0, marker.size());
     dir.erase(0, 1);
-    const size_t next = dir.find(kPathSeparator);
+    const size_t next = dir.find(separator);
     dir.erase(0, next == std::string::npos ? dir.size() : next);
     dir.insert(0, marker);
-    if (dir.back() != kPathSeparator) dir.push_back(kPathSeparator);
+    if (dir.back() != separator) dir.push_back(separator);
+  }
+}
+
+void DrawHelpPage(int page, int32_t rows) {
+  if (page == 1) {
+    DrawPage1(rows);
+  } else {
+    DrawPage2(rows);
   }
 }
 
 void ShowHelp(int32_t rows) {
-  DrawHelpPage1(rows);
-  if (WaitHelpKey(true, rows, DrawHelpPage1) == kKeyF1) {
-    DrawHelpPage2(rows);
-    WaitHelpKey(false, rows, DrawHelpPage2);
+  DrawPage1(rows);
+  if (WaitHelpKey(true, rows, DrawPage1) == kKeyF1) {
+    DrawPage2(rows);
+    WaitHelpKey(false, rows, DrawPage2);
   }
   ClearTextWindow();
 }

@@ -18,6 +18,14 @@ void DrawFrame(bool titlesOnly);
 // part goes, and only then is the name itself cut and ended with "...".
 std::string ShortenPath(std::string_view path, int32_t maxLength);
 
+// ShortenPath for a given separator, and whether a colon separates too (and
+// a drive "X:" leads the path): the form of either platform.
+std::string ShortenPathFor(std::string_view path, int32_t maxLength, char separator,
+                           bool colonSeparates);
+
+// Draws help page 1 or 2 on a cleared screen of that height.
+void DrawHelpPage(int page, int32_t rows);
+
 // Shows help page 1, F1 leads to page 2, ESC leaves; the screen is cleared
 // on return. rows is the screen height; a resize redraws the page shown.
 void ShowHelp(int32_t rows);

@@ -1,0 +1,151 @@
+// Whole screens on an 80 x 25 memory console against fixture files of
+// characters and attributes (see screen_text.h).
+#include <gtest/gtest.h>
+
+#include "screen_text.h"
+#include "viewer/frame.h"
+#include "viewer_env.h"
+
+namespace {
+
+// A small program and its edited copy: a changed line with a few changed
+// characters, a line only in the second file (a filler row in the first
+// pane), a long line that differs only beyond the visible columns, and a line
+// only in the first file.
+const std::vector<std::string> kOld = {
+    "#include <stdio.h>",
+    "",
+    "/* greeting */",
+    "static int count = 3;",
+    "",
+    "int main(void) {",
+    "  int i;",
+    "  for (i = 0; i < count; i++)",
+    "    printf(\"hello, world\\n\");",
+    "  fflush(stdout);",
+    "  puts(\"one\");",
+    "  puts(\"two\");",
+    "  puts(\"three\");",
+    "  puts(\"four\");",
+    "  puts(\"five\");",
+    "  puts(\"six\");",
+    "  puts(\"seven\");",
+    "  puts(\"a long line that runs past the right edge of the pane, changed at its end\");",
+    "  puts(\"eight\");",
+    "  puts(\"nine\");",
+    "  puts(\"ten\");",
+    "  puts(\"eleven\");",
+    "  puts(\"twelve\");",
+    "  puts(\"thirteen\");",
+    "  puts(\"fourteen\");",
+    "  puts(\"fifteen\");",
+    "  puts(\"sixteen\");",
+    "  return 0;",
+    "}",
+};
+
+const std::vector<std::string> kNew = {
+    "#include <stdio.h>",
+    "",
+    "/* greeting */",
+    "static int count = 3;",
+    "",
+    "int main(void) {",
+    "  int i;",
+    "  for (i = 0; i < count; i++)",
+    "    printf(\"Hello, World!\\n\");",
+    "  fflush(stdout);",
+    "  puts(\"one\");",
+    "  puts(\"two\");",
+    "  puts(\"three\");",
+    "  puts(\"three and a half\");",
+    "  puts(\"four\");",
+    "  puts(\"five\");",
+    "  puts(\"six\");",
+    "  puts(\"seven\");",
+    "  puts(\"a long line that runs past the right edge of the pane, changed at its END\");",
+    "  puts(\"eight\");",
+    "  puts(\"nine\");",
+    "  puts(\"ten\");",
+    "  puts(\"eleven\");",
+    "  puts(\"thirteen\");",
+    "  puts(\"fourteen\");",
+    "  puts(\"fifteen\");",
+    "  puts(\"sixteen\");",
+    "  return 0;",
+    "}",
+};
+
+class GoldenTest : public ViewerTest {};
+
+TEST_F(GoldenTest, VerticalSplitWithLineNumbers) {
+  Load(kOld, kNew);
+  Open();
+  Press({keys::Up, keys::Up, keys::Up});
+  EXPECT_EQ(
+      CompareWithFixture("vertical_numbers",
+                         "vertical split, line numbers, three rows above the first difference"),
+      "");
+}
+
+TEST_F(GoldenTest, HorizontalSplitWithRulersOddRows) {
+  Load(kOld, kNew);
+  Open();
+  Press({keys::Up, keys::Up, keys::H, keys::R, keys::Right});
+  EXPECT_EQ(
+      CompareWithFixture("horizontal_rulers", "horizontal split, rulers, 25 rows, FirstColumn 3"),
+      "");
+}
+
+// Two changed lines against one: the second faces a filler row.
+const std::vector<std::string> kBlockOld = {"same 1", "same 2", "alpha one", "alpha two",
+                                            "same 3", "same 4", "same 5",    "same 6"};
+const std::vector<std::string> kBlockNew = {"same 1", "same 2", "alpha 1", "same 3",
+                                            "same 4", "same 5", "same 6"};
+
+TEST_F(GoldenTest, DifferingRowOppositeFillerHighlighted) {
+  Load(kBlockOld, kBlockNew);
+  Open();
+  Press(keys::Up);
+  EXPECT_EQ(CompareWithFixture("filler_highlight_on", "a differing row opposite a filler row"), "");
+}
+
+TEST_F(GoldenTest, DifferingRowOppositeFillerNotHighlighted) {
+  Load(kBlockOld, kBlockNew);
+  Open();
+  Press({keys::Up, keys::D});
+  EXPECT_EQ(CompareWithFixture("filler_highlight_off",
+                               "a differing row opposite a filler row, highlighting off"),
+            "");
+}
+
+TEST_F(GoldenTest, TopLineLabelsPastLine99999) {
+  std::vector<std::string> first = NumberedLines("line ", 100010);
+  std::vector<std::string> second = first;
+  second[100004] = "changed line";
+  second.insert(second.begin() + 100007, "inserted line");
+  Load(first, second);
+  Open();
+  Press(keys::Up);
+  EXPECT_EQ(CompareWithFixture("labels_past_99999",
+                               "100003 lines above the top row: labels on the frame"),
+            "");
+}
+
+TEST_F(GoldenTest, HelpPage1WithoutCodePageLine) {
+  DrawHelpPage(1, 25);
+  EXPECT_EQ(CompareWithFixture("help_page1", "help page 1, one code page"), "");
+}
+
+TEST_F(GoldenTest, HelpPage1WithCodePageLine) {
+  Options.SeveralCodePages = 1;
+  DrawHelpPage(1, 25);
+  EXPECT_EQ(CompareWithFixture("help_page1_codepages", "help page 1, several code pages"), "");
+}
+
+TEST_F(GoldenTest, HelpPage2) {
+  DrawHelpPage(2, 25);
+  EXPECT_EQ(CompareWithFixture("help_page2", "help page 2"), "");
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// The viewer's key tables: sequences of keys against the top row index, the
+// real-line counts above it, FirstColumn, the options they toggle and
+// whether a comparison ran again.
+#include <gtest/gtest.h>
+
+#include "viewer/viewer.h"
+#include "viewer_env.h"
+
+namespace {
+
+// 80 rows: a changed line at index 2, a line inserted into the second file
+// at index 20 (a filler in the first), changed lines at rows 40 and 41, one
+// line of the first file missing from the second at row 50.
+std::vector<std::string> First80() { return NumberedLines("line ", 79); }
+std::vector<std::string> Second80() {
+  std::vector<std::string> lines = NumberedLines("line ", 79);
+  lines[2] = "line three";
+  lines.insert(lines.begin() + 20, "new line");
+  lines[40] = "line forty";
+  lines[41] = "line forty-one";
+  lines.erase(lines.begin() + 50);
+  return lines;
+}
+
+struct TKeyCase {
+  const char* Name;
+  std::vector<TKeyCode> Keys;
+  int32_t Top;          // File1Lines' index after the keys
+  int32_t Above1;       // LinesAbove1
+  int32_t Above2;       // LinesAbove2
+  int32_t FirstColumn;  // FirstColumn
+};
+
+class KeysTest : public ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    Load(First80(), Second80());
+    Open();
+  }
+
+  void Run(const TKeyCase& c) {
+    for (const TKeyCode key : c.Keys) Press(key);
+    EXPECT_EQ(TopRow(), c.Top) << c.Name;
+    EXPECT_EQ(File2Lines.Index, c.Top) << c.Name;
+    EXPECT_EQ(ViewState.LinesAbove1, c.Above1) << c.Name;
+    EXPECT_EQ(ViewState.LinesAbove2, c.Above2) << c.Name;
+    EXPECT_EQ(ViewState.FirstColumn, c.FirstColumn) << c.Name;
+  }
+};
+
+TEST_F(KeysTest, RowsAfterKeySequences) {
+  // The rows: 0-1 same, 2 differs, 3-19 same, 20 filler/new, 21-39 same,
+  // 40-41 differ, 42-49 same, 50 "line 50" only in the first, 51-79 same; 80 rows.
+  ASSERT_EQ(File1Lines.Count, 80);
+  const TKeyCase cases[] = {
+      {"opens on the first difference", {}, 2, 2, 2, 1},
+      {"Home goes to the first row", {keys::Home}, 0, 0, 0, 1},
+      {"Up and Down", {keys::Down, keys::Down, keys::Up}, 3, 3, 3, 1},
+      {"Space to the inserted line", {keys::Space}, 20, 20, 20, 1},
+      {"a filler row is not counted", {keys::Space, keys::Down}, 21, 20, 21, 1},
+      {"keypad + like Space", {keys::PadPlus, keys::PadPlus}, 40, 39, 40, 1},
+      {"keypad - goes back", {keys::Space, keys::Space, keys::PadMinus}, 20, 20, 20, 1},
+      {"main + and - do nothing", {keys::MainPlus, keys::MainMinus}, 2, 2, 2, 1},
+      {"PgDn pages by the pane rows", {keys::PgDn}, 24, 23, 24, 1},
+      {"PgUp stops at the first row", {keys::PgDn, keys::PgUp, keys::PgUp}, 0, 0, 0, 1},
+      // PaneRows is 22: the last of 80 rows is on the bottom row at index 58.
+      {"End stops with the last row at the bottom", {keys::End}, 58, 57, 57, 1},
+      {"Down at the end does nothing", {keys::End, keys::Down}, 58, 57, 57, 1},
+      {"Space near the end stops at the end limit",
+       {keys::End, keys::Up, keys::Space},
+       58,
+       57,
+       57,
+       1},
+      {"Space past the last block stops at the end limit",
+       {keys::Space, keys::Space, keys::Space, keys::Space, keys::Space},
+       58,
+       57,
+       57,
+       1},
+      {"keypad - from the end to the last block", {keys::End, keys::PadMinus}, 50, 49, 50, 1},
+      {"Right twice", {keys::Right, keys::Right}, 2, 2, 2, 5},
+      {"Left at 1 does nothing", {keys::Left}, 2, 2, 2, 1},
+      {"Right and Left", {keys::Right, keys::Right, keys::Left}, 2, 2, 2, 3},
+      {"Home resets FirstColumn", {keys::Right, keys::Down, keys::Home}, 0, 0, 0, 1},
+      {"Home at the top does nothing, not even FirstColumn",
+       {keys::Home, keys::Right, keys::Home},
+       0,
+       0,
+       0,
+       3},
+      {"Up from the first row does nothing", {keys::Home, keys::Up}, 0, 0, 0, 1},
+      {"keypad digit does not move", {keys::PadDigit1, keys::PadDigit5}, 2, 2, 2, 1},
+      {"unavailable commands do nothing",
+       {keys::C, keys::S, keys::T, keys::X, keys::F2, keys::F3, keys::AltF2, keys::AltF3,
+        keys::AltC},
+       2,
+       2,
+       2,
+       1},
+  };
+  for (const TKeyCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    Run(c);
+    FreeTestLines(File1Lines);
+    FreeTestLines(File2Lines);
+  }
+}
+
+TEST_F(KeysTest, RightStopsAt255) {
+  for (int i = 0; i < 127; ++i) Press(keys::Right);
+  EXPECT_EQ(ViewState.FirstColumn, 255);
+  ViewerLoop.PanesDue = 0;
+  ActOnKey(keys::Right);
+  EXPECT_EQ(ViewState.FirstColumn, 255);
+  EXPECT_FALSE(ViewerLoop.PanesDue || ViewerLoop.RulerDue) << "nothing to redraw";
+  Press(keys::Left);
+  EXPECT_EQ(ViewState.FirstColumn, 253);
+}
+
+// A key that changes nothing makes nothing due.
+TEST_F(KeysTest, KeysThatChangeNothingDrawNothing) {
+  const TKeyCode quiet[] = {keys::C,        keys::S,        keys::T,         keys::X,
+                            keys::F2,       keys::F3,       keys::AltF2,     keys::AltF3,
+                            keys::AltC,     keys::MainPlus, keys::MainMinus, keys::PadDigit1,
+                            keys::Digit(4), keys::Left};
+  for (const TKeyCode key : quiet) {
+    ActOnKey(key);
+    EXPECT_FALSE(ViewerLoop.FrameDue || ViewerLoop.RulerDue || ViewerLoop.PanesDue)
+        << std::hex << key;
+    EXPECT_FALSE(LoopEnds());
+  }
+  Press(keys::Home);
+  ActOnKey(keys::Home);
+  EXPECT_FALSE(ViewerLoop.PanesDue || ViewerLoop.RulerDue) << "Home at the top";
+  ActOnKey(keys::Up);
+  EXPECT_FALSE(ViewerLoop.PanesDue) << "Up at the top";
+}
+
+TEST_F(KeysTest, TogglesByScanCodeWhateverTheCharacter) {
+  // d, D and Alt+D all toggle the highlighting.
+  Press(keys::D);
+  EXPECT_EQ(Options.Highlight, 0);
+  Press(0x2044);
+  EXPECT_EQ(Options.Highlight, 1);
+  Press(keys::AltD);
+  EXPECT_EQ(Options.Highlight, 0);
+  Press(keys::H);
+  EXPECT_EQ(Options.Horizontal, 1);
+  EXPECT_EQ(ViewState.PaneRows, 10);
+  Press(keys::N);
+  EXPECT_EQ(Options.LineNumbers, 0);
+  Press(keys::ShiftR);
+  EXPECT_EQ(Options.Rulers, 1);
+  Press(keys::H);
+  EXPECT_EQ(ViewState.PaneRows, 22);
+  EXPECT_EQ(TopRow(), 2) << "toggles do not move the view";
+}
+
+// The loop compared again when the key left the whole screen due.
+bool Compared() { return ViewerLoop.FrameDue && ViewerLoop.RulerDue && ViewerLoop.PanesDue; }
+
+TEST_F(KeysTest, MatchCountKeys) {
+  ActOnKey(keys::Digit(4));
+  EXPECT_FALSE(Compared()) << "4 at MatchCount 4";
+  Press(keys::Space);
+  ASSERT_EQ(TopRow(), 20);
+  ActOnKey(keys::Digit(5));
+  EXPECT_TRUE(Compared());
+  EXPECT_EQ(Options.MatchCount, 5);
+  EXPECT_EQ(TopRow(), 20) << "the same top row index";
+  EXPECT_EQ(ViewState.LinesAbove1, 20);
+  EXPECT_EQ(ViewState.LinesAbove2, 20);
+  DrawDue();
+  ActOnKey(keys::Shift1);
+  EXPECT_TRUE(Compared());
+  EXPECT_EQ(Options.MatchCount, 1) << "Shift+1 is 1 by its scan code";
+  DrawDue();
+  ActOnKey(keys::PadDigit1);
+  EXPECT_FALSE(Compared());
+  EXPECT_EQ(Options.MatchCount, 1);
+  for (int d = 1; d <= 9; ++d) {
+    Press(keys::Digit(d));
+    EXPECT_EQ(Options.MatchCount, d);
+  }
+}
+
+TEST_F(KeysTest, RecomparisonShowsNoticeAndKeepsRow) {
+  Press(keys::Space);
+  ActOnKey(keys::W);
+  // The notice stays until the next drawing.
+  const std::string notice = " Please wait, loading and comparing... ";
+  EXPECT_EQ(MemRowText(3).substr(1, notice.size()), notice);
+  for (size_t k = 0; k < notice.size(); ++k) EXPECT_EQ(MemCellAttr(2 + k, 3), 0x07);
+  EXPECT_EQ(Options.CompressWhite, 1);
+  EXPECT_EQ(TopRow(), 20);
+  EXPECT_EQ(ViewerLoop.SavedRow, -1);
+  DrawDue();
+  EXPECT_EQ(MemRowText(3)[1], static_cast<char>(0xC4)) << "redrawn frame";
+  Press(keys::M);
+  EXPECT_EQ(Options.Mask, 1);
+  EXPECT_EQ(TopRow(), 20);
+}
+
+// P compares with the second file first; pressing it again gives the first
+// order back. Each press compares again.
+TEST_F(KeysTest, PolarityTwice) {
+  // With the files passed the other way round, a block resynchronises
+  // differently: "a b c" against "b c a" style moves.
+  FreeTestLines(File1Lines);
+  FreeTestLines(File2Lines);
+  Options.MatchCount = 1;
+  Load({"x", "a", "b", "y"}, {"a", "x", "b", "y"});
+  Open();
+  auto rows = [] {
+    std::string marks;
+    SavePosition(File1Lines);
+    SavePosition(File2Lines);
+    First(File1Lines);
+    First(File2Lines);
+    do {
+      marks += "=*-"[CurrentLine(File1Lines).Mark];
+      marks += "=*-"[CurrentLine(File2Lines).Mark];
+      marks += ' ';
+    } while (Next(File1Lines) && Next(File2Lines));
+    RestorePosition(File1Lines);
+    RestorePosition(File2Lines);
+    return marks;
+  };
+  const std::string firstOrder = rows();
+  ActOnKey(keys::P);
+  EXPECT_TRUE(Compared());
+  EXPECT_EQ(ViewerLoop.Polarity, 1);
+  DrawDue();
+  const std::string reversed = rows();
+  ActOnKey(keys::P);
+  EXPECT_TRUE(Compared());
+  EXPECT_EQ(ViewerLoop.Polarity, 0);
+  DrawDue();
+  EXPECT_EQ(rows(), firstOrder);
+  EXPECT_NE(reversed, firstOrder) << "this pair resynchronises differently the other way";
+  EXPECT_EQ(File1Lines.Count, File2Lines.Count);
+}
+
+TEST_F(KeysTest, EndKeys) {
+  ActOnKey(keys::Esc);
+  EXPECT_TRUE(LoopEnds());
+  ActOnKey(keys::Enter);
+  EXPECT_TRUE(LoopEnds());
+  EXPECT_EQ(EndView(), 0);
+  Open();
+  ActOnKey(keys::PadEnter);
+  EXPECT_TRUE(LoopEnds());
+  EXPECT_EQ(EndView(), 0);
+  Open();
+  ActOnKey(keys::Esc);
+  EXPECT_EQ(EndView(), 1);
+  EXPECT_FALSE(MemFullScreen());
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(MemRowText(row), std::string(80, ' '));
+}
+
+TEST_F(KeysTest, RecomparisonOutOfMemoryEndsWithThree) {
+  HeapSetBudget(0);
+  ActOnKey(keys::Digit(2));
+  HeapSetBudget(-1);
+  EXPECT_TRUE(LoopEnds());
+  EXPECT_EQ(EndView(), 3);
+}
+
+// ViewFiles drops keys typed ahead before it waits: scripted keys are all
+// waiting at once, so every one is dropped, and the script's end reads as ESC.
+TEST_F(KeysTest, ViewFilesDropsTypeAhead) {
+  EndView();
+  MemPushKeys({keys::Enter, keys::Space, keys::Space});
+  EXPECT_EQ(ViewFiles(), 1);
+  EXPECT_EQ(MemKeysLeft(), 0u);
+  EXPECT_EQ(TopRow(), 2) << "no key acted on";
+}
+
+}  // namespace

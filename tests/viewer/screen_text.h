@@ -1,0 +1,17 @@
+// The memory console's screen as text, for golden screens kept as small
+// fixture files: per row one line of characters (code page 866 bytes shown
+// as their glyphs in UTF-8) and one line of attributes, a letter per colour.
+#pragma once
+
+#include <string>
+
+// The whole screen: a legend line, then for each row "NN|chars|" and
+// "  |attrs|".
+std::string ScreenText();
+
+// Compares the screen with tests/viewer/fixtures/<name>.txt. With the
+// environment variable LTW_UPDATE_FIXTURES set to 1 the fixture is written
+// instead (look at each one against the layout before committing it).
+// Gives an empty string on a match, else a description of the first
+// difference.
+std::string CompareWithFixture(const std::string& name, const std::string& description);
