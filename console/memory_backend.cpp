@@ -115,11 +115,20 @@ TKeyCode BackendReadKey(bool allowResize) {
   const TMemEvent event = *it;
   gMem.Events.erase(it);
   if (event.Code == kKeyResize) {
+    // The screen keeps its top-left part, as the shared grid does.
+    const std::vector<TCell> old = gMem.Screen;
+    const int32_t oldWidth = gMem.Width;
+    const int32_t oldHeight = gMem.Height;
     gMem.Width = event.Width;
     gMem.Height = event.Height;
     gMem.ResizeWidth = event.Width;
     gMem.ResizeHeight = event.Height;
-    BlankScreen();  // the shared grid shows everything afresh
+    BlankScreen();
+    for (int32_t row = 0; row < std::min(oldHeight, gMem.Height); ++row) {
+      const auto from = old.begin() + static_cast<ptrdiff_t>(row) * oldWidth;
+      std::copy(from, from + std::min(oldWidth, gMem.Width),
+                gMem.Screen.begin() + static_cast<ptrdiff_t>(row) * gMem.Width);
+    }
   }
   return event.Code;
 }

@@ -272,7 +272,14 @@ void ConsoleApplyResize(int32_t width, int32_t height) {
   gCurRow = std::clamp(gCurRow, gWinTop, gWinBottom);
   gLineCol = std::clamp<int32_t>(gLineCol, 1, width);
   gLineRow = std::clamp<int32_t>(gLineRow, 1, height);
-  MarkAllDirty();
+  // Full-screen mode shows everything afresh. Outside it the screen belongs
+  // to the shell's lines, which the terminal rearranges itself: repainting
+  // the grid there would wipe them.
+  if (ConsoleFullScreen) {
+    MarkAllDirty();
+  } else {
+    MarkAllClean();
+  }
 }
 
 // --- Direct writes -------------------------------------------------------------

@@ -14,7 +14,8 @@ extern bool ConsoleFullScreen;
 
 // Takes a new screen size: the grid keeps its top-left part, a text window
 // that covered the whole screen covers the new one, any other window and the
-// cursor are kept inside it, and everything is shown afresh.
+// cursor are kept inside it, and in full-screen mode everything is shown
+// afresh.
 void ConsoleApplyResize(int32_t width, int32_t height);
 
 // Forgets the pending second byte of ReadChar (start-up).

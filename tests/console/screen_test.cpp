@@ -280,6 +280,19 @@ TEST(Resize, ReportedAsAnEventWithTheNewSize) {
   EXPECT_EQ(ReadKeyCode(), 0x3062);
 }
 
+TEST(Resize, InFullScreenModeEverythingIsShownAfresh) {
+  MemReset(20, 5);
+  ASSERT_TRUE(BeginFullScreen());
+  PutString("abc", 5, 18, 0x1F);
+  MemPushResize(30, 8);
+  EXPECT_EQ(ReadKeyCode(), kKeyResize);
+  PutString("xyz", 8, 28, 0x4E);
+  EXPECT_EQ(MemRowText(5), std::string(17, ' ') + "abc" + std::string(10, ' '));
+  EXPECT_EQ(MemCellChar(30, 8), 'z');
+  EXPECT_EQ(MemCellAttr(30, 8), 0x4E);
+  EndFullScreen();
+}
+
 TEST(Resize, ShrinkingDropsWritesBeyondTheNewScreen) {
   MemReset(80, 25);
   MemPushResize(40, 10);
