@@ -254,15 +254,18 @@ TResult LoadFile(bool progress, TRecordList& list, const std::string& name) {
 }
 
 void FreeLines(TRecordList& list) {
-  if (First(list)) {
+  // Straight along the links: a million lines are released at every exit.
+  if (list.Valid && list.Head != nullptr) {
+    TNode* node = list.Head;
     do {
       TLineEntry entry;
-      Get(list, &entry);
+      std::memcpy(&entry, NodeRecord(node), sizeof(entry));
       if (entry.Text != nullptr) {
         if (entry.Text[0] == kMaxLine) ForgetWholeLine(entry.Text);
         FreeText(entry.Text);
       }
-    } while (Next(list));
+      node = node->Next;
+    } while (node != list.Head);
   }
   Clear(list);
 }

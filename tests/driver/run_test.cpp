@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -275,6 +278,32 @@ TEST_F(RunTest, QuietHidesLoadShortagesOnly) {
   TRunEnd end = Run({"-z", big, same1_});
   EXPECT_EQ(end.Code, 3);
   EXPECT_EQ(MemRawOutput(), kWait + Progress(big));
+}
+
+// A library's allocation that fails (it throws) still ends the run as the
+// program's own shortages do: the screen given back, the line lists
+// released, the message, the closing block and exit code 3.
+TEST(OutOfMemoryDeathTest, FailedLibraryAllocationEndsWithCodeThree) {
+  TScratchDir dir;
+  std::string name = dir.Write("a.txt", "a\nb\n");
+  EXPECT_EXIT(
+      {
+        MemReset(80, 25, 0x07, false);
+        Init(File1Lines, sizeof(TLineEntry));
+        LoadFile(false, File1Lines, name);
+        std::atexit([] {
+          std::string report = MemRawOutput();
+          report += File1Lines.Count == 0 ? "released" : "kept";
+          std::fputs(report.c_str(), stderr);
+        });
+        try {
+          throw std::bad_alloc();
+        } catch (const std::bad_alloc&) {
+          FinishOutOfMemory();
+        }
+      },
+      ::testing::ExitedWithCode(3),
+      "^\nOut of memory !\n\n\n +Linetwin: two files, one view +\n\nreleased$");
 }
 
 TEST(ClosingLine, TwentyNineCharactersCentred) {
