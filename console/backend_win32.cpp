@@ -67,6 +67,7 @@ std::vector<int32_t> gShown;
 bool gFullScreen = false;
 std::vector<CHAR_INFO> gSavedCells;
 SMALL_RECT gSavedRect = {0, 0, -1, -1};
+COORD gSavedCursor = {0, 0};
 
 bool gCursorKnown = false;
 bool gCursorShownVisible = true;
@@ -166,7 +167,7 @@ void ShowCursor(int32_t col, int32_t row, bool visible) {
 }
 
 // Ends full-screen mode: the cells saved when it began come back where they
-// were.
+// were, and the cursor to where line output had left it.
 void LeaveFullScreen() {
   if (!gFullScreen) return;
   gFullScreen = false;
@@ -174,6 +175,7 @@ void LeaveFullScreen() {
     SMALL_RECT region = gSavedRect;
     WriteConsoleOutputW(gBuffer, gSavedCells.data(), RectSize(gSavedRect), COORD{0, 0}, &region);
   }
+  SetConsoleCursorPosition(gBuffer, gSavedCursor);
   gSavedCells.clear();
   ForgetShown();
   gCursorKnown = false;
@@ -379,6 +381,8 @@ bool BackendBeginFullScreen(bool& blankScreen) {
   blankScreen = false;
   if (!gOpen || !gOutputIsConsole) return false;
   if (gFullScreen) return true;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  gSavedCursor = ReadInfo(info) ? info.dwCursorPosition : COORD{gLeft, gTop};
   gSavedRect = WindowRect();
   gSavedCells.assign(static_cast<size_t>(gWidth) * gHeight, CHAR_INFO{});
   SMALL_RECT region = gSavedRect;
