@@ -164,7 +164,7 @@ def check_full_screen_modes(tmux):
 
 
 def check_restored(tmux, workdir, status, title):
-    tmux.wait(lambda: "EXIT:" in tmux.text(), "the exit status")
+    tmux.wait(lambda: re.search(r"EXIT:\d+", tmux.text()), "the exit status")
     found = re.search(r"EXIT:(\d+)", tmux.text()).group(1)
     expect(found == str(status), "exit status %s, expected %d" % (found, status))
     tmux.wait(lambda: os.path.exists(workdir + "/after"), "the modes after the run")
@@ -269,12 +269,57 @@ def scenario_line_mode(demo, workdir):
         expect(rows[1] == "Bytes: ←]0;x←cЫ2J⌂|", "escape bytes in line output: %r" % rows[1])
         expect(tmux.flag("alternate_on") == "0", "line mode used the alternate screen")
         tmux.keys("d")
-        tmux.wait(lambda: "EXIT:" in tmux.text(), "the end of the line-mode run")
+        tmux.wait(lambda: re.search(r"EXIT:\d+", tmux.text()), "the end of the line-mode run")
         rows = tmux.screen()
         expect(rows[2] == "Page 2 after key 2064" + prompt[21:],
                "page 2 does not overwrite the prompt: %r" % rows[2])
         expect(rows[3] == "=" * 80 and rows[4] == "=====", "wrap at the right edge: %r" % rows[3:5])
         expect(rows[5] == "row 6", "cursor row after the wrap: %r" % rows[5])
+        check_restored(tmux, workdir, 0, title)
+    finally:
+        tmux.close()
+
+
+def scenario_no_keyboard(demo, workdir):
+    """Without a controlling terminal a key wait returns Esc at once."""
+    tmux = Tmux("tmux-256color")
+    try:
+        tmux.type_line("setsid -w %s --line; echo EXIT:$?" % demo)
+        tmux.wait(lambda: "EXIT:" in tmux.text(), "the run without a keyboard")
+        expect("Page 2 after key 011B" in tmux.text(), "key wait without a keyboard: %r"
+               % tmux.screen()[:4])
+        expect("EXIT:0" in tmux.text(), "exit status without a keyboard")
+        tmux.type_line("setsid -w %s; echo EXIT:$?" % demo)
+        tmux.wait(lambda: "EXIT:2" in tmux.text(), "no full screen without a keyboard")
+        expect("No full screen here" in tmux.text(), "full screen without a keyboard")
+    finally:
+        tmux.close()
+
+
+def scenario_into_a_pipe(demo):
+    """Standard output a pipe and no terminal: bytes unchanged, no full screen."""
+    result = subprocess.run([demo], stdin=subprocess.DEVNULL, capture_output=True,
+                            start_new_session=True, timeout=TIMEOUT)
+    expect(result.returncode == 2, "exit status %d into a pipe" % result.returncode)
+    expect(result.stdout == b"Console demo starts\nNo full screen here\n",
+           "output into a pipe: %r" % result.stdout)
+    result = subprocess.run([demo, "--line"], stdin=subprocess.DEVNULL, capture_output=True,
+                            start_new_session=True, timeout=TIMEOUT)
+    expect(result.stdout.startswith(b"Page 1\nBytes: \x1b]0;x\x1bc\x9b2J\x7f|\n"
+                                    b"Press any key to continue . . .Page 2 after key 011B\n"),
+           "line output into a pipe: %r" % result.stdout)
+
+
+def scenario_ignored_signal(demo, workdir):
+    """A signal ignored at start stays ignored."""
+    tmux = Tmux("tmux-256color")
+    try:
+        title = tmux.flag("pane_title")
+        start_demo(tmux, demo, workdir, prefix="trap '' INT; ")
+        tmux.keys("C-c")
+        tmux.keys("x")
+        tmux.wait(lambda: "Last key: 2D78" in tmux.text(), "a key after an ignored Ctrl+C")
+        tmux.keys("Escape")
         check_restored(tmux, workdir, 0, title)
     finally:
         tmux.close()
@@ -390,7 +435,10 @@ def main():
             ("line output around full screen",
              lambda: scenario_line_output_after_full_screen(demo, workdir)),
             ("line mode page break", lambda: scenario_line_mode(demo, workdir)),
+            ("no keyboard", lambda: scenario_no_keyboard(demo, workdir)),
+            ("into a pipe", lambda: scenario_into_a_pipe(demo)),
             ("signals", lambda: scenario_signals(demo, workdir)),
+            ("ignored signal stays ignored", lambda: scenario_ignored_signal(demo, workdir)),
             ("suspend and resume", lambda: scenario_suspend(demo, workdir)),
             ("resize", lambda: scenario_resize(demo, workdir)),
             ("terminal gone", lambda: scenario_terminal_gone(demo, workdir)),
