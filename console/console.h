@@ -62,11 +62,15 @@ bool BeginFullScreen();
 // earlier lines ended.
 void EndFullScreen();
 
-// Makes everything written so far visible: text output and changed cells.
-// Called before every key wait (the layer does it itself) and before long work.
+// Makes everything written so far visible: text output and changed cells,
+// and the cursor. Called before every key wait (the layer does it itself);
+// the program calls it before long work.
 void FlushOutput();
 
 // --- Direct writes (absolute positions; no clipping, no cursor movement) ---
+// Cells follow each other row by row: a text that runs past the right edge
+// goes on in the next row. Cells before the first or after the last cell of
+// the screen are dropped. Changed cells are shown by FlushOutput.
 
 // Writes the text into consecutive cells from (col, row) in attr.
 void PutString(std::string_view text, int row, int col, uint8_t attr);
@@ -124,10 +128,14 @@ void WriteLineEnd();
 // --- Keyboard ----------------------------------------------------------------
 
 // Shows pending output, waits for a key and returns its code. kKeyResize
-// after a resize; kKeyNone at once when no key can be read.
+// after a resize (ConsoleWidth and ConsoleHeight hold the new size and the
+// grid has been resized; the caller redraws); kKeyNone at once when no key
+// can be read.
 TKeyCode ReadKeyCode();
 
-// True when a key is waiting, or a second byte of ReadChar is pending.
+// True when a key is waiting, or a second byte of ReadChar is pending. A
+// pending resize is no key: draining keys with ReadChar leaves it for
+// ReadKeyCode.
 bool KeyWaiting();
 
 // Two-step reading: the character, or 0 followed by the scan code on the
