@@ -116,7 +116,11 @@ std::string ApplyNamePattern(std::string_view n1, std::string_view e1, std::stri
     fromFirst = true;
   }
   std::string ext = ReplaceStars(e2, bareExt);
-  if (ext.empty() && fromFirst) ext = Cut("." + std::string(bareExt));
+  if (ext.empty() && fromFirst) {
+    ext.push_back('.');
+    ext.append(bareExt);
+    CutToLimit(ext);
+  }
   e2 = ext;
   return name;
 }
