@@ -1,0 +1,120 @@
+// The POSIX file layer: opening and reading with the system's error
+// numbers, directory tests, listings matched against a pattern, and the
+// program's own path.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "driver/scratch_dir.h"
+#include "platform/files.h"
+
+namespace {
+
+TEST(Files, OpenReadAndClose) {
+  TScratchDir dir;
+  std::string name = dir.Write("data.bin", std::string(70000, 'x'));
+  TFile file;
+  uint32_t error = 0;
+  ASSERT_TRUE(OpenFile(name, file, error));
+  std::vector<char> buffer(32768);
+  int64_t total = 0;
+  for (int64_t got; (got = ReadBlock(file, buffer.data(), buffer.size(), error)) > 0;) {
+    total += got;
+  }
+  EXPECT_EQ(total, 70000);
+  EXPECT_EQ(ReadBlock(file, buffer.data(), buffer.size(), error), 0);  // stays at the end
+  CloseFile(file);
+  EXPECT_EQ(file.Handle, -1);
+}
+
+TEST(Files, ErrorNumbersAreErrno) {
+  TScratchDir dir;
+  TFile file;
+  uint32_t error = 0;
+  EXPECT_FALSE(OpenFile((dir.Path / "missing").string(), file, error));
+  EXPECT_EQ(error, static_cast<uint32_t>(ENOENT));
+  EXPECT_FALSE(OpenFile("", file, error));
+  EXPECT_EQ(error, static_cast<uint32_t>(ENOENT));
+
+  // A directory opens for reading, and the read fails.
+  ASSERT_TRUE(OpenFile(dir.MakeDir("sub"), file, error));
+  char buffer[16];
+  EXPECT_EQ(ReadBlock(file, buffer, sizeof(buffer), error), -1);
+  EXPECT_EQ(error, static_cast<uint32_t>(EISDIR));
+  CloseFile(file);
+
+  TFile closed;
+  EXPECT_EQ(ReadBlock(closed, buffer, sizeof(buffer), error), -1);
+  EXPECT_EQ(error, static_cast<uint32_t>(EBADF));
+}
+
+TEST(Files, IsDirectory) {
+  TScratchDir dir;
+  std::string sub = dir.MakeDir("sub");
+  EXPECT_TRUE(IsDirectory(sub));
+  EXPECT_TRUE(IsDirectory(sub + "/"));
+  EXPECT_FALSE(IsDirectory(dir.Write("file", "x")));
+  EXPECT_FALSE(IsDirectory((dir.Path / "missing").string()));
+  EXPECT_FALSE(IsDirectory(""));
+}
+
+struct TListed {
+  std::string Name;
+  int64_t Size;
+  bool Hidden;
+  bool Regular;
+  friend bool operator==(const TListed&, const TListed&) = default;
+};
+
+std::vector<TListed> List(const std::string& dir, std::string_view pattern) {
+  std::vector<TListed> listed;
+  ListDirectory(dir, pattern, [&](const TDirEntry& entry) {
+    // A directory's size is the file system's business.
+    listed.push_back({entry.Name, entry.Regular ? entry.Size : 0, entry.Hidden, entry.Regular});
+  });
+  std::sort(listed.begin(), listed.end(),
+            [](const TListed& a, const TListed& b) { return a.Name < b.Name; });
+  return listed;
+}
+
+TEST(Files, ListingMatchesThePatternWithoutRegardToCase) {
+  TScratchDir dir;
+  dir.Write("LTW-866.TB", std::string(512, 't'));
+  dir.Write("ltw-1251.tb", std::string(512, 'u'));
+  dir.Write(".LTW-437.TB", std::string(12, 'v'));
+  dir.Write("LTW-850.TBL", "w");
+  dir.Write("other.txt", "x");
+  dir.MakeDir("LTW-DIR.XY");
+  std::string root = dir.Path.string();
+  EXPECT_EQ(List(root, "LTW-*.??"), (std::vector<TListed>{
+                                        {"LTW-866.TB", 512, false, true},
+                                        {"LTW-DIR.XY", 0, false, false},
+                                        {"ltw-1251.tb", 512, false, true},
+                                    }));
+  EXPECT_EQ(List(root, "*LTW-*.??").size(), 4u);
+  EXPECT_EQ(List(root, "*LTW-437*"), (std::vector<TListed>{{".LTW-437.TB", 12, true, true}}));
+  EXPECT_EQ(List(root, "?ther.TXT"), (std::vector<TListed>{{"other.txt", 1, false, true}}));
+  EXPECT_TRUE(List(root, "ther.txt").empty());
+  EXPECT_TRUE(List((dir.Path / "missing").string(), "*").empty());
+}
+
+TEST(Files, ProgramPathNamesThisProgram) {
+  std::string path = ProgramPath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.front(), '/');
+  struct stat info;
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_NE(path.find("platform_test"), std::string::npos);
+}
+
+TEST(Files, Separators) {
+  EXPECT_EQ(kPathSeparator, '/');
+  EXPECT_FALSE(kColonSeparates);
+}
+
+}  // namespace
