@@ -5,12 +5,22 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/options.h"
+
 // Removes leading and trailing blanks (20h) and reduces inner runs to one.
 void CompressBlanks(std::string& text);
 
 // True when the two lines (counted strings from the line store) differ under
 // the current options. Lines cut at 255 characters compare by their whole text.
 bool LinesDiffer(const uint8_t* x, const uint8_t* y);
+
+// A quick answer for the common case: true when the stored lengths alone
+// show that LinesDiffer is true (neither compression nor masking is on, and
+// the lengths differ; a cut line is stored with 255 characters and is at
+// least that long). False settles nothing.
+inline bool StoredLengthsDiffer(const uint8_t* x, const uint8_t* y) {
+  return !Options.CompressWhite && !Options.Mask && x[0] != y[0];
+}
 
 // The stored text as the panes show it: compressed and masked as the options
 // say, then through DisplayTable. At most 255 bytes.

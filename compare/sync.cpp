@@ -15,11 +15,33 @@ constexpr int32_t kToEnd = 2147483647;
 TRecordList* listA = nullptr;
 TRecordList* listB = nullptr;
 
-inline const uint8_t* CurrentText(TRecordList& list) { return CurrentLine(list).Text; }
+// A row of a list: its node and index, as SavePosition keeps them.
+struct TRow {
+  TNode* Node;
+  int32_t Index;
+};
 
-inline bool CurrentDiffer() { return LinesDiffer(CurrentText(*listA), CurrentText(*listB)); }
+inline TRow Here(const TRecordList& list) { return {list.Current, list.Index}; }
 
-inline void SetCurrentMark(TRecordList& list, TLineMark mark) { CurrentLine(list).Mark = mark; }
+inline void GoTo(TRecordList& list, TRow row) {
+  list.Current = row.Node;
+  list.Index = row.Index;
+}
+
+inline TLineEntry& EntryOf(TNode* node) { return *static_cast<TLineEntry*>(NodeRecord(node)); }
+
+// The entry at a non-empty list's current row.
+inline TLineEntry& Current(TRecordList& list) { return EntryOf(list.Current); }
+
+inline void SetCurrentMark(TRecordList& list, TLineMark mark) { Current(list).Mark = mark; }
+
+// Line equality, with the stored lengths asked first: in the search ahead
+// they settle most pairs without a call.
+inline bool TextsDiffer(const uint8_t* x, const uint8_t* y) {
+  return StoredLengthsDiffer(x, y) || LinesDiffer(x, y);
+}
+
+inline bool CurrentDiffer() { return TextsDiffer(Current(*listA).Text, Current(*listB).Text); }
 
 // Sets the mark of rows from..to, stopping early at the end of the list.
 // The list keeps its position.
@@ -130,25 +152,35 @@ TResult CompareFiles(TRecordList& aList, TRecordList& bList) {
       if (CurrentDiffer()) {
         // Unequal lines: look ahead in B for A's line followed by a run.
         inDiff = true;
+        // The search looks at B's rows through a node of its own and moves
+        // B only to a row whose line equals A's, so giving up costs nothing.
+        const uint8_t* textA = Current(A).Text;
+        const TRow rowB = Here(B);
+        TNode* const lastB = B.Head->Prev;
+        TNode* node = rowB.Node;
         bool found = false;
-        for (int32_t k = 1; k <= window; k++) {
-          if (!Next(B)) break;
-          if (CurrentDiffer() || !RunMatches(true)) continue;
+        for (int32_t k = 1; k <= window && node != lastB; k++) {
+          node = node->Next;
+          if (TextsDiffer(textA, EntryOf(node).Text)) continue;
+          GoTo(B, {node, b + k});
+          if (!RunMatches(true)) continue;
           found = true;
           if (b >= a) {
             // Level rows: B's lines b..b+k-1 are its own; A gets fillers
             // opposite them, and A's line pairs with B's row b+k.
             if (!InsertFillers(A, a, k)) return NoMem;
             a += k;
-            MarkRange(B, b, b + k - 1, lmDiffers);
+            for (TNode* own = rowB.Node; own != node; own = own->Next) {
+              EntryOf(own).Mark = lmDiffers;
+            }
             SetCurrentMark(A, lmSame);
-            SetCurrentMark(B, lmSame);  // B is on row b + k
+            SetCurrentMark(B, lmSame);
             b = AdvanceB();
             inDiff = false;
           } else {
             // B's row b stands opposite an A line already marked different,
             // so it is B's own. A's line is taken again, opposite row b + 1.
-            Seek(B, b);  // from row b + k
+            GoTo(B, rowB);
             SetCurrentMark(B, lmDiffers);
             Next(B);
             b = B.Index;
@@ -158,7 +190,7 @@ TResult CompareFiles(TRecordList& aList, TRecordList& bList) {
         }
         if (!found) {
           SetCurrentMark(A, lmDiffers);
-          Seek(B, b);  // the search leaves no trace on B's position
+          GoTo(B, rowB);  // the search leaves no trace on B's position
         }
         continue;
       }
@@ -198,13 +230,15 @@ TResult CompareFiles(TRecordList& aList, TRecordList& bList) {
   if (!PadTo(B, A.Count)) return NoMem;
 
   FilesIdentical = 1;
-  if (First(A)) {
+  if (A.Count > 0) {
+    TNode* node = A.Head;
     do {
-      if (CurrentLine(A).Mark != lmSame) {
+      if (EntryOf(node).Mark != lmSame) {
         FilesIdentical = 0;
         break;
       }
-    } while (Next(A));
+      node = node->Next;
+    } while (node != A.Head);
   }
   return Ok;
 }
@@ -212,11 +246,11 @@ TResult CompareFiles(TRecordList& aList, TRecordList& bList) {
 void PrepareForCompare(TRecordList& list) {
   if (!First(list)) return;
   while (true) {
-    if (CurrentLine(list).Mark == lmFiller) {
+    if (Current(list).Mark == lmFiller) {
       DeleteCurrent(list);
       if (list.Count == 0) return;
     } else {
-      CurrentLine(list).Mark = lmSame;
+      Current(list).Mark = lmSame;
       if (!Next(list)) return;
     }
   }
