@@ -248,10 +248,12 @@ const std::vector<std::string> kPage2 = {
 };
 
 // Into a pipe the usage screen is its bytes, the prompt included: the
-// cursor cannot go back over it there.
+// cursor cannot go back over it there, and nobody could answer it.
 TEST(Usage, BytesIntoAPipe) {
   MemReset(80, 25, 0x07, false);
+  MemPushKey(0x1C0D);
   ShowUsage();
+  EXPECT_EQ(MemKeysLeft(), 1u);  // no key is waited for
   std::string expected = "\n" + CentredLine(BannerText()) + "\n\n";
   for (const std::string& line : kPage1) expected += line + "\n";
   expected += "\nPress any key to continue . . .";

@@ -257,7 +257,6 @@ TEST_F(RunTest, EveryShortageOfMemoryEndsWithCodeThree) {
     TRunEnd end = Run({"-b", a, b});
     DoneCodePages();
     ASSERT_EQ(HeapBudgetLeft(), budget) << budget;
-    if (end.Code == 3 && LoadsFit(budget, a, b)) ++comparisonShortages;
     size_t outcome = 0;
     std::string output = WithoutSpinner(MemRawOutput());
     while (outcome < outcomes.size() && output != outcomes[outcome]) ++outcome;
@@ -265,6 +264,14 @@ TEST_F(RunTest, EveryShortageOfMemoryEndsWithCodeThree) {
     ++seen[outcome];
     ASSERT_EQ(end.Code, outcome + 1 == outcomes.size() ? 1 : 3) << budget;
     ASSERT_EQ(end.Closing, outcome != 0) << budget;
+    if (end.Code == 3 && LoadsFit(budget, a, b)) {
+      ++comparisonShortages;
+      // Quiet does not hide a comparison that ran out.
+      HeapSetBudget(budget);
+      EXPECT_EQ(Run({"-bz", a, b}).Code, 3);
+      EXPECT_EQ(WithoutSpinner(MemRawOutput()), kWait + Progress(a) + Progress(b) + oom);
+      DoneCodePages();
+    }
     if (outcome + 1 == outcomes.size()) break;
   }
   for (size_t i = 0; i < seen.size(); ++i) EXPECT_GT(seen[i], 0) << "outcome " << i;
