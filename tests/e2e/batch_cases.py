@@ -157,6 +157,10 @@ def standard_files(env):
     env.write("sub/same1.txt", "one\ntwo\nthree\n")
     env.write("notes.txt", "alpha\n")
     env.write("notes.BAK", "alpha\r\n")
+    head = "h" * 300
+    env.write("long1.txt", "short\n" + head + "\ttail one\n")
+    env.write("long2.txt", "short\r\n" + head + "        tail one")
+    env.write("long3.txt", "short\n" + head + "\ttail two\n")
 
 
 def big_files(env):
@@ -197,6 +201,14 @@ CASES = [
     Case("switch between the names", lambda e: [n(e, "same1.txt"), "-w", n(e, "other.txt")], 1,
          lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "other.txt"))
          + e.verdict(n(e, "same1.txt"), n(e, "other.txt"), "not ") + e.closing()),
+    Case("lines equal in their first 255 characters only",
+         lambda e: ["-b", n(e, "long1.txt"), n(e, "long3.txt")], 1,
+         lambda e: e.line(WAIT) + e.progress(n(e, "long1.txt")) + e.progress(n(e, "long3.txt"))
+         + e.verdict(n(e, "long1.txt"), n(e, "long3.txt"), "not ") + e.closing()),
+    Case("long lines equal in full, a tab against eight blanks",
+         lambda e: ["-b", n(e, "long1.txt"), n(e, "long2.txt")], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "long1.txt")) + e.progress(n(e, "long2.txt"))
+         + e.verdict(n(e, "long1.txt"), n(e, "long2.txt")) + e.closing()),
     Case("second name derived: .BAK", lambda e: ["-b", n(e, "notes.txt")], 0,
          lambda e: e.line(WAIT) + e.progress(n(e, "notes.txt")) + e.progress(n(e, "notes.BAK"))
          + e.verdict(n(e, "notes.txt"), n(e, "notes.BAK")) + e.closing(),
@@ -300,6 +312,10 @@ def main():
         if options.platform not in case.platforms:
             continue
         if options.only is not None and case.name != options.only:
+            continue
+        if case.address_limit is not None and os.environ.get("LTW_SANITIZED"):
+            # The sanitizers reserve more address space than the limit allows.
+            print("skip %s: no address-space limit under the sanitizers" % case.name)
             continue
         root = tempfile.mkdtemp(prefix="ltw-e2e-")
         try:
