@@ -1,5 +1,7 @@
 #include "viewer/scroll.h"
 
+#include <algorithm>
+
 #include "driver/globals.h"
 #include "driver/lines.h"
 #include "viewer/panes.h"
@@ -18,11 +20,15 @@ bool IsEmpty() { return File1Lines.Count == 0 || File2Lines.Count == 0; }
 
 bool ScrollDown(int32_t n) {
   if (IsEmpty()) return false;
+  // The last entry stops on the bottom row. A pane of no rows (a screen too
+  // small for one, or before the first drawing) stops it on the top row, so
+  // a step always has an entry to go to.
+  const int32_t rows = std::max<int32_t>(ViewState.PaneRows, 1);
   bool moved = false;
   int32_t carry1 = RealLine(File1Lines);
   int32_t carry2 = RealLine(File2Lines);
   while (n > 0) {
-    if (ViewState.PaneRows + File1Lines.Index < File1Lines.Count) {
+    if (rows + File1Lines.Index < File1Lines.Count) {
       Next(File1Lines);
       ViewState.LinesAbove1 += carry1;
       carry1 = RealLine(File1Lines);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "driver/banner.h"
 #include "viewer_env.h"
 
@@ -82,6 +84,25 @@ TEST(ShortenPathTest, DriveForm) {
       {"ABCDEFGHIJKL", 8, "ABCDE..."},
   };
   CheckShorten(cases, std::size(cases), '\\', true);
+}
+
+// Any path and any length: the result fits, a path that fits comes back
+// unchanged, and the shortening always ends.
+TEST(ShortenPathTest, AnyPathFits) {
+  std::mt19937 random(7);
+  const std::string alphabet = "ab/\\:.";
+  for (int round = 0; round < 20000; ++round) {
+    std::string path(random() % 90, ' ');
+    for (char& c : path) c = alphabet[random() % alphabet.size()];
+    const auto m = static_cast<int32_t>(random() % 95);
+    for (const bool drive : {false, true}) {
+      const std::string got = ShortenPathFor(path, m, drive ? '\\' : '/', drive);
+      ASSERT_LE(got.size(), static_cast<size_t>(m)) << path << " to " << m;
+      if (path.size() <= static_cast<size_t>(m)) {
+        ASSERT_EQ(got, path);
+      }
+    }
+  }
 }
 
 TEST(ShortenPathTest, PlatformFormOnThisBuild) {

@@ -161,6 +161,23 @@ TEST_F(ScrollTest, CountsFollowTheRealLines) {
   }
 }
 
+// A pane of no rows (a screen of fewer than 4 rows) stops the view with the
+// last entry on top: no step past the end, no line counted that is not there.
+TEST_F(ScrollTest, PaneOfNoRows) {
+  for (const int32_t rows : {0, -1, -3}) {
+    BuildRows("sssdss");
+    ViewState.PaneRows = rows;
+    EXPECT_TRUE(ScrollDown(2147483647));
+    EXPECT_EQ(TopRow(), 5);
+    EXPECT_EQ(ViewState.LinesAbove1, 5);
+    EXPECT_FALSE(ScrollDown(1));
+    EXPECT_FALSE(NextDifference());
+    EXPECT_EQ(ViewState.LinesAbove1, 5);
+    EXPECT_TRUE(PrevDifference());
+    EXPECT_EQ(TopRow(), 3);
+  }
+}
+
 TEST_F(ScrollTest, EmptyListsDoNotMove) {
   FillTestLines(File1Lines, {});
   FillTestLines(File2Lines, {});

@@ -1,0 +1,300 @@
+// The viewer under long random key sequences on the memory console: every
+// key of both key tables, keys it ignores, help pages, type-ahead, resizes
+// down to 1 x 1, re-comparisons (some of them running out of memory), on
+// random file pairs. After every key both lists keep one count and one
+// current index, LinesAbove1 and LinesAbove2 are the real lines above the
+// top row, nothing is written beyond the screen, and nothing crashes.
+// The seeds are fixed, so a failure repeats.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compare/codepages.h"
+#include "compare/sync.h"
+#include "console/memory_console.h"
+#include "driver/globals.h"
+#include "driver/heap.h"
+#include "driver/lines.h"
+#include "driver/longlines.h"
+#include "driver/options.h"
+#include "driver/scratch_dir.h"
+#include "viewer/loop.h"
+#include "viewer/panes.h"
+
+namespace {
+
+constexpr TKeyCode kEsc = 0x011B;
+constexpr TKeyCode kEnter = 0x1C0D;
+constexpr TKeyCode kPadEnter = 0xE00D;
+constexpr TKeyCode kF1 = 0x3B00;
+
+// Every key the viewer acts on, in both of its tables, with the forms a
+// keyboard gives them (lower and upper case, Alt, Shift with a digit), and
+// keys it must ignore (the help pages' unavailable commands, the main
+// keyboard's + and -, keypad digits).
+const std::vector<TKeyCode> kTableKeys = {
+    // By scan code: D H M N R W P, and the digits 1 to 9.
+    0x2064, 0x2044, 0x2000, 0x2368, 0x2348, 0x2300, 0x326D, 0x324D, 0x3200, 0x316E, 0x314E, 0x3100,
+    0x1372, 0x1352, 0x1300, 0x1177, 0x1157, 0x1100, 0x1970, 0x1950, 0x1900, 0x0231, 0x0332, 0x0433,
+    0x0534, 0x0635, 0x0736, 0x0837, 0x0938, 0x0A39, 0x0221, 0x0340, 0x0A28, 0x0500,
+    // By key code: Home End Space, keypad + and -, the arrows, PgUp, PgDn.
+    0x4700, 0x4F00, 0x3920, 0x4E2B, 0x4A2D, 0x4800, 0x4900, 0x5000, 0x5100, 0x4B00, 0x4D00,
+    // Ignored: C S T X, F2 F3, Alt+F2, Alt+F3, Alt+C, main + and -, keypad 1, 0.
+    0x2E63, 0x1F73, 0x1474, 0x2D78, 0x3C00, 0x3D00, 0x6900, 0x6A00, 0x2E00, 0x0D2B, 0x0C2D, 0x4F31,
+    0x5230, 0x0000};
+
+// Lines from a small set, so that the files match in places: blanks that
+// compression removes, bytes that mask mode hides, lines cut at 255
+// characters that differ only beyond the cut, tabs, control bytes.
+std::string RandomLine(std::mt19937& rng) {
+  static const std::vector<std::string> kLines = {"alpha",
+                                                  "beta",
+                                                  "gamma",
+                                                  "  alpha  ",
+                                                  "al  pha",
+                                                  "",
+                                                  "    ",
+                                                  "\x80\x81 cyr",
+                                                  "\x90\x91 cyr",
+                                                  "tab\there",
+                                                  "\x1b[2J\x07\x7f",
+                                                  std::string(254, 'x'),
+                                                  std::string(255, 'x'),
+                                                  std::string(256, 'x'),
+                                                  std::string(300, 'y') + "1",
+                                                  std::string(300, 'y') + "2",
+                                                  std::string(252, 'z') + "\t!"};
+  std::uniform_int_distribution<size_t> pick(0, kLines.size() + 3);
+  const size_t i = pick(rng);
+  if (i < kLines.size()) return kLines[i];
+  return "line " + std::to_string(rng() % 7);
+}
+
+std::string RandomFile(std::mt19937& rng, size_t lines) {
+  static const char* kEnds[] = {"\n", "\r\n", "\r", "\n\r"};
+  std::string text;
+  for (size_t i = 0; i < lines; ++i) text += RandomLine(rng) + kEnds[rng() % 4];
+  return text;
+}
+
+// Real (non-filler) entries above index `above`, walking the nodes without
+// moving the list; also checks that Current is the node at Index.
+int32_t RealLinesAbove(const TRecordList& list, int32_t above) {
+  int32_t real = 0;
+  const TNode* node = list.Head;
+  for (int32_t i = 0; i < above; ++i) {
+    if (static_cast<const TLineEntry*>(NodeRecord(const_cast<TNode*>(node)))->Mark != lmFiller) {
+      ++real;
+    }
+    node = node->Next;
+  }
+  EXPECT_EQ(node, list.Current) << "Current is not the node at Index";
+  return real;
+}
+
+class Monkey {
+ public:
+  explicit Monkey(uint32_t seed) : rng_(seed), seed_(seed) {}
+
+  void Run(int keys) {
+    NewRound();
+    for (int step = 0; step < keys && !::testing::Test::HasFatalFailure(); ++step) {
+      PushRandomEvents();
+      while (MemKeysLeft() > 0 && !LoopEnds()) {
+        DrawDue();
+        ActOnKey(ReadKeyCode());
+        Check(step);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+      if (LoopEnds()) {
+        const uint8_t result = EndView();
+        const TKeyCode key = ViewerLoop.Key;
+        if (result != 3) {
+          EXPECT_EQ(result, key == kEnter || key == kPadEnter ? 0 : 1) << Where(step);
+        }
+        EXPECT_FALSE(MemFullScreen()) << Where(step);
+        EXPECT_TRUE(MemCursorVisible()) << Where(step);
+        // After a comparison ran out of memory the lists are not used again.
+        if (result == 3) {
+          EndRound();
+          NewRound();
+        } else {
+          Open();
+        }
+      }
+    }
+    if (MemFullScreen()) EndView();
+    EndRound();
+  }
+
+ private:
+  std::string Where(int step) const {
+    return "seed " + std::to_string(seed_) + ", step " + std::to_string(step);
+  }
+
+  void NewRound() {
+    HeapSetBudget(-1);
+    ResetOptions();
+    const int32_t width = Chance(4) ? 1 + static_cast<int32_t>(rng_() % 12) : 20 + rng_() % 120;
+    const int32_t height = Chance(4) ? 1 + static_cast<int32_t>(rng_() % 6) : 5 + rng_() % 50;
+    MemReset(width, height);
+    ASSERT_TRUE(InitCodePages(""));
+    Options.MatchCount = static_cast<uint8_t>(1 + rng_() % 9);
+    Options.CompressWhite = Chance(3);
+    Options.Mask = Chance(3);
+    Options.Horizontal = Chance(2);
+    Options.LineNumbers = !Chance(4);
+    Options.Rulers = Chance(3);
+    Options.Highlight = !Chance(4);
+
+    const size_t size1 = rng_() % (Chance(5) ? 400 : 60);
+    const size_t size2 = Chance(6) ? size1 : rng_() % (Chance(5) ? 400 : 60);
+    std::string first = RandomFile(rng_, size1);
+    std::string second = Chance(3) ? Mutate(first) : RandomFile(rng_, size2);
+    std::string name1 = RandomName();
+    File1Name = dir_.Write("1", first);
+    File2Name = dir_.Write("2", second);
+    Init(File1Lines, sizeof(TLineEntry));
+    Init(File2Lines, sizeof(TLineEntry));
+    HalfCols = ConsoleWidth / 2;
+    ASSERT_EQ(LoadFile(false, File1Lines, File1Name), Ok);
+    ASSERT_EQ(LoadFile(false, File2Lines, File2Name), Ok);
+    // The names the frame shows: any bytes, long ones shortened.
+    File1Name = name1;
+    File2Name = RandomName();
+    ASSERT_EQ(CompareFiles(File1Lines, File2Lines), Ok);
+    // Some rounds have so little memory left that a re-comparison fails.
+    if (Chance(5)) HeapSetBudget(rng_() % 2048);
+    Open();
+  }
+
+  void Open() {
+    ASSERT_TRUE(StartView());
+    Check(-1);
+  }
+
+  void EndRound() {
+    HeapSetBudget(-1);
+    FreeLines(File1Lines);
+    FreeLines(File2Lines);
+    DoneCodePages();
+    EXPECT_EQ(WholeLinesKept(), 0u) << "seed " << seed_;
+  }
+
+  bool Chance(int oneIn) { return rng_() % static_cast<uint32_t>(oneIn) == 0; }
+
+  std::string RandomName() {
+    std::string name;
+    const size_t length = rng_() % (Chance(3) ? 256 : 40);
+    for (size_t i = 0; i < length; ++i) {
+      name.push_back(Chance(4) ? '/' : static_cast<char>(rng_() % 256));
+    }
+    return name;
+  }
+
+  // The first file with a few lines changed, inserted and deleted.
+  std::string Mutate(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n') {
+        lines.push_back(text.substr(start, i - start));
+        start = i + 1;
+      }
+    }
+    const int edits = 1 + static_cast<int>(rng_() % 6);
+    for (int e = 0; e < edits; ++e) {
+      const size_t at = lines.empty() ? 0 : rng_() % lines.size();
+      switch (rng_() % 3) {
+        case 0:
+          lines.insert(lines.begin() + static_cast<ptrdiff_t>(at), RandomLine(rng_));
+          break;
+        case 1:
+          if (!lines.empty()) lines.erase(lines.begin() + static_cast<ptrdiff_t>(at));
+          break;
+        default:
+          if (!lines.empty()) lines[at] = RandomLine(rng_);
+          break;
+      }
+    }
+    std::string result;
+    for (const std::string& line : lines) result += line + "\n";
+    return result;
+  }
+
+  TKeyCode RandomKey() {
+    if (Chance(20)) {
+      // Any code but the one that stands for a resize.
+      const auto code = static_cast<TKeyCode>(rng_() & 0xFFFF);
+      return code == kKeyResize ? 0 : code;
+    }
+    return kTableKeys[rng_() % kTableKeys.size()];
+  }
+
+  void PushResize() {
+    const int32_t width = Chance(3) ? 1 + static_cast<int32_t>(rng_() % 8) : 1 + rng_() % 160;
+    const int32_t height = Chance(3) ? 1 + static_cast<int32_t>(rng_() % 6) : 1 + rng_() % 60;
+    MemPushResize(width, height);
+  }
+
+  // One step's events: usually one key; sometimes a resize, the help pages
+  // with keys (and resizes) for them, type-ahead that the loop drops, or a
+  // key that ends the viewer.
+  void PushRandomEvents() {
+    const uint32_t what = rng_() % 100;
+    if (what < 8) {
+      PushResize();
+    } else if (what < 11) {
+      MemPushKey(kF1);
+      for (int n = static_cast<int>(rng_() % 4); n > 0; --n) {
+        if (Chance(3)) {
+          PushResize();
+        } else {
+          MemPushKey(Chance(2) ? kF1 : RandomKey());
+        }
+      }
+      MemPushKey(kEsc);
+      if (Chance(2)) MemPushKey(kEsc);
+    } else if (what < 13) {
+      for (int n = 1 + static_cast<int>(rng_() % 5); n > 0; --n) MemPushKey(RandomKey());
+      DropTypeAhead();
+      Check(-2);
+    } else if (what < 14) {
+      const TKeyCode enders[] = {kEsc, kEnter, kPadEnter};
+      MemPushKey(enders[rng_() % 3]);
+    } else {
+      MemPushKey(RandomKey());
+    }
+  }
+
+  void Check(int step) {
+    ASSERT_EQ(File1Lines.Count, File2Lines.Count) << Where(step);
+    ASSERT_EQ(File1Lines.Index, File2Lines.Index) << Where(step);
+    if (File1Lines.Count == 0) {
+      ASSERT_EQ(File1Lines.Index, -1) << Where(step);
+    } else {
+      ASSERT_GE(File1Lines.Index, 0) << Where(step);
+      ASSERT_LT(File1Lines.Index, File1Lines.Count) << Where(step);
+    }
+    const int32_t top = std::max<int32_t>(File1Lines.Index, 0);
+    ASSERT_EQ(ViewState.LinesAbove1, RealLinesAbove(File1Lines, top)) << Where(step);
+    ASSERT_EQ(ViewState.LinesAbove2, RealLinesAbove(File2Lines, top)) << Where(step);
+    ASSERT_EQ(MemOutOfBoundsWrites(), 0u) << Where(step);
+    ASSERT_GE(ViewState.FirstColumn, 1) << Where(step);
+    ASSERT_LE(ViewState.FirstColumn, 255) << Where(step);
+  }
+
+  std::mt19937 rng_;
+  uint32_t seed_;
+  TScratchDir dir_;
+};
+
+class MonkeyTest : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(MonkeyTest, RandomKeysKeepTheViewSound) { Monkey(GetParam()).Run(1500); }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest, ::testing::Range(1u, 25u));
+
+}  // namespace

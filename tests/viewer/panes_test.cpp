@@ -1,0 +1,258 @@
+// The panes cell by cell: number fields, top-line labels, rulers, the
+// highlighting of differing characters, and the rows below the lists' end.
+#include "viewer/panes.h"
+
+#include <gtest/gtest.h>
+
+#include "viewer/frame.h"
+#include "viewer_env.h"
+
+namespace {
+
+TEST(PaneLabelsTest, NumberLabel) {
+  const std::pair<int32_t, const char*> cases[] = {
+      {1, "   1 "},     {42, "  42 "},     {9999, "9999 "},   {10000, "10000"},
+      {99999, "99999"}, {100000, "10000"}, {123456, "12345"}, {2147483647, "21474"},
+  };
+  for (const auto& [number, label] : cases) EXPECT_EQ(NumberLabel(number), label) << number;
+}
+
+TEST(PaneLabelsTest, TopLineLabel) {
+  const std::pair<int32_t, const char*> cases[] = {
+      {1, "\xB4       1\xC3"},
+      {100000, "\xB4  100000\xC3"},
+      {12345678,
+       "\xB4"
+       "12345678\xC3"},
+  };
+  for (const auto& [number, label] : cases) EXPECT_EQ(TopLineLabel(number), label) << number;
+}
+
+TEST(PaneLabelsTest, Ruler) {
+  BuildRuler();
+  const auto& ruler = ViewState.Ruler;
+  auto at = [&](int pos) { return ruler[pos - 1]; };
+  std::string expected(255, '\xC2');
+  for (int pos = 5; pos <= 245; pos += 10) expected[pos - 1] = '\xB3';
+  for (int k = 10; k <= 250; k += 10) {
+    const std::string digits = std::to_string(k);
+    expected.replace(k - digits.size(), digits.size(), digits);
+  }
+  EXPECT_EQ(std::string(ruler.begin(), ruler.end()), expected);
+  EXPECT_EQ(at(4), 0xC2);
+  EXPECT_EQ(at(5), 0xB3);
+  EXPECT_EQ(at(9), '1');
+  EXPECT_EQ(at(10), '0');
+  EXPECT_EQ(at(98), '1');
+  EXPECT_EQ(at(100), '0');
+  EXPECT_EQ(at(245), 0xB3);
+  EXPECT_EQ(at(248), '2');
+  EXPECT_EQ(at(250), '0');
+  for (int pos = 251; pos <= 255; ++pos) EXPECT_EQ(at(pos), 0xC2);
+}
+
+class PanesTest : public ViewerTest {
+ protected:
+  // The attributes of a row's cells from col, length cells.
+  static std::string Attrs(int row, int col, int length) {
+    return MemRowAttrs(row).substr(col - 1, length);
+  }
+  static std::string Text(int row, int col, int length) {
+    return MemRowText(row).substr(col - 1, length);
+  }
+  static bool RowHas(int row, uint8_t attr) {
+    return MemRowAttrs(row).find(static_cast<char>(attr)) != std::string::npos;
+  }
+};
+
+TEST_F(PanesTest, PaneTextSlices) {
+  FillTestLines(File1Lines, {"abcdef", std::string(255, 'x') + "yz"});
+  First(File1Lines);
+  const uint8_t* text = CurrentLine(File1Lines).Text;
+  ViewState.FirstColumn = 1;
+  EXPECT_EQ(PaneText(text, 4), "abcd");
+  EXPECT_EQ(PaneText(text, 8), "abcdef  ");
+  ViewState.FirstColumn = 5;
+  EXPECT_EQ(PaneText(text, 4), "ef  ");
+  ViewState.FirstColumn = 7;
+  EXPECT_EQ(PaneText(text, 3), "   ") << "beyond the end: blanks";
+  EXPECT_EQ(PaneText(text, 0), "");
+  Next(File1Lines);
+  ViewState.FirstColumn = 255;
+  EXPECT_EQ(PaneText(CurrentLine(File1Lines).Text, 3), "x  ") << "lines are cut at 255";
+}
+
+TEST_F(PanesTest, HighlightingOfDifferingCharacters) {
+  Options.MatchCount = 1;
+  Load({"same", "abcdef", "same"}, {"same", "abXdefgh", "same"});
+  Open();
+  Press(keys::Home);
+  // Row 5 holds the differing pair: only c/X and the extra "gh" differ.
+  EXPECT_EQ(Text(5, 6, 8), "abcdef  ");
+  EXPECT_EQ(Attrs(5, 6, 10), "\x4F\x4F\x4E\x4F\x4F\x4F\x4E\x4E\x4F\x4F");
+  EXPECT_EQ(Attrs(5, 47, 10), "\x4F\x4F\x4E\x4F\x4F\x4F\x4E\x4E\x4F\x4F");
+  EXPECT_EQ(Attrs(5, 1, 5), std::string(5, '\x07')) << "number field in clNumberDiffers";
+  // Shifted by two columns the slices are "cdef" and "Xdefgh".
+  Press(keys::Right);
+  EXPECT_EQ(Attrs(5, 6, 8), "\x4E\x4F\x4F\x4F\x4E\x4E\x4F\x4F");
+  // Shifted past both ends (FirstColumn 9): both slices are blank and equal.
+  Press({keys::Right, keys::Right, keys::Right});
+  EXPECT_EQ(ViewState.FirstColumn, 9);
+  EXPECT_EQ(Text(5, 6, 4), "    ");
+  EXPECT_FALSE(RowHas(5, 0x4E)) << "blanks beyond both ends compare equal";
+  EXPECT_EQ(Attrs(5, 6, 34), std::string(34, '\x4F')) << "the row keeps its colours";
+  // Highlighting off: no cell in clDiffersChar anywhere.
+  Press({keys::Home, keys::D});
+  for (int row = 4; row <= 25; ++row) EXPECT_FALSE(RowHas(row, 0x4E)) << row;
+  EXPECT_EQ(Attrs(5, 6, 34), std::string(34, '\x4F'));
+}
+
+TEST_F(PanesTest, MatchedRowsOnlyShowNoRed) {
+  Load(NumberedLines("x", 40), NumberedLines("x", 39));
+  Open();
+  Press(keys::Home);
+  for (int row = 4; row <= 25; ++row) {
+    EXPECT_FALSE(RowHas(row, 0x4F) || RowHas(row, 0x4E)) << row;
+  }
+}
+
+TEST_F(PanesTest, MaskedBytesAreNotHighlighted) {
+  Options.Mask = 1;
+  Options.MatchCount = 1;
+  Load({"s",
+        "a\x81"
+        "c",
+        "s"},
+       {"s",
+        "a\x82"
+        "d",
+        "s"});
+  Open();
+  EXPECT_EQ(TopRow(), 1);
+  EXPECT_EQ(Text(4, 6, 3),
+            "a\x07"
+            "c");
+  EXPECT_EQ(Attrs(4, 6, 3), "\x4F\x4F\x4E");
+}
+
+TEST_F(PanesTest, LineNumbersOffShowsLabels) {
+  // Rows: 0-3 same, 4 a filler in the first list, then same.
+  Options.MatchCount = 1;
+  Load(NumberedLines("l", 30), [] {
+    auto lines = NumberedLines("l", 30);
+    lines.insert(lines.begin() + 4, "new");
+    return lines;
+  }());
+  Open();
+  ASSERT_EQ(TopRow(), 4);
+  Press(keys::N);
+  // Labels at column 30 and 71 of row 3; the first pane's top is a filler,
+  // its label shows the next real line.
+  EXPECT_EQ(Text(3, 30, 10), TopLineLabel(5));
+  EXPECT_EQ(Text(3, 71, 10), TopLineLabel(5));
+  Press(keys::Down);
+  EXPECT_EQ(Text(3, 30, 10), TopLineLabel(5));
+  EXPECT_EQ(Text(3, 71, 10), TopLineLabel(6));
+  // The text area starts in the pane's first column; the filler row is blank.
+  Press(keys::Up);
+  EXPECT_EQ(Text(4, 1, 39), std::string(39, ' '));
+  EXPECT_EQ(Text(5, 1, 3), "l5 ");
+  EXPECT_EQ(Text(4, 42, 4), "new ");
+}
+
+TEST_F(PanesTest, LabelsGoAwayWithNineLines) {
+  std::vector<std::string> first = NumberedLines("n", 100030);
+  std::vector<std::string> second = first;
+  second[100020] = "changed";
+  Load(first, second);
+  Open();
+  ASSERT_EQ(TopRow(), 100020);
+  EXPECT_EQ(Text(3, 30, 10), TopLineLabel(100021));
+  EXPECT_EQ(Text(4, 1, 5), "10002") << "six digits: the first five";
+  // Scroll up by pages until fewer than 100000 lines are above.
+  Press({keys::PgUp});
+  ASSERT_EQ(ViewState.LinesAbove1, 99998);
+  EXPECT_EQ(Text(3, 30, 9), std::string(9, '\xC4'));
+  EXPECT_EQ(Text(3, 71, 9), std::string(9, '\xC4'));
+  EXPECT_EQ(Text(3, 39, 1), "\xC3") << "the tenth cell is not rewritten";
+  EXPECT_EQ(Text(3, 80, 1), "\xC3");
+  EXPECT_EQ(Text(4, 1, 5), "99999");
+  // With rulers on, shown labels cover the rulers; once not needed, the
+  // label cells are left alone until the rulers are drawn again.
+  Press(keys::R);
+  EXPECT_EQ(Text(3, 30, 10), Text(3, 6, 34).substr(24, 10)) << "the ruler under the label";
+  Press({keys::PgDn});
+  ASSERT_EQ(TopRow(), 100008) << "the end limit";
+  EXPECT_EQ(Text(3, 30, 10), TopLineLabel(100009));
+  EXPECT_EQ(Text(3, 71, 10), TopLineLabel(100009));
+  Press({keys::PgUp});
+  EXPECT_EQ(Text(3, 30, 10), TopLineLabel(100009)) << "left alone";
+  Press(keys::Right);
+  EXPECT_EQ(Text(3, 30, 10), Text(3, 6, 34).substr(24, 10)) << "the rulers drawn again";
+}
+
+TEST_F(PanesTest, RowsBelowTheEndAreBlankAcrossTheScreen) {
+  Options.Horizontal = 1;
+  Load({"a", "b", "c"}, {"a", "x", "c"});
+  Open();
+  Press(keys::Home);
+  // PaneRows is 10: rows 7-13 and 18-24 are blank in clFiller.
+  for (const int row : {7, 13, 18, 24}) {
+    EXPECT_EQ(MemRowText(row), std::string(80, ' ')) << row;
+    EXPECT_EQ(MemRowAttrs(row), std::string(80, '\x07')) << row;
+  }
+  EXPECT_EQ(Text(15, 1, 6), "   1 a");
+}
+
+TEST_F(PanesTest, HorizontalSplitEvenRowsHasNoSecondRuler) {
+  Reset(80, 24);
+  Options.Horizontal = 1;
+  Options.Rulers = 1;
+  std::vector<std::string> second = NumberedLines("a", 40);
+  second[30] = "changed";
+  Load(NumberedLines("a", 40), second);
+  Open();
+  Press(keys::Home);
+  EXPECT_EQ(ViewState.PaneRows, 10);
+  EXPECT_EQ(ViewState.SplitRow, 14);
+  EXPECT_EQ(Text(3, 6, 4), "\xC2\xC2\xC2\xC2");
+  EXPECT_EQ(Text(24, 1, 5), "  10 ") << "row 24 is the second pane's last row";
+}
+
+TEST_F(PanesTest, VerticalRulersOverBothTextAreas) {
+  Options.Rulers = 1;
+  Load({"a", "b"}, {"a", "c"});
+  Open();
+  // Line numbers on: the rulers start at columns 6 and 47, 34 characters each.
+  EXPECT_EQ(Text(3, 1, 5), "\xC0\xC4\xC4\xC4\xC4");
+  EXPECT_EQ(Text(3, 6, 5), "\xC2\xC2\xC2\xC2\xB3");
+  EXPECT_EQ(Text(3, 47, 5), "\xC2\xC2\xC2\xC2\xB3");
+  EXPECT_EQ(Text(3, 40, 7), "\xC4\xC4\xC4\xC4\xC4\xC4\xC4");
+  Press(keys::N);
+  // Line numbers off: columns 1 and 42, 39 characters each.
+  EXPECT_EQ(Text(3, 1, 5), "\xC2\xC2\xC2\xC2\xB3");
+  EXPECT_EQ(Text(3, 42, 5), "\xC2\xC2\xC2\xC2\xB3");
+  EXPECT_EQ(Text(3, 30, 10), TopLineLabel(2)) << "labels cover the rulers";
+}
+
+TEST_F(PanesTest, OddWidthLeavesTheLastColumn) {
+  Reset(81, 25);
+  Load({"a", "b"}, {"a", "c"});
+  PutString("Z", 10, 81, 0x07);
+  Open();
+  EXPECT_EQ(PaneWidth(), 39);
+  EXPECT_EQ(Text(4, 42, 6), "   2 c");
+  EXPECT_EQ(MemRowText(5).size(), 81u);
+}
+
+TEST_F(PanesTest, DrawPanesKeepsPositions) {
+  Load(NumberedLines("a", 50), NumberedLines("b", 50));
+  Open();
+  Press(keys::Down);
+  const int32_t index = TopRow();
+  DrawPanes(ViewState.LinesAbove1, ViewState.LinesAbove2);
+  EXPECT_EQ(File1Lines.Index, index);
+  EXPECT_EQ(File2Lines.Index, index);
+}
+
+}  // namespace
