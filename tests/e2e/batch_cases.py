@@ -304,14 +304,21 @@ def main():
     count = 0
     # The closing line is stored scrambled: its text is not in the program file.
     with open(program, "rb") as image:
-        if CLOSING.encode() in image.read():
-            print("FAIL the closing line is stored in clear in " + program)
-            failures += 1
+        contents = image.read()
+    if CLOSING.encode() in contents:
+        print("FAIL the closing line is stored in clear in " + program)
+        failures += 1
+    # AddressSanitizer reserves terabytes of address space at start-up, so a
+    # sanitized build cannot run under an address-space limit at all.
+    sanitized = b"__asan_init" in contents
 
     for case in CASES:
         if options.platform not in case.platforms:
             continue
         if options.only is not None and case.name != options.only:
+            continue
+        if case.address_limit is not None and sanitized:
+            print("skip %s: sanitized build" % case.name)
             continue
         if case.address_limit is not None and os.environ.get("LTW_SANITIZED"):
             # The sanitizers reserve more address space than the limit allows.
