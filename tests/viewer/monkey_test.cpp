@@ -99,6 +99,14 @@ class Monkey {
   explicit Monkey(uint32_t seed) : rng_(seed), seed_(seed) {}
 
   void Run(int keys) {
+    Steps(keys);
+    // Also after a failure, so that the next seed starts clean.
+    if (MemFullScreen()) EndView();
+    EndRound();
+  }
+
+ private:
+  void Steps(int keys) {
     NewRound();
     for (int step = 0; step < keys && !::testing::Test::HasFatalFailure(); ++step) {
       PushRandomEvents();
@@ -108,6 +116,7 @@ class Monkey {
         Check(step);
         if (::testing::Test::HasFatalFailure()) return;
       }
+      if (::testing::Test::HasFatalFailure()) return;
       if (LoopEnds()) {
         const uint8_t result = EndView();
         const TKeyCode key = ViewerLoop.Key;
@@ -125,11 +134,8 @@ class Monkey {
         }
       }
     }
-    if (MemFullScreen()) EndView();
-    EndRound();
   }
 
- private:
   std::string Where(int step) const {
     return "seed " + std::to_string(seed_) + ", step " + std::to_string(step);
   }
@@ -270,6 +276,12 @@ class Monkey {
   }
 
   void Check(int step) {
+    // A comparison that ran out of memory leaves the lists as they were
+    // when it stopped; the viewer ends at once and never shows them again.
+    if (ViewerLoop.Result == 3) {
+      ASSERT_TRUE(LoopEnds()) << Where(step);
+      return;
+    }
     ASSERT_EQ(File1Lines.Count, File2Lines.Count) << Where(step);
     ASSERT_EQ(File1Lines.Index, File2Lines.Index) << Where(step);
     if (File1Lines.Count == 0) {
