@@ -164,7 +164,9 @@ uint8_t* NewText(const uint8_t* bytes, uint8_t length) {
 
 void FreeText(uint8_t* text) {
   if (text == nullptr) return;
-  Refund(size_t{text[0]} + 1);
+  // Only a budget needs the text's size; without one the text itself is not
+  // read, so releasing a million lines touches only their chunks' headers.
+  if (budget >= 0) Refund(size_t{text[0]} + 1);
   TTextChunk* chunk = ChunkOf(text);
   if (--chunk->Live > 0) return;
   if (chunk == textChunk) {

@@ -261,7 +261,7 @@ void FreeLines(TRecordList& list) {
       TLineEntry entry;
       std::memcpy(&entry, NodeRecord(node), sizeof(entry));
       if (entry.Text != nullptr) {
-        if (entry.Text[0] == kMaxLine) ForgetWholeLine(entry.Text);
+        if (WholeLinesKept() != 0 && entry.Text[0] == kMaxLine) ForgetWholeLine(entry.Text);
         FreeText(entry.Text);
       }
       node = node->Next;
