@@ -4,6 +4,7 @@
 // characters, and the whole text of a longer line is kept aside for
 // comparing. Texts come from the text store and nodes from the list's pool,
 // so a million lines cost a few large allocations.
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -22,6 +23,9 @@ constexpr uint8_t kTab = 0x09;
 constexpr size_t kTabWidth = 8;
 constexpr int32_t kSpinnerEvery = 100;
 constexpr char kSpinner[4] = {'|', '/', '-', '\\'};
+// The spinner is made visible at most this often: fast enough to look
+// smooth, and a million lines do not cost ten thousand writes to the screen.
+constexpr std::chrono::milliseconds kSpinnerShown{40};
 
 // The line being put together when it does not lie whole in one block (it
 // spans two reads, holds tabs, or is longer than a stored line). It holds the
@@ -82,6 +86,7 @@ struct TLoader {
   bool Progress;
   uint8_t Pending = 0;  // the other half of a line-end pair, when a read ended on its first half
   int Spinner = 0;
+  std::chrono::steady_clock::time_point Shown = std::chrono::steady_clock::now();
   TLineBuilder Line;
 };
 
@@ -124,7 +129,11 @@ bool StoreLine(TLoader& loader, const uint8_t* bytes, size_t length, TLineBuilde
     char step[2] = {'\b', kSpinner[loader.Spinner]};
     loader.Spinner = (loader.Spinner + 1) % 4;
     WriteText(std::string_view(step, 2));
-    FlushOutput();
+    auto now = std::chrono::steady_clock::now();
+    if (now - loader.Shown >= kSpinnerShown) {
+      FlushOutput();
+      loader.Shown = now;
+    }
   }
   return true;
 }
