@@ -61,6 +61,7 @@ struct TOutput {
   bool SavedColKnown = true;
 
   // Full-screen mode.
+  TERMINAL* StartTerminal = nullptr;  // the terminfo entry read at start
   SCREEN* Screen = nullptr;
   FILE* CursesInput = nullptr;
   std::vector<uint32_t> FullShadow;
@@ -258,6 +259,7 @@ void BackendInit(TBackendSetup& setup) {
       int error = 0;
       Term.TermKnown = setupterm(nullptr, STDOUT_FILENO, &error) == OK;
       if (Term.TermKnown) {
+        gOut.StartTerminal = cur_term;
         gOut.Civis = Capability("civis");
         gOut.Cnorm = Capability("cnorm");
         gOut.Smkx = Capability("smkx");
@@ -304,6 +306,18 @@ void BackendDone() {
   }
   BackendFlush();
   SetRawMode(false);
+  // Curses and terminfo keep what they read until told to let it go.
+  if (gOut.Screen != nullptr && isendwin()) {
+    delscreen(gOut.Screen);
+    gOut.Screen = nullptr;
+    if (gOut.CursesInput != nullptr) fclose(gOut.CursesInput);
+    gOut.CursesInput = nullptr;
+  }
+  if (gOut.Screen == nullptr && gOut.StartTerminal != nullptr) {
+    set_curterm(gOut.StartTerminal);
+    del_curterm(gOut.StartTerminal);
+    gOut.StartTerminal = nullptr;
+  }
 }
 
 bool BackendBeginFullScreen(bool& blankScreen) {
