@@ -135,7 +135,10 @@ void DrawFrame(bool titlesOnly) {
     ViewState.PaneRows = (rows - 4) / 2;
     const int32_t split = ViewState.SplitRow;
     ClipPutRepeated(cols, kThinLine, split, 1, attr);
-    ClipPutString(" " + ShortenPath(File2Name, cols - 4) + " ", split, 2, attr);
+    std::string title(1, ' ');
+    title += ShortenPath(File2Name, cols - 4);
+    title += ' ';
+    ClipPutString(title, split, 2, attr);
     if (rows % 2 != 0) ClipPutString(Blanks(cols), rows, 1, attr);
     if (!titlesOnly) {
       ClipPutString(Blanks(cols - 2), 2, 2, attr);
