@@ -1,0 +1,214 @@
+// The command line on any arguments (any bytes but NUL, any number, some of
+// the names existing directories). Never a crash; both names at most 255
+// characters; the result, the options and both names as the rules give them,
+// computed here by a second, plain reading of the rules (POSIX form: "/"
+// separates, a leading dot of the last component belongs to the name part).
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/cmdline.h"
+#include "driver/globals.h"
+#include "driver/options.h"
+#include "fuzz/fake_files.h"
+
+namespace {
+
+constexpr size_t kLimit = 255;
+
+std::string Cut(std::string text) {
+  if (text.size() > kLimit) text.resize(kLimit);
+  return text;
+}
+
+struct TParts {
+  std::string Dir, Name, Ext;
+};
+
+TParts Split(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  size_t afterDots = nameStart;
+  while (afterDots < name.size() && name[afterDots] == '.') ++afterDots;
+  size_t extStart = name.size();
+  for (size_t k = name.size(); k > afterDots; --k) {
+    if (name[k - 1] == '.') {
+      extStart = k - 1;
+      break;
+    }
+  }
+  return {Cut(name.substr(0, nameStart)), Cut(name.substr(nameStart, extStart - nameStart)),
+          Cut(name.substr(extStart))};
+}
+
+std::string Stars(const std::string& pattern, const std::string& fill) {
+  std::string out;
+  for (const char c : pattern) {
+    if (c == '*') {
+      out += fill;
+    } else {
+      out += c;
+    }
+  }
+  return Cut(out);
+}
+
+// The second name's name part and (in place) extension from the patterns.
+std::string Pattern(const std::string& n1, const std::string& e1, const std::string& n2,
+                    std::string& e2) {
+  const std::string bare = !e1.empty() && e1[0] == '.' ? e1.substr(1) : e1;
+  std::string name = Stars(n2, n1);
+  bool fromFirst = false;
+  if (name.empty()) {
+    name = n1;
+    fromFirst = true;
+  }
+  std::string ext = Stars(e2, bare);
+  if (ext.empty() && fromFirst) ext = Cut("." + bare);
+  e2 = ext;
+  return name;
+}
+
+struct TExpected {
+  bool Result = false;
+  TOptions Options{};
+  std::string Name1, Name2;
+};
+
+TExpected Expect(const std::vector<std::string>& args) {
+  TExpected e;
+  ResetOptions();
+  e.Options = Options;
+  TOptions& o = e.Options;
+  TParts first;
+  bool haveFirst = false, haveSecond = false;
+  for (const std::string& arg : args) {
+    if (!arg.empty() && arg[0] == '-') {
+      for (size_t k = 1; k < arg.size(); ++k) {
+        const char c = arg[k];
+        if (c >= '1' && c <= '9') o.MatchCount = static_cast<uint8_t>(c - '0');
+        switch (c) {
+          case 'b':
+          case 'B':
+            o.Batch = 1;
+            break;
+          case 'd':
+          case 'D':
+            o.Highlight = 1;
+            break;
+          case 'h':
+          case 'H':
+            o.Horizontal = 1;
+            break;
+          case 'm':
+          case 'M':
+            o.Mask = 1;
+            break;
+          case 'n':
+          case 'N':
+            o.LineNumbers = 0;
+            break;
+          case 'p':
+          case 'P':
+            o.Pause = 1;
+            break;
+          case 'r':
+          case 'R':
+            o.Rulers = 1;
+            break;
+          case 'w':
+          case 'W':
+            o.CompressWhite = 1;
+            break;
+          case 'z':
+          case 'Z':
+            o.Quiet = 1;
+            break;
+          default:
+            break;
+        }
+      }
+    } else if (!haveFirst) {
+      const std::string name = Cut(arg);
+      first = Split(name);
+      if (arg.find_first_of("?*") != std::string::npos || first.Name.empty()) {
+        e.Name1.clear();
+        e.Result = false;
+        return e;
+      }
+      e.Name1 = name;
+      haveFirst = true;
+    } else if (!haveSecond) {
+      TParts second = Split(arg);
+      if (second.Dir.empty()) second.Dir = first.Dir;
+      second.Name = Pattern(first.Name, first.Ext, second.Name, second.Ext);
+      e.Name2 = Cut(second.Dir + second.Name + second.Ext);
+      if (FakeDirectories.count(e.Name2) != 0) {
+        std::string dir = e.Name2;
+        if (dir.back() != '/') dir += '/';
+        std::string ext;
+        const std::string name = Pattern(first.Name, first.Ext, "", ext);
+        e.Name2 = Cut(dir + name + ext);
+      }
+      haveSecond = true;
+    }
+  }
+  if (haveFirst && !haveSecond) {
+    e.Name2 = Cut(first.Dir + first.Name + ".BAK");
+    haveSecond = true;
+  }
+  e.Result = haveFirst && haveSecond;
+  return e;
+}
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "command line: %s\n", what);
+  std::abort();
+}
+
+bool SameOptions(const TOptions& a, const TOptions& b) {
+  return a.MatchCount == b.MatchCount && a.Batch == b.Batch && a.Highlight == b.Highlight &&
+         a.Horizontal == b.Horizontal && a.LineNumbers == b.LineNumbers &&
+         a.SyncWindow == b.SyncWindow && a.CompressWhite == b.CompressWhite && a.Quiet == b.Quiet &&
+         a.Pause == b.Pause && a.Rulers == b.Rulers && a.Mask == b.Mask &&
+         a.SeveralCodePages == b.SeveralCodePages;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  ResetFakeFiles();
+  std::vector<std::string> args;
+  for (int n = in.ConsumeIntegralInRange(0, 6); n > 0 && in.remaining_bytes() > 0; --n) {
+    std::string arg = in.ConsumeRandomLengthString(400);
+    arg.resize(std::strlen(arg.c_str()));  // an argument ends at its first NUL
+    // Some arguments name existing directories, as given and with the
+    // first name's directory in front.
+    if (in.ConsumeIntegralInRange(0, 3) == 0) FakeDirectories.insert(arg);
+    if (!args.empty() && in.ConsumeIntegralInRange(0, 3) == 0) {
+      FakeDirectories.insert(Split(Cut(args[0])).Dir + arg);
+    }
+    args.push_back(arg);
+  }
+  const TExpected expected = Expect(args);
+
+  std::vector<std::string> owned = {"ltw"};
+  owned.insert(owned.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : owned) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  ResetOptions();
+  const bool result = ParseCommandLine(static_cast<int>(owned.size()), argv.data());
+
+  if (File1Name.size() > kLimit || File2Name.size() > kLimit) Fail("a name longer than 255");
+  if (result != expected.Result) Fail("result");
+  if (!SameOptions(Options, expected.Options)) Fail("options");
+  if (result && (File1Name != expected.Name1 || File2Name != expected.Name2)) Fail("names");
+  if (!result && !File1Name.empty() && !File2Name.empty()) Fail("both names set on failure");
+  return 0;
+}

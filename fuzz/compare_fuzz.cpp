@@ -1,0 +1,173 @@
+// The comparison on any two small line lists, any matching line count and
+// search window, with CompressWhite and Mask on or off, in either order.
+// The rows obey the pairing rules: equal counts; only the mark pairs
+// (=,=) (*,*) (*,-) (-,*); rows marked equal hold lines equal under the
+// options; each file's lines stay in their order, none lost or added;
+// FilesIdentical says whether every row is equal. PrepareForCompare then
+// CompareFiles gives the same rows again. With a memory budget the compare
+// may fail, but only with NoMem, and everything is released afterwards.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "compare/equality.h"
+#include "compare/sync.h"
+#include "driver/heap.h"
+#include "driver/lines.h"
+#include "driver/options.h"
+
+namespace {
+
+// Few distinct lines, so that runs of equal lines are common: blanks that
+// compression removes, bytes that mask mode hides, 7Fh that it does not.
+const char* const kLines[] = {"a",   "b",    "c",    "d",    "",     "  a", "a  b",
+                              "a b", "\x80", "\x81", "\x7f", "\x07", " "};
+
+struct TRow {
+  TLineMark Mark1, Mark2;
+  const uint8_t* Text1;
+  const uint8_t* Text2;
+};
+
+void Fail(const char* what, size_t row) {
+  std::fprintf(stderr, "compare: %s (row %zu)\n", what, row);
+  std::abort();
+}
+
+void Fill(TRecordList& list, const std::vector<uint8_t*>& texts) {
+  Init(list, sizeof(TLineEntry));
+  for (uint8_t* text : texts) {
+    const TLineEntry entry{lmSame, text};
+    if (!Append(list, &entry)) Fail("append", 0);
+  }
+}
+
+std::vector<TRow> Rows(TRecordList& one, TRecordList& two) {
+  std::vector<TRow> rows;
+  if (one.Count != two.Count) Fail("counts differ", 0);
+  if (!First(one) || !First(two)) return rows;
+  do {
+    const TLineEntry& a = CurrentLine(one);
+    const TLineEntry& b = CurrentLine(two);
+    rows.push_back({a.Mark, b.Mark, a.Text, b.Text});
+    const bool more1 = Next(one);
+    const bool more2 = Next(two);
+    if (more1 != more2) Fail("lists end apart", rows.size());
+    if (!more1) break;
+  } while (true);
+  return rows;
+}
+
+// The rules every successful compare leaves behind, rows given as (first
+// file, second file).
+void CheckRows(const std::vector<TRow>& rows, const std::vector<uint8_t*>& texts1,
+               const std::vector<uint8_t*>& texts2) {
+  size_t next1 = 0, next2 = 0;
+  bool allSame = true;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const TRow& row = rows[r];
+    const bool pairOk = (row.Mark1 == lmSame && row.Mark2 == lmSame) ||
+                        (row.Mark1 == lmDiffers && row.Mark2 == lmDiffers) ||
+                        (row.Mark1 == lmDiffers && row.Mark2 == lmFiller) ||
+                        (row.Mark1 == lmFiller && row.Mark2 == lmDiffers);
+    if (!pairOk) Fail("mark pair", r);
+    if (row.Mark1 != lmSame) allSame = false;
+    if ((row.Mark1 == lmFiller) != (row.Text1 == nullptr)) Fail("filler text, first", r);
+    if ((row.Mark2 == lmFiller) != (row.Text2 == nullptr)) Fail("filler text, second", r);
+    if (row.Mark1 == lmSame && LinesDiffer(row.Text1, row.Text2)) Fail("equal row differs", r);
+    if (row.Text1 != nullptr) {
+      if (next1 >= texts1.size() || texts1[next1] != row.Text1) Fail("first file's order", r);
+      ++next1;
+    }
+    if (row.Text2 != nullptr) {
+      if (next2 >= texts2.size() || texts2[next2] != row.Text2) Fail("second file's order", r);
+      ++next2;
+    }
+  }
+  if (next1 != texts1.size() || next2 != texts2.size()) Fail("lines lost", rows.size());
+  if (FilesIdentical != (allSame ? 1 : 0)) Fail("FilesIdentical", rows.size());
+}
+
+bool SameRows(const std::vector<TRow>& x, const std::vector<TRow>& y) {
+  if (x.size() != y.size()) return false;
+  for (size_t r = 0; r < x.size(); ++r) {
+    if (x[r].Mark1 != y[r].Mark1 || x[r].Mark2 != y[r].Mark2 || x[r].Text1 != y[r].Text1 ||
+        x[r].Text2 != y[r].Text2) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void CheckPrepared(TRecordList& list, const std::vector<uint8_t*>& texts) {
+  if (static_cast<size_t>(list.Count) != texts.size()) Fail("prepare: count", 0);
+  size_t i = 0;
+  if (First(list)) {
+    do {
+      const TLineEntry& entry = CurrentLine(list);
+      if (entry.Mark != lmSame || entry.Text != texts[i]) Fail("prepare: entry", i);
+      ++i;
+    } while (Next(list));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  ResetOptions();
+  Options.MatchCount = in.ConsumeIntegralInRange<uint8_t>(1, 9);
+  Options.CompressWhite = in.ConsumeBool();
+  Options.Mask = in.ConsumeBool();
+  Options.SyncWindow = in.ConsumeBool() ? 100 : in.ConsumeIntegralInRange<int32_t>(1, 8);
+  const bool secondFirst = in.ConsumeBool();
+  const bool budgeted = in.ConsumeIntegralInRange(0, 3) == 0;
+  const int64_t budget = in.ConsumeIntegralInRange<int64_t>(0, 4096);
+  const size_t count1 = in.ConsumeIntegralInRange<size_t>(0, 120);
+  const size_t count2 = in.ConsumeIntegralInRange<size_t>(0, 120);
+
+  std::vector<uint8_t*> texts1, texts2;
+  constexpr size_t kChoices = sizeof(kLines) / sizeof(kLines[0]);
+  for (size_t i = 0; i < count1 + count2 && in.remaining_bytes() > 0; ++i) {
+    const std::string line = kLines[in.ConsumeIntegralInRange<size_t>(0, kChoices - 1)];
+    uint8_t* text =
+        NewText(reinterpret_cast<const uint8_t*>(line.data()), static_cast<uint8_t>(line.size()));
+    (i < count1 ? texts1 : texts2).push_back(text);
+  }
+
+  TRecordList list1, list2;
+  Fill(list1, texts1);
+  Fill(list2, texts2);
+  TRecordList& a = secondFirst ? list2 : list1;
+  TRecordList& b = secondFirst ? list1 : list2;
+
+  if (budgeted) HeapSetBudget(budget);
+  TResult result = CompareFiles(a, b);
+  if (result != Ok && result != NoMem) Fail("result", 0);
+  if (result == NoMem && !budgeted) Fail("out of memory without a budget", 0);
+  if (result == Ok) {
+    const std::vector<TRow> rows = Rows(list1, list2);
+    // FilesIdentical reads the walked list's marks; a row is equal in both
+    // lists or in neither, so either order is checked against the first's.
+    CheckRows(rows, texts1, texts2);
+
+    PrepareForCompare(list1);
+    PrepareForCompare(list2);
+    CheckPrepared(list1, texts1);
+    CheckPrepared(list2, texts2);
+    result = CompareFiles(a, b);
+    if (result == Ok && !SameRows(rows, Rows(list1, list2))) Fail("a second compare differs", 0);
+  }
+  HeapSetBudget(-1);
+
+  Clear(list1);
+  Clear(list2);
+  PoolRelease(list1.Nodes);
+  PoolRelease(list2.Nodes);
+  for (uint8_t* text : texts1) FreeText(text);
+  for (uint8_t* text : texts2) FreeText(text);
+  return 0;
+}

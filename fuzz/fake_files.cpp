@@ -1,0 +1,83 @@
+#include "fuzz/fake_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/files.h"
+
+const char kPathSeparator = '/';
+const bool kColonSeparates = false;
+
+std::map<std::string, TFakeFile> FakeFiles;
+std::set<std::string> FakeDirectories;
+
+namespace {
+
+struct TOpenFile {
+  const TFakeFile* File = nullptr;
+  size_t Offset = 0;
+  size_t NextBlock = 0;
+};
+
+std::vector<TOpenFile> openFiles;
+
+}  // namespace
+
+void ResetFakeFiles() {
+  FakeFiles.clear();
+  FakeDirectories.clear();
+  openFiles.clear();
+}
+
+bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
+  file.Handle = -1;
+  auto found = FakeFiles.find(name);
+  if (found == FakeFiles.end()) {
+    errorNumber = FakeDirectories.count(name) != 0 ? EISDIR : ENOENT;
+    return false;
+  }
+  openFiles.push_back(TOpenFile{&found->second, 0, 0});
+  file.Handle = static_cast<intptr_t>(openFiles.size() - 1);
+  return true;
+}
+
+int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber) {
+  if (file.Handle < 0 || static_cast<size_t>(file.Handle) >= openFiles.size()) {
+    errorNumber = EBADF;
+    return -1;
+  }
+  TOpenFile& open = openFiles[static_cast<size_t>(file.Handle)];
+  if (open.File == nullptr) {
+    errorNumber = EBADF;
+    return -1;
+  }
+  const TFakeFile& fake = *open.File;
+  if (open.Offset >= fake.FailAt) {
+    errorNumber = EIO;
+    return -1;
+  }
+  size_t count = std::min(size, fake.Bytes.size() - open.Offset);
+  if (!fake.Blocks.empty()) {
+    count = std::min(count, fake.Blocks[open.NextBlock]);
+    open.NextBlock = (open.NextBlock + 1) % fake.Blocks.size();
+  }
+  if (fake.FailAt != SIZE_MAX) count = std::min(count, fake.FailAt - open.Offset);
+  if (count > 0) std::memcpy(buffer, fake.Bytes.data() + open.Offset, count);
+  open.Offset += count;
+  return static_cast<int64_t>(count);
+}
+
+void CloseFile(TFile& file) {
+  if (file.Handle >= 0 && static_cast<size_t>(file.Handle) < openFiles.size()) {
+    openFiles[static_cast<size_t>(file.Handle)].File = nullptr;
+  }
+  file.Handle = -1;
+}
+
+bool IsDirectory(const std::string& name) { return FakeDirectories.count(name) != 0; }
+
+void ListDirectory(const std::string&, std::string_view,
+                   const std::function<void(const TDirEntry&)>&) {}
+
+std::string ProgramPath() { return "/fuzz/ltw"; }

@@ -1,0 +1,130 @@
+// The loader on any bytes, read in any block sizes, with an optional read
+// error and an optional memory budget. Every line it stores matches a plain
+// reference splitter written from the line-end rules: lines end at CR, LF,
+// CR LF and LF CR (also split between two reads), a tab is eight blanks, a
+// final line without a line end counts when it is not empty; the stored text
+// is the first 255 characters and the whole line stays available for
+// comparing. After a failure the lines kept are the first lines of the file.
+// Releasing the lines gives back every byte of the budget.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/memory_console.h"
+#include "driver/heap.h"
+#include "driver/lines.h"
+#include "driver/longlines.h"
+#include "fuzz/fake_files.h"
+
+namespace {
+
+std::vector<std::string> ReferenceLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  char partner = 0;
+  for (const char c : bytes) {
+    if (partner != 0 && c == partner) {
+      partner = 0;
+      continue;
+    }
+    partner = 0;
+    if (c == '\n' || c == '\r') {
+      lines.push_back(line);
+      line.clear();
+      partner = c == '\n' ? '\r' : '\n';
+    } else if (c == '\t') {
+      line.append(8, ' ');
+    } else {
+      line.push_back(c);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+void Fail(const char* what, size_t line) {
+  std::fprintf(stderr, "loader: %s (line %zu)\n", what, line);
+  std::abort();
+}
+
+size_t BlockSize(FuzzedDataProvider& in) {
+  switch (in.ConsumeIntegralInRange(0, 3)) {
+    case 0:
+      return in.ConsumeIntegralInRange<size_t>(1, 4);
+    case 1:
+      return in.ConsumeIntegralInRange<size_t>(1, 300);
+    case 2:
+      return 32768;
+    default:
+      return in.ConsumeIntegralInRange<size_t>(1, 40000);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  const bool progress = in.ConsumeBool();
+  TFakeFile file;
+  for (int n = in.ConsumeIntegralInRange(0, 6); n > 0; --n) file.Blocks.push_back(BlockSize(in));
+  const bool failing = in.ConsumeIntegralInRange(0, 7) == 0;
+  const size_t failAt = in.ConsumeIntegral<uint16_t>();
+  const bool budgeted = in.ConsumeIntegralInRange(0, 3) == 0;
+  const int64_t budget = 32769 + in.ConsumeIntegralInRange<int64_t>(0, 1 << 16);
+  file.Bytes = in.ConsumeRemainingBytesAsString();
+  if (failing) file.FailAt = failAt;
+
+  ResetFakeFiles();
+  FakeFiles["f"] = file;
+  MemReset(80, 25, 0x07, false);  // standard output a pipe: the progress line is kept
+  HeapSetBudget(budgeted ? budget : -1);
+
+  TRecordList list;
+  Init(list, sizeof(TLineEntry));
+  const TResult result = LoadFile(progress, list, "f");
+
+  const std::vector<std::string> reference = ReferenceLines(file.Bytes);
+  // The loader reads until a read returns nothing, so a read at the very
+  // end is made too and fails when the error sits there.
+  const bool complete = file.FailAt > file.Bytes.size();
+  if (result == LdErr && complete) Fail("a read error that never happened", 0);
+  if (result == Ok && !complete) Fail("a read error went unnoticed", 0);
+  if (result == Ok && static_cast<size_t>(list.Count) != reference.size()) {
+    Fail("line count", static_cast<size_t>(list.Count));
+  }
+  if (static_cast<size_t>(list.Count) > reference.size()) Fail("more lines than the file has", 0);
+  size_t i = 0;
+  if (First(list)) {
+    do {
+      const TLineEntry& entry = CurrentLine(list);
+      if (entry.Mark != lmSame || entry.Text == nullptr) Fail("entry", i);
+      const std::string& expected = reference[i];
+      const std::string stored(expected.substr(0, kMaxLine));
+      if (TextView(entry.Text) != stored) Fail("stored text", i);
+      if (WholeLine(entry.Text) != expected) Fail("whole line", i);
+      ++i;
+    } while (Next(list));
+  }
+  if (static_cast<int32_t>(i) != list.Count) Fail("walk and count disagree", i);
+
+  if (progress) {
+    const std::string& out = MemRawOutput();
+    const std::string start = "\"f\"  loading  ";
+    const std::string end = result == LdErr ? "\b Error(5)\n" : "\bOk\n";
+    if (out.compare(0, start.size(), start) != 0) Fail("progress line start", 0);
+    if (out.size() < start.size() + end.size() ||
+        out.compare(out.size() - end.size(), end.size(), end) != 0) {
+      Fail("progress line end", 0);
+    }
+  }
+
+  FreeLines(list);
+  PoolRelease(list.Nodes);
+  if (WholeLinesKept() != 0) Fail("whole lines kept after release", 0);
+  if (budgeted && HeapBudgetLeft() != budget) Fail("budget not given back", 0);
+  HeapSetBudget(-1);
+  return 0;
+}
