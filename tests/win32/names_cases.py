@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Runs ltw32.exe under Wine on the file names of the Win32 console: the
+second name derived from the first with backslash, colon and drive letter as
+separators, checked through the progress lines and the verdict the program
+writes into a pipe. Uses the table runner of the end-to-end suite.
+
+    names_cases.py --program PATH-TO-ltw32.exe [--runner CMD] [--only NAME]
+
+Exit status 77 (skipped) when the program is not there.
+"""
+
+import argparse
+import os
+import shlex
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import batch_cases as e2e  # noqa: E402
+
+Case = e2e.Case
+WAIT = e2e.WAIT
+
+
+def scratch_files(env):
+    env.write("x/a.txt", "one\ntwo\n")
+    env.write("x/a.BAK", "one\r\ntwo\r\n")
+    env.write("x/a.old", "one\ntwo\n")
+    env.write("x/b.txt", "one\nTWO\n")
+    env.write("x/a", "one\n")
+    env.write("y/a.txt", "one\ntwo\n")
+    env.write("y/a", "one\n")
+    env.write("b.txt", "one\ntwo\n")
+    env.write(".profile", "one\n")
+
+
+def n(env, relative):
+    """A scratch file's full name as ltw32 is given it (drive Z: under Wine)."""
+    return env.name(relative)
+
+
+def same(env, first, second, word=""):
+    """Output of a batch run that loads both names and reports the verdict."""
+    return (env.line(WAIT) + env.progress(first) + env.progress(second)
+            + env.verdict(first, second, word) + env.closing())
+
+
+CASES = [
+    Case("one name: the second is the first with .BAK",
+         lambda e: ["-b", n(e, r"x\a.txt")], 0,
+         lambda e: same(e, n(e, r"x\a.txt"), n(e, r"x\a.BAK"))),
+    Case("a second name without a directory is taken in the first file's",
+         lambda e: ["-b", n(e, r"x\a.txt"), "b.txt"], 1,
+         lambda e: same(e, n(e, r"x\a.txt"), n(e, r"x\b.txt"), "not ")),
+    Case("* in the second name part stands for the first name part",
+         lambda e: ["-b", n(e, r"x\a.txt"), "*.old"], 0,
+         lambda e: same(e, n(e, r"x\a.txt"), n(e, r"x\a.old"))),
+    Case("* in the second extension stands for the first extension",
+         lambda e: ["-b", n(e, r"x\a.txt"), "b.*"], 1,
+         lambda e: same(e, n(e, r"x\a.txt"), n(e, r"x\b.txt"), "not ")),
+    Case("a second name ending in a backslash gets the first name",
+         lambda e: ["-b", n(e, r"x\a.txt"), n(e, "y") + "\\"], 0,
+         lambda e: same(e, n(e, r"x\a.txt"), n(e, r"y\a.txt"))),
+    Case("an existing directory as second name gets the first name",
+         lambda e: ["-b", n(e, r"x\a.txt"), n(e, "y")], 0,
+         lambda e: same(e, n(e, r"x\a.txt"), n(e, r"y\a.txt"))),
+    Case("a first name without extension gives a lone dot, which Windows drops",
+         lambda e: ["-b", n(e, r"x\a"), n(e, "y") + "\\"], 0,
+         lambda e: same(e, n(e, r"x\a"), n(e, r"y\a."))),
+    Case("a drive letter alone is a directory part",
+         lambda e: ["-b", "Z:a.txt"], 0,
+         lambda e: same(e, "Z:a.txt", "Z:a.BAK"), setup=lambda e: enter(e, "x")),
+    Case("a second name after a drive letter is taken on that drive",
+         lambda e: ["-b", n(e, r"y\a.txt"), "Z:b.txt"], 1,
+         lambda e: same(e, n(e, r"y\a.txt"), "Z:b.txt", "not "),
+         setup=lambda e: enter(e, "x")),
+    Case("a forward slash is no separator",
+         lambda e: ["-b", "x/a.txt", "b.txt"], 0,
+         lambda e: same(e, "x/a.txt", "b.txt"), setup=lambda e: enter(e, "")),
+    Case("a first name that is all extension: the usage screen",
+         lambda e: [n(e, ".profile")], 2,
+         lambda e: e.usage() + e.closing()),
+    Case("a first name with ?: the usage screen",
+         lambda e: [n(e, r"x\a.tx?")], 2,
+         lambda e: e.usage() + e.closing()),
+]
+
+
+def enter(env, relative):
+    """Runs the case from inside a scratch directory (the current directory
+    of drive Z: is then that directory)."""
+    env.cwd = os.path.join(env.root, relative)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--runner", default="wine", help="command put before the program")
+    parser.add_argument("--only", default=None, help="run only the case of this name")
+    options = parser.parse_args()
+    program = os.path.abspath(options.program)
+    if not os.path.exists(program):
+        print("program not found: " + program)
+        return e2e.SKIP
+    runner = shlex.split(options.runner)
+
+    failures = 0
+    count = 0
+    start = os.getcwd()
+    for case in CASES:
+        if options.only is not None and case.name != options.only:
+            continue
+        root = tempfile.mkdtemp(prefix="ltw-w32-")
+        try:
+            env = e2e.Env(e2e.PLATFORMS["win32"], root)
+            env.cwd = root
+            scratch_files(env)
+            if case.setup is not None:
+                case.setup(env)
+            os.chdir(env.cwd)
+            problem = e2e.run_case(case, env, program, runner)
+        finally:
+            os.chdir(start)
+            shutil.rmtree(root, ignore_errors=True)
+        count += 1
+        if problem:
+            failures += 1
+            print("FAIL %s: %s" % (case.name, problem))
+        else:
+            print("ok   %s" % case.name)
+    print("%d cases, %d failed" % (count, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

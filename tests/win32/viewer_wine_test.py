@@ -1,0 +1,328 @@
+#!/usr/bin/env python3
+"""Drives ltw32.exe's viewer under Wine on a real terminal inside tmux.
+
+Wine draws the Win32 console on the terminal, so the screen the program
+writes with WriteConsoleOutputW shows in the tmux pane. Checks that the
+viewer opens on the first difference in colour, that Space moves to the next
+difference, that ESC ends it with exit code 1 and ENTER with 0, that the
+screen written before the viewer comes back, that Ctrl+C puts the console in
+order too, and that code-page files next to the program are found (a hidden
+one replaces the display table, another one shows the code-page line of the
+help page).
+
+Usage: viewer_wine_test.py --program PATH-TO-ltw32.exe [--wine CMD]
+Exit status 77 (skipped) when the program, tmux or Wine is missing.
+"""
+
+import argparse
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+# Starting Wine takes seconds; the screen is polled until it settles.
+TIMEOUT = 60.0
+WIDTH, HEIGHT = 100, 30
+
+# Exit status of a process ended by Ctrl+C (STATUS_CONTROL_C_EXIT) as a
+# POSIX shell sees it: its low byte.
+CTRL_C_STATUS = 0xC000013A & 0xFF
+
+WAIT = "Please wait, loading and comparing..."
+CLOSING = "Linetwin: two files, one view"
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Pane:
+    """A private tmux server whose one pane runs a command, then keeps the
+    screen and writes the command's exit status into a file."""
+
+    def __init__(self, command, directory, status_file):
+        self.socket = "ltw32-%d" % os.getpid()
+        self.status_file = status_file
+        self.env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        self.env.pop("TMUX", None)
+        self.run("kill-server", check=False)
+        # The shell outlives a Ctrl+C that the program handles: with a trap
+        # of its own it waits for the program instead of ending at once.
+        script = "trap : INT; cd %s && %s; echo $? > %s; exec sleep 3600" % (
+            shlex.quote(directory), command, shlex.quote(status_file))
+        self.run("new-session", "-d", "-s", "t", "-x", str(WIDTH), "-y", str(HEIGHT),
+                 "sh -c %s" % shlex.quote(script))
+
+    def run(self, *args, check=True):
+        result = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
+                                env=self.env, capture_output=True, text=True)
+        if check and result.returncode != 0:
+            raise Failure("tmux %s: %s" % (" ".join(args), result.stderr.strip()))
+        return result.stdout
+
+    def close(self):
+        self.run("kill-server", check=False)
+
+    def screen(self, escapes=False):
+        args = ["capture-pane", "-p", "-t", "t"] + (["-e"] if escapes else [])
+        return self.run(*args).split("\n")
+
+    def text(self):
+        return "\n".join(self.screen())
+
+    def keys(self, *keys):
+        self.run("send-keys", "-t", "t", *keys)
+
+    def wait(self, predicate, what):
+        """Polls until predicate holds on a screen that has settled."""
+        deadline = time.monotonic() + TIMEOUT
+        last = None
+        while time.monotonic() < deadline:
+            now = self.text()
+            if now == last and predicate(now):
+                return
+            last = now
+            time.sleep(0.05)
+        raise Failure("timed out waiting for %s; screen:\n%s" % (what, self.text()))
+
+    def exit_status(self):
+        """Waits for the command to end and returns its exit status."""
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            if os.path.exists(self.status_file):
+                with open(self.status_file) as f:
+                    content = f.read().strip()
+                if content:
+                    return int(content)
+            time.sleep(0.05)
+        raise Failure("the program did not end; screen:\n%s" % self.text())
+
+
+# --- Colours from capture-pane -e ------------------------------------------------
+
+ANSI_RED, ANSI_BLUE, BRIGHT_WHITE, BRIGHT_YELLOW = 1, 4, 15, 11
+
+
+def parse_cells(line):
+    """Cells of a captured line: (char, fg, bg), colours 0-15 or None."""
+    cells = []
+    fg = bg = None
+    i = 0
+    while i < len(line):
+        m = re.match(r"\x1b\[([0-9;]*)m", line[i:])
+        if m:
+            for p in [int(p) if p else 0 for p in m.group(1).split(";")]:
+                if p == 0:
+                    fg = bg = None
+                elif 30 <= p <= 37:
+                    fg = p - 30
+                elif p == 39:
+                    fg = None
+                elif 40 <= p <= 47:
+                    bg = p - 40
+                elif p == 49:
+                    bg = None
+                elif 90 <= p <= 97:
+                    fg = p - 90 + 8
+                elif 100 <= p <= 107:
+                    bg = p - 100 + 8
+            i += m.end()
+            continue
+        cells.append((line[i], fg, bg))
+        i += 1
+    return cells
+
+
+def row_of(pane, text):
+    """The captured row (with colours) that holds text."""
+    plain = pane.screen()
+    coloured = pane.screen(escapes=True)
+    for index, line in enumerate(plain):
+        if text in line:
+            return parse_cells(coloured[index])
+    raise Failure("no row shows %r; screen:\n%s" % (text, pane.text()))
+
+
+def colours_of(cells, text):
+    """(fg, bg) of each cell of the first occurrence of text in the row."""
+    chars = "".join(c for c, _, _ in cells)
+    at = chars.find(text)
+    expect(at >= 0, "%r not in row %r" % (text, chars))
+    return [(fg, bg) for _, fg, bg in cells[at:at + len(text)]]
+
+
+# --- The files -----------------------------------------------------------------------
+
+def write_pair(directory):
+    """120 lines; lines 10 and 70 differ."""
+    first = ["line %d" % i for i in range(1, 121)]
+    second = list(first)
+    second[9] = "changed 10"
+    second[69] = "changed 70"
+    for name, lines in (("one.txt", first), ("two.txt", second)):
+        with open(os.path.join(directory, name), "w") as out:
+            out.write("\n".join(lines) + "\n")
+
+
+def code_page(display_changes):
+    """A 512-byte code-page file: the display table with some bytes changed,
+    then the fold table."""
+    display = bytearray(range(256))
+    for byte, shown in display_changes.items():
+        display[byte] = shown
+    fold = bytearray(b + 0x20 if 0x41 <= b <= 0x5A else b for b in range(256))
+    return bytes(display + fold)
+
+
+def write_hidden(directory, name, data):
+    """Writes a file with the hidden attribute as Wine keeps it; where the
+    file system takes no extended attributes, as the dot-file that Wine
+    shows as hidden."""
+    path = os.path.join(directory, name)
+    with open(path, "wb") as out:
+        out.write(data)
+    try:
+        os.setxattr(path, "user.DOSATTRIB", b"0x2")
+    except OSError:
+        os.rename(path, os.path.join(directory, "." + name))
+
+
+# --- The runs ------------------------------------------------------------------------
+
+class Run:
+    def __init__(self, wine, program_dir, work):
+        self.wine = wine
+        self.program_dir = program_dir
+        self.work = work
+        self.count = 0
+
+    def start(self, *args):
+        self.count += 1
+        status = os.path.join(self.work, "status%d" % self.count)
+        program = os.path.join(self.program_dir, "ltw32.exe")
+        command = " ".join([self.wine, shlex.quote(program)] + [shlex.quote(a) for a in args])
+        return Pane(command, self.work, status)
+
+
+def check_colours(pane):
+    differing = row_of(pane, "changed 10")
+    colours = colours_of(differing, "line 10")
+    expect(all(bg == ANSI_RED for _, bg in colours),
+           "the differing line is not on red: %r" % colours)
+    expect(any(fg == BRIGHT_YELLOW for fg, _ in colours),
+           "no differing character in yellow: %r" % colours)
+    matched = colours_of(row_of(pane, "line 11"), "line 11")
+    expect(all(fg == BRIGHT_WHITE and bg == ANSI_BLUE for fg, bg in matched),
+           "a matched line is not white on blue: %r" % matched)
+
+
+def top_pane_row(pane):
+    """The first row below the frame: the top row of the panes."""
+    return pane.screen()[3]
+
+
+def test_esc_ends_with_1(run):
+    pane = run.start("one.txt", "two.txt")
+    try:
+        pane.wait(lambda s: "changed 10" in s, "the viewer on the first difference")
+        expect("changed 10" in top_pane_row(pane), "the first difference is not at the top")
+        check_colours(pane)
+        pane.keys("Space")
+        pane.wait(lambda s: "changed 70" in top_pane_row(pane), "the next difference")
+        pane.keys("Escape")
+        status = pane.exit_status()
+        expect(status == 1, "ESC gave exit code %d" % status)
+        pane.wait(lambda s: CLOSING in s, "the closing line")
+        screen = pane.text()
+        expect(WAIT in screen and '"two.txt"  loading Ok' in screen,
+               "the lines written before the viewer did not come back:\n" + screen)
+        expect("F1=Help" not in screen and "changed" not in screen,
+               "the viewer is still on the screen:\n" + screen)
+    finally:
+        pane.close()
+
+
+def test_enter_ends_with_0_and_code_pages(run):
+    # A hidden code-page file replaces the display table: every i shows as I.
+    write_hidden(run.program_dir, "LTW-866.TB", code_page({ord("i"): ord("I")}))
+    # Another one makes the list longer than the default entry.
+    with open(os.path.join(run.program_dir, "LTW-KOI8.CP"), "wb") as out:
+        out.write(code_page({}))
+    pane = run.start("one.txt", "two.txt")
+    try:
+        pane.wait(lambda s: "lIne 10" in s and "changed 10" in s,
+                  "the first difference shown through the hidden code page")
+        pane.keys("F1")
+        pane.wait(lambda s: "switch between file code page" in s, "the help page")
+        pane.keys("Escape")
+        pane.wait(lambda s: "lIne 10" in s and "F1=Help" in s, "the viewer again")
+        pane.keys("Enter")
+        status = pane.exit_status()
+        expect(status == 0, "ENTER gave exit code %d" % status)
+    finally:
+        pane.close()
+        for name in os.listdir(run.program_dir):
+            if "LTW-" in name:
+                os.remove(os.path.join(run.program_dir, name))
+
+
+def test_ctrl_c_restores_the_console(run):
+    pane = run.start("one.txt", "two.txt")
+    try:
+        pane.wait(lambda s: "changed 10" in s, "the viewer")
+        pane.keys("C-c")
+        status = pane.exit_status()
+        expect(status == CTRL_C_STATUS, "Ctrl+C gave exit code %d" % status)
+        pane.wait(lambda s: WAIT in s, "the lines written before the viewer")
+        screen = pane.text()
+        expect("F1=Help" not in screen, "the viewer is still on the screen:\n" + screen)
+    finally:
+        pane.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--wine", default="wine", help="command that runs a Windows program")
+    options = parser.parse_args()
+    program = os.path.abspath(options.program)
+    if not os.path.exists(program):
+        print("program not found: " + program)
+        return SKIP
+    if shutil.which("tmux") is None or shutil.which(shlex.split(options.wine)[0]) is None:
+        print("tmux or Wine not found")
+        return SKIP
+
+    work = tempfile.mkdtemp(prefix="ltw32-view-")
+    failures = 0
+    try:
+        program_dir = os.path.join(work, "program")
+        os.makedirs(program_dir)
+        shutil.copy(program, os.path.join(program_dir, "ltw32.exe"))
+        write_pair(work)
+        run = Run(options.wine, program_dir, work)
+        for test in (test_esc_ends_with_1, test_enter_ends_with_0_and_code_pages,
+                     test_ctrl_c_restores_the_console):
+            try:
+                test(run)
+                print("ok   " + test.__name__)
+            except Failure as failure:
+                failures += 1
+                print("FAIL %s: %s" % (test.__name__, failure))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
