@@ -6,9 +6,11 @@ writes with WriteConsoleOutputW shows in the tmux pane. Checks that the
 viewer opens on the first difference in colour, that Space moves to the next
 difference, that ESC ends it with exit code 1 and ENTER with 0, that the
 screen written before the viewer comes back, that Ctrl+C puts the console in
-order too, and that code-page files next to the program are found (a hidden
+order too, that code-page files next to the program are found (a hidden
 one replaces the display table, another one shows the code-page line of the
-help page).
+help page), and that output into a file opens no viewer. (Keys from the
+console while standard input is redirected cannot be checked here: Wine's
+console reads the terminal through the program's standard input.)
 
 Usage: viewer_wine_test.py --program PATH-TO-ltw32.exe [--wine CMD]
 Exit status 77 (skipped) when the program, tmux or Wine is missing.
@@ -206,12 +208,12 @@ class Run:
         self.work = work
         self.count = 0
 
-    def start(self, *args):
+    def start(self, *args, redirect=""):
         self.count += 1
         status = os.path.join(self.work, "status%d" % self.count)
         program = os.path.join(self.program_dir, "ltw32.exe")
         command = " ".join([self.wine, shlex.quote(program)] + [shlex.quote(a) for a in args])
-        return Pane(command, self.work, status)
+        return Pane(command + " " + redirect, self.work, status)
 
 
 def check_colours(pane):
@@ -290,6 +292,21 @@ def test_ctrl_c_restores_the_console(run):
         pane.close()
 
 
+def test_output_into_a_file_opens_no_viewer(run):
+    output = os.path.join(run.work, "out.txt")
+    pane = run.start("one.txt", "two.txt", redirect="> " + shlex.quote(output))
+    try:
+        status = pane.exit_status()
+        expect(status == 1, "two differing files into a file gave exit code %d" % status)
+        with open(output, "rb") as f:
+            written = f.read()
+        expect(b'\r\n"one.txt" and "two.txt" are not identical\r\n' in written,
+               "no verdict with CR LF line ends in the file: %r" % written)
+        expect("F1=Help" not in pane.text(), "the viewer was drawn:\n" + pane.text())
+    finally:
+        pane.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -312,7 +329,8 @@ def main():
         write_pair(work)
         run = Run(options.wine, program_dir, work)
         for test in (test_esc_ends_with_1, test_enter_ends_with_0_and_code_pages,
-                     test_ctrl_c_restores_the_console):
+                     test_ctrl_c_restores_the_console,
+                     test_output_into_a_file_opens_no_viewer):
             try:
                 test(run)
                 print("ok   " + test.__name__)
