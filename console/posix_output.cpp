@@ -471,6 +471,14 @@ void ResizeOutput(int32_t width, int32_t height) {
 
 void ResumeTerminal() {
   Term.RedrawPending = 0;
+  // A resize while the program was stopped went to the shell in the
+  // foreground, not here: look at the size again.
+  int32_t width = 0;
+  int32_t height = 0;
+  if (Term.OutputIsTty && PosixTerminalSize(width, height) &&
+      (width != gOut.Width || height != gOut.Height)) {
+    Term.ResizePending = 1;
+  }
   if (Term.RawActive && Term.TtyFd >= 0) {
     BlockTerminalSignals();
     tcsetattr(Term.TtyFd, TCSANOW, &Term.Raw);
