@@ -53,7 +53,7 @@ bool gInputOpened = false;             // gInput is our own CONIN$ handle
 DWORD gInputMode = 0;                  // as found
 
 // The screen: the console buffer's window with its top-left cell at buffer
-// position (Left, Top).
+// position (gLeft, gTop).
 HANDLE gBuffer = INVALID_HANDLE_VALUE;
 SHORT gLeft = 0;
 SHORT gTop = 0;
@@ -130,9 +130,19 @@ SMALL_RECT WindowRect() {
                     static_cast<SHORT>(gTop + gHeight - 1)};
 }
 
-COORD RectSize(const SMALL_RECT& rect) {
-  return COORD{static_cast<SHORT>(rect.Right - rect.Left + 1),
-               static_cast<SHORT>(rect.Bottom - rect.Top + 1)};
+// Reads the cells of a rectangle of the buffer into cells, or writes them
+// back, one row per call (older consoles refuse large transfers).
+bool CopyRows(const SMALL_RECT& rect, std::vector<CHAR_INFO>& cells, bool read) {
+  const SHORT width = static_cast<SHORT>(rect.Right - rect.Left + 1);
+  bool ok = true;
+  for (SHORT y = rect.Top; y <= rect.Bottom; ++y) {
+    SMALL_RECT row = {rect.Left, y, rect.Right, y};
+    CHAR_INFO* at = cells.data() + static_cast<size_t>(y - rect.Top) * width;
+    ok = (read ? ReadConsoleOutputW(gBuffer, at, COORD{width, 1}, COORD{0, 0}, &row)
+               : WriteConsoleOutputW(gBuffer, at, COORD{width, 1}, COORD{0, 0}, &row)) &&
+         ok;
+  }
+  return ok;
 }
 
 void WriteCells(int32_t row, int32_t col, const CHAR_INFO* cells, int32_t count) {
@@ -171,10 +181,7 @@ void ShowCursor(int32_t col, int32_t row, bool visible) {
 void LeaveFullScreen() {
   if (!gFullScreen) return;
   gFullScreen = false;
-  if (!gSavedCells.empty()) {
-    SMALL_RECT region = gSavedRect;
-    WriteConsoleOutputW(gBuffer, gSavedCells.data(), RectSize(gSavedRect), COORD{0, 0}, &region);
-  }
+  if (!gSavedCells.empty()) CopyRows(gSavedRect, gSavedCells, false);
   SetConsoleCursorPosition(gBuffer, gSavedCursor);
   gSavedCells.clear();
   ForgetShown();
@@ -385,11 +392,7 @@ bool BackendBeginFullScreen(bool& blankScreen) {
   gSavedCursor = ReadInfo(info) ? info.dwCursorPosition : COORD{gLeft, gTop};
   gSavedRect = WindowRect();
   gSavedCells.assign(static_cast<size_t>(gWidth) * gHeight, CHAR_INFO{});
-  SMALL_RECT region = gSavedRect;
-  if (!ReadConsoleOutputW(gBuffer, gSavedCells.data(), RectSize(gSavedRect), COORD{0, 0},
-                          &region)) {
-    gSavedCells.clear();
-  }
+  if (!CopyRows(gSavedRect, gSavedCells, true)) gSavedCells.clear();
   gFullScreen = true;
   return true;
 }
