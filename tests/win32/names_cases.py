@@ -81,6 +81,13 @@ CASES = [
     Case("a first name that is all extension: the usage screen",
          lambda e: [n(e, ".profile")], 2,
          lambda e: e.usage() + e.closing()),
+    # Reading the process's own memory file fails after it was opened; Wine
+    # turns the system's EIO into ERROR_NOT_READY (21), and the number shown
+    # is GetLastError's, not errno's.
+    Case("a read error shows the Win32 error number",
+         lambda e: ["-b", r"Z:\proc\self\mem", n(e, r"x\a.txt")], 2,
+         lambda e: e.line(WAIT) + e.progress(r"Z:\proc\self\mem", "\b Error(21)")
+         + e.cant_load(1, r"Z:\proc\self\mem") + e.closing()),
     Case("a first name with ?: the usage screen",
          lambda e: [n(e, r"x\a.tx?")], 2,
          lambda e: e.usage() + e.closing()),
