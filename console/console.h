@@ -121,6 +121,12 @@ void RestoreCursor(uint32_t position, uint32_t shape);
 // scrolling inside the window. Into a pipe or file the bytes go unchanged.
 void WriteText(std::string_view bytes);
 
+// Console text output of text from outside the program (file names): on the
+// console every byte is shown as its glyph, CR, LF, BS and BEL included, so
+// that a name can neither move the cursor nor ring the bell. Into a pipe or
+// file the bytes go unchanged, as with WriteText.
+void WriteGlyphs(std::string_view bytes);
+
 // Writes a line end: CR LF on the console, the platform's line end into a
 // pipe or file ("\n" on POSIX, CR LF on Win32).
 void WriteLineEnd();

@@ -242,6 +242,9 @@ void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    // Nobody reads the output any more: the run ends now, not after a
+    // load whose every line of progress would be lost.
+    if (n < 0 && errno == EPIPE && fd == STDOUT_FILENO) OutputGone();
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<size_t>(n));
   }

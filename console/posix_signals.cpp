@@ -19,7 +19,9 @@ struct TSequence {
 TSequence gLeave{};
 TSequence gEnter{};
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// SIGPIPE too: output into a pipe whose reader went away ends the run at
+// once, with the terminal put back like any other fatal signal.
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 void SignalSafeWrite(const TSequence& sequence) {
   size_t done = 0;
@@ -153,4 +155,10 @@ void TerminalGone() {
   BlockTerminalSignals();
   SignalSafeLeave();
   _exit(128 + SIGHUP);
+}
+
+void OutputGone() {
+  BlockTerminalSignals();
+  SignalSafeLeave();
+  _exit(128 + SIGPIPE);
 }

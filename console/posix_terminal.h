@@ -30,8 +30,8 @@ extern TTerminal Term;
 
 // --- posix_signals.cpp ---------------------------------------------------------
 
-// Installs the handlers for SIGINT, SIGTERM, SIGHUP, SIGQUIT (the terminal is
-// put back, then the exit status is 128 + signal), SIGTSTP (put back, stop,
+// Installs the handlers for SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE (the
+// terminal is put back, then the exit status is 128 + signal), SIGTSTP (put back, stop,
 // and on resume take the terminal again and redraw), SIGWINCH and SIGCONT.
 // Signals ignored at start stay ignored.
 void InstallSignalHandlers();
@@ -49,6 +49,10 @@ void UnblockTerminalSignals();
 // The terminal went away: puts back what can be, and ends the process as a
 // hang-up does.
 [[noreturn]] void TerminalGone();
+
+// Standard output went away (a pipe whose reader is gone, with SIGPIPE
+// ignored): puts back what can be, and ends the process as SIGPIPE does.
+[[noreturn]] void OutputGone();
 
 // --- posix_keyboard.cpp ----------------------------------------------------------
 

@@ -425,6 +425,15 @@ void WriteText(std::string_view bytes) {
   }
 }
 
+void WriteGlyphs(std::string_view bytes) {
+  Ready();
+  if (!gOutputIsConsole) {
+    BackendWriteRaw(bytes);
+    return;
+  }
+  for (const char c : bytes) PutGlyphAtCursor(static_cast<uint8_t>(c));
+}
+
 void WriteLineEnd() {
   Ready();
   if (gOutputIsConsole) {

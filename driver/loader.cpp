@@ -199,12 +199,9 @@ bool TakeLines(TLoader& loader, const uint8_t* p, const uint8_t* end) {
 }
 
 void WriteProgressStart(const std::string& name) {
-  std::string text;
-  text.reserve(name.size() + 13);
-  text.push_back('"');
-  text.append(name);
-  text.append("\"  loading  ");
-  WriteText(text);
+  WriteText("\"");
+  WriteGlyphs(name);  // a name is shown, never acted on
+  WriteText("\"  loading  ");
   FlushOutput();
 }
 

@@ -93,7 +93,8 @@ void ReportLoadError(TResult result, std::string_view text) {
     WriteLine(kMsgOutOfMemory);
   } else {
     WriteText(kMsgCantLoad);
-    WriteLine(text);
+    WriteGlyphs(text);  // holds a file name: shown, never acted on
+    WriteLineEnd();
   }
   WriteLineEnd();
   PauseIfWanted();
@@ -102,9 +103,9 @@ void ReportLoadError(TResult result, std::string_view text) {
 void ReportVerdict(std::string_view name1, std::string_view name2, std::string_view word) {
   WriteLineEnd();
   WriteText("\"");
-  WriteText(name1);
+  WriteGlyphs(name1);
   WriteText("\" and \"");
-  WriteText(name2);
+  WriteGlyphs(name2);
   WriteText("\" are ");
   WriteText(word);
   WriteLine("identical");

@@ -1,0 +1,410 @@
+#!/usr/bin/env python3
+"""Bad inputs for the real ltw, as a table: each case with the exit code and
+the standard output it must give, every run under a timeout.
+
+Into a pipe (no terminal, no standard input): a missing file, a directory, a
+file the user may not read (run as an unprivileged user), a FIFO fed by a
+writer, files with NUL bytes, a file with every byte value, a 1 MiB line,
+lines of 254, 255 and 256 characters and a tab at column 252, each mix of
+line ends (also split between two reads), a name with escape sequences, and
+output into a pipe that closes early.
+
+In tmux (a real terminal): a file name holding escape sequences, a carriage
+return, a bell and a backspace is shown as glyphs and changes nothing on the
+terminal; a file too big for an address-space limit ends with exit code 3
+and the terminal intact.
+
+    bad_inputs.py --program PATH
+
+Exit status 77 (skipped) when the program is missing. Cases that need what
+the machine lacks (an unprivileged user, tmux, prlimit, a build without the
+sanitizers) say "skip".
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+from dataclasses import dataclass
+from typing import Callable, Optional
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tmux"))
+import restore_test  # noqa: E402  (the tmux helpers)
+
+SKIP = 77
+TIMEOUT = 60
+
+WAIT = "Please wait, loading and comparing..."
+CLOSING = "Linetwin: two files, one view"
+
+
+def centred(text):
+    left = (79 - len(text)) // 2
+    return (" " * left + text).ljust(79)
+
+
+def progress(name, end="\bOk"):
+    return '"%s"  loading  %s\n' % (name, end)
+
+
+def verdict(a, b, word=""):
+    return '\n"%s" and "%s" are %sidentical\n' % (a, b, word)
+
+
+def cant_load(digit, name):
+    return '\nCan\'t load file %d "%s"\n\n' % (digit, name)
+
+
+def closing():
+    return "\n" + centred(CLOSING) + "\n\n"
+
+
+def compared(a, b, code):
+    """The whole output of a batch run that loads and compares both files."""
+    return (WAIT + "\n" + progress(a) + progress(b)
+            + verdict(a, b, "" if code == 0 else "not ") + closing())
+
+
+class Scratch:
+    def __init__(self, root):
+        self.root = root
+
+    def path(self, name):
+        return os.path.join(self.root, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data if isinstance(data, bytes) else data.encode("latin-1"))
+        return self.path(name)
+
+
+@dataclass
+class Case:
+    name: str
+    first: bytes
+    second: bytes
+    code: int
+    switches: tuple = ("-b",)
+
+
+X = b"x"
+EVERY_BYTE = bytes(range(256))
+
+# Two files each; the output is the load, the verdict and the closing line.
+PAIRS = [
+    Case("NUL bytes, identical", b"a\0b\n\0\0\nend\0", b"a\0b\r\n\0\0\r\nend\0", 0),
+    Case("NUL bytes, differing after the NUL", b"a\0b\n", b"a\0c\n", 1),
+    Case("NUL byte against a shorter line", b"a\0\n", b"a\n", 1),
+    Case("every byte value, identical", EVERY_BYTE * 2, EVERY_BYTE * 2, 0),
+    Case("every byte value, one changed", EVERY_BYTE, EVERY_BYTE.replace(b"\x80", b"\x81"), 1),
+    Case("every byte value, one changed, mask mode", EVERY_BYTE,
+         EVERY_BYTE.replace(b"\x80", b"\x81"), 0, ("-b", "-m")),
+    Case("1 MiB line, identical", X * (1 << 20) + b"\n", X * (1 << 20), 0),
+    Case("1 MiB line, differing in its last byte", X * (1 << 20), X * ((1 << 20) - 1) + b"y", 1),
+    Case("254 characters", X * 254 + b"\n", X * 254 + b"\r\n", 0),
+    Case("255 characters", X * 255 + b"\n", X * 255, 0),
+    Case("256 characters", X * 256 + b"\n", X * 256, 0),
+    Case("255 against 256 characters", X * 255 + b"\n", X * 256 + b"\n", 1),
+    Case("254 against 255 characters", X * 254 + b"\n", X * 255 + b"\n", 1),
+    Case("tab at column 252 against eight blanks", X * 251 + b"\ty\n", X * 251 + b" " * 8 + b"y\n",
+         0),
+    Case("tab at column 252, differing after it", X * 251 + b"\ty\n", X * 251 + b" " * 8 + b"z\n",
+         1),
+    Case("tab at column 252 against one blank", X * 251 + b"\ty\n", X * 251 + b" y\n", 1),
+    Case("line ends: CR LF, LF CR, CR, LF", b"a\r\nb\n\rc\rd\ne", b"a\nb\nc\nd\ne\n", 0),
+    Case("line ends: two CRs are two lines", b"a\r\rb", b"a\n\nb\n", 0),
+    Case("line ends: LF CR LF is a line end and an empty line", b"a\n\r\nb", b"a\n\nb", 0),
+    Case("line ends: CR LF split between two reads", X * 32767 + b"\r\ny\n", X * 32767 + b"\ny\n",
+         0),
+    Case("line ends: LF CR split between two reads", X * 32767 + b"\n\ry\n", X * 32767 + b"\ny\n",
+         0),
+    Case("line ends: CR CR split between two reads", X * 32767 + b"\r\ry\n",
+         X * 32767 + b"\n\ny\n", 0),
+    Case("line ends: an empty last line is a line", b"a\n\n", b"a\n", 1),
+    Case("line ends: none at the end", b"a\nb", b"a\nb\n", 0),
+]
+
+
+def run(command, **kwargs):
+    # A new session has no controlling terminal, so no key wait can block.
+    return subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=TIMEOUT, start_new_session=True,
+                          **kwargs)
+
+
+def without_spinner(text):
+    for c in "|/-\\":
+        text = text.replace("\b" + c, "")
+    return text
+
+
+def check(result, code, stdout):
+    problems = []
+    if result.returncode != code:
+        problems.append("exit code %d, expected %d" % (result.returncode, code))
+    # A long load writes spinner steps; only the loaded lines decide how many.
+    got = without_spinner(result.stdout.decode("latin-1"))
+    if got != stdout:
+        problems.append("standard output differs:\n  got      %r\n  expected %r"
+                        % (got[:2000], stdout[:2000]))
+    if result.stderr:
+        problems.append("standard error: %r" % result.stderr.decode("latin-1")[:2000])
+    return "; ".join(problems)
+
+
+def pair_case(case):
+    def test(program, scratch):
+        a = scratch.write("first.txt", case.first)
+        b = scratch.write("second.txt", case.second)
+        return check(run([program, *case.switches, a, b]), case.code, compared(a, b, case.code))
+    return test
+
+
+def missing_file(program, scratch):
+    a = scratch.write("a.txt", "a\n")
+    missing = scratch.path("missing.txt")
+    return check(run([program, "-b", missing, a]), 2, WAIT + "\n" + cant_load(1, missing)
+                 + closing())
+
+
+def directory(program, scratch):
+    a = scratch.write("a.txt", "a\n")
+    folder = scratch.path("folder")
+    os.mkdir(folder)
+    return check(run([program, "-b", a, folder + "/"]), 2,
+                 WAIT + "\n" + progress(a) + cant_load(2, folder + "/a.txt") + closing()) or \
+        check(run([program, "-b", folder, a]), 2,
+              WAIT + "\n" + progress(folder, "\b Error(21)") + cant_load(1, folder) + closing())
+
+
+def unprivileged_prefix():
+    """A command prefix that runs a program as an unprivileged user, or None."""
+    if os.getuid() != 0:
+        return []
+    for prefix in (["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"],
+                   ["runuser", "-u", "nobody", "--"]):
+        if shutil.which(prefix[0]) is None:
+            continue
+        try:
+            probe = subprocess.run(prefix + ["id", "-u"], capture_output=True, timeout=TIMEOUT)
+        except OSError:
+            continue
+        if probe.returncode == 0 and probe.stdout.strip() not in (b"", b"0"):
+            return prefix
+    return None
+
+
+def unreadable_file(program, scratch):
+    prefix = unprivileged_prefix()
+    if prefix is None:
+        return "skip: no way to run as an unprivileged user"
+    os.chmod(scratch.root, 0o755)
+    a = scratch.write("a.txt", "a\n")
+    secret = scratch.write("secret.txt", "b\n")
+    os.chmod(a, 0o644)
+    os.chmod(secret, 0o000)
+    return check(run(prefix + [program, "-b", a, secret]), 2,
+                 WAIT + "\n" + progress(a) + cant_load(2, secret) + closing()) or \
+        check(run(prefix + [program, "-b", secret, a]), 2,
+              WAIT + "\n" + cant_load(1, secret) + closing())
+
+
+def fifo(program, scratch):
+    """A FIFO whose writer sends the text in pieces, each a few lines and a
+    part of one, and then closes: read to its end, equal to the file."""
+    text = b"".join(b"line %d\r\n" % i for i in range(3000))
+    a = scratch.write("a.txt", text)
+    pipe = scratch.path("fifo")
+    os.mkfifo(pipe)
+
+    def feed():
+        with open(pipe, "wb", buffering=0) as out:
+            for start in range(0, len(text), 4999):
+                out.write(text[start:start + 4999])
+
+    writer = threading.Thread(target=feed, daemon=True)
+    writer.start()
+    problem = check(run([program, "-b", pipe, a]), 0, compared(pipe, a, 0))
+    writer.join(TIMEOUT)
+    return problem
+
+
+def escape_name_into_pipe(program, scratch):
+    """Into a pipe a name's bytes go out unchanged."""
+    name = scratch.path("esc\x1b]0;owned\x07\x1b[2J\rx.txt")
+    with open(name, "wb") as f:
+        f.write(b"a\n")
+    b = scratch.write("b.txt", "a\n")
+    return check(run([program, "-b", name, b]), 0, compared(name, b, 0))
+
+
+def closed_pipe(program, scratch):
+    """Output into a pipe whose reader is gone: the run ends at once with
+    status 141 (128 + SIGPIPE), SIGPIPE ignored or not; here a long load,
+    whose progress line is written every hundred lines, ends at its first
+    write instead of loading on."""
+    big = scratch.write("big.txt", b"".join(b"%d\n" % i for i in range(200000)))
+    problems = []
+    for ignored in (False, True):
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+
+        def child_setup(ignored=ignored):
+            signal.signal(signal.SIGPIPE, signal.SIG_IGN if ignored else signal.SIG_DFL)
+
+        result = subprocess.run([program, "-b", big, big], stdin=subprocess.DEVNULL,
+                                stdout=write_end, stderr=subprocess.PIPE, timeout=TIMEOUT,
+                                start_new_session=True, preexec_fn=child_setup,
+                                restore_signals=False)
+        os.close(write_end)
+        # Killed by SIGPIPE, or ended with 141 after putting the terminal back.
+        if result.returncode not in (-signal.SIGPIPE, 128 + signal.SIGPIPE):
+            problems.append("SIGPIPE %s: exit status %d"
+                            % ("ignored" if ignored else "default", result.returncode))
+        if result.stderr:
+            problems.append("standard error: %r" % result.stderr.decode("latin-1")[:2000])
+    # And as a shell pipeline: it ends, with the verdict or with 141.
+    a = scratch.write("a.txt", "a\n")
+    b = scratch.write("b.txt", "b\n")
+    result = run(["bash", "-c", '"$0" -b "$1" "$2" | head -c 1; echo " ${PIPESTATUS[0]}"',
+                  program, a, b])
+    out = result.stdout.decode("latin-1")
+    if out not in ("P 1\n", "P 141\n"):
+        problems.append("ltw -b a b | head -c 1 gave %r" % out)
+    return "; ".join(problems)
+
+
+# --- On a terminal, in tmux ---------------------------------------------------------
+
+def tmux_or_skip():
+    if shutil.which("tmux") is None:
+        return None
+    return restore_test.Tmux()
+
+
+def escape_name_on_terminal(program, scratch):
+    """A name holding an OSC title change, a clear-screen sequence, a bell, a
+    backspace and a carriage return: on the terminal each byte is a glyph;
+    the title, the screen, the modes and the cursor stay as they were."""
+    tmux = tmux_or_skip()
+    if tmux is None:
+        return "skip: tmux is not installed"
+    try:
+        name = scratch.path("n\x1b]0;owned\x07\x1b[2J\x08\r\x1b[31mred.txt")
+        with open(name, "wb") as f:
+            f.write(b"a\n")
+        b = scratch.write("b.txt", "a\r\n")
+        title = tmux.flag("pane_title")
+        run_ = restore_test.Run(tmux, scratch.root, "%s -b \"$(cat %s)\" %s" % (
+            program, scratch.write("name", name.encode("latin-1")), b), marker="earlier line")
+        status = run_.status()
+        problems = []
+        if status != 0:
+            problems.append("exit status %d, expected 0" % status)
+        try:
+            run_.check_restored(title)
+        except restore_test.Failure as failure:
+            problems.append(str(failure))
+        glyphs = "n←]0;owned•←[2J◘♪←[31mred.txt"
+        text = tmux.text()
+        if text.count('"%s/%s"  loading Ok' % (scratch.root, glyphs)) != 1:
+            problems.append("the name is not shown as glyphs on its progress line:\n" + text)
+        if '"%s/%s" and' % (scratch.root, glyphs) not in text:
+            problems.append("the name is not shown as glyphs in the verdict:\n" + text)
+        return "; ".join(problems)
+    finally:
+        tmux.close()
+
+
+def big_files(scratch):
+    # Short lines cost far more in memory than on disk: these two files take
+    # several times the address space allowed below.
+    block = "".join("%07d\n" % i for i in range(100000)).encode()
+    names = []
+    for name in ("big1.txt", "big2.txt"):
+        with open(scratch.path(name), "wb") as out:
+            for _ in range(30):
+                out.write(block)
+        names.append(scratch.path(name))
+    return names
+
+
+def address_limit_on_terminal(program, scratch):
+    """Too big for the address space allowed: "Out of memory !", exit code 3,
+    and the terminal as it was."""
+    if os.environ.get("LTW_SANITIZED"):
+        return "skip: the sanitizers reserve more address space than any limit allows"
+    if shutil.which("prlimit") is None:
+        return "skip: prlimit not found"
+    tmux = tmux_or_skip()
+    if tmux is None:
+        return "skip: tmux is not installed"
+    try:
+        first, second = big_files(scratch)
+        title = tmux.flag("pane_title")
+        run_ = restore_test.Run(tmux, scratch.root, "prlimit --as=%d %s %s %s" % (
+            96 * 1024 * 1024, program, first, second))
+        status = run_.status()
+        problems = []
+        if status != 3:
+            problems.append("exit status %d, expected 3" % status)
+        try:
+            run_.check_restored(title)
+        except restore_test.Failure as failure:
+            problems.append(str(failure))
+        if "Out of memory !" not in tmux.text():
+            problems.append("no \"Out of memory !\":\n" + tmux.text())
+        return "; ".join(problems)
+    finally:
+        tmux.close()
+
+
+CASES = [(c.name, pair_case(c)) for c in PAIRS] + [
+    ("missing file", missing_file),
+    ("directory", directory),
+    ("file the user may not read", unreadable_file),
+    ("FIFO fed by a writer", fifo),
+    ("name with escape sequences, into a pipe", escape_name_into_pipe),
+    ("output into a pipe that closes early", closed_pipe),
+    ("name with escape sequences and CR, on a terminal", escape_name_on_terminal),
+    ("too big for an address-space limit, on a terminal", address_limit_on_terminal),
+]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--only", default=None, help="run only the case of this name")
+    options = parser.parse_args()
+    program = os.path.abspath(options.program)
+    if not os.path.exists(program):
+        print("program not found: " + program)
+        return SKIP
+    failures = 0
+    for name, test in CASES:
+        if options.only is not None and name != options.only:
+            continue
+        root = tempfile.mkdtemp(prefix="ltw-robust-")
+        try:
+            try:
+                problem = test(program, Scratch(root))
+            except (subprocess.TimeoutExpired, restore_test.Failure) as failure:
+                problem = "%s" % failure
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+        if problem.startswith("skip"):
+            print("%s %s" % (problem.replace("skip:", "skip  " + name + ":", 1), ""))
+        elif problem:
+            failures += 1
+            print("FAIL %s: %s" % (name, problem))
+        else:
+            print("ok   %s" % name)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
