@@ -214,7 +214,11 @@ void ShowUsage() {
   // The key is waited for only where the prompt can be seen and answered:
   // with the screen going into a pipe or a pager, a wait would block the
   // pipe (or fight the pager for the terminal's keys) for nothing.
-  if (ConsoleCanView()) ReadKeyCode();
+  if (ConsoleCanView()) {
+    while (ReadKeyCode() == kKeyResize) {
+      // a change of the window's size is no key
+    }
+  }
   // The second page overwrites the prompt.
   MoveCursor(1, CursorRow());
   for (std::string_view line : kUsagePage2) WriteLine(line);

@@ -82,7 +82,9 @@ void PauseIfWanted() {
   if (!Options.Pause) return;
   WriteText(kMsgPressKey);
   FlushOutput();
-  ReadKeyCode();
+  while (ReadKeyCode() == kKeyResize) {
+    // a change of the window's size is no key
+  }
   WriteLineEnd();
 }
 

@@ -240,6 +240,11 @@ class Monkey {
   }
 
   void PushResize() {
+    if (Chance(25)) {
+      // Wider than any line and the ruler, taller than most files.
+      MemPushResize(256 + static_cast<int32_t>(rng_() % 200), 100 + rng_() % 150);
+      return;
+    }
     const int32_t width = Chance(3) ? 1 + static_cast<int32_t>(rng_() % 8) : 1 + rng_() % 160;
     const int32_t height = Chance(3) ? 1 + static_cast<int32_t>(rng_() % 6) : 1 + rng_() % 60;
     MemPushResize(width, height);
