@@ -254,7 +254,10 @@ TEST(Usage, BytesIntoAPipe) {
   MemPushKey(0x1C0D);
   ShowUsage();
   EXPECT_EQ(MemKeysLeft(), 1u);  // no key is waited for
-  std::string expected = "\n" + CentredLine(BannerText()) + "\n\n";
+  // Built piece by piece: GCC 12 at -O3 warns (-Wrestrict) on "\n" + text.
+  std::string expected = "\n";
+  expected += CentredLine(BannerText());
+  expected += "\n\n";
   for (const std::string& line : kPage1) expected += line + "\n";
   expected += "\nPress any key to continue . . .";
   for (const std::string& line : kPage2) expected += line + "\n";
