@@ -90,21 +90,25 @@ void CompressBlanks(std::string& text) {
   text.resize(length);
 }
 
+bool WholeTextsDiffer(std::string_view x, std::string_view y) {
+  if (!Options.CompressWhite && !Options.Mask) return BytesDiffer(x, y);
+  TWorkCopy cx(x);
+  TWorkCopy cy(y);
+  Normalise(cx);
+  Normalise(cy);
+  return cx.Length != cy.Length ||
+         (cx.Length > 0 && std::memcmp(cx.Bytes, cy.Bytes, cx.Length) != 0);
+}
+
 bool LinesDiffer(const uint8_t* x, const uint8_t* y) {
   if (!Options.CompressWhite && !Options.Mask) {
     // Plain byte equality: the stored lengths decide most pairs at once.
     // Stored texts of 255 characters may be cut lines, which are equal only
     // when their whole texts are.
     if (x[0] != y[0]) return true;
-    if (x[0] == kMaxLine) return BytesDiffer(WholeLine(x), WholeLine(y));
-    return std::memcmp(x + 1, y + 1, x[0]) != 0;
+    if (x[0] != kMaxLine) return std::memcmp(x + 1, y + 1, x[0]) != 0;
   }
-  TWorkCopy cx(ComparedText(x));
-  TWorkCopy cy(ComparedText(y));
-  Normalise(cx);
-  Normalise(cy);
-  return cx.Length != cy.Length ||
-         (cx.Length > 0 && std::memcmp(cx.Bytes, cy.Bytes, cx.Length) != 0);
+  return WholeTextsDiffer(ComparedText(x), ComparedText(y));
 }
 
 std::string DisplayForm(const uint8_t* text) {

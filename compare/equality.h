@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "driver/options.h"
 
@@ -13,6 +14,12 @@ void CompressBlanks(std::string& text);
 // True when the two lines (counted strings from the line store) differ under
 // the current options. Lines cut at 255 characters compare by their whole text.
 bool LinesDiffer(const uint8_t* x, const uint8_t* y);
+
+// True when two whole lines (tabs expanded, not cut at 255 characters)
+// differ under the current options: the comparison LinesDiffer makes once
+// it has the whole texts. Plain byte equality unless compression or masking
+// is on.
+bool WholeTextsDiffer(std::string_view x, std::string_view y);
 
 // A quick answer for the common case: true when the stored lengths alone
 // show that LinesDiffer is true (neither compression nor masking is on, and

@@ -7,6 +7,7 @@
 #include "compare/sync.h"
 #include "console/console.h"
 #include "driver/banner.h"
+#include "driver/batch.h"
 #include "driver/cmdline.h"
 #include "driver/exit_status.h"
 #include "driver/globals.h"
@@ -48,6 +49,26 @@ std::string FileLabel(char digit, const std::string& name) {
 }
 
 uint8_t LoadFailureCode(TResult result) { return result == NoMem ? kExitNoMemory : kExitBadInput; }
+
+// Batch mode from the loads on: the same messages and exit codes as loading
+// both files and comparing them, without the line lists.
+TRunEnd StreamedBatchRun() {
+  TStreamVerdict verdict = StreamVerdict(File1Name, File2Name);
+  if (verdict.File1 != Ok) {
+    if (!Options.Quiet) ReportLoadError(verdict.File1, FileLabel('1', File1Name));
+    return {LoadFailureCode(verdict.File1), true};
+  }
+  if (verdict.File2 != Ok) {
+    if (!Options.Quiet) ReportLoadError(verdict.File2, FileLabel('2', File2Name));
+    return {LoadFailureCode(verdict.File2), true};
+  }
+  if (verdict.Identical) {
+    ReportVerdict(File1Name, File2Name, "");
+    return {kExitIdentical, true};
+  }
+  ReportVerdict(File1Name, File2Name, kWordNot);
+  return {kExitDiffer, true};
+}
 
 }  // namespace
 
@@ -129,6 +150,10 @@ TRunEnd RunSteps(int argc, char** argv) {
   Init(File1Lines, sizeof(TLineEntry));
   Init(File2Lines, sizeof(TLineEntry));
   HalfCols = ConsoleWidth / 2;
+
+  // Batch mode needs only the verdict: both files are read side by side
+  // without being kept.
+  if (Options.Batch && StreamBatch) return StreamedBatchRun();
 
   TResult result = LoadFile(true, File1Lines, File1Name);
   if (result != Ok) {

@@ -18,6 +18,7 @@
 #include "driver/lines.h"
 #include "driver/longlines.h"
 #include "driver/options.h"
+#include "driver/run_args.h"
 #include "driver/scratch_dir.h"
 
 namespace {
@@ -32,7 +33,13 @@ std::string Verdict(const std::string& a, const std::string& b, const std::strin
   return "\n\"" + a + "\" and \"" + b + "\" are " + word + "identical\n";
 }
 
-std::string Closing() { return "\n" + CentredLine(ClosingLine()) + "\n\n"; }
+// Built piece by piece: GCC 12 at -O3 warns (-Wrestrict) on "\n" + text.
+std::string Closing() {
+  std::string closing = "\n";
+  closing += CentredLine(ClosingLine());
+  closing += "\n\n";
+  return closing;
+}
 
 const std::string kPrompt = "Press any key to continue . . .\n";
 
@@ -56,14 +63,7 @@ class RunTest : public ::testing::Test {
 
   // One run with standard output a pipe (or the console).
   TRunEnd Run(const std::vector<std::string>& arguments, bool console = false) {
-    MemReset(80, 25, 0x07, console);
-    ResetOptions();
-    std::vector<std::string> owned = {"ltw"};
-    owned.insert(owned.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : owned) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    TRunEnd end = RunSteps(static_cast<int>(owned.size()), argv.data());
+    TRunEnd end = RunArguments(arguments, console);
     // Every way out releases the line lists.
     EXPECT_EQ(File1Lines.Count, 0);
     EXPECT_EQ(File2Lines.Count, 0);
@@ -230,6 +230,9 @@ bool LoadsFit(int64_t budget, const std::string& a, const std::string& b) {
 
 // Every budget from nothing to plenty: each run ends with code 3 and the
 // message after the step that ran out, or with the verdict; nothing is lost.
+// The runs go into a pipe without batch mode, so that both files are loaded
+// in full and compared (batch mode reads them without keeping them; its
+// shortages are in batch_test.cpp).
 TEST_F(RunTest, EveryShortageOfMemoryEndsWithCodeThree) {
   std::string text1, text2;
   for (int i = 0; i < 60; ++i) {
@@ -254,7 +257,7 @@ TEST_F(RunTest, EveryShortageOfMemoryEndsWithCodeThree) {
   int comparisonShortages = 0;
   for (int64_t budget = 0; budget < 200'000; budget += 97) {
     HeapSetBudget(budget);
-    TRunEnd end = Run({"-b", a, b});
+    TRunEnd end = Run({a, b});
     DoneCodePages();
     ASSERT_EQ(HeapBudgetLeft(), budget) << budget;
     size_t outcome = 0;
@@ -268,7 +271,7 @@ TEST_F(RunTest, EveryShortageOfMemoryEndsWithCodeThree) {
       ++comparisonShortages;
       // Quiet does not hide a comparison that ran out.
       HeapSetBudget(budget);
-      EXPECT_EQ(Run({"-bz", a, b}).Code, 3);
+      EXPECT_EQ(Run({"-z", a, b}).Code, 3);
       EXPECT_EQ(WithoutSpinner(MemRawOutput()), kWait + Progress(a) + Progress(b) + oom);
       DoneCodePages();
     }

@@ -167,10 +167,14 @@ def big_files(env):
     # Short lines cost far more in memory than on disk: these two files take
     # several times the address space allowed below.
     block = "".join("%07d\n" % i for i in range(100000)).encode()
-    for name in ("big1.txt", "big2.txt"):
+    for name in ("big1.txt", "big2.txt", "big3.txt"):
         with open(os.path.join(env.root, name), "wb") as out:
             for _ in range(30):
                 out.write(block)
+            if name == "big3.txt":
+                # The same lines but for the last one.
+                out.seek(-2, os.SEEK_END)
+                out.write(b"X\n")
 
 
 def n(env, relative):
@@ -248,9 +252,23 @@ CASES = [
     Case("batch switch alone: no usage screen", lambda e: ["-b"], 2,
          lambda e: e.closing()),
     Case("quiet switch alone", lambda e: ["-z"], 2, lambda e: e.closing()),
+    # Into a pipe without batch mode both files are loaded in full: they do
+    # not fit into the address space allowed.
     Case("out of address space while loading",
-         lambda e: ["-b", n(e, "big1.txt"), n(e, "big2.txt")], 3,
+         lambda e: [n(e, "big1.txt"), n(e, "big2.txt")], 3,
          lambda e: e.line(WAIT) + e.progress(n(e, "big1.txt")) + e.out_of_memory() + e.closing(),
+         platforms=("posix",), address_limit=96 * 1024 * 1024, setup=big_files),
+    # Batch mode reads them side by side without keeping them: the same
+    # limit is plenty.
+    Case("batch mode within the same address space: identical",
+         lambda e: ["-b", n(e, "big1.txt"), n(e, "big2.txt")], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "big1.txt")) + e.progress(n(e, "big2.txt"))
+         + e.verdict(n(e, "big1.txt"), n(e, "big2.txt")) + e.closing(),
+         platforms=("posix",), address_limit=96 * 1024 * 1024, setup=big_files),
+    Case("batch mode within the same address space: the last line differs",
+         lambda e: ["-b", n(e, "big1.txt"), n(e, "big3.txt")], 1,
+         lambda e: e.line(WAIT) + e.progress(n(e, "big1.txt")) + e.progress(n(e, "big3.txt"))
+         + e.verdict(n(e, "big1.txt"), n(e, "big3.txt"), "not ") + e.closing(),
          platforms=("posix",), address_limit=96 * 1024 * 1024, setup=big_files),
 ]
 

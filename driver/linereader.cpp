@@ -1,0 +1,234 @@
+#include "driver/linereader.h"
+
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "driver/heap.h"
+
+namespace {
+
+constexpr uint8_t kLineFeed = 0x0A;
+constexpr uint8_t kReturn = 0x0D;
+constexpr uint8_t kTab = 0x09;
+constexpr size_t kTabWidth = 8;
+constexpr size_t kWordBytes = 64;
+
+// The marks of one 64-byte piece of the block: a bit for each line feed,
+// return and tab.
+inline uint64_t MarkWord(const uint8_t* bytes) {
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8(static_cast<char>(kLineFeed));
+  const __m128i ret = _mm_set1_epi8(static_cast<char>(kReturn));
+  const __m128i tab = _mm_set1_epi8(static_cast<char>(kTab));
+  uint64_t marks = 0;
+  for (int part = 0; part < 4; ++part) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, feed), _mm_cmpeq_epi8(v, ret)),
+                               _mm_cmpeq_epi8(v, tab));
+    marks |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hit))) << (16 * part);
+  }
+  return marks;
+#else
+  uint64_t marks = 0;
+  for (size_t i = 0; i < kWordBytes; ++i) {
+    uint8_t c = bytes[i];
+    if (c == kLineFeed || c == kReturn || c == kTab) marks |= uint64_t{1} << i;
+  }
+  return marks;
+#endif
+}
+
+// Marks the whole block. The bytes after the end of what was read, up to
+// the next 64-byte boundary, are cleared first so that they mark nothing.
+void MarkBlock(TLineReader& reader) {
+  size_t words = (reader.End + kWordBytes - 1) / kWordBytes;
+  std::memset(reader.Block + reader.End, 0, words * kWordBytes - reader.End);
+  for (size_t w = 0; w < words; ++w) reader.Marks[w] = MarkWord(reader.Block + w * kWordBytes);
+}
+
+// The first line feed, return or tab at or after `from`, or End.
+inline size_t NextMark(const TLineReader& reader, size_t from) {
+  size_t w = from / kWordBytes;
+  uint64_t marks = reader.Marks[w] & (~uint64_t{0} << (from % kWordBytes));
+  const size_t words = (reader.End + kWordBytes - 1) / kWordBytes;
+  while (marks == 0) {
+    if (++w >= words) return reader.End;
+    marks = reader.Marks[w];
+  }
+  return w * kWordBytes + static_cast<size_t>(std::countr_zero(marks));
+}
+
+// Reads the next block. False once the end is reached or the read failed
+// (Done and Final say which); the block may hold nothing new after its
+// first byte completed a line-end pair.
+bool ReadNext(TLineReader& reader) {
+  int64_t got = ReadBlock(reader.File, reader.Block, kReadBlock, reader.Error);
+  reader.Pos = 0;
+  if (got <= 0) {
+    reader.Done = true;
+    reader.Final = got < 0 ? lsError : lsEnd;
+    reader.End = 0;
+    return false;
+  }
+  reader.End = static_cast<size_t>(got);
+  if (reader.Pending != 0) {
+    if (reader.Block[0] == reader.Pending) reader.Pos = 1;
+    reader.Pending = 0;
+  }
+  MarkBlock(reader);
+  return true;
+}
+
+// One step of either kind: with `text` set the line is put together (tabs
+// expanded) and given in `line`; without, it is only stepped over.
+template <bool text>
+TLineStep Step(TLineReader& reader, std::string_view& line) {
+  TLineBuilder& built = reader.Line;
+  for (;;) {
+    if (reader.Pos == reader.End) {
+      if (reader.Done) return reader.Final;
+      if (!ReadNext(reader)) {
+        // A read that fails loses the unfinished line; the end completes it.
+        bool unfinished = built.Length > 0 || reader.Skipped;
+        size_t length = built.Length;
+        built.Length = 0;
+        reader.Skipped = false;
+        if (reader.Final == lsError || !unfinished) return reader.Final;
+        line = {reinterpret_cast<const char*>(built.Data), length};
+        return lsLine;
+      }
+      continue;
+    }
+    const uint8_t* p = reader.Block + reader.Pos;
+    const size_t special = NextMark(reader, reader.Pos);
+    const size_t run = special - reader.Pos;
+    if (special == reader.End) {
+      // The line runs on past the block.
+      if (text) {
+        if (!built.Append(p, run)) return lsNoMem;
+      } else if (run > 0) {
+        reader.Skipped = true;
+      }
+      reader.Pos = special;
+      continue;
+    }
+
+    const uint8_t c = reader.Block[special];
+    if (c == kTab) {
+      if (text) {
+        if (!built.Append(p, run) || !built.AppendBlanks(kTabWidth)) return lsNoMem;
+      } else {
+        reader.Skipped = true;
+      }
+      reader.Pos = special + 1;
+      continue;
+    }
+
+    // A line end: the line is complete. One lying whole in the block is
+    // given from it directly.
+    if (text) {
+      if (built.Length == 0) {
+        line = {reinterpret_cast<const char*>(p), run};
+      } else {
+        if (!built.Append(p, run)) return lsNoMem;
+        line = {reinterpret_cast<const char*>(built.Data), built.Length};
+        built.Length = 0;  // the bytes stay until the next line is put together
+      }
+    } else {
+      built.Length = 0;
+    }
+    reader.Skipped = false;
+    size_t next = special + 1;
+    const uint8_t partner = c == kReturn ? kLineFeed : kReturn;
+    if (next == reader.End) {
+      reader.Pending = partner;
+    } else if (reader.Block[next] == partner) {
+      ++next;
+    }
+    reader.Pos = next;
+    return lsLine;
+  }
+}
+
+}  // namespace
+
+void TLineBuilder::Release() {
+  if (OnHeap()) HeapFree(Data, Capacity);
+  Data = Fixed;
+  Capacity = sizeof(Fixed);
+  Length = 0;
+}
+
+bool TLineBuilder::Reserve(size_t more) {
+  if (Capacity - Length >= more) return true;
+  size_t wanted = Capacity * 2;
+  if (wanted - Length < more) wanted = Length + more;
+  auto* bigger = static_cast<uint8_t*>(HeapAlloc(wanted));
+  if (bigger == nullptr) return false;
+  std::memcpy(bigger, Data, Length);
+  if (OnHeap()) HeapFree(Data, Capacity);
+  Data = bigger;
+  Capacity = wanted;
+  return true;
+}
+
+bool TLineBuilder::Append(const uint8_t* bytes, size_t count) {
+  if (count == 0) return true;
+  if (!Reserve(count)) return false;
+  std::memcpy(Data + Length, bytes, count);
+  Length += count;
+  return true;
+}
+
+bool TLineBuilder::AppendBlanks(size_t count) {
+  if (!Reserve(count)) return false;
+  std::memset(Data + Length, ' ', count);
+  Length += count;
+  return true;
+}
+
+TResult OpenLines(TLineReader& reader, const std::string& name) {
+  if (!HeapAvailable(kReadBlock)) return NoMem;
+  auto* block = static_cast<uint8_t*>(HeapAlloc(kReadBlock));
+  if (block == nullptr) return NoMem;
+  uint32_t error = 0;
+  if (!OpenFile(name, reader.File, error)) {
+    HeapFree(block, kReadBlock);
+    return LdErr;
+  }
+  reader.Block = block;
+  reader.Pos = reader.End = 0;
+  return Ok;
+}
+
+TLineStep NextLine(TLineReader& reader, std::string_view& line) { return Step<true>(reader, line); }
+
+TLineStep SkipLine(TLineReader& reader) {
+  std::string_view ignored;
+  return Step<false>(reader, ignored);
+}
+
+uint8_t* TakeLineBlock(TLineReader& reader, std::string_view line, size_t& capacity) {
+  TLineBuilder& built = reader.Line;
+  if (!built.OnHeap() || reinterpret_cast<const uint8_t*>(line.data()) != built.Data) {
+    return nullptr;
+  }
+  uint8_t* data = built.Data;
+  capacity = built.Capacity;
+  built.Data = built.Fixed;
+  built.Capacity = sizeof(built.Fixed);
+  built.Length = 0;
+  return data;
+}
+
+void CloseLines(TLineReader& reader) {
+  CloseFile(reader.File);
+  if (reader.Block != nullptr) HeapFree(reader.Block, kReadBlock);
+  reader.Block = nullptr;
+  reader.Pos = reader.End = 0;
+  reader.Line.Release();
+}

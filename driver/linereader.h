@@ -1,0 +1,88 @@
+// Reading a file line by line: the one place where a file's bytes become
+// lines. Lines end at CR, LF, CR LF or LF CR (also when the pair is split
+// between two reads); a tab becomes eight blanks; a last line without a line
+// end counts when it is not empty. The file is read as a stream, in blocks
+// of 32768 bytes, up to the read that gives nothing, so a pipe fed slowly is
+// read completely. The loader stores the lines it gives; batch mode compares
+// two files' lines as they come without keeping them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "driver/lines.h"
+#include "driver/result.h"
+#include "platform/files.h"
+
+constexpr size_t kReadBlock = 32768;
+
+// The line being put together when it does not lie whole in one block (it
+// spans two reads, or holds tabs). It holds the whole line, tabs expanded;
+// short lines stay in the fixed buffer, longer ones move to the heap.
+struct TLineBuilder {
+  uint8_t* Data;
+  size_t Length = 0;
+  size_t Capacity = sizeof(Fixed);
+  uint8_t Fixed[2 * kMaxLine + 2];
+
+  TLineBuilder() : Data(Fixed) {}
+  ~TLineBuilder() { Release(); }
+  TLineBuilder(const TLineBuilder&) = delete;
+  TLineBuilder& operator=(const TLineBuilder&) = delete;
+
+  bool OnHeap() const { return Data != Fixed; }
+  void Release();
+  // Room for `more` further bytes; false when memory runs out.
+  bool Reserve(size_t more);
+  bool Append(const uint8_t* bytes, size_t count);
+  bool AppendBlanks(size_t count);
+};
+
+enum TLineStep : uint8_t {
+  lsLine = 0,   // a line was given
+  lsEnd = 1,    // the file has no more lines
+  lsError = 2,  // a read failed (TLineReader::Error holds its number)
+  lsNoMem = 3,  // the line being put together found no more memory
+};
+
+struct TLineReader {
+  TFile File;
+  uint8_t* Block = nullptr;  // the read buffer, kReadBlock bytes
+  size_t Pos = 0;            // the next byte of the block not yet taken
+  size_t End = 0;            // the end of what the last read gave
+  uint8_t Pending = 0;   // the other half of a line-end pair, when a read ended on its first half
+  bool Skipped = false;  // SkipLine stepped over bytes of the line not yet ended
+  bool Done = false;     // the end was reached, or a read failed
+  TLineStep Final = lsEnd;  // what every call gives once Done
+  uint32_t Error = 0;       // the system's number for the failed read
+  TLineBuilder Line;
+  // Where the block's line feeds, returns and tabs are: bit b of word w is
+  // set when byte 64 w + b is one of them. Found in one pass over each
+  // block, so that finding the end of a line costs a few instructions.
+  uint64_t Marks[kReadBlock / 64];
+};
+
+// Takes the read buffer and opens the file for reading. NoMem, with nothing
+// opened, when no more than 32768 bytes are free or the buffer cannot be
+// had; LdErr, with nothing held, when the file cannot be opened.
+TResult OpenLines(TLineReader& reader, const std::string& name);
+
+// The next line, whole (not cut at 255 characters) and tabs expanded. The
+// view points into the read block when the line lies whole in it, else into
+// the reader's builder; it is valid until the next call. lsEnd, lsError and
+// lsNoMem give no line; lsEnd and lsError come again on every later call.
+TLineStep NextLine(TLineReader& reader, std::string_view& line);
+
+// Steps over the next line as NextLine would, without putting its text
+// together: it never runs out of memory. For counting lines.
+TLineStep SkipLine(TLineReader& reader);
+
+// After NextLine gave `line` from the builder's heap block: hands that block
+// over (its size in `capacity`) and leaves the builder with its fixed
+// buffer. nullptr when the line lies elsewhere.
+uint8_t* TakeLineBlock(TLineReader& reader, std::string_view line, size_t& capacity);
+
+// Closes the file and releases the read buffer and the builder.
+void CloseLines(TLineReader& reader);

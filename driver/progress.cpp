@@ -1,0 +1,52 @@
+#include "driver/progress.h"
+
+#include "console/console.h"
+
+namespace {
+
+constexpr char kSpinner[4] = {'|', '/', '-', '\\'};
+// The spinner is made visible at most this often: fast enough to look
+// smooth, and a million lines do not cost ten thousand writes to the screen.
+constexpr std::chrono::milliseconds kSpinnerShown{40};
+
+}  // namespace
+
+void ProgressStart(TProgress& progress, const std::string& name) {
+  WriteText("\"");
+  WriteGlyphs(name);  // a name is shown, never acted on
+  WriteText("\"  loading  ");
+  FlushOutput();
+  progress.Shown = std::chrono::steady_clock::now();
+}
+
+void ProgressStep(TProgress& progress) {
+  char step[2] = {'\b', kSpinner[progress.Spinner]};
+  progress.Spinner = (progress.Spinner + 1) % 4;
+  WriteText(std::string_view(step, 2));
+  auto now = std::chrono::steady_clock::now();
+  if (now - progress.Shown >= kSpinnerShown) {
+    FlushOutput();
+    progress.Shown = now;
+  }
+}
+
+void ProgressSteps(TProgress& progress, int64_t lines) {
+  std::string steps;
+  const int64_t count = lines / kSpinnerEvery;
+  steps.reserve(2 * static_cast<size_t>(count));
+  for (int64_t step = 0; step < count; ++step) {
+    steps.push_back('\b');
+    steps.push_back(kSpinner[progress.Spinner]);
+    progress.Spinner = (progress.Spinner + 1) % 4;
+  }
+  WriteText(steps);
+}
+
+void ProgressEnd(bool readFailed, uint32_t error) {
+  if (readFailed) {
+    WriteText("\b Error(" + std::to_string(error) + ")");
+  } else {
+    WriteText("\bOk");
+  }
+  WriteLineEnd();
+}

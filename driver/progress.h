@@ -1,0 +1,35 @@
+// The progress line of one file's load, into standard output: the name in
+// double quotes and "  loading  ", a spinner step every 100 lines, and at
+// the end "Ok" or " Error(n)" over the last blank or spinner character.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+struct TProgress {
+  int Spinner = 0;  // the next spinner character, 0..3
+  // When the spinner was last made visible.
+  std::chrono::steady_clock::time_point Shown = std::chrono::steady_clock::now();
+};
+
+constexpr int32_t kSpinnerEvery = 100;
+
+// Writes the start of the line and flushes it.
+void ProgressStart(TProgress& progress, const std::string& name);
+
+// The spinner step written when a count of lines is reached.
+void ProgressStep(TProgress& progress);
+
+// After each line read: a spinner step when `lines` is a multiple of 100.
+inline void ProgressLines(TProgress& progress, int64_t lines) {
+  if (lines % kSpinnerEvery == 0) ProgressStep(progress);
+}
+
+// Every spinner step of `lines` lines at once, as one write: the same bytes
+// that ProgressLines writes line by line.
+void ProgressSteps(TProgress& progress, int64_t lines);
+
+// The end of the line: " Error(n)" after a failed read, else "Ok"; then a
+// line end.
+void ProgressEnd(bool readFailed, uint32_t error);
