@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Times `ltw -b` against `cmp -s` and GNU `diff` on generated file pairs.
 
+Batch mode reads both files side by side and compares them line by line
+without keeping them (see README.md): the figures are those of reading,
+splitting and comparing, in constant memory.
+
 The pairs are made here from a fixed seed (lines of 20 to 120 printable
 characters):
   identical  1,000,000 lines, as two separate files with the same bytes

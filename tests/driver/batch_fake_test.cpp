@@ -1,0 +1,233 @@
+// Batch mode's streamed verdict against the full load, on files held in
+// memory (the fuzz targets' file layer): reads that give any number of
+// bytes, and read errors at any place in either file, which real files do
+// not give on demand. Standard output, exit code and closing must agree
+// byte for byte.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compare/codepages.h"
+#include "console/memory_console.h"
+#include "driver/batch.h"
+#include "driver/globals.h"
+#include "driver/heap.h"
+#include "driver/longlines.h"
+#include "driver/run_args.h"
+#include "fuzz/fake_files.h"
+
+namespace {
+
+const std::string kWait = "Please wait, loading and comparing...\n";
+
+struct TOutcome {
+  uint8_t Code;
+  bool Closing;
+  std::string Output;
+};
+
+TOutcome RunOnce(const std::vector<std::string>& arguments, bool streamed) {
+  StreamBatch = streamed ? 1 : 0;
+  TRunEnd end = RunArguments(arguments);
+  TOutcome outcome{end.Code, end.Closing, MemRawOutput()};
+  DoneCodePages();
+  EXPECT_EQ(File1Lines.Count, 0);
+  EXPECT_EQ(File2Lines.Count, 0);
+  EXPECT_EQ(WholeLinesKept(), 0u);
+  StreamBatch = 1;
+  return outcome;
+}
+
+TOutcome RunBothWays(const std::vector<std::string>& arguments) {
+  TOutcome streamed = RunOnce(arguments, true);
+  TOutcome loaded = RunOnce(arguments, false);
+  EXPECT_EQ(streamed.Output, loaded.Output);
+  EXPECT_EQ(streamed.Code, loaded.Code);
+  EXPECT_EQ(streamed.Closing, loaded.Closing);
+  return streamed;
+}
+
+std::string Numbered(int n, int from = 0) {
+  std::string text;
+  for (int i = from; i < from + n; ++i) text += "line " + std::to_string(i) + "\n";
+  return text;
+}
+
+// "name"  loading  , the spinner steps of `lines` lines, then the end.
+std::string Progress(const std::string& name, int lines, const std::string& end = "\bOk") {
+  std::string text = "\"" + name + "\"  loading  ";
+  for (int step = 0; step < lines / 100; ++step) {
+    text += '\b';
+    text += "|/-\\"[step % 4];
+  }
+  return text + end + "\n";
+}
+
+std::string CantLoad(int digit, const std::string& name) {
+  return "\nCan't load file " + std::to_string(digit) + " \"" + name + "\"\n\n";
+}
+
+class BatchFakeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetFakeFiles();
+    HeapSetBudget(-1);
+    ResetOptions();
+  }
+  void TearDown() override {
+    ResetFakeFiles();
+    DoneCodePages();
+    ResetOptions();
+    StreamBatch = 1;
+  }
+};
+
+// Read errors in the middle of a file, written out: the lines read before
+// the error set the spinner, and a failing first file leaves the second's
+// progress line alone even when the second was already being read.
+TEST_F(BatchFakeTest, ReadErrorsInTheMiddle) {
+  const std::string text = Numbered(5000);  // about 50,000 bytes: two reads
+  const size_t errorAt = 40000;             // the read after 40,000 bytes fails
+  // The lines complete before the error.
+  auto linesBefore = [&](const std::string& bytes) {
+    int lines = 0;
+    for (size_t i = 0; i < errorAt; ++i) lines += bytes[i] == '\n';
+    return lines;
+  };
+  struct TCase {
+    const char* Name;
+    size_t FailOne;
+    size_t FailTwo;
+    std::string Two;
+    std::vector<std::string> Switches;
+    uint8_t Code;
+    std::string Output;
+  };
+  const std::vector<TCase> cases = {
+      {"the first file fails, lines equal so far",
+       errorAt,
+       SIZE_MAX,
+       text,
+       {"-b"},
+       2,
+       kWait + Progress("/one", linesBefore(text), "\b Error(5)") + CantLoad(1, "/one")},
+      {"the first file fails after a difference",
+       errorAt,
+       SIZE_MAX,
+       "other\n" + text,
+       {"-b"},
+       2,
+       kWait + Progress("/one", linesBefore(text), "\b Error(5)") + CantLoad(1, "/one")},
+      {"the first file fails, quiet",
+       errorAt,
+       SIZE_MAX,
+       text,
+       {"-bz"},
+       2,
+       kWait + Progress("/one", linesBefore(text), "\b Error(5)")},
+      {"both fail: the first is reported",
+       errorAt,
+       100,
+       text,
+       {"-b"},
+       2,
+       kWait + Progress("/one", linesBefore(text), "\b Error(5)") + CantLoad(1, "/one")},
+      {"the second file fails",
+       SIZE_MAX,
+       errorAt,
+       text,
+       {"-b"},
+       2,
+       kWait + Progress("/one", 5000) + Progress("/two", linesBefore(text), "\b Error(5)") +
+           CantLoad(2, "/two")},
+      {"the second file fails after a difference",
+       SIZE_MAX,
+       errorAt,
+       "x\n" + text,
+       {"-b"},
+       2,
+       kWait + Progress("/one", 5000) + Progress("/two", linesBefore("x\n" + text), "\b Error(5)") +
+           CantLoad(2, "/two")},
+      {"the second file fails at its first read",
+       SIZE_MAX,
+       0,
+       text,
+       {"-b"},
+       2,
+       kWait + Progress("/one", 5000) + Progress("/two", 0, "\b Error(5)") + CantLoad(2, "/two")},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    FakeFiles["/one"] = TFakeFile{text, {}, test.FailOne};
+    FakeFiles["/two"] = TFakeFile{test.Two, {}, test.FailTwo};
+    std::vector<std::string> arguments = test.Switches;
+    arguments.push_back("/one");
+    arguments.push_back("/two");
+    TOutcome outcome = RunBothWays(arguments);
+    EXPECT_EQ(outcome.Code, test.Code);
+    EXPECT_EQ(outcome.Output, test.Output);
+  }
+}
+
+// Random pairs read in random pieces, some of them with a read error at a
+// random place in one file or both.
+TEST_F(BatchFakeTest, RandomPairsInPiecesWithReadErrors) {
+  std::mt19937 random(7351);
+  const std::vector<std::string> pieces = {"\r", "\n", "\r\n", "\n\r", "\t", " ", "\x01", "ab"};
+  auto randomText = [&](size_t size) {
+    std::string bytes;
+    while (bytes.size() < size) {
+      if (random() % 3 == 0) {
+        bytes += pieces[random() % pieces.size()];
+      } else {
+        bytes += std::string(random() % 90, static_cast<char>('a' + random() % 3));
+      }
+    }
+    return bytes;
+  };
+  auto randomBlocks = [&] {
+    std::vector<size_t> blocks;
+    for (int n = static_cast<int>(random() % 4); n > 0; --n) {
+      blocks.push_back(random() % 2 == 0 ? 1 + random() % 8 : 1 + random() % 40000);
+    }
+    return blocks;
+  };
+  const std::vector<std::vector<std::string>> switches = {{"-b"}, {"-bw"}, {"-bm"}, {"-bz"}};
+  int codes[4] = {0, 0, 0, 0};
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string one = randomText(random() % 60000);
+    std::string two = one;
+    switch (random() % 4) {
+      case 0:
+        break;
+      case 1:
+        if (!two.empty()) two[random() % two.size()] = 'z';
+        break;
+      case 2:
+        two.insert(random() % (two.size() + 1), randomText(random() % 200));
+        break;
+      default:
+        two = randomText(random() % 60000);
+        break;
+    }
+    size_t failOne = random() % 5 == 0 ? random() % (one.size() + 1) : SIZE_MAX;
+    size_t failTwo = random() % 5 == 0 ? random() % (two.size() + 1) : SIZE_MAX;
+    FakeFiles["/one"] = TFakeFile{one, randomBlocks(), failOne};
+    FakeFiles["/two"] = TFakeFile{two, randomBlocks(), failTwo};
+    std::vector<std::string> arguments = switches[random() % switches.size()];
+    arguments.push_back("/one");
+    arguments.push_back("/two");
+    TOutcome outcome = RunBothWays(arguments);
+    ASSERT_LE(outcome.Code, 2);
+    ++codes[outcome.Code];
+  }
+  // Identical, differing and failing runs all came up.
+  EXPECT_GT(codes[0], 20);
+  EXPECT_GT(codes[1], 20);
+  EXPECT_GT(codes[2], 20);
+}
+
+}  // namespace
