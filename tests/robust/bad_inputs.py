@@ -30,13 +30,13 @@ import sys
 import tempfile
 import threading
 from dataclasses import dataclass
-from typing import Callable, Optional
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tmux"))
-import restore_test  # noqa: E402  (the tmux helpers)
+import tmuxdriver  # noqa: E402
 
 SKIP = 77
 TIMEOUT = 60
+TERMINAL_TIMEOUT = 30.0  # each wait for the screen in tmux
 
 WAIT = "Please wait, loading and comparing..."
 CLOSING = "Linetwin: two files, one view"
@@ -283,7 +283,21 @@ def closed_pipe(program, scratch):
 def tmux_or_skip():
     if shutil.which("tmux") is None:
         return None
-    return restore_test.Tmux()
+    return tmuxdriver.Tmux("ltwbad", timeout=TERMINAL_TIMEOUT)
+
+
+def ended_and_restored(run_, title, code):
+    """What is wrong with how a run in tmux ended: its exit status other
+    than code, the terminal not as before it."""
+    problems = []
+    status = run_.status()
+    if status != code:
+        problems.append("exit status %d, expected %d" % (status, code))
+    try:
+        run_.check_restored(title)
+    except tmuxdriver.Failure as failure:
+        problems.append(str(failure))
+    return problems
 
 
 def escape_name_on_terminal(program, scratch):
@@ -299,16 +313,9 @@ def escape_name_on_terminal(program, scratch):
             f.write(b"a\n")
         b = scratch.write("b.txt", "a\r\n")
         title = tmux.flag("pane_title")
-        run_ = restore_test.Run(tmux, scratch.root, "%s -b \"$(cat %s)\" %s" % (
+        run_ = tmuxdriver.Run(tmux, scratch.root, "%s -b \"$(cat %s)\" %s" % (
             program, scratch.write("name", name.encode("latin-1")), b), marker="earlier line")
-        status = run_.status()
-        problems = []
-        if status != 0:
-            problems.append("exit status %d, expected 0" % status)
-        try:
-            run_.check_restored(title)
-        except restore_test.Failure as failure:
-            problems.append(str(failure))
+        problems = ended_and_restored(run_, title, 0)
         glyphs = "n←]0;owned•←[2J◘♪←[31mred.txt"
         text = tmux.text()
         if text.count('"%s/%s"  loading Ok' % (scratch.root, glyphs)) != 1:
@@ -346,16 +353,9 @@ def address_limit_on_terminal(program, scratch):
     try:
         first, second = big_files(scratch)
         title = tmux.flag("pane_title")
-        run_ = restore_test.Run(tmux, scratch.root, "prlimit --as=%d %s %s %s" % (
+        run_ = tmuxdriver.Run(tmux, scratch.root, "prlimit --as=%d %s %s %s" % (
             96 * 1024 * 1024, program, first, second))
-        status = run_.status()
-        problems = []
-        if status != 3:
-            problems.append("exit status %d, expected 3" % status)
-        try:
-            run_.check_restored(title)
-        except restore_test.Failure as failure:
-            problems.append(str(failure))
+        problems = ended_and_restored(run_, title, 3)
         if "Out of memory !" not in tmux.text():
             problems.append("no \"Out of memory !\":\n" + tmux.text())
         return "; ".join(problems)
@@ -392,7 +392,7 @@ def main():
         try:
             try:
                 problem = test(program, Scratch(root))
-            except (subprocess.TimeoutExpired, restore_test.Failure) as failure:
+            except (subprocess.TimeoutExpired, tmuxdriver.Failure) as failure:
                 problem = "%s" % failure
         finally:
             shutil.rmtree(root, ignore_errors=True)

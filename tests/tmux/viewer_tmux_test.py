@@ -12,122 +12,34 @@ Exit status 77 (skipped) when tmux is missing.
 """
 
 import os
-import re
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 
-SKIP = 77
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tmuxdriver  # noqa: E402
+from tmuxdriver import Failure, expect, parse_cells  # noqa: E402
+
 TIMEOUT = 20.0
 RED = 1  # terminal colour numbers
 BLUE = 4
 
 
-class Failure(Exception):
-    pass
-
-
-def expect(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-class Tmux:
+def session():
     """A private tmux server with one session running an interactive bash."""
-
-    def __init__(self, width=80, height=25):
-        self.socket = "ltwview%d" % os.getpid()
-        self.env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        self.env.pop("TMUX", None)
-        self.run("kill-server", check=False)
-        shell = "env TERM=tmux-256color PS1='$ ' bash --norc --noprofile"
-        self.run("new-session", "-d", "-s", "t", "-x", str(width), "-y", str(height), shell)
-        self.wait(lambda: self.rows()[0].startswith("$"), "the shell prompt")
-
-    def run(self, *args, check=True):
-        result = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
-                                env=self.env, capture_output=True, text=True)
-        if check and result.returncode != 0:
-            raise Failure("tmux %s: %s" % (" ".join(args), result.stderr.strip()))
-        return result.stdout
-
-    def close(self):
-        self.run("kill-server", check=False)
-
-    def rows(self, escapes=False):
-        args = ["capture-pane", "-p", "-t", "t"] + (["-e"] if escapes else [])
-        return self.run(*args).split("\n")
-
-    def text(self):
-        return "\n".join(self.rows())
-
-    def flag(self, name):
-        return self.run("display-message", "-p", "-t", "t", "#{%s}" % name).strip()
-
-    def keys(self, *keys):
-        self.run("send-keys", "-t", "t", *keys)
-
-    def type_line(self, line):
-        self.run("send-keys", "-t", "t", "-l", line)
-        self.run("send-keys", "-t", "t", "Enter")
-
-    def wait(self, predicate, what):
-        """Polls until the predicate holds on a screen that has settled."""
-        deadline = time.monotonic() + TIMEOUT
-        last = None
-        while time.monotonic() < deadline:
-            now = self.text()
-            if now == last and predicate():
-                return
-            last = now
-            time.sleep(0.02)
-        raise Failure("timed out waiting for %s; screen:\n%s" % (what, self.text()))
-
-    def row(self, n):
-        """Screen row n (1-based)."""
-        return self.rows()[n - 1]
+    return tmuxdriver.Tmux("ltwview", timeout=TIMEOUT)
 
 
 def background_colours(line):
     """The background colour of each cell of a line captured with escapes,
-    as the terminal numbers it (1 red, 4 blue; None for the default)."""
-    colours = []
-    bg = None
-    i = 0
-    while i < len(line):
-        m = re.match(r"\x1b\[([0-9;]*)m", line[i:])
-        if m:
-            params = [int(p) if p else 0 for p in m.group(1).split(";")]
-            j = 0
-            while j < len(params):
-                p = params[j]
-                if p == 0 or p == 49:
-                    bg = None
-                elif 40 <= p <= 47:
-                    bg = p - 40
-                elif 100 <= p <= 107:
-                    bg = p - 100
-                elif p in (38, 48):  # extended colours: skip their arguments
-                    if p == 48 and j + 2 < len(params) and params[j + 1] == 5:
-                        bg = params[j + 2] % 8
-                    j += 2 if (j + 1 < len(params) and params[j + 1] == 5) else 4
-                j += 1
-            i += len(m.group(0))
-            continue
-        if line[i] == "\x1b":
-            m = re.match(r"\x1b\[[0-9;?]*[A-Za-z]|\x1b.", line[i:])
-            i += len(m.group(0)) if m else 1
-            continue
-        colours.append(bg)
-        i += 1
-    return colours
+    as the terminal numbers it (1 red, 4 blue; None for the default); a
+    bright background counts as its base colour."""
+    return [bg if bg is None else bg % 8 for _, _, bg in parse_cells(line)]
 
 
 def row_background(tmux, n):
     """The background of the first text cell of screen row n."""
-    return background_colours(tmux.rows(escapes=True)[n - 1])[5]
+    return background_colours(tmux.screen(escapes=True)[n - 1])[5]
 
 
 def write_pair(workdir):
@@ -167,8 +79,7 @@ def check_restored(tmux, code):
 
 
 def scenario_enter(ltw, workdir):
-    tmux = Tmux()
-    try:
+    with session() as tmux:
         start_viewer(tmux, ltw, workdir)
         expect(tmux.flag("alternate_on") == "1", "the viewer is not on the alternate screen")
         expect(tmux.flag("cursor_flag") == "0", "the cursor is visible in the viewer")
@@ -176,9 +87,9 @@ def scenario_enter(ltw, workdir):
         tmux.wait(lambda: top_number(tmux) == 30, "line 30 on top")
         expect("line 30 of the first file" in tmux.row(4), tmux.row(4))
         expect("line 30 is different here" in tmux.row(4), tmux.row(4))
-        colours = background_colours(tmux.rows(escapes=True)[3])
+        colours = background_colours(tmux.screen(escapes=True)[3])
         expect(colours[6] == RED, "a differing row is not on red: %r" % colours[:12])
-        colours = background_colours(tmux.rows(escapes=True)[4])
+        colours = background_colours(tmux.screen(escapes=True)[4])
         expect(colours[6] == BLUE, "a matched row is not on blue: %r" % colours[:12])
 
         # Space: the line that differs in its blanks.
@@ -214,43 +125,37 @@ def scenario_enter(ltw, workdir):
         # A resize redraws the whole screen for the new size at the same top row.
         tmux.keys("h")
         tmux.wait(lambda: "b.txt" in tmux.row(2), "the vertical split again")
-        tmux.run("resize-window", "-t", "t", "-x", "100", "-y", "30")
+        tmux.resize(100, 30)
         tmux.wait(lambda: tmux.row(1).rstrip().endswith("F1=Help\u2500\u2500\u2500\u2510")
                   and len(tmux.row(1).rstrip()) == 100 and top_number(tmux) == 100,
                   "the redraw at 100 x 30")
         expect(tmux.row(2)[51:56] == "b.txt", "second title not at column 52: " + tmux.row(2))
         expect(tmux.row(30)[:5].strip() == "126", "the pane does not reach row 30: " + tmux.row(30))
-        tmux.run("resize-window", "-t", "t", "-x", "40", "-y", "10")
+        tmux.resize(40, 10)
         tmux.wait(lambda: len(tmux.row(1).rstrip()) == 40 and top_number(tmux) == 100,
                   "the redraw at 40 x 10")
         # A resize on the help page redraws the page.
         tmux.keys("F1")
         tmux.wait(lambda: "KEY        DESCRIPTION" in tmux.text(), "help at 40 x 10")
-        tmux.run("resize-window", "-t", "t", "-x", "90", "-y", "26")
+        tmux.resize(90, 26)
         tmux.wait(lambda: "ESC cancel     F1 more help" in tmux.row(25), "help redrawn at 90 x 26")
         tmux.keys("Escape")
         tmux.wait(lambda: len(tmux.row(1).rstrip()) == 90, "the viewer at 90 x 26")
 
         tmux.keys("Enter")
         check_restored(tmux, 0)
-    finally:
-        tmux.close()
 
 
 def scenario_escape(ltw, workdir):
-    tmux = Tmux()
-    try:
+    with session() as tmux:
         start_viewer(tmux, ltw, workdir)
         tmux.wait(lambda: top_number(tmux) == 30, "line 30 on top")
         tmux.keys("Escape")
         check_restored(tmux, 1)
-    finally:
-        tmux.close()
 
 
 def scenario_keypad_enter(ltw, workdir):
-    tmux = Tmux()
-    try:
+    with session() as tmux:
         start_viewer(tmux, ltw, workdir)
         tmux.wait(lambda: top_number(tmux) == 30, "line 30 on top")
         # The keypad's + and - move like Space; its Enter ends with 0.
@@ -260,18 +165,10 @@ def scenario_keypad_enter(ltw, workdir):
         tmux.wait(lambda: top_number(tmux) == 30, "line 30 after keypad -")
         tmux.keys("KPEnter")
         check_restored(tmux, 0)
-    finally:
-        tmux.close()
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
-    if shutil.which("tmux") is None:
-        print("tmux is missing: skipped")
-        return SKIP
-    ltw = os.path.abspath(sys.argv[1])
+    ltw = tmuxdriver.program_or_exit(__doc__)
     workdir = tempfile.mkdtemp(prefix="ltw-viewer-")
     try:
         write_pair(workdir)

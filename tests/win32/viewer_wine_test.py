@@ -18,13 +18,15 @@ Exit status 77 (skipped) when the program, tmux or Wine is missing.
 
 import argparse
 import os
-import re
 import shlex
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tmux"))
+import tmuxdriver  # noqa: E402
+from tmuxdriver import Failure, colours_of, expect, parse_cells  # noqa: E402
 
 SKIP = 77
 # Starting Wine takes seconds; the screen is polled until it settles.
@@ -39,110 +41,35 @@ WAIT = "Please wait, loading and comparing..."
 CLOSING = "Linetwin: two files, one view"
 
 
-class Failure(Exception):
-    pass
-
-
-def expect(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-class Pane:
+class Pane(tmuxdriver.Tmux):
     """A private tmux server whose one pane runs a command, then keeps the
     screen and writes the command's exit status into a file."""
 
     def __init__(self, command, directory, status_file):
-        self.socket = "ltw32-%d" % os.getpid()
         self.status_file = status_file
-        self.env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        self.env.pop("TMUX", None)
-        self.run("kill-server", check=False)
         # The shell outlives a Ctrl+C that the program handles: with a trap
         # of its own it waits for the program instead of ending at once.
         script = "trap : INT; cd %s && %s; echo $? > %s; exec sleep 3600" % (
             shlex.quote(directory), command, shlex.quote(status_file))
-        self.run("new-session", "-d", "-s", "t", "-x", str(WIDTH), "-y", str(HEIGHT),
-                 "sh -c %s" % shlex.quote(script))
-
-    def run(self, *args, check=True):
-        result = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
-                                env=self.env, capture_output=True, text=True)
-        if check and result.returncode != 0:
-            raise Failure("tmux %s: %s" % (" ".join(args), result.stderr.strip()))
-        return result.stdout
-
-    def close(self):
-        self.run("kill-server", check=False)
-
-    def screen(self, escapes=False):
-        args = ["capture-pane", "-p", "-t", "t"] + (["-e"] if escapes else [])
-        return self.run(*args).split("\n")
-
-    def text(self):
-        return "\n".join(self.screen())
-
-    def keys(self, *keys):
-        self.run("send-keys", "-t", "t", *keys)
-
-    def wait(self, predicate, what):
-        """Polls until predicate holds on a screen that has settled."""
-        deadline = time.monotonic() + TIMEOUT
-        last = None
-        while time.monotonic() < deadline:
-            now = self.text()
-            if now == last and predicate(now):
-                return
-            last = now
-            time.sleep(0.05)
-        raise Failure("timed out waiting for %s; screen:\n%s" % (what, self.text()))
+        super().__init__("ltw32-", WIDTH, HEIGHT, command="sh -c %s" % shlex.quote(script),
+                         timeout=TIMEOUT, poll=0.05)
 
     def exit_status(self):
         """Waits for the command to end and returns its exit status."""
-        deadline = time.monotonic() + TIMEOUT
+        deadline = time.monotonic() + self.timeout
         while time.monotonic() < deadline:
             if os.path.exists(self.status_file):
                 with open(self.status_file) as f:
                     content = f.read().strip()
                 if content:
                     return int(content)
-            time.sleep(0.05)
+            time.sleep(self.poll)
         raise Failure("the program did not end; screen:\n%s" % self.text())
 
 
 # --- Colours from capture-pane -e ------------------------------------------------
 
 ANSI_RED, ANSI_BLUE, BRIGHT_WHITE, BRIGHT_YELLOW = 1, 4, 15, 11
-
-
-def parse_cells(line):
-    """Cells of a captured line: (char, fg, bg), colours 0-15 or None."""
-    cells = []
-    fg = bg = None
-    i = 0
-    while i < len(line):
-        m = re.match(r"\x1b\[([0-9;]*)m", line[i:])
-        if m:
-            for p in [int(p) if p else 0 for p in m.group(1).split(";")]:
-                if p == 0:
-                    fg = bg = None
-                elif 30 <= p <= 37:
-                    fg = p - 30
-                elif p == 39:
-                    fg = None
-                elif 40 <= p <= 47:
-                    bg = p - 40
-                elif p == 49:
-                    bg = None
-                elif 90 <= p <= 97:
-                    fg = p - 90 + 8
-                elif 100 <= p <= 107:
-                    bg = p - 100 + 8
-            i += m.end()
-            continue
-        cells.append((line[i], fg, bg))
-        i += 1
-    return cells
 
 
 def row_of(pane, text):
@@ -153,14 +80,6 @@ def row_of(pane, text):
         if text in line:
             return parse_cells(coloured[index])
     raise Failure("no row shows %r; screen:\n%s" % (text, pane.text()))
-
-
-def colours_of(cells, text):
-    """(fg, bg) of each cell of the first occurrence of text in the row."""
-    chars = "".join(c for c, _, _ in cells)
-    at = chars.find(text)
-    expect(at >= 0, "%r not in row %r" % (text, chars))
-    return [(fg, bg) for _, fg, bg in cells[at:at + len(text)]]
 
 
 # --- The files -----------------------------------------------------------------------
@@ -234,24 +153,21 @@ def top_pane_row(pane):
 
 
 def test_esc_ends_with_1(run):
-    pane = run.start("one.txt", "two.txt")
-    try:
-        pane.wait(lambda s: "changed 10" in s, "the viewer on the first difference")
+    with run.start("one.txt", "two.txt") as pane:
+        pane.wait_text(lambda s: "changed 10" in s, "the viewer on the first difference")
         expect("changed 10" in top_pane_row(pane), "the first difference is not at the top")
         check_colours(pane)
         pane.keys("Space")
-        pane.wait(lambda s: "changed 70" in top_pane_row(pane), "the next difference")
+        pane.wait_text(lambda s: "changed 70" in top_pane_row(pane), "the next difference")
         pane.keys("Escape")
         status = pane.exit_status()
         expect(status == 1, "ESC gave exit code %d" % status)
-        pane.wait(lambda s: CLOSING in s, "the closing line")
+        pane.wait_text(lambda s: CLOSING in s, "the closing line")
         screen = pane.text()
         expect(WAIT in screen and '"two.txt"  loading Ok' in screen,
                "the lines written before the viewer did not come back:\n" + screen)
         expect("F1=Help" not in screen and "changed" not in screen,
                "the viewer is still on the screen:\n" + screen)
-    finally:
-        pane.close()
 
 
 def test_enter_ends_with_0_and_code_pages(run):
@@ -262,12 +178,12 @@ def test_enter_ends_with_0_and_code_pages(run):
         out.write(code_page({}))
     pane = run.start("one.txt", "two.txt")
     try:
-        pane.wait(lambda s: "lIne 10" in s and "changed 10" in s,
-                  "the first difference shown through the hidden code page")
+        pane.wait_text(lambda s: "lIne 10" in s and "changed 10" in s,
+                       "the first difference shown through the hidden code page")
         pane.keys("F1")
-        pane.wait(lambda s: "switch between file code page" in s, "the help page")
+        pane.wait_text(lambda s: "switch between file code page" in s, "the help page")
         pane.keys("Escape")
-        pane.wait(lambda s: "lIne 10" in s and "F1=Help" in s, "the viewer again")
+        pane.wait_text(lambda s: "lIne 10" in s and "F1=Help" in s, "the viewer again")
         pane.keys("Enter")
         status = pane.exit_status()
         expect(status == 0, "ENTER gave exit code %d" % status)
@@ -279,23 +195,19 @@ def test_enter_ends_with_0_and_code_pages(run):
 
 
 def test_ctrl_c_restores_the_console(run):
-    pane = run.start("one.txt", "two.txt")
-    try:
-        pane.wait(lambda s: "changed 10" in s, "the viewer")
+    with run.start("one.txt", "two.txt") as pane:
+        pane.wait_text(lambda s: "changed 10" in s, "the viewer")
         pane.keys("C-c")
         status = pane.exit_status()
         expect(status == CTRL_C_STATUS, "Ctrl+C gave exit code %d" % status)
-        pane.wait(lambda s: WAIT in s, "the lines written before the viewer")
+        pane.wait_text(lambda s: WAIT in s, "the lines written before the viewer")
         screen = pane.text()
         expect("F1=Help" not in screen, "the viewer is still on the screen:\n" + screen)
-    finally:
-        pane.close()
 
 
 def test_output_into_a_file_opens_no_viewer(run):
     output = os.path.join(run.work, "out.txt")
-    pane = run.start("one.txt", "two.txt", redirect="> " + shlex.quote(output))
-    try:
+    with run.start("one.txt", "two.txt", redirect="> " + shlex.quote(output)) as pane:
         status = pane.exit_status()
         expect(status == 1, "two differing files into a file gave exit code %d" % status)
         with open(output, "rb") as f:
@@ -303,8 +215,6 @@ def test_output_into_a_file_opens_no_viewer(run):
         expect(b'\r\n"one.txt" and "two.txt" are not identical\r\n' in written,
                "no verdict with CR LF line ends in the file: %r" % written)
         expect("F1=Help" not in pane.text(), "the viewer was drawn:\n" + pane.text())
-    finally:
-        pane.close()
 
 
 def main():
