@@ -78,10 +78,6 @@ void Normalise(TWorkCopy& copy) {
   if (Options.Mask) MaskBytes(copy.Bytes, copy.Length);
 }
 
-bool BytesDiffer(std::string_view x, std::string_view y) {
-  return x.size() != y.size() || (!x.empty() && std::memcmp(x.data(), y.data(), x.size()) != 0);
-}
-
 }  // namespace
 
 void CompressBlanks(std::string& text) {
@@ -90,8 +86,7 @@ void CompressBlanks(std::string& text) {
   text.resize(length);
 }
 
-bool WholeTextsDiffer(std::string_view x, std::string_view y) {
-  if (!Options.CompressWhite && !Options.Mask) return BytesDiffer(x, y);
+bool NormalisedTextsDiffer(std::string_view x, std::string_view y) {
   TWorkCopy cx(x);
   TWorkCopy cy(y);
   Normalise(cx);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -15,11 +16,17 @@ void CompressBlanks(std::string& text);
 // the current options. Lines cut at 255 characters compare by their whole text.
 bool LinesDiffer(const uint8_t* x, const uint8_t* y);
 
+// WholeTextsDiffer with compression or masking on.
+bool NormalisedTextsDiffer(std::string_view x, std::string_view y);
+
 // True when two whole lines (tabs expanded, not cut at 255 characters)
 // differ under the current options: the comparison LinesDiffer makes once
 // it has the whole texts. Plain byte equality unless compression or masking
-// is on.
-bool WholeTextsDiffer(std::string_view x, std::string_view y);
+// is on; that case is inline, as batch mode asks it for every pair of lines.
+inline bool WholeTextsDiffer(std::string_view x, std::string_view y) {
+  if (Options.CompressWhite || Options.Mask) return NormalisedTextsDiffer(x, y);
+  return x.size() != y.size() || (!x.empty() && std::memcmp(x.data(), y.data(), x.size()) != 0);
+}
 
 // A quick answer for the common case: true when the stored lengths alone
 // show that LinesDiffer is true (neither compression nor masking is on, and

@@ -43,23 +43,35 @@ inline uint64_t MarkWord(const uint8_t* bytes) {
 }
 
 // Marks the whole block. The bytes after the end of what was read, up to
-// the next 64-byte boundary, are cleared first so that they mark nothing.
+// the next 64-byte boundary, are cleared first so that they mark nothing,
+// and the word after the last one marks nothing either.
 void MarkBlock(TLineReader& reader) {
   size_t words = (reader.End + kWordBytes - 1) / kWordBytes;
   std::memset(reader.Block + reader.End, 0, words * kWordBytes - reader.End);
   for (size_t w = 0; w < words; ++w) reader.Marks[w] = MarkWord(reader.Block + w * kWordBytes);
+  reader.Marks[words] = 0;
 }
 
-// The first line feed, return or tab at or after `from`, or End.
+// The first line feed, return or tab at or after `from`, or End. Most lines
+// end in the word they start in or in the next one: both are looked at
+// together, so the choice between them costs no jump that line lengths
+// make hard to foresee.
 inline size_t NextMark(const TLineReader& reader, size_t from) {
   size_t w = from / kWordBytes;
-  uint64_t marks = reader.Marks[w] & (~uint64_t{0} << (from % kWordBytes));
-  const size_t words = (reader.End + kWordBytes - 1) / kWordBytes;
-  while (marks == 0) {
-    if (++w >= words) return reader.End;
-    marks = reader.Marks[w];
+  const uint64_t first = reader.Marks[w] & (~uint64_t{0} << (from % kWordBytes));
+  const uint64_t second = reader.Marks[w + 1];
+  if ((first | second) != 0) {
+    const size_t inFirst = w * kWordBytes + static_cast<size_t>(std::countr_zero(first));
+    const size_t inSecond = (w + 1) * kWordBytes + static_cast<size_t>(std::countr_zero(second));
+    return first != 0 ? inFirst : inSecond;
   }
-  return w * kWordBytes + static_cast<size_t>(std::countr_zero(marks));
+  const size_t words = (reader.End + kWordBytes - 1) / kWordBytes;
+  for (w += 2; w < words; ++w) {
+    if (reader.Marks[w] != 0) {
+      return w * kWordBytes + static_cast<size_t>(std::countr_zero(reader.Marks[w]));
+    }
+  }
+  return reader.End;
 }
 
 // Reads the next block. False once the end is reached or the read failed
@@ -83,10 +95,27 @@ bool ReadNext(TLineReader& reader) {
   return true;
 }
 
+// Moves past the line end at `special`, which completes a line: the other
+// half of a pair right after it goes too, and when the block ends with the
+// line end, the other half is looked for at the start of the next block.
+inline void PassLineEnd(TLineReader& reader, size_t special) {
+  const uint8_t partner = reader.Block[special] == kReturn ? kLineFeed : kReturn;
+  size_t next = special + 1;
+  if (next == reader.End) {
+    reader.Pending = partner;
+  } else if (reader.Block[next] == partner) {
+    ++next;
+  }
+  reader.Pos = next;
+  reader.Skipped = false;
+}
+
 // One step of either kind: with `text` set the line is put together (tabs
 // expanded) and given in `line`; without, it is only stepped over.
+// Kept out of line: the common case in NextLine and SkipLine then needs
+// few registers to save.
 template <bool text>
-TLineStep Step(TLineReader& reader, std::string_view& line) {
+[[gnu::noinline]] TLineStep Step(TLineReader& reader, std::string_view& line) {
   TLineBuilder& built = reader.Line;
   for (;;) {
     if (reader.Pos == reader.End) {
@@ -141,15 +170,7 @@ TLineStep Step(TLineReader& reader, std::string_view& line) {
     } else {
       built.Length = 0;
     }
-    reader.Skipped = false;
-    size_t next = special + 1;
-    const uint8_t partner = c == kReturn ? kLineFeed : kReturn;
-    if (next == reader.End) {
-      reader.Pending = partner;
-    } else if (reader.Block[next] == partner) {
-      ++next;
-    }
-    reader.Pos = next;
+    PassLineEnd(reader, special);
     return lsLine;
   }
 }
@@ -205,9 +226,31 @@ TResult OpenLines(TLineReader& reader, const std::string& name) {
   return Ok;
 }
 
-TLineStep NextLine(TLineReader& reader, std::string_view& line) { return Step<true>(reader, line); }
+// Both take the common case, a line lying whole in the block without a
+// tab, before the whole step: it is most lines, and it costs a few
+// instructions that way.
+
+TLineStep NextLine(TLineReader& reader, std::string_view& line) {
+  if (reader.Pos < reader.End && reader.Line.Length == 0) {
+    const size_t special = NextMark(reader, reader.Pos);
+    if (special < reader.End && reader.Block[special] != kTab) {
+      line = {reinterpret_cast<const char*>(reader.Block + reader.Pos), special - reader.Pos};
+      PassLineEnd(reader, special);
+      return lsLine;
+    }
+  }
+  return Step<true>(reader, line);
+}
 
 TLineStep SkipLine(TLineReader& reader) {
+  if (reader.Pos < reader.End) {
+    const size_t special = NextMark(reader, reader.Pos);
+    if (special < reader.End && reader.Block[special] != kTab) {
+      reader.Line.Length = 0;
+      PassLineEnd(reader, special);
+      return lsLine;
+    }
+  }
   std::string_view ignored;
   return Step<false>(reader, ignored);
 }

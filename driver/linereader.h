@@ -60,8 +60,9 @@ struct TLineReader {
   TLineBuilder Line;
   // Where the block's line feeds, returns and tabs are: bit b of word w is
   // set when byte 64 w + b is one of them. Found in one pass over each
-  // block, so that finding the end of a line costs a few instructions.
-  uint64_t Marks[kReadBlock / 64];
+  // block, so that finding the end of a line costs a few instructions. The
+  // word after the block's last one is kept clear.
+  uint64_t Marks[kReadBlock / 64 + 1];
 };
 
 // Takes the read buffer and opens the file for reading. NoMem, with nothing
