@@ -138,6 +138,21 @@ class Tmux:
         """Polls until the screen has settled and predicate() holds."""
         self.wait_text(lambda _: predicate(), what)
 
+    def press(self, key, predicate, unchanged, what, tries=3):
+        """Sends key until predicate() holds. The viewer drops keys that
+        arrive while it draws (a late second resize signal, say), so the key
+        is sent again, but only while unchanged() shows it was not taken."""
+        for _ in range(tries):
+            self.keys(key)
+            deadline = time.monotonic() + self.timeout / tries
+            while time.monotonic() < deadline:
+                if predicate():
+                    return
+                time.sleep(self.poll)
+            if not unchanged():
+                break
+        self.wait(predicate, what)
+
 
 def process_alive(pid):
     """Whether process pid runs (a zombie does not)."""

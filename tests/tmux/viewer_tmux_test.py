@@ -135,8 +135,8 @@ def scenario_enter(ltw, workdir):
         tmux.wait(lambda: len(tmux.row(1).rstrip()) == 40 and top_number(tmux) == 100,
                   "the redraw at 40 x 10")
         # A resize on the help page redraws the page.
-        tmux.keys("F1")
-        tmux.wait(lambda: "KEY        DESCRIPTION" in tmux.text(), "help at 40 x 10")
+        tmux.press("F1", lambda: "KEY        DESCRIPTION" in tmux.text(),
+                   lambda: "F1=Help" in tmux.row(1), "help at 40 x 10")
         tmux.resize(90, 26)
         tmux.wait(lambda: "ESC cancel     F1 more help" in tmux.row(25), "help redrawn at 90 x 26")
         tmux.keys("Escape")
