@@ -157,8 +157,8 @@ def test_esc_ends_with_1(run):
         pane.wait_text(lambda s: "changed 10" in s, "the viewer on the first difference")
         expect("changed 10" in top_pane_row(pane), "the first difference is not at the top")
         check_colours(pane)
-        pane.keys("Space")
-        pane.wait_text(lambda s: "changed 70" in top_pane_row(pane), "the next difference")
+        pane.press("Space", lambda: "changed 70" in top_pane_row(pane),
+                   lambda: "changed 10" in top_pane_row(pane), "the next difference")
         pane.keys("Escape")
         status = pane.exit_status()
         expect(status == 1, "ESC gave exit code %d" % status)
@@ -180,10 +180,10 @@ def test_enter_ends_with_0_and_code_pages(run):
     try:
         pane.wait_text(lambda s: "lIne 10" in s and "changed 10" in s,
                        "the first difference shown through the hidden code page")
-        pane.keys("F1")
-        pane.wait_text(lambda s: "switch between file code page" in s, "the help page")
-        pane.keys("Escape")
-        pane.wait_text(lambda s: "lIne 10" in s and "F1=Help" in s, "the viewer again")
+        pane.press("F1", lambda: "switch between file code page" in pane.text(),
+                   lambda: "F1=Help" in pane.text(), "the help page")
+        pane.press("Escape", lambda: "lIne 10" in pane.text() and "F1=Help" in pane.text(),
+                   lambda: "switch between file code page" in pane.text(), "the viewer again")
         pane.keys("Enter")
         status = pane.exit_status()
         expect(status == 0, "ENTER gave exit code %d" % status)
