@@ -11,39 +11,10 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/pattern.h"
 
 const char kPathSeparator = '/';
 const bool kColonSeparates = false;
-
-namespace {
-
-char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// '*' matches any run of characters, '?' exactly one; ASCII letters match
-// without regard to case.
-bool MatchesPattern(std::string_view name, std::string_view pattern) {
-  size_t n = 0, p = 0;
-  size_t starP = std::string_view::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (p < pattern.size() &&
-               (pattern[p] == '?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
-      ++p;
-      ++n;
-    } else if (starP != std::string_view::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-}  // namespace
 
 bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
   file.Handle = -1;

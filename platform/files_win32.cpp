@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/pattern.h"
 
 const char kPathSeparator = '\\';
 const bool kColonSeparates = true;
@@ -60,34 +61,6 @@ bool ToBytes(std::wstring_view wide, std::string& bytes) {
   return WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()),
                              bytes.data(), length, nullptr, usedDefaultArg) == length &&
          !usedDefault;
-}
-
-char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// '*' matches any run of characters, '?' exactly one; ASCII letters match
-// without regard to case. The system's own matching is looser (it also
-// tries short 8.3 names, and a trailing '?' may match nothing), so every
-// name it returns is checked again here.
-bool MatchesPattern(std::string_view name, std::string_view pattern) {
-  size_t n = 0, p = 0;
-  size_t starP = std::string_view::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (p < pattern.size() &&
-               (pattern[p] == '?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
-      ++p;
-      ++n;
-    } else if (starP != std::string_view::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
 }
 
 }  // namespace
@@ -160,6 +133,8 @@ void ListDirectory(const std::string& dir, std::string_view pattern,
     // A name with no exact form in the code page could not be opened by
     // its byte name; it is left out.
     if (!ToBytes(found.cFileName, entry.Name)) continue;
+    // The system's own matching is looser (it also tries short 8.3 names,
+    // and a trailing '?' may match nothing), so every name is checked again.
     if (!MatchesPattern(entry.Name, pattern)) continue;
     entry.Size = static_cast<int64_t>((static_cast<uint64_t>(found.nFileSizeHigh) << 32) |
                                       found.nFileSizeLow);
