@@ -17,33 +17,10 @@
 #include "driver/heap.h"
 #include "driver/lines.h"
 #include "driver/longlines.h"
+#include "driver/model_lines.h"
 #include "fuzz/fake_files.h"
 
 namespace {
-
-std::vector<std::string> ReferenceLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::string line;
-  char partner = 0;
-  for (const char c : bytes) {
-    if (partner != 0 && c == partner) {
-      partner = 0;
-      continue;
-    }
-    partner = 0;
-    if (c == '\n' || c == '\r') {
-      lines.push_back(line);
-      line.clear();
-      partner = c == '\n' ? '\r' : '\n';
-    } else if (c == '\t') {
-      line.append(8, ' ');
-    } else {
-      line.push_back(c);
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
 
 void Fail(const char* what, size_t line) {
   std::fprintf(stderr, "loader: %s (line %zu)\n", what, line);
@@ -86,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Init(list, sizeof(TLineEntry));
   const TResult result = LoadFile(progress, list, "f");
 
-  const std::vector<std::string> reference = ReferenceLines(file.Bytes);
+  const std::vector<std::string> reference = ModelLines(file.Bytes);
   // The loader reads until a read returns nothing, so a read at the very
   // end is made too and fails when the error sits there.
   const bool complete = file.FailAt > file.Bytes.size();

@@ -15,59 +15,11 @@
 #include "driver/globals.h"
 #include "driver/heap.h"
 #include "driver/longlines.h"
-#include "driver/run_args.h"
+#include "driver/options.h"
+#include "driver/run_helpers.h"
 #include "fuzz/fake_files.h"
 
 namespace {
-
-const std::string kWait = "Please wait, loading and comparing...\n";
-
-struct TOutcome {
-  uint8_t Code;
-  bool Closing;
-  std::string Output;
-};
-
-TOutcome RunOnce(const std::vector<std::string>& arguments, bool streamed) {
-  StreamBatch = streamed ? 1 : 0;
-  TRunEnd end = RunArguments(arguments);
-  TOutcome outcome{end.Code, end.Closing, MemRawOutput()};
-  DoneCodePages();
-  EXPECT_EQ(File1Lines.Count, 0);
-  EXPECT_EQ(File2Lines.Count, 0);
-  EXPECT_EQ(WholeLinesKept(), 0u);
-  StreamBatch = 1;
-  return outcome;
-}
-
-TOutcome RunBothWays(const std::vector<std::string>& arguments) {
-  TOutcome streamed = RunOnce(arguments, true);
-  TOutcome loaded = RunOnce(arguments, false);
-  EXPECT_EQ(streamed.Output, loaded.Output);
-  EXPECT_EQ(streamed.Code, loaded.Code);
-  EXPECT_EQ(streamed.Closing, loaded.Closing);
-  return streamed;
-}
-
-std::string Numbered(int n, int from = 0) {
-  std::string text;
-  for (int i = from; i < from + n; ++i) text += "line " + std::to_string(i) + "\n";
-  return text;
-}
-
-// "name"  loading  , the spinner steps of `lines` lines, then the end.
-std::string Progress(const std::string& name, int lines, const std::string& end = "\bOk") {
-  std::string text = "\"" + name + "\"  loading  ";
-  for (int step = 0; step < lines / 100; ++step) {
-    text += '\b';
-    text += "|/-\\"[step % 4];
-  }
-  return text + end + "\n";
-}
-
-std::string CantLoad(int digit, const std::string& name) {
-  return "\nCan't load file " + std::to_string(digit) + " \"" + name + "\"\n\n";
-}
 
 class BatchFakeTest : public ::testing::Test {
  protected:
@@ -165,7 +117,7 @@ TEST_F(BatchFakeTest, ReadErrorsInTheMiddle) {
     std::vector<std::string> arguments = test.Switches;
     arguments.push_back("/one");
     arguments.push_back("/two");
-    TOutcome outcome = RunBothWays(arguments);
+    TOutcome outcome = RunBothWays(arguments, kNoBudget);
     EXPECT_EQ(outcome.Code, test.Code);
     EXPECT_EQ(outcome.Output, test.Output);
   }
@@ -220,7 +172,7 @@ TEST_F(BatchFakeTest, RandomPairsInPiecesWithReadErrors) {
     std::vector<std::string> arguments = switches[random() % switches.size()];
     arguments.push_back("/one");
     arguments.push_back("/two");
-    TOutcome outcome = RunBothWays(arguments);
+    TOutcome outcome = RunBothWays(arguments, kNoBudget);
     ASSERT_LE(outcome.Code, 2);
     ++codes[outcome.Code];
   }

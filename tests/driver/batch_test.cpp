@@ -21,82 +21,19 @@
 #include "driver/globals.h"
 #include "driver/heap.h"
 #include "driver/longlines.h"
+#include "driver/model_lines.h"
 #include "driver/run_args.h"
+#include "driver/run_helpers.h"
 #include "driver/scratch_dir.h"
 
 namespace {
 
-const std::string kWait = "Please wait, loading and comparing...\n";
 const std::string kOutOfMemory = "\nOut of memory !\n\n";
-// Enough that no run here runs out; a budget lets every run check that it
-// gave back every byte it took.
-constexpr int64_t kPlenty = int64_t{1} << 40;
 
 std::string Repeat(char c, size_t count) { return std::string(count, c); }
 
-// "name"  loading  , the spinner steps of `lines` lines, then the end.
-std::string Progress(const std::string& name, int lines, const std::string& end = "\bOk") {
-  std::string text = "\"" + name + "\"  loading  ";
-  for (int step = 0; step < lines / 100; ++step) {
-    text += '\b';
-    text += "|/-\\"[step % 4];
-  }
-  return text + end + "\n";
-}
-
-std::string CantLoad(int digit, const std::string& name) {
-  return "\nCan't load file " + std::to_string(digit) + " \"" + name + "\"\n\n";
-}
-
 std::string Verdict(const std::string& a, const std::string& b, bool identical) {
   return "\n\"" + a + "\" and \"" + b + "\" are " + (identical ? "" : "not ") + "identical\n";
-}
-
-// The output with the spinner steps taken out.
-std::string WithoutSpinner(std::string output) {
-  for (size_t at = 0; (at = output.find('\b', at)) != std::string::npos;) {
-    if (at + 1 < output.size() &&
-        std::string_view("|/-\\").find(output[at + 1]) != std::string_view::npos) {
-      output.erase(at, 2);
-    } else {
-      ++at;
-    }
-  }
-  return output;
-}
-
-struct TOutcome {
-  uint8_t Code;
-  bool Closing;
-  std::string Output;
-};
-
-// One run, the verdict streamed or from the full load, under a budget; it
-// must give back every byte and leave no line behind.
-TOutcome RunOnce(const std::vector<std::string>& arguments, bool streamed,
-                 int64_t budget = kPlenty) {
-  StreamBatch = streamed ? 1 : 0;
-  HeapSetBudget(budget);
-  TRunEnd end = RunArguments(arguments);
-  TOutcome outcome{end.Code, end.Closing, MemRawOutput()};
-  DoneCodePages();
-  EXPECT_EQ(HeapBudgetLeft(), budget);
-  EXPECT_EQ(File1Lines.Count, 0);
-  EXPECT_EQ(File2Lines.Count, 0);
-  EXPECT_EQ(WholeLinesKept(), 0u);
-  HeapSetBudget(-1);
-  StreamBatch = 1;
-  return outcome;
-}
-
-// The run both ways: they must agree in everything. Gives the outcome.
-TOutcome RunBothWays(const std::vector<std::string>& arguments) {
-  TOutcome streamed = RunOnce(arguments, true);
-  TOutcome loaded = RunOnce(arguments, false);
-  EXPECT_EQ(streamed.Output, loaded.Output);
-  EXPECT_EQ(streamed.Code, loaded.Code);
-  EXPECT_EQ(streamed.Closing, loaded.Closing);
-  return streamed;
 }
 
 class BatchTest : public ::testing::Test {
@@ -122,13 +59,6 @@ std::string Copies(const std::string& text, int count) {
   return copies;
 }
 
-// n numbered lines with LF ends.
-std::string Numbered(int n, int from = 0) {
-  std::string text;
-  for (int i = from; i < from + n; ++i) text += "line " + std::to_string(i) + "\n";
-  return text;
-}
-
 // Lines of 99 characters up to byte 32767 (counting from 1), then `tail`,
 // whose first byte is the block's last one.
 std::string UpToTheBlockEnd(const std::string& tail) {
@@ -142,20 +72,9 @@ std::string UpToTheBlockEnd(const std::string& tail) {
 // say (for pairs that must be equal line by line).
 std::string WithLineFeeds(const std::string& bytes) {
   std::string out;
-  char partner = 0;
-  for (char c : bytes) {
-    if (partner != 0 && c == partner) {
-      partner = 0;
-      continue;
-    }
-    partner = 0;
-    if (c == '\n' || c == '\r') {
-      out += '\n';
-      partner = c == '\n' ? '\r' : '\n';
-    } else {
-      out += c;
-    }
-  }
+  for (const std::string& line : ModelLines(bytes, "\t")) out += line + "\n";
+  // A last line without a line end keeps going without one.
+  if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') out.pop_back();
   return out;
 }
 

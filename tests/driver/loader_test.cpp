@@ -17,6 +17,7 @@
 #include "driver/heap.h"
 #include "driver/lines.h"
 #include "driver/longlines.h"
+#include "driver/model_lines.h"
 #include "driver/scratch_dir.h"
 
 namespace {
@@ -43,33 +44,6 @@ TLines WholeLines(TRecordList& list) {
     do lines.emplace_back(WholeLine(CurrentLine(list).Text));
     while (Next(list));
   }
-  return lines;
-}
-
-// The lines of a byte stream, tabs expanded and nothing cut, taken one byte
-// at a time: CR, LF, CR LF and LF CR each end a line; a last line without a
-// line end counts when it is not empty.
-TLines ModelLines(std::string_view bytes) {
-  TLines lines;
-  std::string line;
-  char partner = 0;
-  for (char c : bytes) {
-    if (partner != 0 && c == partner) {
-      partner = 0;
-      continue;
-    }
-    partner = 0;
-    if (c == '\n' || c == '\r') {
-      lines.push_back(line);
-      line.clear();
-      partner = c == '\n' ? '\r' : '\n';
-    } else if (c == '\t') {
-      line += "        ";
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
   return lines;
 }
 

@@ -19,11 +19,10 @@
 #include "driver/longlines.h"
 #include "driver/options.h"
 #include "driver/run_args.h"
+#include "driver/run_helpers.h"
 #include "driver/scratch_dir.h"
 
 namespace {
-
-const std::string kWait = "Please wait, loading and comparing...\n";
 
 std::string Progress(const std::string& name, const std::string& end = "\bOk") {
   return "\"" + name + "\"  loading  " + end + "\n";
@@ -198,19 +197,6 @@ TEST_F(RunTest, NoMemoryForTheCodePages) {
   EXPECT_EQ(end.Code, 3);
   EXPECT_FALSE(end.Closing);
   EXPECT_EQ(MemRawOutput(), kWait + "Out of memory !\n");
-}
-
-// The output with the progress spinner's steps taken out.
-std::string WithoutSpinner(std::string output) {
-  for (size_t at = 0; (at = output.find('\b', at)) != std::string::npos;) {
-    if (at + 1 < output.size() &&
-        std::string_view("|/-\\").find(output[at + 1]) != std::string_view::npos) {
-      output.erase(at, 2);
-    } else {
-      ++at;
-    }
-  }
-  return output;
 }
 
 // True when the code pages and both files fit into the budget, so that a

@@ -1,0 +1,36 @@
+// A plain reference line splitter, written from the line-end rules and taken
+// one byte at a time, for checking the loader and batch mode against: CR, LF,
+// CR LF and LF CR each end a line; a last line without a line end counts when
+// it is not empty.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The lines of a byte stream, nothing cut; each tab becomes `tab` (eight
+// blanks, as the loader stores it, unless told otherwise).
+inline std::vector<std::string> ModelLines(std::string_view bytes,
+                                           std::string_view tab = "        ") {
+  std::vector<std::string> lines;
+  std::string line;
+  char partner = 0;
+  for (char c : bytes) {
+    if (partner != 0 && c == partner) {
+      partner = 0;
+      continue;
+    }
+    partner = 0;
+    if (c == '\n' || c == '\r') {
+      lines.push_back(line);
+      line.clear();
+      partner = c == '\n' ? '\r' : '\n';
+    } else if (c == '\t') {
+      line += tab;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}

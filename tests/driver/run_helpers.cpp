@@ -1,0 +1,68 @@
+#include "driver/run_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "compare/codepages.h"
+#include "console/memory_console.h"
+#include "driver/batch.h"
+#include "driver/globals.h"
+#include "driver/heap.h"
+#include "driver/longlines.h"
+#include "driver/run_args.h"
+
+std::string Progress(const std::string& name, int lines, const std::string& end) {
+  std::string text = "\"" + name + "\"  loading  ";
+  for (int step = 0; step < lines / 100; ++step) {
+    text += '\b';
+    text += "|/-\\"[step % 4];
+  }
+  return text + end + "\n";
+}
+
+std::string CantLoad(int digit, const std::string& name) {
+  return "\nCan't load file " + std::to_string(digit) + " \"" + name + "\"\n\n";
+}
+
+std::string WithoutSpinner(std::string output) {
+  for (size_t at = 0; (at = output.find('\b', at)) != std::string::npos;) {
+    if (at + 1 < output.size() &&
+        std::string_view("|/-\\").find(output[at + 1]) != std::string_view::npos) {
+      output.erase(at, 2);
+    } else {
+      ++at;
+    }
+  }
+  return output;
+}
+
+std::string Numbered(int n, int from) {
+  std::string text;
+  for (int i = from; i < from + n; ++i) text += "line " + std::to_string(i) + "\n";
+  return text;
+}
+
+TOutcome RunOnce(const std::vector<std::string>& arguments, bool streamed, int64_t budget) {
+  StreamBatch = streamed ? 1 : 0;
+  HeapSetBudget(budget);
+  TRunEnd end = RunArguments(arguments);
+  TOutcome outcome{end.Code, end.Closing, MemRawOutput()};
+  DoneCodePages();
+  EXPECT_EQ(HeapBudgetLeft(), budget);
+  EXPECT_EQ(File1Lines.Count, 0);
+  EXPECT_EQ(File2Lines.Count, 0);
+  EXPECT_EQ(WholeLinesKept(), 0u);
+  HeapSetBudget(-1);
+  StreamBatch = 1;
+  return outcome;
+}
+
+TOutcome RunBothWays(const std::vector<std::string>& arguments, int64_t budget) {
+  TOutcome streamed = RunOnce(arguments, true, budget);
+  TOutcome loaded = RunOnce(arguments, false, budget);
+  EXPECT_EQ(streamed.Output, loaded.Output);
+  EXPECT_EQ(streamed.Code, loaded.Code);
+  EXPECT_EQ(streamed.Closing, loaded.Closing);
+  return streamed;
+}

@@ -1,0 +1,40 @@
+// Helpers shared by the tests of whole runs: the texts a run writes to
+// standard output, and batch mode's streamed verdict run against the full load.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline const std::string kWait = "Please wait, loading and comparing...\n";
+
+// Enough that no run here runs out; a budget lets every run check that it
+// gave back every byte it took.
+constexpr int64_t kPlenty = int64_t{1} << 40;
+// No budget at all.
+constexpr int64_t kNoBudget = -1;
+
+// "name"  loading  , the spinner steps of `lines` lines, then the end.
+std::string Progress(const std::string& name, int lines, const std::string& end = "\bOk");
+
+std::string CantLoad(int digit, const std::string& name);
+
+// The output with the progress spinner's steps taken out.
+std::string WithoutSpinner(std::string output);
+
+// n numbered lines with LF ends.
+std::string Numbered(int n, int from = 0);
+
+struct TOutcome {
+  uint8_t Code;
+  bool Closing;
+  std::string Output;
+};
+
+// One run, the verdict streamed or from the full load, under a budget; it
+// must give back every byte and leave no line behind.
+TOutcome RunOnce(const std::vector<std::string>& arguments, bool streamed,
+                 int64_t budget = kPlenty);
+
+// The run both ways: they must agree in everything. Gives the outcome.
+TOutcome RunBothWays(const std::vector<std::string>& arguments, int64_t budget = kPlenty);
