@@ -22,6 +22,9 @@ import tempfile
 from dataclasses import dataclass
 from typing import Callable, Optional
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import caserunner  # noqa: E402
+
 SKIP = 77
 
 WAIT = "Please wait, loading and comparing..."
@@ -273,12 +276,6 @@ CASES = [
 ]
 
 
-def without_spinner(text):
-    for c in "|/-\\":
-        text = text.replace("\b" + c, "")
-    return text
-
-
 def run_case(case, env, program, runner):
     command = list(runner) + [program] + case.args(env)
     if case.address_limit is not None:
@@ -296,7 +293,7 @@ def run_case(case, env, program, runner):
         problems.append("exit code %d, expected %d" % (result.returncode, case.code))
     # A long load writes spinner steps; only the loaded lines decide how many.
     if case.address_limit is not None:
-        stdout = without_spinner(stdout)
+        stdout = caserunner.without_spinner(stdout)
     if stdout != expected:
         problems.append("standard output differs:\n  got      %r\n  expected %r" % (stdout, expected))
     if result.stderr:
@@ -306,14 +303,10 @@ def run_case(case, env, program, runner):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
     parser.add_argument("--platform", default="posix", choices=sorted(PLATFORMS))
     parser.add_argument("--runner", default="", help="command put before the program")
-    parser.add_argument("--only", default=None, help="run only the case of this name")
-    options = parser.parse_args()
-    program = os.path.abspath(options.program)
-    if not os.path.exists(program):
-        print("program not found: " + program)
+    options, program = caserunner.parse_options(parser)
+    if program is None:
         return SKIP
     platform = PLATFORMS[options.platform]
     runner = shlex.split(options.runner)
@@ -352,11 +345,7 @@ def main():
         finally:
             shutil.rmtree(root, ignore_errors=True)
         count += 1
-        if problem:
-            failures += 1
-            print("FAIL %s: %s" % (case.name, problem))
-        else:
-            print("ok   %s" % case.name)
+        failures += caserunner.report(case.name, problem)
     print("%d cases, %d failed" % (count, failures))
     return 1 if failures else 0
 

@@ -21,7 +21,6 @@ the machine lacks (an unprivileged user, tmux, prlimit, a build without the
 sanitizers) say "skip".
 """
 
-import argparse
 import os
 import shutil
 import signal
@@ -33,6 +32,9 @@ from dataclasses import dataclass
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tmux"))
 import tmuxdriver  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import caserunner  # noqa: E402
 
 SKIP = 77
 TIMEOUT = 60
@@ -136,18 +138,12 @@ def run(command, **kwargs):
                           **kwargs)
 
 
-def without_spinner(text):
-    for c in "|/-\\":
-        text = text.replace("\b" + c, "")
-    return text
-
-
 def check(result, code, stdout):
     problems = []
     if result.returncode != code:
         problems.append("exit code %d, expected %d" % (result.returncode, code))
     # A long load writes spinner steps; only the loaded lines decide how many.
-    got = without_spinner(result.stdout.decode("latin-1"))
+    got = caserunner.without_spinner(result.stdout.decode("latin-1"))
     if got != stdout:
         problems.append("standard output differs:\n  got      %r\n  expected %r"
                         % (got[:2000], stdout[:2000]))
@@ -376,13 +372,8 @@ CASES = [(c.name, pair_case(c)) for c in PAIRS] + [
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--only", default=None, help="run only the case of this name")
-    options = parser.parse_args()
-    program = os.path.abspath(options.program)
-    if not os.path.exists(program):
-        print("program not found: " + program)
+    options, program = caserunner.parse_options()
+    if program is None:
         return SKIP
     failures = 0
     for name, test in CASES:
@@ -398,11 +389,8 @@ def main():
             shutil.rmtree(root, ignore_errors=True)
         if problem.startswith("skip"):
             print("%s %s" % (problem.replace("skip:", "skip  " + name + ":", 1), ""))
-        elif problem:
-            failures += 1
-            print("FAIL %s: %s" % (name, problem))
         else:
-            print("ok   %s" % name)
+            failures += caserunner.report(name, problem)
     return 1 if failures else 0
 
 

@@ -18,6 +18,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import batch_cases as e2e  # noqa: E402
+import caserunner  # noqa: E402
 
 Case = e2e.Case
 WAIT = e2e.WAIT
@@ -102,13 +103,9 @@ def enter(env, relative):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
     parser.add_argument("--runner", default="wine", help="command put before the program")
-    parser.add_argument("--only", default=None, help="run only the case of this name")
-    options = parser.parse_args()
-    program = os.path.abspath(options.program)
-    if not os.path.exists(program):
-        print("program not found: " + program)
+    options, program = caserunner.parse_options(parser)
+    if program is None:
         return e2e.SKIP
     runner = shlex.split(options.runner)
 
@@ -131,11 +128,7 @@ def main():
             os.chdir(start)
             shutil.rmtree(root, ignore_errors=True)
         count += 1
-        if problem:
-            failures += 1
-            print("FAIL %s: %s" % (case.name, problem))
-        else:
-            print("ok   %s" % case.name)
+        failures += caserunner.report(case.name, problem)
     print("%d cases, %d failed" % (count, failures))
     return 1 if failures else 0
 
