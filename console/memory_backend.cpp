@@ -2,6 +2,8 @@
 // and a queue of scripted keys and resizes.
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "console/backend.h"
@@ -14,6 +16,7 @@ struct TMemEvent {
   TKeyCode Code;  // kKeyResize for a resize
   int32_t Width;
   int32_t Height;
+  std::function<void()> Action;  // runs when the key is read
 };
 
 struct TMemConsole {
@@ -31,6 +34,7 @@ struct TMemConsole {
   int32_t CursorRow = 1;
   bool CursorVisible = true;
   bool FullScreen = false;
+  bool TypedWhileWaiting = false;  // keys arrive only once the program waits
 };
 
 TMemConsole gMem;
@@ -57,6 +61,7 @@ void BackendInit(TBackendSetup& setup) {
   gMem.CursorRow = 1;
   gMem.CursorVisible = true;
   gMem.FullScreen = false;
+  gMem.TypedWhileWaiting = false;
   BlankScreen();
   setup.Width = gMem.Width;
   setup.Height = gMem.Height;
@@ -114,6 +119,7 @@ TKeyCode BackendReadKey(bool allowResize) {
   if (it == gMem.Events.end()) return 0x011B;
   const TMemEvent event = *it;
   gMem.Events.erase(it);
+  if (event.Action) event.Action();
   if (event.Code == kKeyResize) {
     // The screen keeps its top-left part, as the shared grid does.
     const std::vector<TCell> old = gMem.Screen;
@@ -133,7 +139,9 @@ TKeyCode BackendReadKey(bool allowResize) {
   return event.Code;
 }
 
-bool BackendKeyWaiting() { return !gMem.Events.empty() && gMem.Events.front().Code != kKeyResize; }
+bool BackendKeyWaiting() {
+  return !gMem.TypedWhileWaiting && !gMem.Events.empty() && gMem.Events.front().Code != kKeyResize;
+}
 
 void BackendScreenSize(int32_t& width, int32_t& height) {
   width = gMem.ResizeWidth;
@@ -174,14 +182,21 @@ std::string MemRowAttrs(int row) {
   return attrs;
 }
 
-void MemPushKey(TKeyCode code) { gMem.Events.push_back({code, 0, 0}); }
+void MemPushKey(TKeyCode code) { gMem.Events.push_back({code, 0, 0, {}}); }
+
+void MemPushKeyThen(TKeyCode code, std::function<void()> action) {
+  gMem.Events.push_back({code, 0, 0, std::move(action)});
+}
+
+void MemTypeWhileWaiting(bool on) { gMem.TypedWhileWaiting = on; }
 
 void MemPushKeys(std::initializer_list<TKeyCode> codes) {
   for (const TKeyCode code : codes) MemPushKey(code);
 }
 
 void MemPushResize(int32_t width, int32_t height) {
-  gMem.Events.push_back({kKeyResize, std::max<int32_t>(width, 1), std::max<int32_t>(height, 1)});
+  gMem.Events.push_back(
+      {kKeyResize, std::max<int32_t>(width, 1), std::max<int32_t>(height, 1), {}});
 }
 
 size_t MemKeysLeft() { return gMem.Events.size(); }

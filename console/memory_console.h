@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -30,6 +31,15 @@ std::string MemRowAttrs(int row);
 // ReadKeyCode returns 011Bh (Esc), so every key loop ends.
 void MemPushKey(TKeyCode code);
 void MemPushKeys(std::initializer_list<TKeyCode> codes);
+
+// Pushes a key that runs action when it is read (to change the test's
+// conditions at that moment, e.g. the heap budget).
+void MemPushKeyThen(TKeyCode code, std::function<void()> action);
+
+// With on, queued keys are not waiting (KeyWaiting stays false): they arrive
+// one at a time as the program waits for a key, as a typist's would, so
+// loops that drop type-ahead still see them. Off after MemReset.
+void MemTypeWhileWaiting(bool on);
 
 // Queues a change of the screen size: ReadKeyCode returns kKeyResize when it
 // reaches it, with ConsoleWidth and ConsoleHeight already set to width x height.

@@ -1,0 +1,95 @@
+// The whole run with the viewer open on the memory console: keys typed one at
+// a time while the viewer waits, and the exit code and messages they lead to.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/memory_console.h"
+#include "driver/globals.h"
+#include "driver/heap.h"
+#include "driver/options.h"
+#include "driver/run.h"
+#include "viewer_env.h"
+
+namespace {
+
+struct TKeyStep {
+  TKeyCode Key;
+  bool ExhaustMemory;  // the heap refuses everything from this key on
+};
+
+struct TViewRunCase {
+  const char* Name;
+  std::vector<TKeyStep> Keys;
+  uint8_t Code;
+  bool OutOfMemoryShown;
+};
+
+std::string WriteFile(const std::string& name, const std::string& bytes) {
+  const std::string path = ::testing::TempDir() + "ltw_run_view_" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+bool ScreenHolds(const std::string& text) {
+  for (int row = 1; row <= ConsoleHeight; ++row) {
+    if (MemRowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(RunView, ViewerWaysOutGiveTheirExitCodes) {
+  const std::string first = WriteFile("a.txt", "same\nold\nsame 2\nsame 3\nsame 4\nsame 5\n");
+  // The second file has a line of its own: every comparison inserts a filler.
+  const std::string second =
+      WriteFile("b.txt", "same\nnew\nextra\nsame 2\nsame 3\nsame 4\nsame 5\n");
+  const TViewRunCase cases[] = {
+      {"enter", {{keys::Enter, false}}, 0, false},
+      {"keypad enter", {{keys::PadEnter, false}}, 0, false},
+      {"esc", {{keys::Esc, false}}, 1, false},
+      {"moves, then enter",
+       {{keys::Space, false}, {keys::Down, false}, {keys::Enter, false}},
+       0,
+       false},
+      {"help, then esc twice",
+       {{keys::F1, false}, {keys::Esc, false}, {keys::Esc, false}},
+       1,
+       false},
+      {"compare again out of memory", {{keys::Digit(2), true}}, 3, true},
+      {"polarity out of memory", {{keys::P, true}}, 3, true},
+  };
+  for (const TViewRunCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ResetOptions();
+    HeapSetBudget(-1);
+    MemReset(80, 25);
+    MemTypeWhileWaiting(true);
+    for (const TKeyStep& step : c.Keys) {
+      if (step.ExhaustMemory) {
+        MemPushKeyThen(step.Key, [] { HeapSetBudget(0); });
+      } else {
+        MemPushKey(step.Key);
+      }
+    }
+    std::string program = "ltw", a = first, b = second;
+    char* argv[] = {program.data(), a.data(), b.data(), nullptr};
+    const TRunEnd end = RunSteps(3, argv);
+    HeapSetBudget(-1);
+    EXPECT_EQ(end.Code, c.Code);
+    EXPECT_TRUE(end.Closing);
+    EXPECT_EQ(MemKeysLeft(), 0u) << "every typed key was read";
+    EXPECT_FALSE(MemFullScreen());
+    EXPECT_EQ(ScreenHolds("Out of memory !"), c.OutOfMemoryShown);
+    EXPECT_EQ(File1Lines.Count, 0) << "the lists are released";
+    EXPECT_EQ(File2Lines.Count, 0);
+    EXPECT_EQ(MemOutOfBoundsWrites(), 0u);
+  }
+  std::remove(first.c_str());
+  std::remove(second.c_str());
+}
+
+}  // namespace
