@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -217,35 +218,21 @@ TEST(Options, DefaultsBeforeAnyReset) {
             0);
 }
 
-const std::vector<std::string> kPage1 = {
-    "  command line usage: LTW  [-options]  file1  [file2, or a different path]",
-    "",
-    "  options:  #  matching line count [1..9]             (default is 4       )",
-    "            b  batch mode; no display                 (default is no      )",
-    "            c  case insensitive compare               (default is sensitiv)",
-    "            d  differing chars highlighting mode      (default is on      )",
-    "            h  horizontal split                       (default is vertical)",
-    "            m  mask mode; show 20h .. 7Fh symbol only (default is off     )",
-    "            n  line numbers off                       (default is on      )",
-    "            o  obtuse compare                         (default is off     )",
-    "            r  show ruler                             (default is no      )",
-    "            s  sync scan 500 lines                    (default is 100     )",
-    "            w  compress white space                   (default is no      )",
-    "            x  HEX mode                               (default is off     )",
-    "",
-    " \"file1\" is the first file to compare. If \"file2\" is omitted, \"file1\" with its",
-    "  extension changed to .bak will be used. If \"file2\" specifies a directory,",
-    " \"file1\" (without the path portion) will be appended.",
-};
+// The usage screen's two pages, as fixtures shared with the end-to-end table.
+std::vector<std::string> FixtureLines(const std::string& name) {
+  std::ifstream in(std::string(LTW_TEST_FIXTURES) + "/" + name);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
-const std::vector<std::string> kPage2 = {
-    "  In batch mode, LTW returns immediately with the following errorlevels:",
-    "    0: files are identical    1: files are not identical",
-    "    2: file not found         3: out of memory",
-    "  In not batch mode, LTW returns with the following errorlevels:",
-    "    0: exit by <ENTER>        1: exit by <ESC>",
-    "    2: file not found         3: out of memory",
-};
+const std::vector<std::string> kPage1 = FixtureLines("usage_page1.txt");
+const std::vector<std::string> kPage2 = FixtureLines("usage_page2.txt");
+
+TEST(Usage, FixturesHoldBothPages) {
+  ASSERT_EQ(kPage1.size(), 18u);
+  ASSERT_EQ(kPage2.size(), 6u);
+}
 
 // Into a pipe the usage screen is its bytes, the prompt included: the
 // cursor cannot go back over it there, and nobody could answer it.

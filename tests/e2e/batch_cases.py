@@ -31,34 +31,17 @@ WAIT = "Please wait, loading and comparing..."
 CLOSING = "Linetwin: two files, one view"
 BANNER = "Linetwin 1.10  line-by-line text file compare, free to use and share"
 
-USAGE_PAGE1 = [
-    "  command line usage: LTW  [-options]  file1  [file2, or a different path]",
-    "",
-    "  options:  #  matching line count [1..9]             (default is 4       )",
-    "            b  batch mode; no display                 (default is no      )",
-    "            c  case insensitive compare               (default is sensitiv)",
-    "            d  differing chars highlighting mode      (default is on      )",
-    "            h  horizontal split                       (default is vertical)",
-    "            m  mask mode; show 20h .. 7Fh symbol only (default is off     )",
-    "            n  line numbers off                       (default is on      )",
-    "            o  obtuse compare                         (default is off     )",
-    "            r  show ruler                             (default is no      )",
-    "            s  sync scan 500 lines                    (default is 100     )",
-    "            w  compress white space                   (default is no      )",
-    "            x  HEX mode                               (default is off     )",
-    "",
-    ' "file1" is the first file to compare. If "file2" is omitted, "file1" with its',
-    '  extension changed to .bak will be used. If "file2" specifies a directory,',
-    ' "file1" (without the path portion) will be appended.',
-]
-USAGE_PAGE2 = [
-    "  In batch mode, LTW returns immediately with the following errorlevels:",
-    "    0: files are identical    1: files are not identical",
-    "    2: file not found         3: out of memory",
-    "  In not batch mode, LTW returns with the following errorlevels:",
-    "    0: exit by <ENTER>        1: exit by <ESC>",
-    "    2: file not found         3: out of memory",
-]
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures")
+
+
+def fixture_lines(name):
+    """The lines of a text fixture shared with the unit tests."""
+    with open(os.path.join(FIXTURES, name), encoding="ascii") as f:
+        return f.read().splitlines()
+
+
+USAGE_PAGE1 = fixture_lines("usage_page1.txt")
+USAGE_PAGE2 = fixture_lines("usage_page2.txt")
 
 
 def centred(text):
