@@ -19,9 +19,15 @@ import shutil
 import signal
 import subprocess
 import sys
+import itertools
 import time
 
 SKIP = 77
+
+# Every server of a run gets a socket of its own: a server that was just
+# killed may still hold its socket for a moment, and a new session started on
+# that name would reach the dying server ("server exited unexpectedly").
+_servers = itertools.count()
 
 
 def program_or_exit(usage):
@@ -54,7 +60,8 @@ def bash(term):
 class Tmux:
     """A private tmux server with one session "t" of one pane.
 
-    socket_prefix names the server's socket (the pid is added); command is
+    socket_prefix names the server's socket (the pid and a serial number are
+    added); command is
     what the pane runs, by default bash(term), in which case the constructor
     waits for the shell's prompt. env holds variables set for the server and
     so for the pane, over a UTF-8 locale. timeout bounds every wait, poll is
@@ -62,16 +69,15 @@ class Tmux:
 
     def __init__(self, socket_prefix, width=80, height=25, term="tmux-256color", command=None,
                  env=None, timeout=15.0, poll=0.02):
-        self.socket = "%s%d" % (socket_prefix, os.getpid())
+        self.socket = "%s%d-%d" % (socket_prefix, os.getpid(), next(_servers))
         self.timeout = timeout
         self.poll = poll
         self.env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
         self.env.update(env or {})
         self.env.pop("TMUX", None)
-        self.run("kill-server", check=False)
         shell = command is None
-        self.run("new-session", "-d", "-s", "t", "-x", str(width), "-y", str(height),
-                 bash(term) if shell else command)
+        self._start("new-session", "-d", "-s", "t", "-x", str(width), "-y", str(height),
+                    bash(term) if shell else command)
         if shell:
             try:
                 self.wait(lambda: self.screen()[0].startswith("$"), "the shell prompt")
@@ -85,6 +91,19 @@ class Tmux:
         if check and result.returncode != 0:
             raise Failure("tmux %s: %s" % (" ".join(args), result.stderr.strip()))
         return result.stdout
+
+    def _start(self, *args):
+        """Starts the server; a start that loses a race with a server going
+        down on a busy machine is tried again, a few times."""
+        for attempt in range(5):
+            try:
+                self.run(*args)
+                return
+            except Failure as failure:
+                if attempt == 4 or "server exited unexpectedly" not in str(failure):
+                    raise
+                self.run("kill-server", check=False)
+                time.sleep(0.2)
 
     def close(self):
         self.run("kill-server", check=False)
