@@ -30,8 +30,8 @@ bool IsDirectory(const std::string& name);
 struct TDirEntry {
   std::string Name;  // without the directory
   int64_t Size;
-  bool Hidden;       // dot-file on POSIX, hidden attribute on Win32
-  bool Regular;      // a regular file (not a directory or device)
+  bool Hidden;   // dot-file on POSIX, hidden attribute on Win32
+  bool Regular;  // a regular file (not a directory or device)
 };
 
 // Calls visit for every entry of dir whose name matches the pattern ('*' and
