@@ -307,11 +307,27 @@ bool CheckSize() {
   return true;
 }
 
+// The status of a run whose output nobody reads any more: 128 + 13, as the
+// POSIX build ends when a write meets a closed pipe.
+constexpr UINT kOutputGoneStatus = 141;
+
 void WriteAll(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1 << 20));
-    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr) || written == 0) return;
+    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr)) {
+      // The reader of the pipe is gone: the run ends now, console put back,
+      // rather than loading on and reporting to no one.
+      const DWORD error = GetLastError();
+      if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+          error == ERROR_PIPE_NOT_CONNECTED) {
+        if (gLockReady) EnterCriticalSection(&gLock);
+        RestoreConsole();
+        ExitProcess(kOutputGoneStatus);
+      }
+      return;
+    }
+    if (written == 0) return;
     bytes.remove_prefix(written);
   }
 }

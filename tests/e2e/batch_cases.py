@@ -16,6 +16,7 @@ import argparse
 import os
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -134,6 +135,7 @@ class Case:
     platforms: tuple = BOTH
     address_limit: Optional[int] = None  # bytes of address space (prlimit --as)
     setup: Optional[Callable[[Env], None]] = None  # files beyond the standard ones
+    reader_gone: bool = False  # standard output a pipe whose reader has closed it
 
 
 def standard_files(env):
@@ -238,6 +240,10 @@ CASES = [
     Case("batch switch alone: no usage screen", lambda e: ["-b"], 2,
          lambda e: e.closing()),
     Case("quiet switch alone", lambda e: ["-z"], 2, lambda e: e.closing()),
+    # Nobody reads the output: the first write ends the run with 128 + 13.
+    Case("output into a pipe already closed",
+         lambda e: ["-b", n(e, "same1.txt"), n(e, "other.txt")], 141,
+         lambda e: "", reader_gone=True),
     # Into a pipe without batch mode both files are loaded in full: they do
     # not fit into the address space allowed.
     Case("out of address space while loading",
@@ -267,8 +273,22 @@ def run_case(case, env, program, runner):
             return "prlimit not found"
         command = [prlimit, "--as=%d" % case.address_limit] + command
     # A new session has no controlling terminal, so no key wait can block.
-    result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, timeout=120, start_new_session=True)
+    if case.reader_gone:
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            # SIGPIPE ignored, as a shell started from a service may leave it:
+            # the program must notice the failed write itself.
+            result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=write_end,
+                                    stderr=subprocess.PIPE, timeout=120, start_new_session=True,
+                                    preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN),
+                                    restore_signals=False)
+        finally:
+            os.close(write_end)
+        result.stdout = b""
+    else:
+        result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=120, start_new_session=True)
     stdout = result.stdout.decode("latin-1")
     expected = case.stdout(env)
     problems = []
