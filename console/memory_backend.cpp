@@ -35,6 +35,7 @@ struct TMemConsole {
   bool CursorVisible = true;
   bool FullScreen = false;
   bool TypedWhileWaiting = false;  // keys arrive only once the program waits
+  bool RefuseFullScreen = false;
 };
 
 TMemConsole gMem;
@@ -62,6 +63,7 @@ void BackendInit(TBackendSetup& setup) {
   gMem.CursorVisible = true;
   gMem.FullScreen = false;
   gMem.TypedWhileWaiting = false;
+  gMem.RefuseFullScreen = false;
   BlankScreen();
   setup.Width = gMem.Width;
   setup.Height = gMem.Height;
@@ -76,6 +78,7 @@ void BackendDone() { gMem.FullScreen = false; }
 
 bool BackendBeginFullScreen(bool& blankScreen) {
   blankScreen = false;  // the same screen stays
+  if (gMem.RefuseFullScreen) return false;
   gMem.FullScreen = true;
   return true;
 }
@@ -223,3 +226,5 @@ bool MemCursorVisible() {
 }
 
 bool MemFullScreen() { return gMem.FullScreen; }
+
+void MemRefuseFullScreen(bool on) { gMem.RefuseFullScreen = on; }

@@ -64,3 +64,7 @@ bool MemCursorVisible();
 
 // True while full-screen mode runs.
 bool MemFullScreen();
+
+// With on, BeginFullScreen fails (as on a terminal the library cannot set
+// up). Off after MemReset.
+void MemRefuseFullScreen(bool on);

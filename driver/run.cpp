@@ -191,6 +191,12 @@ TRunEnd RunSteps(int argc, char** argv) {
   if (code == kExitNoMemory) ReportLoadError(NoMem, "");
   DoneCodePages();
   ReleaseLines();
+  if (code == kViewNotShown) {
+    // The terminal would not go full screen: the user still learns the
+    // outcome, as a run without a terminal does.
+    ReportVerdict(File1Name, File2Name, kWordNot);
+    code = kExitDiffer;
+  }
   return {code, true};
 }
 

@@ -3,7 +3,7 @@
 #include "viewer/loop.h"
 
 uint8_t ViewFiles() {
-  if (!StartView()) return 1;
+  if (!StartView()) return kViewNotShown;
   do {
     DropTypeAhead();
     DrawDue();

@@ -92,4 +92,27 @@ TEST(RunView, ViewerWaysOutGiveTheirExitCodes) {
   std::remove(second.c_str());
 }
 
+// A terminal that will not go full screen: no viewer, but the verdict is
+// still told, with the exit code of differing files.
+TEST(RunView, FullScreenRefusedGivesTheVerdict) {
+  const std::string first = WriteFile("c.txt", "one\ntwo\n");
+  const std::string second = WriteFile("d.txt", "one\nTWO\n");
+  ResetOptions();
+  HeapSetBudget(-1);
+  MemReset(80, 25);
+  MemRefuseFullScreen(true);
+  MemPushKey(keys::Enter);
+  std::string program = "ltw", a = first, b = second;
+  char* argv[] = {program.data(), a.data(), b.data(), nullptr};
+  const TRunEnd end = RunSteps(3, argv);
+  EXPECT_EQ(end.Code, 1);
+  EXPECT_TRUE(end.Closing);
+  EXPECT_TRUE(ScreenHolds("\"" + first + "\" and \"" + second + "\" are not identical"));
+  EXPECT_EQ(MemKeysLeft(), 1u) << "no key was read";
+  EXPECT_EQ(File1Lines.Count, 0);
+  EXPECT_EQ(File2Lines.Count, 0);
+  std::remove(first.c_str());
+  std::remove(second.c_str());
+}
+
 }  // namespace
