@@ -345,8 +345,32 @@ TKeyCode PlainByteCode(uint8_t byte) {
 // character 0, so letters and digits keep their scan codes.
 TKeyCode AltByteCode(uint8_t byte) { return static_cast<TKeyCode>(PlainByteCode(byte) & 0xFF00); }
 
+// Set 1 scan codes of the Cyrillic letters on the standard Russian layout,
+// which puts them on the Latin letter keys: a command letter typed in that
+// layout (D is "в") keeps its key's scan code, as on the Win32 console.
+uint8_t CyrillicScanCode(char32_t c) {
+  struct TRow {
+    std::u32string_view Letters;  // lower case, one key after another
+    uint8_t FirstScan;
+  };
+  constexpr TRow kRows[] = {
+      {U"йцукенгшщзхъ", 0x10},
+      {U"фывапролджэ", 0x1E},
+      {U"ё", 0x29},
+      {U"ячсмитьбю", 0x2C},
+  };
+  if (c >= U'А' && c <= U'Я') c += 0x20;  // upper case on the same key
+  if (c == U'Ё') c = U'ё';
+  for (const TRow& row : kRows) {
+    const size_t at = row.Letters.find(c);
+    if (at != std::u32string_view::npos) return static_cast<uint8_t>(row.FirstScan + at);
+  }
+  return 0;
+}
+
 // A UTF-8 character at the start of bytes (first byte 80h or above): the code
-// page 866 byte that shows it, with scan code 0.
+// page 866 byte that shows it, with the scan code of its key for a Cyrillic
+// letter and 0 for any other character.
 TKeyMatch DecodeUtf8(std::span<const uint8_t> bytes, bool noMoreBytes, TKeyCode& code,
                      size_t& used) {
   const uint8_t lead = bytes[0];
@@ -379,7 +403,7 @@ TKeyMatch DecodeUtf8(std::span<const uint8_t> bytes, bool noMoreBytes, TKeyCode&
   used = length;
   const int cp866 = UnicodeToCp866(value);
   if (cp866 < 0) return kmInvalid;
-  code = static_cast<TKeyCode>(cp866);
+  code = static_cast<TKeyCode>((CyrillicScanCode(value) << 8) | cp866);
   return kmComplete;
 }
 
@@ -446,7 +470,18 @@ TKeyMatch DecodeKey(std::span<const uint8_t> bytes, bool noMoreBytes, TKeyCode& 
     return kmInvalid;
   }
   if (prefix && !noMoreBytes) return kmPartial;
-  if (second == kEsc || second >= 0x80) {
+  if (second >= 0x80) {
+    // Alt + a character sent as UTF-8: the scan code of its key with
+    // character 0, as for a Latin letter. A character on no known key, or
+    // bytes that are no character, give no key at all: never a plain ESC,
+    // which would leave the viewer.
+    const TKeyMatch match = DecodeUtf8(bytes.subspan(1), noMoreBytes, code, used);
+    if (match == kmPartial) return kmPartial;
+    used += 1;
+    code &= 0xFF00;
+    return match == kmComplete && code != 0 ? kmComplete : kmInvalid;
+  }
+  if (second == kEsc) {
     // ESC, then a key of its own.
     code = 0x011B;
     used = 1;

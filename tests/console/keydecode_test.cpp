@@ -110,10 +110,16 @@ TEST(DecodeKey, SequencesAndBytesGiveTheirKeyCodes) {
       {"two ESCs", "\x1b\x1b", {0x011B, 0x011B}},
       {"Alt+[", "\x1b[", {0x1A00}},
       {"Alt+O", "\x1bO", {0x1800}},
-      {"ESC then a UTF-8 letter", "\x1b\xd0\x9f", {0x011B, 0x008F}},
-      // UTF-8 characters as code page 866 bytes.
-      {"Cyrillic", "\xd0\x9f\xd1\x80", {0x008F, 0x00E0}},
+      // UTF-8 characters as code page 866 bytes; Cyrillic letters with the
+      // scan codes of their keys on the Russian layout (G, H, D, ` keys).
+      {"Cyrillic", "\xd0\x9f\xd1\x80\xd0\xb2\xd1\x91", {0x228F, 0x23E0, 0x20A2, 0x29F1}},
+      {"Cyrillic, first and last of each row",
+       "\xd0\xb9\xd1\x8a\xd1\x84\xd1\x8d\xd1\x8f\xd1\x8e\xd0\x81",
+       {0x10A9, 0x1BEA, 0x1EE4, 0x28ED, 0x2CEF, 0x34EE, 0x29F0}},
       {"box drawing", "\xe2\x95\x90", {0x00CD}},
+      // Alt + a Cyrillic letter: its key's scan code with character 0, so
+      // Alt+"в" acts as D and never as ESC.
+      {"Alt+Cyrillic", "\x1b\xd0\xb2\x1b\xd0\x9f", {0x2000, 0x2200}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DecodeAll(c.Bytes), c.Codes) << c.Name;
@@ -153,6 +159,18 @@ TEST(DecodeKey, UnknownSequencesAreDroppedNeverTyped) {
        "g",
        {0x2267}},  // euro sign
       {"cut-off UTF-8 at the end", "\xe2\x95", {}},
+      {"ESC then invalid UTF-8",
+       "\x1b\xff"
+       "j",
+       {0x246A}},
+      {"Alt + a character on no known key",
+       "\x1b\xe2\x95\x90"
+       "h",
+       {0x2368}},
+      {"Alt + a character outside code page 866",
+       "\x1b\xe2\x82\xac"
+       "i",
+       {0x1769}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DecodeAll(c.Bytes), c.Codes) << c.Name;
@@ -196,7 +214,7 @@ TEST(KeyBuffer, ALoneEscIsEscOnlyAfterTheWait) {
   EXPECT_TRUE(partial);
   KeyBufferAppend(buffer, Bytes("\xb0"));
   ASSERT_TRUE(KeyBufferTake(buffer, false, code, partial));
-  EXPECT_EQ(code, 0x00A0);  // Cyrillic small a
+  EXPECT_EQ(code, 0x21A0);  // Cyrillic small a, on the F key
 }
 
 TEST(KeyBuffer, KeepsWhatDoesNotFit) {

@@ -105,7 +105,9 @@ def scenario_screen_and_keys(demo, workdir, term):
 
         expected = []
         for key, code in [("d", "2064"), ("M-d", "2000"), ("Up", "4800"), ("Home", "4700"),
-                          ("F1", "3B00"), ("KP+", "4E2B"), ("KPEnter", "E00D")]:
+                          ("F1", "3B00"), ("KP+", "4E2B"), ("KPEnter", "E00D"),
+                          # D on the Russian layout, plain and with Alt.
+                          ("в", "20A2"), ("M-в", "2000")]:
             tmux.keys(key)
             expected.append(code)
             want = "Keys: " + " ".join(expected)
