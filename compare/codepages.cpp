@@ -121,9 +121,10 @@ bool InitCodePages(const std::string& directory) {
     ListDirectory(dir, kListPattern, [&](const TDirEntry& entry) {
       if (!ok || !entry.Regular || entry.Size != kCodePageFileSize) return;
       if (entry.Name == programName) return;
-      // A hidden file on POSIX is the dot-file form of the same name.
+      // A hidden file on POSIX is the dot-file form of the same name; on
+      // Win32 a name starting with a dot is no code-page file's name.
       std::string_view name = entry.Name;
-      if (entry.Hidden && !name.empty() && name[0] == '.') name.remove_prefix(1);
+      if (kHiddenByDot && entry.Hidden && !name.empty() && name[0] == '.') name.remove_prefix(1);
       std::string_view pageName;
       if (!PageNameOf(name, pageName)) return;
       TCodePage found;

@@ -8,6 +8,7 @@
 
 const char kPathSeparator = '/';
 const bool kColonSeparates = false;
+const bool kHiddenByDot = true;
 
 std::map<std::string, TFakeFile> FakeFiles;
 std::set<std::string> FakeDirectories;

@@ -45,3 +45,7 @@ std::string ProgramPath();
 // The platform's path separator ('/' or '\\') and whether ':' separates too.
 extern const char kPathSeparator;
 extern const bool kColonSeparates;
+
+// Whether a hidden file is one whose name starts with a dot (POSIX), rather
+// than one with the hidden attribute (Win32).
+extern const bool kHiddenByDot;

@@ -15,6 +15,7 @@
 
 const char kPathSeparator = '/';
 const bool kColonSeparates = false;
+const bool kHiddenByDot = true;
 
 bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
   file.Handle = -1;

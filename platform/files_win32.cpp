@@ -12,6 +12,7 @@
 
 const char kPathSeparator = '\\';
 const bool kColonSeparates = true;
+const bool kHiddenByDot = false;
 
 // The arguments reach the program as they were typed: the MinGW C runtime
 // would otherwise expand wildcards in them before main, and a first name

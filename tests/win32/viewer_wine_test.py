@@ -153,21 +153,30 @@ def top_pane_row(pane):
 
 
 def test_esc_ends_with_1(run):
-    with run.start("one.txt", "two.txt") as pane:
-        pane.wait_text(lambda s: "changed 10" in s, "the viewer on the first difference")
-        expect("changed 10" in top_pane_row(pane), "the first difference is not at the top")
-        check_colours(pane)
-        pane.press("Space", lambda: "changed 70" in top_pane_row(pane),
-                   lambda: "changed 10" in top_pane_row(pane), "the next difference")
-        pane.keys("Escape")
-        status = pane.exit_status()
-        expect(status == 1, "ESC gave exit code %d" % status)
-        pane.wait_text(lambda s: CLOSING in s, "the closing line")
-        screen = pane.text()
-        expect(WAIT in screen and '"two.txt"  loading Ok' in screen,
-               "the lines written before the viewer did not come back:\n" + screen)
-        expect("F1=Help" not in screen and "changed" not in screen,
-               "the viewer is still on the screen:\n" + screen)
+    # A dot-file is hidden under Wine, but its name is no code-page file's
+    # name on Win32: it must not change the display table (i as I).
+    dot_file = os.path.join(run.program_dir, ".LTW-866.TB")
+    with open(dot_file, "wb") as out:
+        out.write(code_page({ord("i"): ord("I")}))
+    try:
+        with run.start("one.txt", "two.txt") as pane:
+            pane.wait_text(lambda s: "changed 10" in s, "the viewer on the first difference")
+            expect("lIne" not in pane.text(), "a dot-file was taken as a code-page file")
+            expect("changed 10" in top_pane_row(pane), "the first difference is not at the top")
+            check_colours(pane)
+            pane.press("Space", lambda: "changed 70" in top_pane_row(pane),
+                       lambda: "changed 10" in top_pane_row(pane), "the next difference")
+            pane.keys("Escape")
+            status = pane.exit_status()
+            expect(status == 1, "ESC gave exit code %d" % status)
+            pane.wait_text(lambda s: CLOSING in s, "the closing line")
+            screen = pane.text()
+            expect(WAIT in screen and '"two.txt"  loading Ok' in screen,
+                   "the lines written before the viewer did not come back:\n" + screen)
+            expect("F1=Help" not in screen and "changed" not in screen,
+                   "the viewer is still on the screen:\n" + screen)
+    finally:
+        os.remove(dot_file)
 
 
 def test_enter_ends_with_0_and_code_pages(run):
