@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/cp866.h"
+#include "console/russian_layout.h"
 
 namespace {
 
@@ -345,32 +346,9 @@ TKeyCode PlainByteCode(uint8_t byte) {
 // character 0, so letters and digits keep their scan codes.
 TKeyCode AltByteCode(uint8_t byte) { return static_cast<TKeyCode>(PlainByteCode(byte) & 0xFF00); }
 
-// Set 1 scan codes of the Cyrillic letters on the standard Russian layout,
-// which puts them on the Latin letter keys: a command letter typed in that
-// layout (D is "в") keeps its key's scan code, as on the Win32 console.
-uint8_t CyrillicScanCode(char32_t c) {
-  struct TRow {
-    std::u32string_view Letters;  // lower case, one key after another
-    uint8_t FirstScan;
-  };
-  constexpr TRow kRows[] = {
-      {U"йцукенгшщзхъ", 0x10},
-      {U"фывапролджэ", 0x1E},
-      {U"ё", 0x29},
-      {U"ячсмитьбю", 0x2C},
-  };
-  if (c >= U'А' && c <= U'Я') c += 0x20;  // upper case on the same key
-  if (c == U'Ё') c = U'ё';
-  for (const TRow& row : kRows) {
-    const size_t at = row.Letters.find(c);
-    if (at != std::u32string_view::npos) return static_cast<uint8_t>(row.FirstScan + at);
-  }
-  return 0;
-}
-
 // A UTF-8 character at the start of bytes (first byte 80h or above): the code
 // page 866 byte that shows it, with the scan code of its key for a Cyrillic
-// letter and 0 for any other character.
+// letter (the Russian layout) and 0 for any other character.
 TKeyMatch DecodeUtf8(std::span<const uint8_t> bytes, bool noMoreBytes, TKeyCode& code,
                      size_t& used) {
   const uint8_t lead = bytes[0];
@@ -403,7 +381,7 @@ TKeyMatch DecodeUtf8(std::span<const uint8_t> bytes, bool noMoreBytes, TKeyCode&
   used = length;
   const int cp866 = UnicodeToCp866(value);
   if (cp866 < 0) return kmInvalid;
-  code = static_cast<TKeyCode>((CyrillicScanCode(value) << 8) | cp866);
+  code = static_cast<TKeyCode>((RussianLayoutScanCode(value) << 8) | cp866);
   return kmComplete;
 }
 

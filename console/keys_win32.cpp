@@ -1,6 +1,7 @@
 #include "console/keys_win32.h"
 
 #include "console/cp866.h"
+#include "console/russian_layout.h"
 
 namespace {
 
@@ -108,7 +109,11 @@ int32_t Win32KeyCode(const TWin32KeyEvent& event) {
   if (!event.Down) return vk == vkMenu && c != 0 ? Code(0, CharByte(c)) : -1;
   // One half of a character outside the basic plane: it has no byte.
   if (c >= 0xD800 && c <= 0xDBFF) return -1;
-  if (vk == vkPacket || vk == 0) return c == 0 ? -1 : Code(0, CharByte(c));
+  // A character without a key (Wine's console on a terminal sends Cyrillic
+  // letters so): a Cyrillic letter counts as the key it sits on.
+  if (vk == vkPacket || vk == 0) {
+    return c == 0 ? -1 : Code(RussianLayoutScanCode(c), CharByte(c));
+  }
   if (IsModifierOrLock(vk)) return -1;
 
   const auto scan = static_cast<uint8_t>(event.ScanCode);

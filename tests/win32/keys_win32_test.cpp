@@ -82,6 +82,8 @@ TEST(Win32Keys, LettersAndDigitsKeepTheirScanCode) {
       {"Ctrl+D", 0x44, 0x20, 0x04, kCtrl, 0x2004},
       {"D on a Cyrillic layout", 0x44, 0x20, u'\u0432', 0, 0x20A2},
       {"W on a Cyrillic layout, a letter outside code page 866", 0x57, 0x11, u'\u00E9', 0, 0x113F},
+      {"a Cyrillic letter without a key takes its key's scan code", 0, 0, u'\u0432', 0, 0x20A2},
+      {"other characters without a key have none", 0, 0, u'\u00E9', 0, 0x003F},
       {"1", 0x31, 0x02, u'1', 0, 0x0231},
       {"Shift+1", 0x31, 0x02, u'!', kShift, 0x0221},
       {"Alt+1", 0x31, 0x02, u'1', kAlt, 0x0200},

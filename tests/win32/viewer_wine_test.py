@@ -166,6 +166,11 @@ def test_esc_ends_with_1(run):
             check_colours(pane)
             pane.press("Space", lambda: "changed 70" in top_pane_row(pane),
                        lambda: "changed 10" in top_pane_row(pane), "the next difference")
+            # N typed in the Russian layout ("т"): Wine's console gives the
+            # letter without its key, and it still switches the line numbers.
+            numbered = top_pane_row(pane)
+            pane.press("т", lambda: top_pane_row(pane).startswith("line 70"),
+                       lambda: top_pane_row(pane) == numbered, "line numbers off")
             pane.keys("Escape")
             status = pane.exit_status()
             expect(status == 1, "ESC gave exit code %d" % status)
