@@ -29,16 +29,21 @@ void DrainWakePipe() {
   }
 }
 
-// Reads what the terminal has; false when nothing came within timeoutMs
-// (-1: no limit) or a signal woke the wait.
-bool ReadTerminal(int timeoutMs) {
+enum TReadResult : uint8_t {
+  rrBytes,     // bytes came and are in gKeys
+  rrTimedOut,  // nothing came within the time
+  rrWoken,     // a signal woke the wait
+};
+
+// Reads what the terminal has within timeoutMs (-1: no limit).
+TReadResult ReadTerminal(int timeoutMs) {
   pollfd fds[2] = {{Term.TtyFd, POLLIN, 0}, {Term.WakePipe[0], POLLIN, 0}};
   const int count = poll(fds, Term.WakePipe[0] >= 0 ? 2 : 1, timeoutMs);
   if (count < 0) {
-    if (errno == EINTR || errno == EAGAIN) return false;
+    if (errno == EINTR || errno == EAGAIN) return rrWoken;
     TerminalGone();
   }
-  if (count == 0) return false;
+  if (count == 0) return rrTimedOut;
   if (fds[1].revents != 0) DrainWakePipe();
   if ((fds[0].revents & POLLIN) != 0) {
     uint8_t bytes[512];
@@ -46,13 +51,13 @@ bool ReadTerminal(int timeoutMs) {
     const ssize_t n = read(Term.TtyFd, bytes, std::min(sizeof bytes, room));
     if (n > 0) {
       KeyBufferAppend(gKeys, std::span<const uint8_t>(bytes, static_cast<size_t>(n)));
-      return true;
+      return rrBytes;
     }
     if (n == 0 || (errno != EINTR && errno != EAGAIN)) TerminalGone();
-    return false;
+    return rrWoken;
   }
   if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) TerminalGone();
-  return false;
+  return rrWoken;
 }
 
 // The terminal's size now; false when it cannot be read.
@@ -119,9 +124,11 @@ TKeyCode BackendReadKey(bool allowResize) {
     // A long unknown sequence that fills the buffer is settled at once.
     if (partial && KeyBufferFree(gKeys) == 0 && KeyBufferTake(gKeys, true, code, partial)) break;
     BackendFlush();
-    if (!ReadTerminal(partial ? kEscapeWaitMs : -1) && partial && !Term.ResizePending &&
-        !Term.RedrawPending) {
-      // Nothing more came after the start of a sequence: settle it.
+    // Nothing more came within the short wait after the start of a
+    // sequence: settle it. A signal that woke the wait (a resize, which a
+    // caller may not take now) starts the short wait again, so a lone ESC
+    // still becomes a key.
+    if (ReadTerminal(partial ? kEscapeWaitMs : -1) == rrTimedOut && partial) {
       if (KeyBufferTake(gKeys, true, code, partial)) break;
     }
   }

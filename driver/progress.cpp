@@ -49,4 +49,7 @@ void ProgressEnd(bool readFailed, uint32_t error) {
     WriteText("\bOk");
   }
   WriteLineEnd();
+  // The whole line shows before the next file is opened, which may wait (a
+  // FIFO without a writer yet, a slow mount).
+  FlushOutput();
 }

@@ -167,12 +167,38 @@ def scenario_keypad_enter(ltw, workdir):
         check_restored(tmux, 0)
 
 
+def scenario_resize_and_escape_while_loading(ltw, workdir):
+    """A resize and an ESC typed while the second file is still loading: the
+    viewer opens at the new size (the ESC was typed ahead and is dropped)."""
+    fifo = os.path.join(workdir, "fifo")
+    os.mkfifo(fifo)
+    try:
+        with session() as tmux:
+            tmux.type_line("cd %s && echo before-the-viewer" % workdir)
+            tmux.wait(lambda: "before-the-viewer" in tmux.row(2), "the shell line")
+            tmux.type_line("%s a.txt fifo; echo \"EXIT:$?\"" % ltw)
+            tmux.wait(lambda: '"a.txt"  loading Ok' in tmux.text(), "the first file loaded")
+            tmux.resize(60, 20)
+            tmux.keys("Escape")
+            # Opening the FIFO waits for this writer.
+            with open(fifo, "w") as writer, open(os.path.join(workdir, "b.txt")) as second:
+                writer.write(second.read())
+            tmux.wait(lambda: "F1=Help" in tmux.row(1) and len(tmux.row(1).rstrip()) == 60,
+                      "the viewer at 60 columns")
+            tmux.wait(lambda: top_number(tmux) == 30, "line 30 on top")
+            tmux.keys("Escape")
+            check_restored(tmux, 1)
+    finally:
+        os.remove(fifo)
+
+
 def main():
     ltw = tmuxdriver.program_or_exit(__doc__)
     workdir = tempfile.mkdtemp(prefix="ltw-viewer-")
     try:
         write_pair(workdir)
-        for scenario in (scenario_enter, scenario_escape, scenario_keypad_enter):
+        for scenario in (scenario_enter, scenario_escape, scenario_keypad_enter,
+                         scenario_resize_and_escape_while_loading):
             scenario(ltw, workdir)
             print("ok", scenario.__name__)
     except Failure as failure:
