@@ -262,6 +262,9 @@ void BackendInit(TBackendSetup& setup) {
       int error = 0;
       Term.TermKnown = setupterm(nullptr, STDOUT_FILENO, &error) == OK;
       if (Term.TermKnown) {
+        // A terminal that cannot move its cursor (TERM=dumb, an editor's
+        // shell buffer) shows line output but no full screen.
+        Term.CanAddress = !Capability("cup").empty();
         gOut.StartTerminal = cur_term;
         gOut.Civis = Capability("civis");
         gOut.Cnorm = Capability("cnorm");
@@ -298,7 +301,7 @@ void BackendInit(TBackendSetup& setup) {
   setup.CursorCol = 1;
   setup.CursorRow = height;
   setup.OutputIsConsole = Term.OutputIsTty;
-  setup.CanView = Term.OutputIsTty && Term.TtyFd >= 0 && Term.TermKnown;
+  setup.CanView = Term.OutputIsTty && Term.TtyFd >= 0 && Term.TermKnown && Term.CanAddress;
 }
 
 void BackendDone() {
@@ -325,7 +328,7 @@ void BackendDone() {
 
 bool BackendBeginFullScreen(bool& blankScreen) {
   blankScreen = true;
-  if (!Term.OutputIsTty || !Term.TermKnown || Term.TtyFd < 0) return false;
+  if (!Term.OutputIsTty || !Term.TermKnown || !Term.CanAddress || Term.TtyFd < 0) return false;
   if (Term.FullScreen) return true;
   LineSetAttr(gOut.Plain);
   BackendFlush();
@@ -374,6 +377,14 @@ bool BackendBeginFullScreen(bool& blankScreen) {
 
 void BackendEndFullScreen() {
   if (!Term.FullScreen) return;
+  if (gOut.Smcup.empty()) {
+    // Without a second screen (the Linux console) the viewer's cells would
+    // stay on the terminal: clear them, as the screen is left blank.
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
   gOut.Out += gOut.Rmkx;
   BackendFlush();
   BlockTerminalSignals();

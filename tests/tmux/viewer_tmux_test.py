@@ -5,7 +5,10 @@ On a pair of files: the viewer opens on the first difference, Space moves to
 the next, H switches the split, W compares again, F1 shows the help and ESC
 leaves it, a resize redraws the screen at the same top row, ENTER ends with
 exit code 0 and ESC with exit code 1, and the shell's screen is back
-afterwards with the terminal's modes as they were.
+afterwards with the terminal's modes as they were. A resize and an ESC typed
+while the second file (a FIFO) still loads: the viewer opens at the new size.
+Without an alternate screen (TERM=linux) leaving the viewer clears it; a
+terminal that cannot move its cursor (TERM=dumb) gets the verdict instead.
 
 Usage: viewer_tmux_test.py PATH-TO-ltw
 Exit status 77 (skipped) when tmux is missing.
@@ -25,9 +28,9 @@ RED = 1  # terminal colour numbers
 BLUE = 4
 
 
-def session():
+def session(term="tmux-256color"):
     """A private tmux server with one session running an interactive bash."""
-    return tmuxdriver.Tmux("ltwview", timeout=TIMEOUT)
+    return tmuxdriver.Tmux("ltwview", term=term, timeout=TIMEOUT)
 
 
 def background_colours(line):
@@ -192,13 +195,38 @@ def scenario_resize_and_escape_while_loading(ltw, workdir):
         os.remove(fifo)
 
 
+def scenario_no_second_screen(ltw, workdir):
+    """TERM=linux has no alternate screen: leaving the viewer clears the
+    screen, and the closing line follows on a blank screen."""
+    with session("linux") as tmux:
+        start_viewer(tmux, ltw, workdir)
+        tmux.wait(lambda: top_number(tmux) == 30, "line 30 on top")
+        tmux.keys("Escape")
+        tmux.wait(lambda: "EXIT:1" in tmux.text(), "exit code 1")
+        text = tmux.text()
+        expect("Linetwin: two files, one view" in text, "no closing line:\n" + text)
+        expect("F1=Help" not in text and "of the first file" not in text,
+               "the viewer's cells are left on the screen:\n" + text)
+        expect(tmux.flag("cursor_flag") == "1", "cursor left hidden")
+
+
+def scenario_dumb_terminal(ltw, workdir):
+    """A terminal that cannot move its cursor gets the verdict, no viewer."""
+    with session("dumb") as tmux:
+        tmux.type_line("cd %s && %s a.txt b.txt; echo \"EXIT:$?\"" % (workdir, ltw))
+        tmux.wait(lambda: "EXIT:1" in tmux.text(), "exit code 1")
+        expect('"a.txt" and "b.txt" are not identical' in tmux.text(),
+               "no verdict:\n" + tmux.text())
+
+
 def main():
     ltw = tmuxdriver.program_or_exit(__doc__)
     workdir = tempfile.mkdtemp(prefix="ltw-viewer-")
     try:
         write_pair(workdir)
         for scenario in (scenario_enter, scenario_escape, scenario_keypad_enter,
-                         scenario_resize_and_escape_while_loading):
+                         scenario_resize_and_escape_while_loading, scenario_no_second_screen,
+                         scenario_dumb_terminal):
             scenario(ltw, workdir)
             print("ok", scenario.__name__)
     except Failure as failure:
