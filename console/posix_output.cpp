@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -337,11 +338,23 @@ bool BackendBeginFullScreen(bool& blankScreen) {
     // Curses reads the size from the terminal, not from the environment.
     use_env(FALSE);
     use_tioctl(TRUE);
+    errno = 0;
     gOut.CursesInput = fdopen(dup(Term.TtyFd), "r");
-    gOut.Screen =
-        gOut.CursesInput != nullptr ? newterm(nullptr, stdout, gOut.CursesInput) : nullptr;
+    const bool haveInput = gOut.CursesInput != nullptr;
+    const bool inputNoMemory = !haveInput && errno == ENOMEM;
+    gOut.Screen = haveInput ? newterm(nullptr, stdout, gOut.CursesInput) : nullptr;
     if (gOut.Screen == nullptr) {
+      // The terminal's entry was read and found usable at start, so newterm
+      // failing now means the library could not get memory (errno cannot
+      // tell: after a failed allocation curses looks on through the terminfo
+      // directories and leaves ENOENT). The run then ends as on any other
+      // failed allocation, with "Out of memory !"; a terminal that cannot
+      // be set up for other reasons gets no full screen.
+      const bool outOfMemory = haveInput || inputNoMemory;
+      if (gOut.CursesInput != nullptr) fclose(gOut.CursesInput);
+      gOut.CursesInput = nullptr;
       UnblockTerminalSignals();
+      if (outOfMemory) throw std::bad_alloc();
       return false;
     }
     set_term(gOut.Screen);

@@ -208,8 +208,9 @@ void RunProgram(int argc, char** argv) {
 }
 
 void FinishOutOfMemory() {
-  EndFullScreen();
+  // The lists go first: what they free lets the rest write its lines.
   ReleaseLines();
+  EndFullScreen();
   ReportLoadError(NoMem, "");
   Finish(kExitNoMemory);
 }

@@ -12,15 +12,18 @@ output into a pipe that closes early.
 In tmux (a real terminal): a file name holding escape sequences, a carriage
 return, a bell and a backspace is shown as glyphs and changes nothing on the
 terminal; a file too big for an address-space limit ends with exit code 3
-and the terminal intact.
+and the terminal intact, and so does the terminal library running out of
+memory as the viewer starts (--alloc-fault: a preloaded library that fails
+one allocation).
 
-    bad_inputs.py --program PATH
+    bad_inputs.py --program PATH [--alloc-fault LIBRARY]
 
 Exit status 77 (skipped) when the program is missing. Cases that need what
 the machine lacks (an unprivileged user, tmux, prlimit, a build without the
 sanitizers) say "skip".
 """
 
+import argparse
 import os
 import shutil
 import signal
@@ -359,6 +362,33 @@ def address_limit_on_terminal(program, scratch):
         tmux.close()
 
 
+def terminal_library_out_of_memory(program, scratch):
+    """The terminal library runs out of memory as the viewer starts (one
+    allocation failed by a preloaded library: in fdopen, then in newterm):
+    "Out of memory !", exit code 3, and the terminal as it was."""
+    if ALLOC_FAULT is None:
+        return "skip: no allocation-fault library (a sanitized build)"
+    tmux = tmux_or_skip()
+    if tmux is None:
+        return "skip: tmux is not installed"
+    try:
+        a = scratch.write("a.txt", "same\nold\n")
+        b = scratch.write("b.txt", "same\nnew\n")
+        problems = []
+        for fail_at in (1, 2):
+            title = tmux.flag("pane_title")
+            run_ = tmuxdriver.Run(tmux, scratch.root, "env LD_PRELOAD=%s LTW_FAIL_ALLOC=%d %s %s %s" % (
+                ALLOC_FAULT, fail_at, program, a, b), marker="before run %d" % fail_at)
+            problems += ["allocation %d: %s" % (fail_at, p)
+                         for p in ended_and_restored(run_, title, 3)]
+            if tmux.text().count("Out of memory !") != fail_at:
+                problems.append("allocation %d: no \"Out of memory !\":\n%s"
+                                % (fail_at, tmux.text()))
+        return "; ".join(problems)
+    finally:
+        tmux.close()
+
+
 CASES = [(c.name, pair_case(c)) for c in PAIRS] + [
     ("missing file", missing_file),
     ("directory", directory),
@@ -368,13 +398,22 @@ CASES = [(c.name, pair_case(c)) for c in PAIRS] + [
     ("output into a pipe that closes early", closed_pipe),
     ("name with escape sequences and CR, on a terminal", escape_name_on_terminal),
     ("too big for an address-space limit, on a terminal", address_limit_on_terminal),
+    ("terminal library out of memory, on a terminal", terminal_library_out_of_memory),
 ]
+
+# The preloaded library that fails one allocation (--alloc-fault).
+ALLOC_FAULT = None
 
 
 def main():
-    options, program = caserunner.parse_options()
+    global ALLOC_FAULT
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--alloc-fault", default=None,
+                        help="library that fails one allocation (LD_PRELOAD)")
+    options, program = caserunner.parse_options(parser)
     if program is None:
         return SKIP
+    ALLOC_FAULT = options.alloc_fault
     failures = 0
     for name, test in CASES:
         if options.only is not None and name != options.only:
