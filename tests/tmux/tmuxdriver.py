@@ -13,13 +13,13 @@ The scripts in tests/tmux, tests/win32 and tests/robust import this module
 with its folder put first on sys.path.
 """
 
+import itertools
 import os
 import re
 import shutil
 import signal
 import subprocess
 import sys
-import itertools
 import time
 
 SKIP = 77
@@ -61,9 +61,8 @@ class Tmux:
     """A private tmux server with one session "t" of one pane.
 
     socket_prefix names the server's socket (the pid and a serial number are
-    added); command is
-    what the pane runs, by default bash(term), in which case the constructor
-    waits for the shell's prompt. env holds variables set for the server and
+    added); command is what the pane runs, by default bash(term), in which
+    case the constructor waits for the shell's prompt. env holds variables set for the server and
     so for the pane, over a UTF-8 locale. timeout bounds every wait, poll is
     the time between two captures."""
 

@@ -59,10 +59,15 @@ def write_pair(workdir):
         f.write("\n".join(second) + "\n")
 
 
-def start_viewer(tmux, ltw, workdir):
+def start_ltw(tmux, ltw, workdir, names="a.txt b.txt"):
+    """Runs ltw on names from workdir after a line of the shell's own."""
     tmux.type_line("cd %s && echo before-the-viewer" % workdir)
     tmux.wait(lambda: "before-the-viewer" in tmux.row(2), "the shell line")
-    tmux.type_line("%s a.txt b.txt; echo \"EXIT:$?\"" % ltw)
+    tmux.type_line("%s %s; echo \"EXIT:$?\"" % (ltw, names))
+
+
+def start_viewer(tmux, ltw, workdir):
+    start_ltw(tmux, ltw, workdir)
     tmux.wait(lambda: "F1=Help" in tmux.row(1), "the viewer")
 
 
@@ -177,9 +182,7 @@ def scenario_resize_and_escape_while_loading(ltw, workdir):
     os.mkfifo(fifo)
     try:
         with session() as tmux:
-            tmux.type_line("cd %s && echo before-the-viewer" % workdir)
-            tmux.wait(lambda: "before-the-viewer" in tmux.row(2), "the shell line")
-            tmux.type_line("%s a.txt fifo; echo \"EXIT:$?\"" % ltw)
+            start_ltw(tmux, ltw, workdir, "a.txt fifo")
             tmux.wait(lambda: '"a.txt"  loading Ok' in tmux.text(), "the first file loaded")
             tmux.resize(60, 20)
             tmux.keys("Escape")
@@ -213,7 +216,7 @@ def scenario_no_second_screen(ltw, workdir):
 def scenario_dumb_terminal(ltw, workdir):
     """A terminal that cannot move its cursor gets the verdict, no viewer."""
     with session("dumb") as tmux:
-        tmux.type_line("cd %s && %s a.txt b.txt; echo \"EXIT:$?\"" % (workdir, ltw))
+        start_ltw(tmux, ltw, workdir)
         tmux.wait(lambda: "EXIT:1" in tmux.text(), "exit code 1")
         expect('"a.txt" and "b.txt" are not identical' in tmux.text(),
                "no verdict:\n" + tmux.text())
