@@ -7,7 +7,7 @@ bash scripts/deps.sh test
 jobs=$(nproc)
 
 echo "== Source format (clang-format, .clang-format)"
-find compare console driver platform viewer tools tests fuzz bench \( -name '*.cpp' -o -name '*.h' \) -print0 |
+find compare console driver linestore platform viewer tools tests fuzz bench \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run --Werror
 
 echo "== ltw32.exe, cross-built with MinGW-w64"

@@ -19,12 +19,12 @@
 #include "compare/codepages.h"
 #include "console/memory_console.h"
 #include "driver/globals.h"
-#include "driver/heap.h"
-#include "driver/longlines.h"
 #include "driver/model_lines.h"
 #include "driver/run_args.h"
 #include "driver/run_helpers.h"
 #include "driver/scratch_dir.h"
+#include "linestore/heap.h"
+#include "linestore/longlines.h"
 
 namespace {
 
@@ -41,13 +41,11 @@ class BatchTest : public ::testing::Test {
   void SetUp() override {
     HeapSetBudget(-1);
     ResetOptions();
-    StreamBatch = 1;
   }
   void TearDown() override {
     DoneCodePages();
     HeapSetBudget(-1);
     ResetOptions();
-    StreamBatch = 1;
   }
 
   TScratchDir dir_;

@@ -13,13 +13,16 @@
 #include "compare/codepages.h"
 #include "compare/sync.h"
 #include "console/memory_console.h"
-#include "driver/globals.h"
-#include "driver/heap.h"
-#include "driver/lines.h"
-#include "driver/options.h"
+#include "linestore/heap.h"
+#include "linestore/lines.h"
 #include "viewer/colors.h"
+#include "viewer/frame.h"
+#include "viewer/layout.h"
 #include "viewer/loop.h"
 #include "viewer/panes.h"
+#include "viewer/scroll.h"
+#include "viewer/session.h"
+#include "viewer/viewer.h"
 
 // Key codes the tests press.
 namespace keys {
@@ -89,18 +92,17 @@ inline std::vector<std::string> NumberedLines(const std::string& prefix, int cou
   return lines;
 }
 
+inline constexpr std::string_view kTestBanner =
+    "Linetwin 1.10  line-by-line text file compare, free to use and share";
+
+// A viewer session on two lists of the fixture's own, as the driver hands
+// them over, with the viewer's steps and parts called on it.
 class ViewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HeapSetBudget(-1);
-    ResetOptions();
-    ColorTable = kDefaultColors;
-    ViewState = TViewState{};
-    ViewerLoop = TViewerLoop{};
     ASSERT_TRUE(InitCodePages(""));  // the built-in display table only
     Reset(80, 25);
-    File1Name = "/work/old/alpha.txt";
-    File2Name = "/work/new/alpha.txt";
   }
 
   void TearDown() override {
@@ -109,36 +111,85 @@ class ViewerTest : public ::testing::Test {
     FreeTestLines(File2Lines);
     DoneCodePages();
     HeapSetBudget(-1);
-    ResetOptions();
   }
 
-  // A fresh console of that size; HalfCols as the driver sets it.
-  static void Reset(int width, int height) {
+  // A fresh console of that size; HalfCols as the viewer's start sets it.
+  void Reset(int width, int height) {
     MemReset(width, height);
-    HalfCols = ConsoleWidth / 2;
+    ViewState.HalfCols = ConsoleWidth / 2;
   }
 
   // Fills both lists and compares them, first file first.
-  static void Load(const std::vector<std::string>& first, const std::vector<std::string>& second) {
+  void Load(const std::vector<std::string>& first, const std::vector<std::string>& second) {
     FillTestLines(File1Lines, first);
     FillTestLines(File2Lines, second);
-    ASSERT_EQ(CompareFiles(File1Lines, File2Lines), Ok);
+    const TCompareResult result = CompareFiles(File1Lines, File2Lines, Options.Compare);
+    ASSERT_NE(result, TCompareResult::NoMem);
+    Viewer.Identical = result == TCompareResult::Identical;
   }
 
   // The viewer's start and its first drawing.
-  static void Open() {
+  void Open() {
     ASSERT_TRUE(StartView());
     DrawDue();
   }
 
   // Each key acted on and what it made due drawn, as one pass of the loop.
-  static void Press(std::initializer_list<TKeyCode> codes) {
+  void Press(std::initializer_list<TKeyCode> codes) {
     for (const TKeyCode code : codes) Press(code);
   }
-  static void Press(TKeyCode code) {
+  void Press(TKeyCode code) {
     ActOnKey(code);
     DrawDue();
   }
 
-  static int32_t TopRow() { return File1Lines.Index; }
+  int32_t TopRow() const { return File1Lines.Index; }
+
+  // The viewer's steps and parts, on this test's session.
+  bool StartView() { return ::StartView(Viewer); }
+  void DrawDue() { ::DrawDue(Viewer); }
+  void ActOnKey(TKeyCode key) { ::ActOnKey(Viewer, key); }
+  bool LoopEnds() const { return ::LoopEnds(Viewer); }
+  TViewEnd EndView() { return ::EndView(Viewer); }
+  TViewEnd ViewFiles() {
+    const TViewInput input{File1Lines,       File2Lines,  Viewer.File1Name,
+                           Viewer.File2Name, kTestBanner, Viewer.SeveralCodePages,
+                           Viewer.Identical};
+    return ::ViewFiles(input, Options);
+  }
+  bool ScrollDown(int32_t n) { return ::ScrollDown(Viewer, n); }
+  bool ScrollUp(int32_t n) { return ::ScrollUp(Viewer, n); }
+  bool NextDifference() { return ::NextDifference(Viewer); }
+  bool PrevDifference() { return ::PrevDifference(Viewer); }
+  void DrawFrame(bool titlesOnly) { ::DrawFrame(Viewer, titlesOnly); }
+  void DrawPanes(int32_t a1, int32_t a2) { ::DrawPanes(Viewer, a1, a2); }
+  void DrawPaneRow(const TLineEntry& entry, const TLineEntry& partner, int row, int col,
+                   int32_t width, int32_t number) {
+    ::DrawPaneRow(Viewer, entry, partner, row, col, width, number);
+  }
+  std::string PaneText(const uint8_t* text, int32_t width) {
+    return ::PaneText(Viewer, text, width);
+  }
+  int32_t PaneWidth() const { return ::PaneWidth(ViewState, Options); }
+  int32_t PaneRowsFor(int32_t rows) const { return ::PaneRowsFor(rows, Options.Horizontal != 0); }
+  void TakeScreenSize() { ::TakeScreenSize(ViewState, Options, ConsoleWidth, ConsoleHeight); }
+  void BuildRuler() { ::BuildRuler(ViewState); }
+  void DrawRulers() { ::DrawRulers(Viewer); }
+  void DrawHelpPage(int page, int32_t rows) { ::DrawHelpPage(Viewer, page, rows); }
+  void ShowHelp(int32_t rows) {
+    ViewState.ScreenRows = rows;
+    ::ShowHelp(Viewer);
+  }
+
+  TRecordList File1Lines;
+  TRecordList File2Lines;
+  TViewer Viewer{
+      TViewInput{File1Lines, File2Lines, "/work/old/alpha.txt", "/work/new/alpha.txt", kTestBanner},
+      TViewOptions{}};
+  std::string_view& File1Name = Viewer.File1Name;
+  std::string_view& File2Name = Viewer.File2Name;
+  TViewOptions& Options = Viewer.Options;
+  TViewState& ViewState = Viewer.State;
+  TViewerLoop& ViewerLoop = Viewer.Loop;
+  int32_t& HalfCols = Viewer.State.HalfCols;
 };
