@@ -19,7 +19,7 @@
 #include "compare/codepages.h"
 #include "console/memory_console.h"
 #include "driver/globals.h"
-#include "driver/model_lines.h"
+#include "linestore/model_lines.h"
 #include "driver/run_args.h"
 #include "driver/run_helpers.h"
 #include "driver/scratch_dir.h"

@@ -15,6 +15,7 @@
 #include "console/memory_console.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
+#include "linestore/test_lines.h"
 #include "viewer/colors.h"
 #include "viewer/frame.h"
 #include "viewer/layout.h"
@@ -72,19 +73,6 @@ inline void FreeTestLines(TRecordList& list) {
   if (list.Valid) FreeLines(list);
 }
 
-inline void FillTestLines(TRecordList& list, const std::vector<std::string>& lines) {
-  FreeTestLines(list);
-  Init(list, sizeof(TLineEntry));
-  for (const std::string& line : lines) {
-    const size_t length = std::min<size_t>(line.size(), kMaxLine);
-    uint8_t* text =
-        NewText(reinterpret_cast<const uint8_t*>(line.data()), static_cast<uint8_t>(length));
-    ASSERT_NE(text, nullptr);
-    const TLineEntry entry{lmSame, text};
-    ASSERT_TRUE(Append(list, &entry));
-  }
-}
-
 // "prefix1" .. "prefixN".
 inline std::vector<std::string> NumberedLines(const std::string& prefix, int count, int from = 1) {
   std::vector<std::string> lines;
@@ -121,8 +109,8 @@ class ViewerTest : public ::testing::Test {
 
   // Fills both lists and compares them, first file first.
   void Load(const std::vector<std::string>& first, const std::vector<std::string>& second) {
-    FillTestLines(File1Lines, first);
-    FillTestLines(File2Lines, second);
+    ASSERT_TRUE(FillTestLines(File1Lines, first));
+    ASSERT_TRUE(FillTestLines(File2Lines, second));
     const TCompareResult result = CompareFiles(File1Lines, File2Lines, Options.Compare);
     ASSERT_NE(result, TCompareResult::NoMem);
     Viewer.Identical = result == TCompareResult::Identical;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/memory_console.h"
-#include "driver/model_lines.h"
+#include "linestore/model_lines.h"
 #include "driver/progress.h"
 #include "driver/scratch_dir.h"
 #include "linestore/heap.h"
