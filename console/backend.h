@@ -14,13 +14,6 @@
 
 #include "console/console.h"
 
-// One screen cell: a code page 866 byte and its attribute.
-struct TCell {
-  uint8_t Char = ' ';
-  uint8_t Attr = 0x07;
-  friend bool operator==(const TCell&, const TCell&) = default;
-};
-
 // What the backend finds at start-up.
 struct TBackendSetup {
   int32_t Width = 80;

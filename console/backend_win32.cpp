@@ -1,7 +1,11 @@
 // The console backend on the Win32 console API. The screen is the visible
 // window of the console's screen buffer; cells go out through
-// WriteConsoleOutputW as UTF-16 glyphs of code page 866, so the console's own
-// code page never matters. A shadow copy of what the window shows keeps
+// WriteConsoleOutputW as UTF-16, so the console's own code page never
+// matters. A cell holds one UTF-16 unit: a character outside the Basic
+// Multilingual Plane shows as U+FFFD, combining marks are composed with
+// their character where Unicode has the composed form (and dropped where
+// not), and a wide character takes its two cells as the console's leading
+// and trailing halves. A shadow copy of what the window shows keeps
 // every write to the cells that really changed. Full-screen mode saves the
 // window's cells and puts them back when it ends, so the lines written
 // before come back untouched. (A second screen buffer would do the same on
@@ -15,8 +19,8 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "console/cp866.h"
 #include "console/keys_win32.h"
+#include "console/unicode_width.h"
 
 static_assert(kWinRightAlt == RIGHT_ALT_PRESSED && kWinLeftAlt == LEFT_ALT_PRESSED &&
               kWinRightCtrl == RIGHT_CTRL_PRESSED && kWinLeftCtrl == LEFT_CTRL_PRESSED &&
@@ -92,9 +96,42 @@ TKeyCode PopKey() {
   return code;
 }
 
-WCHAR Glyph(uint8_t ch) { return static_cast<WCHAR>(kCp866ToUnicode[ch]); }
+// The UTF-16 unit a cell shows.
+WCHAR Glyph(const TCell& cell) {
+  if (cell.Char > 0xFFFF || (cell.Char >= 0xD800 && cell.Char <= 0xDFFF)) return 0xFFFD;
+  if (cell.Marks[0] == 0 || cell.Marks[0] > 0xFFFF) return static_cast<WCHAR>(cell.Char);
+  WCHAR decomposed[kCellMarks + 1] = {static_cast<WCHAR>(cell.Char)};
+  int n = 1;
+  for (const char32_t mark : cell.Marks) {
+    if (mark != 0 && mark <= 0xFFFF) decomposed[n++] = static_cast<WCHAR>(mark);
+  }
+  WCHAR composed[8] = {};
+  const int length = FoldStringW(MAP_PRECOMPOSED, decomposed, n, composed, 8);
+  return length >= 1 ? composed[0] : static_cast<WCHAR>(cell.Char);
+}
 
-int32_t Packed(const TCell& cell) { return cell.Char | (cell.Attr << 8); }
+// A cell as it goes out, with the halves of a wide character marked.
+CHAR_INFO OutCell(const TCell& cell, const TCell* previous) {
+  CHAR_INFO out{};
+  out.Attributes = cell.Attr;
+  if (cell.Char == kWideTail) {
+    const WCHAR head = previous != nullptr ? Glyph(*previous) : L' ';
+    out.Char.UnicodeChar = head == 0xFFFD ? L' ' : head;
+    if (head != 0xFFFD) out.Attributes |= COMMON_LVB_TRAILING_BYTE;
+    return out;
+  }
+  out.Char.UnicodeChar = Glyph(cell);
+  if (out.Char.UnicodeChar != 0xFFFD && CellWidth(cell.Char) == 2) {
+    out.Attributes |= COMMON_LVB_LEADING_BYTE;
+  }
+  return out;
+}
+
+int32_t Packed(const CHAR_INFO& cell) {
+  return static_cast<int32_t>(cell.Char.UnicodeChar | (static_cast<uint32_t>(cell.Attributes) << 16));
+}
+
+int32_t Packed(const TCell& cell) { return Packed(OutCell(cell, nullptr)); }
 
 void ForgetShown() { gShown.assign(static_cast<size_t>(gWidth) * gHeight, -1); }
 
@@ -433,22 +470,21 @@ void BackendPresent(int32_t row, int32_t col, std::span<const TCell> cells) {
   const int32_t count = std::min<int32_t>(static_cast<int32_t>(cells.size()), gWidth - col + 1);
   if (count <= 0) return;
   int32_t* shown = &gShown[static_cast<size_t>(row - 1) * gWidth + (col - 1)];
-  // Only the span from the first to the last changed cell is written.
+  std::vector<CHAR_INFO> out(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) out[i] = OutCell(cells[i], i > 0 ? &cells[i - 1] : nullptr);
+  // Only the span from the first to the last changed cell is written, and
+  // the halves of a wide character together.
   int32_t first = 0;
-  while (first < count && shown[first] == Packed(cells[first])) ++first;
+  while (first < count && shown[first] == Packed(out[first])) ++first;
   if (first == count) return;
   int32_t last = count - 1;
-  while (last > first && shown[last] == Packed(cells[last])) --last;
-  CHAR_INFO out[512];
+  while (last > first && shown[last] == Packed(out[last])) --last;
+  if (first > 0 && (out[first].Attributes & COMMON_LVB_TRAILING_BYTE) != 0) --first;
+  if (last + 1 < count && (out[last + 1].Attributes & COMMON_LVB_TRAILING_BYTE) != 0) ++last;
   for (int32_t start = first; start <= last; start += 512) {
     const int32_t n = std::min<int32_t>(last - start + 1, 512);
-    for (int32_t i = 0; i < n; ++i) {
-      const TCell& cell = cells[start + i];
-      out[i].Char.UnicodeChar = Glyph(cell.Char);
-      out[i].Attributes = cell.Attr;
-      shown[start + i] = Packed(cell);
-    }
-    WriteCells(row, col + start, out, n);
+    for (int32_t i = 0; i < n; ++i) shown[start + i] = Packed(out[start + i]);
+    WriteCells(row, col + start, out.data() + start, n);
   }
 }
 

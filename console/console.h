@@ -2,12 +2,19 @@
 // (memory, ncursesw terminal, Win32 console) provides. The core includes only
 // this header; CMake links exactly one backend.
 //
-// Cells are 1-based (column, row), row 1 at the top. A cell holds one byte of
-// code page 866 and one attribute byte (bits 0-3 foreground, 4-6 background,
-// bit 7 blink/bright background). Texts are byte strings of 0 to 255 bytes.
+// Cells are 1-based (column, row), row 1 at the top. A cell holds one Unicode
+// character, the combining marks drawn on it, and one attribute byte (bits
+// 0-3 foreground, 4-6 background, bit 7 blink/bright background). A
+// character two cells wide takes its cell and the next, which holds
+// kWideTail. The byte operations (PutString, PutRepeated, the frame
+// characters, console text output) take code page 866 bytes: each byte
+// becomes the cell of its glyph (console/cp866.h), so no byte ever reaches
+// the screen as a control character. Texts are byte strings of 0 to 255 bytes.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "console/keycodes.h"
@@ -15,6 +22,20 @@
 // Screen size in cells; set by ConsoleInit, and again after a resize.
 extern int32_t ConsoleWidth;
 extern int32_t ConsoleHeight;
+
+// The second cell of a character two cells wide (no character of Unicode).
+constexpr char32_t kWideTail = 0x110000;
+
+// Combining marks a cell keeps on its character; further marks are dropped.
+constexpr int kCellMarks = 2;
+
+// One screen cell.
+struct TCell {
+  char32_t Char = ' ';
+  uint8_t Attr = 0x07;
+  std::array<char32_t, kCellMarks> Marks{};  // combining marks on Char; 0 where none
+  friend bool operator==(const TCell&, const TCell&) = default;
+};
 
 // Attribute of cursor-based output, ClearTextWindow and scrolling.
 extern uint8_t PlainAttr;
@@ -74,6 +95,12 @@ void PutString(std::string_view text, int row, int col, uint8_t attr);
 // As PutString, character i gets attrs[i]; nothing is written when the two
 // lengths differ.
 void PutStringAttrs(std::string_view text, int row, int col, std::string_view attrs);
+
+// Writes the cells from (col, row). A character two cells wide is followed
+// by its kWideTail cell; one without it (or at a row's last column), a tail
+// without its character, and the half left of a wide character that a write
+// covers in part become blanks, so the screen never holds half a character.
+void PutCells(std::span<const TCell> cells, int row, int col);
 
 // Writes ch count times from (col, row) in attr.
 void PutRepeated(int count, uint8_t ch, int row, int col, uint8_t attr);

@@ -76,3 +76,11 @@ int UnicodeToCp866(char32_t c) {
   }
   return -1;
 }
+
+int Cp866GlyphByte(char32_t c) {
+  if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);
+  for (int i = 0; i < 256; ++i) {
+    if (kCp866ToUnicode[i] == c) return i;
+  }
+  return -1;
+}

@@ -15,3 +15,7 @@ std::string_view Cp866Utf8(uint8_t byte);
 // The byte that shows a typed character: ASCII 20h-7Eh as itself, the
 // letters and symbols of 80h-FFh by the table; -1 when there is none.
 int UnicodeToCp866(char32_t c);
+
+// The byte whose glyph is c (any of the 256, the control bytes' symbols
+// included; a blank is 20h); -1 when no byte shows as c.
+int Cp866GlyphByte(char32_t c);

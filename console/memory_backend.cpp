@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/cp866.h"
 #include "console/memory_console.h"
 #include "console/screen.h"
+#include "console/unicode_width.h"
 
 namespace {
 
@@ -161,9 +163,15 @@ void MemReset(int32_t width, int32_t height, uint8_t plainAttr, bool isConsole) 
   ConsoleInit();
 }
 
+TCell MemCell(int col, int row) {
+  const TCell* cell = ScreenCell(col, row);
+  return cell != nullptr ? *cell : TCell{0, 0};
+}
+
 uint8_t MemCellChar(int col, int row) {
   const TCell* cell = ScreenCell(col, row);
-  return cell != nullptr ? cell->Char : 0;
+  const int byte = cell != nullptr ? Cp866GlyphByte(cell->Char) : -1;
+  return byte >= 0 ? static_cast<uint8_t>(byte) : 0;
 }
 
 uint8_t MemCellAttr(int col, int row) {
@@ -183,6 +191,19 @@ std::string MemRowAttrs(int row) {
   for (int col = 1; col <= gMem.Width; ++col)
     attrs.push_back(static_cast<char>(MemCellAttr(col, row)));
   return attrs;
+}
+
+std::string MemRowUtf8(int row) {
+  std::string text;
+  for (int col = 1; col <= gMem.Width; ++col) {
+    const TCell* cell = ScreenCell(col, row);
+    if (cell == nullptr || cell->Char == kWideTail) continue;
+    text += Utf8Encode(cell->Char);
+    for (const char32_t mark : cell->Marks) {
+      if (mark != 0) text += Utf8Encode(mark);
+    }
+  }
+  return text;
 }
 
 void MemPushKey(TKeyCode code) { gMem.Events.push_back({code, 0, 0, {}}); }

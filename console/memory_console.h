@@ -19,13 +19,21 @@
 void MemReset(int32_t width = 80, int32_t height = 25, uint8_t plainAttr = 0x07,
               bool isConsole = true);
 
-// What the screen shows (everything written so far is shown first).
+// What the screen shows (everything written so far is shown first): the
+// cell itself, the code page 866 byte whose glyph it shows (0 when no byte
+// shows as its character), its attribute.
+TCell MemCell(int col, int row);
 uint8_t MemCellChar(int col, int row);
 uint8_t MemCellAttr(int col, int row);
 
-// A row's characters (ConsoleWidth bytes) and attributes (one byte each).
+// A row's characters as code page 866 bytes (ConsoleWidth bytes, as
+// MemCellChar) and attributes (one byte each).
 std::string MemRowText(int row);
 std::string MemRowAttrs(int row);
+
+// A row's characters as UTF-8: each cell's character and its marks, nothing
+// for the second cell of a wide character.
+std::string MemRowUtf8(int row);
 
 // Scripted keyboard: codes are read in the order pushed. After the last one
 // ReadKeyCode returns 011Bh (Esc), so every key loop ends.

@@ -9,9 +9,11 @@
 // mode. A shadow grid of cells lets only changed cells reach curses, and
 // curses sends only what changed on the terminal.
 //
-// Every cell byte goes through the code page 866 table, which has a
-// printable glyph for each of the 256 bytes: no data byte ever reaches the
-// terminal as a control character.
+// Cells hold Unicode characters, which the layers above have made printable
+// (code page 866 glyphs for bytes, visible marks for controls). A character
+// the C library's wcwidth measures otherwise than the program's own width
+// table goes out as U+FFFD, so the terminal's cells always stay where the
+// grid has them.
 // Curses functions, not its function-like macros (clear, move, erase...).
 #define NCURSES_NOMACROS
 #include <curses.h>
@@ -26,18 +28,18 @@
 #include <new>
 #include <string>
 #include <vector>
+#include <wchar.h>
 
 #include "console/backend.h"
-#include "console/cp866.h"
+#include "console/unicode_width.h"
 #include "console/posix_terminal.h"
 
 TTerminal Term;
 
 namespace {
 
-// A shadow cell: char | attr << 8, or kUnknown where the terminal's content
-// is not known.
-constexpr uint32_t kUnknown = 0xFFFFFFFF;
+// A shadow cell where the terminal's content is not known.
+constexpr TCell kUnknown = TCell{0xFFFFFFFF, 0};
 
 // CGA colour order (blue is 1, red is 4) to the terminal's (red is 1).
 constexpr std::array<short, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -52,7 +54,7 @@ struct TOutput {
   std::string Civis, Cnorm, Smkx, Rmkx, Sgr0, Smcup, Rmcup;
 
   // Line mode.
-  std::vector<uint32_t> LineShadow;
+  std::vector<TCell> LineShadow;
   int32_t TermCol = 1;
   int32_t TermRow = 1;
   bool ColKnown = true;
@@ -65,7 +67,7 @@ struct TOutput {
   TERMINAL* StartTerminal = nullptr;  // the terminfo entry read at start
   SCREEN* Screen = nullptr;
   FILE* CursesInput = nullptr;
-  std::vector<uint32_t> FullShadow;
+  std::vector<TCell> FullShadow;
   std::array<short, 256> PairOf{};  // colour pair of each attribute; 0 not made yet
   short NextPair = 1;
 
@@ -80,7 +82,36 @@ std::string Capability(const char* name) {
   return value;
 }
 
-uint32_t ShadowValue(const TCell& cell) { return cell.Char | (uint32_t{cell.Attr} << 8); }
+// A cell as it goes out: the character, or U+FFFD where the terminal's
+// wcwidth would give it another number of cells than the grid's table (a
+// wide character's placeholder is then followed by a blank of its own), and
+// the marks the terminal puts on it.
+TCell Printable(const TCell& cell) {
+  TCell out = cell;
+  if (cell.Char > 0x7F && wcwidth(static_cast<wchar_t>(cell.Char)) != CellWidth(cell.Char)) {
+    out.Char = 0xFFFD;
+  }
+  int kept = 0;
+  out.Marks = {};
+  for (const char32_t mark : cell.Marks) {
+    if (mark != 0 && wcwidth(static_cast<wchar_t>(mark)) == 0) out.Marks[kept++] = mark;
+  }
+  return out;
+}
+
+// Cells a cell takes on the terminal as it goes out.
+int OutWidth(const TCell& cell, const TCell& out) {
+  return out.Char == cell.Char && CellWidth(cell.Char) == 2 ? 2 : 1;
+}
+
+// What a printable cell sends: its character and marks in UTF-8.
+std::string CellUtf8(const TCell& cell) {
+  std::string text = Utf8Encode(cell.Char);
+  for (const char32_t mark : cell.Marks) {
+    if (mark != 0) text += Utf8Encode(mark);
+  }
+  return text;
+}
 
 size_t Index(int32_t col, int32_t row) {
   return static_cast<size_t>(row - 1) * gOut.Width + (col - 1);
@@ -148,13 +179,31 @@ void LinePresent(int32_t row, int32_t col, std::span<const TCell> cells) {
   for (size_t i = 0; i < cells.size(); ++i) {
     const int32_t c = col + static_cast<int32_t>(i);
     if (c > gOut.Width || row > gOut.Height) break;
-    uint32_t& shadow = gOut.LineShadow[Index(c, row)];
-    const uint32_t value = ShadowValue(cells[i]);
+    TCell& shadow = gOut.LineShadow[Index(c, row)];
+    const TCell& value = cells[i];
     if (shadow == value) continue;
-    LineMoveTo(c, row);
-    LineSetAttr(cells[i].Attr);
-    gOut.Out += Cp866Utf8(cells[i].Char);
     shadow = value;
+    // The second cell of a wide character goes out with the first; a wide
+    // character sent as a placeholder leaves a blank there.
+    if (value.Char == kWideTail) {
+      if (c == 1 || Printable(gOut.LineShadow[Index(c - 1, row)]).Char != 0xFFFD) continue;
+      LineMoveTo(c, row);
+      LineSetAttr(value.Attr);
+      gOut.Out += ' ';
+    } else {
+      const TCell out = Printable(value);
+      LineMoveTo(c, row);
+      LineSetAttr(value.Attr);
+      gOut.Out += CellUtf8(out);
+      if (OutWidth(value, out) == 2) {
+        if (c + 1 >= gOut.Width) {
+          gOut.PendingWrap = true;
+        } else {
+          gOut.TermCol = c + 2;
+        }
+        continue;
+      }
+    }
     if (c == gOut.Width) {
       gOut.PendingWrap = true;
     } else {
@@ -201,24 +250,44 @@ void FullPresent(int32_t row, int32_t col, std::span<const TCell> cells) {
     if (!run.empty()) mvwadd_wchnstr(stdscr, row - 1, runStart - 1, run.data(), run.size());
     run.clear();
   };
+  auto add = [&](int32_t c, const TCell& value) {
+    if (run.empty()) runStart = c;
+    attr_t style = A_NORMAL;
+    short pair = 0;
+    CursesStyle(value.Attr, style, pair);
+    const TCell out = Printable(value);
+    wchar_t glyph[kCellMarks + 2] = {};
+    glyph[0] = static_cast<wchar_t>(out.Char);
+    int n = 1;
+    for (const char32_t mark : out.Marks) {
+      if (mark != 0) glyph[n++] = static_cast<wchar_t>(mark);
+    }
+    cchar_t cell;
+    setcchar(&cell, glyph, style, pair, nullptr);
+    run.push_back(cell);
+    if (CellWidth(value.Char) == 2 && OutWidth(value, out) == 1) {
+      const wchar_t blank[2] = {L' ', L'\0'};
+      setcchar(&cell, blank, style, pair, nullptr);
+      run.push_back(cell);
+    }
+  };
   for (size_t i = 0; i < cells.size(); ++i) {
     const int32_t c = col + static_cast<int32_t>(i);
     if (c > gOut.Width || row > gOut.Height) break;
-    uint32_t& shadow = gOut.FullShadow[Index(c, row)];
-    const uint32_t value = ShadowValue(cells[i]);
+    TCell& shadow = gOut.FullShadow[Index(c, row)];
+    const TCell& value = cells[i];
     if (shadow == value) {
       putRun();
       continue;
     }
     shadow = value;
-    if (run.empty()) runStart = c;
-    attr_t style = A_NORMAL;
-    short pair = 0;
-    CursesStyle(cells[i].Attr, style, pair);
-    const wchar_t glyph[2] = {static_cast<wchar_t>(kCp866ToUnicode[cells[i].Char]), L'\0'};
-    cchar_t cell;
-    setcchar(&cell, glyph, style, pair, nullptr);
-    run.push_back(cell);
+    if (value.Char == kWideTail) {
+      // Curses fills the second cell of a wide character from the first:
+      // when the first is not in this run, it goes out again.
+      if (run.empty() && c > 1) add(c - 1, gOut.FullShadow[Index(c - 1, row)]);
+      continue;
+    }
+    add(c, value);
   }
   putRun();
 }
@@ -376,7 +445,7 @@ bool BackendBeginFullScreen(bool& blankScreen) {
   gOut.SavedRow = gOut.TermRow;
   gOut.SavedColKnown = gOut.ColKnown && !gOut.PendingWrap;
   gOut.FullShadow.assign(static_cast<size_t>(gOut.Width) * gOut.Height,
-                         ShadowValue(TCell{' ', gOut.Plain}));
+                         TCell{' ', gOut.Plain});
   werase(stdscr);
   clearok(curscr, TRUE);
   wnoutrefresh(stdscr);
@@ -431,7 +500,7 @@ void BackendScrollScreen() {
   gOut.ColKnown = false;  // the terminal may add a carriage return
   std::move(gOut.LineShadow.begin() + gOut.Width, gOut.LineShadow.end(), gOut.LineShadow.begin());
   std::fill(gOut.LineShadow.end() - gOut.Width, gOut.LineShadow.end(),
-            ShadowValue(TCell{' ', gOut.Plain}));
+            TCell{' ', gOut.Plain});
 }
 
 void BackendClearScreen() {
@@ -442,7 +511,7 @@ void BackendClearScreen() {
   gOut.TermRow = 1;
   gOut.ColKnown = true;
   gOut.PendingWrap = false;
-  std::fill(gOut.LineShadow.begin(), gOut.LineShadow.end(), ShadowValue(TCell{' ', gOut.Plain}));
+  std::fill(gOut.LineShadow.begin(), gOut.LineShadow.end(), TCell{' ', gOut.Plain});
 }
 
 void BackendSetCursor(int32_t col, int32_t row, bool visible) {

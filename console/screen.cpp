@@ -10,6 +10,8 @@
 
 #include "console/backend.h"
 #include "console/console.h"
+#include "console/cp866.h"
+#include "console/unicode_width.h"
 
 int32_t ConsoleWidth = 80;
 int32_t ConsoleHeight = 25;
@@ -72,6 +74,36 @@ TCell& CellAt(int32_t col, int32_t row) {
   return gGrid[static_cast<size_t>(row - 1) * ConsoleWidth + (col - 1)];
 }
 
+// The cell that shows a code page 866 byte.
+TCell GlyphCell(uint8_t ch, uint8_t attr) { return TCell{kCp866ToUnicode[ch], attr}; }
+
+// Mends the halves of wide characters around the cells [first, end) of the
+// grid just written (old: whether the cell at first was a tail before the
+// write): no character two cells wide is left without its second cell, and
+// no second cell without its character.
+void MendWideCharacters(int64_t first, int64_t end, bool firstWasTail) {
+  auto blank = [](int64_t index) {
+    gGrid[index].Char = ' ';
+    gGrid[index].Marks = {};
+    const int32_t r = static_cast<int32_t>(index / ConsoleWidth) + 1;
+    const int32_t c = static_cast<int32_t>(index % ConsoleWidth) + 1;
+    MarkDirty(r, c, c);
+  };
+  const auto total = static_cast<int64_t>(gGrid.size());
+  if (firstWasTail && first > 0 && first % ConsoleWidth != 0) blank(first - 1);
+  for (int64_t index = first; index < end; ++index) {
+    TCell& cell = gGrid[index];
+    const bool rowStart = index % ConsoleWidth == 0;
+    const bool rowEnd = index % ConsoleWidth == ConsoleWidth - 1;
+    if (cell.Char == kWideTail) {
+      if (rowStart || CellWidth(gGrid[index - 1].Char) != 2) blank(index);
+    } else if (CellWidth(cell.Char) == 2) {
+      if (rowEnd || index + 1 >= end || gGrid[index + 1].Char != kWideTail) blank(index);
+    }
+  }
+  if (end < total && end % ConsoleWidth != 0 && gGrid[end].Char == kWideTail) blank(end);
+}
+
 // Writes count cells from (col, row) in row-major order, as a screen buffer
 // does: a run past the right edge goes on in the next row. Cells before the
 // first or after the last cell of the screen are dropped.
@@ -84,9 +116,14 @@ void WriteCells(int row, int col, int64_t count, CellOf cellOf) {
   const int64_t first = std::max<int64_t>(start, 0);
   const int64_t end = std::min<int64_t>(start + count, total);
   if (first != start || end != start + count) ++ConsoleDroppedWrites;
+  if (first >= end) return;
+  const bool firstWasTail = gGrid[first].Char == kWideTail;
+  bool wide = firstWasTail || (end < total && gGrid[end].Char == kWideTail);
   for (int64_t index = first; index < end; ++index) {
     gGrid[index] = cellOf(index - start);
+    wide = wide || gGrid[index].Char > 0x2FF;
   }
+  if (wide) MendWideCharacters(first, end, firstWasTail);
   // Mark the changed range row by row.
   for (int64_t index = first; index < end;) {
     const int32_t r = static_cast<int32_t>(index / ConsoleWidth) + 1;
@@ -146,7 +183,12 @@ void LineFeed() {
 }
 
 void PutGlyphAtCursor(uint8_t ch) {
-  CellAt(gCurCol, gCurRow) = TCell{ch, PlainAttr};
+  const bool wasTail = CellAt(gCurCol, gCurRow).Char == kWideTail;
+  CellAt(gCurCol, gCurRow) = GlyphCell(ch, PlainAttr);
+  if (wasTail || (gCurCol < ConsoleWidth && CellAt(gCurCol + 1, gCurRow).Char == kWideTail)) {
+    const int64_t index = static_cast<int64_t>(gCurRow - 1) * ConsoleWidth + (gCurCol - 1);
+    MendWideCharacters(index, index + 1, wasTail);
+  }
   MarkDirty(gCurRow, gCurCol, gCurCol);
   if (++gCurCol > gWinRight) {
     gCurCol = gWinLeft;
@@ -285,20 +327,24 @@ void ConsoleApplyResize(int32_t width, int32_t height) {
 // --- Direct writes -------------------------------------------------------------
 
 void PutString(std::string_view text, int row, int col, uint8_t attr) {
-  WriteCells(row, col, static_cast<int64_t>(text.size()), [&](int64_t i) {
-    return TCell{static_cast<uint8_t>(text[i]), attr};
-  });
+  WriteCells(row, col, static_cast<int64_t>(text.size()),
+             [&](int64_t i) { return GlyphCell(static_cast<uint8_t>(text[i]), attr); });
 }
 
 void PutStringAttrs(std::string_view text, int row, int col, std::string_view attrs) {
   if (text.size() != attrs.size()) return;
   WriteCells(row, col, static_cast<int64_t>(text.size()), [&](int64_t i) {
-    return TCell{static_cast<uint8_t>(text[i]), static_cast<uint8_t>(attrs[i])};
+    return GlyphCell(static_cast<uint8_t>(text[i]), static_cast<uint8_t>(attrs[i]));
   });
 }
 
+void PutCells(std::span<const TCell> cells, int row, int col) {
+  WriteCells(row, col, static_cast<int64_t>(cells.size()), [&](int64_t i) { return cells[i]; });
+}
+
 void PutRepeated(int count, uint8_t ch, int row, int col, uint8_t attr) {
-  WriteCells(row, col, count, [&](int64_t) { return TCell{ch, attr}; });
+  const TCell cell = GlyphCell(ch, attr);
+  WriteCells(row, col, count, [&](int64_t) { return cell; });
 }
 
 void DrawBox(int left, int top, int right, int bottom, uint8_t frameAttr, uint8_t titleAttr,

@@ -46,7 +46,8 @@ TEST(TextOutput, ControlCharactersAndWrapping) {
       {"wrap on the bottom row scrolls", "\n\nabcdefg", {"      ", "abcdef", "g     "}, 2, 3},
       {"bytes below 20h and 7Fh-FFh are glyphs",
        std::string("\x1b\x01\x7f\x9b\xff\x00", 6),
-       {std::string("\x1b\x01\x7f\x9b\xff\x00", 6), "      ", "      "},
+       // 00h's glyph is a blank, so its cell reads as 20h.
+       {std::string("\x1b\x01\x7f\x9b\xff ", 6), "      ", "      "},
        1,
        2},
       {"BEL writes nothing", "a\ab", {"ab    ", "      ", "      "}, 3, 1},

@@ -1,0 +1,85 @@
+#include "console/unicode_width.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "console/unicode_width_data.h"
+
+namespace {
+
+template <size_t N>
+bool InRanges(const TWidthRange (&ranges)[N], char32_t c) {
+  const TWidthRange* end = std::end(ranges);
+  const TWidthRange* it = std::upper_bound(
+      std::begin(ranges), end, c, [](char32_t value, const TWidthRange& r) { return value < r.First; });
+  return it != std::begin(ranges) && c <= (it - 1)->Last;
+}
+
+}  // namespace
+
+int CellWidth(char32_t c) {
+  // Below the first combining mark every character is one cell wide (the
+  // soft hyphen U+00AD too).
+  if (c < 0x300) return 1;
+  if (InRanges(kZeroWidthRanges, c)) return 0;
+  if (InRanges(kDoubleWidthRanges, c)) return 2;
+  return 1;
+}
+
+const char* UnicodeWidthVersion() { return kUnicodeWidthVersion; }
+
+std::string Utf8Encode(char32_t c) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+  std::string out;
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+  return out;
+}
+
+int Utf8Decode(const uint8_t* bytes, size_t length, char32_t& c) {
+  if (length == 0) return 0;
+  const uint8_t lead = bytes[0];
+  if (lead < 0x80) {
+    c = lead;
+    return 1;
+  }
+  int count = 0;
+  char32_t value = 0;
+  char32_t least = 0;  // the smallest value of a sequence this long
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    count = 2;
+    value = lead & 0x1F;
+    least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    count = 3;
+    value = lead & 0x0F;
+    least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    count = 4;
+    value = lead & 0x07;
+    least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (length < static_cast<size_t>(count)) return 0;
+  for (int k = 1; k < count; ++k) {
+    if ((bytes[k] & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (bytes[k] & 0x3F);
+  }
+  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  c = value;
+  return count;
+}

@@ -1,0 +1,118 @@
+// The width table and the UTF-8 helpers of the console layer, and how the
+// cell grid keeps wide characters whole.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/memory_console.h"
+#include "console/unicode_width.h"
+
+namespace {
+
+TEST(CellWidth, KnownCharacters) {
+  struct TCase {
+    char32_t Char;
+    int Width;
+    const char* What;
+  };
+  const TCase cases[] = {
+      {U'A', 1, "ASCII letter"},
+      {0x00E9, 1, "e with acute"},
+      {0x00AD, 1, "soft hyphen"},
+      {0x0301, 0, "combining acute accent"},
+      {0x0483, 0, "combining Cyrillic titlo"},
+      {0x20DD, 0, "combining enclosing circle (Me)"},
+      {0x200B, 0, "zero width space"},
+      {0x200D, 0, "zero width joiner (Cf)"},
+      {0x1160, 0, "Hangul jungseong filler"},
+      {0x0416, 1, "Cyrillic Zhe"},
+      {0x03A9, 1, "Greek Omega"},
+      {0x2500, 1, "box drawing"},
+      {0x1100, 2, "Hangul choseong kiyeok"},
+      {0x3042, 2, "Hiragana a"},
+      {0x4E2D, 2, "CJK ideograph"},
+      {0xAC00, 2, "Hangul syllable"},
+      {0xFF21, 2, "fullwidth A"},
+      {0xFF61, 1, "halfwidth ideographic full stop"},
+      {0x1F600, 2, "grinning face emoji"},
+      {0x1F1E6, 1, "regional indicator A (neutral)"},
+      {0x20000, 2, "CJK extension B"},
+      {0x3FFFD, 2, "unassigned in the third plane, wide by default"},
+      {0x0E000, 1, "private use"},
+      {0xFE0F, 0, "variation selector 16"},
+      {0x10FFFF, 1, "last code point"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(CellWidth(c.Char), c.Width) << c.What;
+  EXPECT_STREQ(UnicodeWidthVersion(), "15.0.0");
+}
+
+TEST(Utf8, DecodeValidAndInvalidSequences) {
+  struct TCase {
+    std::string Bytes;
+    int Length;  // 0: invalid
+    char32_t Char;
+  };
+  const TCase cases[] = {
+      {"A", 1, U'A'},
+      {"\xC3\xA9", 2, 0xE9},
+      {"\xE4\xB8\xAD", 3, 0x4E2D},
+      {"\xF0\x9F\x98\x80", 4, 0x1F600},
+      {"\xC2\x80", 2, 0x80},
+      {"\x80", 0, 0},              // stray continuation byte
+      {"\xC3", 0, 0},              // cut short
+      {"\xC0\xAF", 0, 0},          // overlong
+      {"\xE0\x80\xAF", 0, 0},      // overlong, three bytes
+      {"\xED\xA0\x80", 0, 0},      // surrogate
+      {"\xF4\x90\x80\x80", 0, 0},  // past U+10FFFF
+      {"\xE4\xB8" "A", 0, 0},      // continuation missing
+      {"\xFF", 0, 0},
+  };
+  for (const TCase& c : cases) {
+    char32_t got = 0;
+    const int n = Utf8Decode(reinterpret_cast<const uint8_t*>(c.Bytes.data()), c.Bytes.size(), got);
+    EXPECT_EQ(n, c.Length) << testing::PrintToString(c.Bytes);
+    if (n > 0) {
+      EXPECT_EQ(got, c.Char);
+      EXPECT_EQ(Utf8Encode(got), c.Bytes);
+    }
+  }
+}
+
+TCell Cell(char32_t c, uint8_t attr = 0x1F) { return TCell{c, attr}; }
+
+// Wide characters keep both halves or become blanks: never half of one.
+TEST(PutCells, WideCharactersStayWhole) {
+  MemReset(6, 2);
+  const std::vector<TCell> wide = {Cell(0x4E2D), Cell(kWideTail), Cell(U'a')};
+  PutCells(wide, 1, 1);
+  EXPECT_EQ(MemRowUtf8(1), "\xE4\xB8\xAD" "a   ");
+  EXPECT_EQ(MemCell(2, 1).Char, kWideTail);
+  // A narrow cell over the second half blanks the first.
+  PutString("x", 1, 2, 0x07);
+  EXPECT_EQ(MemRowUtf8(1), " xa   ");
+  // Over the first half: the second becomes a blank.
+  PutCells(wide, 1, 4);
+  PutString("y", 1, 4, 0x07);
+  EXPECT_EQ(MemRowUtf8(1), " xay a");
+  // A wide character at a row's last column (its tail would run on into
+  // the next row), and a tail without its character, are blanks.
+  PutCells(std::vector<TCell>{Cell(0x4E2D), Cell(kWideTail)}, 1, 6);
+  EXPECT_EQ(MemRowUtf8(1), " xay  ");
+  EXPECT_EQ(MemRowUtf8(2), "      ");
+  PutCells(std::vector<TCell>{Cell(kWideTail)}, 2, 1);
+  EXPECT_EQ(MemRowUtf8(2), "      ");
+  EXPECT_EQ(MemOutOfBoundsWrites(), 0u);
+}
+
+TEST(PutCells, MarksStayOnTheirCell) {
+  MemReset(4, 1);
+  TCell e = Cell(U'e');
+  e.Marks = {0x0301, 0};
+  PutCells(std::vector<TCell>{e, Cell(U'x')}, 1, 1);
+  EXPECT_EQ(MemRowUtf8(1), "e\xCC\x81x  ");
+  EXPECT_EQ(MemCellChar(1, 1), 'e');
+}
+
+}  // namespace
