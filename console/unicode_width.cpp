@@ -10,8 +10,9 @@ namespace {
 template <size_t N>
 bool InRanges(const TWidthRange (&ranges)[N], char32_t c) {
   const TWidthRange* end = std::end(ranges);
-  const TWidthRange* it = std::upper_bound(
-      std::begin(ranges), end, c, [](char32_t value, const TWidthRange& r) { return value < r.First; });
+  const TWidthRange* it =
+      std::upper_bound(std::begin(ranges), end, c,
+                       [](char32_t value, const TWidthRange& r) { return value < r.First; });
   return it != std::begin(ranges) && c <= (it - 1)->Last;
 }
 
@@ -25,6 +26,8 @@ int CellWidth(char32_t c) {
   if (InRanges(kDoubleWidthRanges, c)) return 2;
   return 1;
 }
+
+bool IsFormatCharacter(char32_t c) { return c >= 0xAD && InRanges(kFormatRanges, c); }
 
 const char* UnicodeWidthVersion() { return kUnicodeWidthVersion; }
 

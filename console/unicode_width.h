@@ -10,6 +10,11 @@
 // wide and fullwidth characters, 1 for everything else (controls included).
 int CellWidth(char32_t c);
 
+// True for the invisible format characters (general category Cf: the
+// bidirectional controls, joiners, the byte order mark...) and the line and
+// paragraph separators (Zl, Zp).
+bool IsFormatCharacter(char32_t c);
+
 // The Unicode version the table was made from, e.g. "15.0.0".
 const char* UnicodeWidthVersion();
 

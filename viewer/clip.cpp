@@ -36,6 +36,14 @@ void ClipPutStringAttrs(std::string_view text, int row, int col, std::string_vie
                  attrs.substr(first, count));
 }
 
+void ClipPutCells(std::span<const TCell> cells, int row, int col) {
+  int64_t first = 0;
+  int64_t count = 0;
+  if (!VisibleSpan(row, col, static_cast<int64_t>(cells.size()), first, count)) return;
+  PutCells(cells.subspan(static_cast<size_t>(first), static_cast<size_t>(count)), row,
+           static_cast<int>(col + first));
+}
+
 void ClipPutRepeated(int count, uint8_t ch, int row, int col, uint8_t attr) {
   int64_t first = 0;
   int64_t visible = 0;

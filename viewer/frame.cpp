@@ -8,6 +8,8 @@
 #include "viewer/clip.h"
 #include "viewer/colors.h"
 #include "viewer/layout.h"
+#include "viewer/text_cells.h"
+#include "viewer/text_views.h"
 
 namespace {
 
@@ -19,6 +21,50 @@ constexpr size_t kShortDirectory = 5;
 
 constexpr uint8_t kRulerTick = 0xC2;  // ┬
 constexpr uint8_t kRulerFive = 0xB3;  // │
+
+// The path shortened to fit in maxCells cells and drawn from (col, row) in
+// its own text form; gives the cells drawn. ShortenPath counts bytes: the longest shortened form
+// whose cells fit is taken, and a UTF-8 character cut by the shortening
+// goes whole.
+int32_t PutName(std::string_view path, int32_t maxCells, int row, int col, uint8_t attr) {
+  if (maxCells <= 0) return 0;
+  const TTextForm form = FormOfText(path);
+  auto cellsOf = [&](int32_t limit) {
+    std::string shown = ShortenPath(path, limit);
+    if (form == TTextForm::Utf8 && shown.size() < path.size()) {
+      // Drop the bytes of a sequence the cut left incomplete before "...".
+      const bool dots = shown.ends_with("...");
+      std::string head = dots ? shown.substr(0, shown.size() - 3) : shown;
+      size_t keep = head.size();
+      size_t k = head.size();
+      while (k > 0 && (static_cast<uint8_t>(head[k - 1]) & 0xC0) == 0x80) --k;
+      if (k > 0 && static_cast<uint8_t>(head[k - 1]) >= 0xC0 &&
+          !IsMultibyteUtf8(head.substr(k - 1))) {
+        keep = k - 1;
+      }
+      shown = head.substr(0, keep) + (dots ? "..." : "");
+    }
+    return TextCells(shown, form, attr, 1 << 20);
+  };
+  std::vector<TCell> cells = cellsOf(static_cast<int32_t>(path.size()));
+  if (static_cast<int64_t>(cells.size()) > maxCells) {
+    // The largest byte limit whose form fits.
+    int32_t low = 0;
+    int32_t high = static_cast<int32_t>(path.size());
+    while (low < high) {
+      const int32_t mid = low + (high - low + 1) / 2;
+      if (static_cast<int64_t>(cellsOf(mid).size()) <= maxCells) {
+        low = mid;
+      } else {
+        high = mid - 1;
+      }
+    }
+    cells = cellsOf(low);
+    if (static_cast<int64_t>(cells.size()) > maxCells) cells.clear();
+  }
+  ClipPutCells(cells, row, col);
+  return static_cast<int32_t>(cells.size());
+}
 
 std::string Blanks(int32_t count) {
   return std::string(static_cast<size_t>(std::max(count, 0)), ' ');
@@ -52,7 +98,7 @@ constexpr std::array<THelpLine, 7> kPage1Middle = {{
     {"S          toggle re-sync scan from 100 to 500 lines", clHelpUnavailable},
 }};
 
-constexpr THelpLine kCodePageLine = {"T          switch between file code page", clHelpUnavailable};
+constexpr THelpLine kCodePageLine = {"T          switch between file code page", clHelp};
 
 constexpr std::array<THelpLine, 4> kPage1Bottom = {{
     {"W          white space compression on/off", clHelp},
@@ -90,7 +136,8 @@ void DrawPage1(const TViewer& viewer, int32_t rows) {
   int row = 4;
   for (const THelpLine& line : kPage1Top) PutHelpLine(line, row++);
   for (const THelpLine& line : kPage1Middle) PutHelpLine(line, row++);
-  if (viewer.SeveralCodePages) PutHelpLine(kCodePageLine, row++);
+  // The list always has Auto, Default and UTF-8.
+  PutHelpLine(kCodePageLine, row++);
   for (const THelpLine& line : kPage1Bottom) PutHelpLine(line, row++);
   ClipPutString(kPage1Footer, rows - 1, 1, RoleColor(clHelp));
 }
@@ -126,19 +173,20 @@ void DrawFrame(TViewer& viewer, bool titlesOnly) {
   const int32_t rows = view.ScreenRows;
   const uint8_t attr = RoleColor(clFrame);
   ClipDrawBox(1, 1, cols, 3, attr);
+  // The text form both panes are shown in, on the top edge.
+  ClipPutString(" " + TextViewName(viewer.Text) + " ", 1, 3, attr);
   view.PaneRows = PaneRowsFor(rows, viewer.Options.Horizontal != 0);
   if (viewer.Options.Horizontal) {
     ClipPutString(kHelpHint, 1, cols - 10, attr);
     const int32_t split = view.SplitRow;
     ClipPutRepeated(cols, kThinLine, split, 1, attr);
-    std::string title(1, ' ');
-    title += ShortenPath(viewer.File2Name, cols - 4);
-    title += ' ';
-    ClipPutString(title, split, 2, attr);
+    ClipPutString(" ", split, 2, attr);
+    const int32_t shown = PutName(viewer.File2Name, cols - 4, split, 3, attr);
+    ClipPutString(" ", split, 3 + shown, attr);
     if (rows % 2 != 0) ClipPutString(Blanks(cols), rows, 1, attr);
     if (!titlesOnly) {
       ClipPutString(Blanks(cols - 2), 2, 2, attr);
-      ClipPutString(ShortenPath(viewer.File1Name, cols - 4), 2, 3, attr);
+      PutName(viewer.File1Name, cols - 4, 2, 3, attr);
       for (int32_t i = 1; i <= view.PaneRows; ++i) {
         ClipPutString(Blanks(cols), 3 + i, 1, attr);
         ClipPutString(Blanks(cols), split + i, 1, attr);
@@ -148,24 +196,28 @@ void DrawFrame(TViewer& viewer, bool titlesOnly) {
     const int32_t half = view.HalfCols;
     ClipPutString(kHelpHint, 1, cols - 10, attr);
     ClipPutString(Blanks(cols - 2), 2, 2, attr);
-    ClipPutString(ShortenPath(viewer.File1Name, half - 3), 2, 3, attr);
-    ClipPutString(ShortenPath(viewer.File2Name, half - 3), 2, half + 2, attr);
+    PutName(viewer.File1Name, half - 3, 2, 3, attr);
+    PutName(viewer.File2Name, half - 3, 2, half + 2, attr);
     if (!titlesOnly) {
       for (int32_t i = 1; i <= view.PaneRows; ++i) ClipPutString(Blanks(cols), 3 + i, 1, attr);
     }
   }
 }
 
-void BuildRuler(TViewState& view) {
-  auto& ruler = view.Ruler;
-  ruler.fill(kRulerTick);
-  for (int pos = 5; pos <= 245; pos += 10) ruler[pos - 1] = kRulerFive;
-  for (int k = 10; k <= 250; k += 10) {
-    const std::string digits = std::to_string(k);
-    const int start = k - static_cast<int>(digits.size()) + 1;
-    for (size_t d = 0; d < digits.size(); ++d)
-      ruler[start - 1 + d] = static_cast<uint8_t>(digits[d]);
+std::string RulerSlice(int32_t from, int32_t length) {
+  std::string slice;
+  for (int64_t pos = std::max(from, 1); pos < static_cast<int64_t>(std::max(from, 1)) + length;
+       ++pos) {
+    const int64_t ten = (pos + 9) / 10 * 10;  // the multiple of ten at or after pos
+    const std::string digits = std::to_string(ten);
+    const int64_t start = ten - static_cast<int64_t>(digits.size()) + 1;
+    if (pos >= start) {
+      slice.push_back(digits[static_cast<size_t>(pos - start)]);
+    } else {
+      slice.push_back(static_cast<char>(pos % 10 == 5 ? kRulerFive : kRulerTick));
+    }
   }
+  return slice;
 }
 
 void DrawRulers(TViewer& viewer) {
@@ -173,10 +225,7 @@ void DrawRulers(TViewer& viewer) {
   const TViewOptions& options = viewer.Options;
   const int offset = options.LineNumbers ? 6 : 1;
   const int32_t limit = options.Horizontal ? view.ScreenCols - offset + 1 : view.HalfCols - offset;
-  const int32_t from = std::clamp<int32_t>(view.FirstColumn, 1, kRulerLength + 1);
-  const int32_t length = std::clamp<int32_t>(limit, 0, kRulerLength - from + 1);
-  const std::string_view slice(reinterpret_cast<const char*>(view.Ruler.data()) + from - 1,
-                               static_cast<size_t>(length));
+  const std::string slice = RulerSlice(view.FirstColumn, std::max<int32_t>(limit, 0));
 
   DrawFrame(viewer, true);
   const uint8_t attr = RoleColor(clRuler);

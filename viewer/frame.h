@@ -14,9 +14,10 @@
 // (and in the horizontal split the first file's title too). Sets PaneRows.
 void DrawFrame(TViewer& viewer, bool titlesOnly);
 
-// Fills the ruler: "┬" everywhere, "│" at 5, 15, ..., 245, and each multiple
-// of ten from 10 to 250 with its last digit at its own position.
-void BuildRuler(TViewState& view);
+// The ruler's cells from position from (1-based) on, length of them: "┬"
+// everywhere, "│" at 5, 15, 25, ..., and each multiple of ten with its last
+// digit at its own position; as long as lines are.
+std::string RulerSlice(int32_t from, int32_t length);
 
 // Draws the titles (DrawFrame, titles only), then the rulers above the text
 // areas of both panes.

@@ -8,20 +8,17 @@
 
 #include "viewer/options.h"
 
-constexpr int kRulerLength = 255;
-
 // The viewer's geometry and scroll state. Whole ints, so that terminals of
 // any size fit.
 struct TViewState {
-  int32_t ScreenCols = 0;                     // screen width in columns
-  int32_t ScreenRows = 0;                     // screen height in rows
-  int32_t HalfCols = 0;                       // ScreenCols div 2: the vertical split's middle
-  int32_t PaneRows = 0;                       // text rows per pane (set by DrawFrame)
-  int32_t SplitRow = 0;                       // horizontal split: the separator row
-  int32_t FirstColumn = 1;                    // first display-form position shown (odd, 1..255)
-  std::array<uint8_t, kRulerLength> Ruler{};  // built by BuildRuler
-  int32_t LinesAbove1 = 0;                    // real lines of the first file above the top row
-  int32_t LinesAbove2 = 0;                    // real lines of the second file above the top row
+  int32_t ScreenCols = 0;   // screen width in columns
+  int32_t ScreenRows = 0;   // screen height in rows
+  int32_t HalfCols = 0;     // ScreenCols div 2: the vertical split's middle
+  int32_t PaneRows = 0;     // text rows per pane (set by DrawFrame)
+  int32_t SplitRow = 0;     // horizontal split: the separator row
+  int32_t FirstColumn = 1;  // first cell of the lines shown (odd, from 1)
+  int32_t LinesAbove1 = 0;  // real lines of the first file above the top row
+  int32_t LinesAbove2 = 0;  // real lines of the second file above the top row
 };
 
 // A screen position, 1-based.

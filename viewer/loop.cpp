@@ -12,6 +12,9 @@
 namespace {
 
 constexpr int32_t kToTheEnd = 2147483647;
+// Right goes on until the first column shown lies this far past the end of
+// the longest line on screen.
+constexpr int64_t kPastTheEnd = 2;
 constexpr std::string_view kComparing = " Please wait, loading and comparing... ";
 
 void Toggle(uint8_t& flag) { flag = flag ? 0 : 1; }
@@ -63,6 +66,12 @@ void ActOnScanCode(TViewer& viewer, uint8_t scan) {
     case kScanP:
       Toggle(loop.Polarity);
       loop.CompareDue = 1;
+      break;
+    case kScanT:
+      StepTextView(viewer.Text);
+      loop.FrameDue = 1;
+      loop.RulerDue = 1;
+      loop.PanesDue = 1;
       break;
     default:
       if (scan >= kScanDigit1 && scan <= kScanDigit9) {
@@ -120,7 +129,7 @@ void ActOnKeyCode(TViewer& viewer, TKeyCode key) {
       }
       return;
     case kKeyRight:
-      if (view.FirstColumn < 254) {
+      if (view.FirstColumn + 2 <= LongestOnScreen(viewer) + kPastTheEnd) {
         view.FirstColumn += 2;
         loop.RulerDue = 1;
         loop.PanesDue = 1;
@@ -177,7 +186,7 @@ bool StartView(TViewer& viewer) {
   view.HalfCols = ConsoleWidth / 2;
   view.SplitRow = SplitRowFor(view.ScreenRows);
   SetTextWindow(1, 1, view.ScreenCols, view.ScreenRows);
-  BuildRuler(view);
+  DecideTextViews(viewer.Text, viewer.File1Lines, viewer.File2Lines);
   BothToFirst(viewer);
   AllDue(loop);
   if (viewer.File1Lines.Count > 0 && CurrentLine(viewer.File1Lines).Mark == lmSame &&

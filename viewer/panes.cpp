@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
-#include "compare/equality.h"
 #include "console/console.h"
 #include "viewer/clip.h"
 #include "viewer/colors.h"
 #include "viewer/layout.h"
+#include "viewer/text_cells.h"
+#include "viewer/text_views.h"
 
 namespace {
 
@@ -64,14 +66,14 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
         DrawFillerRow(options, 3 + i, 1, width);
       } else {
         ++number1;
-        DrawPaneRow(viewer, line1, line2, 3 + i, 1, width, number1);
+        DrawPaneRow(viewer, line1, line2, 3 + i, 1, width, number1, 1);
       }
       const TPlace place = SecondPaneRow(view, options, i);
       if (IsFiller(line2)) {
         DrawFillerRow(options, place.Row, place.Col, width);
       } else {
         ++number2;
-        DrawPaneRow(viewer, line2, line1, place.Row, place.Col, width, number2);
+        DrawPaneRow(viewer, line2, line1, place.Row, place.Col, width, number2, 2);
       }
       ++i;
       const bool more1 = Next(File1Lines);
@@ -90,46 +92,73 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
 }
 
 void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntry& partner, int row,
-                 int col, int32_t width, int32_t number) {
+                 int col, int32_t width, int32_t number, int pane) {
   if (width <= 0) return;
   std::string label;
   if (viewer.Options.LineNumbers) label = NumberLabel(number);
   // A pane narrower than the number field shows what of the field fits.
   if (static_cast<int32_t>(label.size()) > width) label.resize(static_cast<size_t>(width));
   const int32_t textWidth = width - static_cast<int32_t>(label.size());
+  const bool differs = entry.Mark == lmDiffers;
+  ClipPutString(label, row, col, RoleColor(differs ? clNumberDiffers : clNumber));
+  if (textWidth <= 0) return;
 
-  const std::string text = PaneText(viewer, entry.Text, textWidth);
-  std::string attrs(
-      label.size(),
-      static_cast<char>(RoleColor(entry.Mark == lmDiffers ? clNumberDiffers : clNumber)));
-  if (entry.Mark == lmDiffers) {
-    if (!viewer.Options.Highlight) {
-      attrs.append(text.size(), static_cast<char>(RoleColor(clDiffers)));
-    } else if (IsFiller(partner)) {
-      attrs.append(text.size(), static_cast<char>(RoleColor(clDiffersChar)));
-    } else {
-      const std::string other = PaneText(viewer, partner.Text, textWidth);
-      const auto same = static_cast<char>(RoleColor(clDiffers));
-      const auto differs = static_cast<char>(RoleColor(clDiffersChar));
-      for (size_t k = 0; k < text.size(); ++k)
-        attrs.push_back(text[k] == other[k] ? same : differs);
+  const TCompareOptions& compare = viewer.Options.Compare;
+  std::vector<TGlyph> glyphs;
+  EntryGlyphs(viewer.Text, pane, entry.Text, compare, glyphs);
+  std::vector<TGlyph> other;
+  TRowColors colors;
+  colors.Attr = RoleColor(clSame);
+  if (differs) {
+    colors.Attr = RoleColor(clDiffers);
+    colors.DiffersAttr = RoleColor(clDiffersChar);
+    colors.ControlsStandOut = true;
+    if (viewer.Options.Highlight) {
+      if (IsFiller(partner)) {
+        colors.Attr = colors.DiffersAttr;
+      } else {
+        EntryGlyphs(viewer.Text, 3 - pane, partner.Text, compare, other);
+        colors.Partner = &other;
+      }
     }
-  } else {
-    attrs.append(text.size(), static_cast<char>(RoleColor(clSame)));
   }
-  ClipPutStringAttrs(label + text, row, col, attrs);
+  std::vector<TCell> cells;
+  SliceCells(glyphs, viewer.State.FirstColumn, textWidth, colors, cells);
+  ClipPutCells(cells, row, col + static_cast<int>(label.size()));
 }
 
 std::string PaneText(const TViewer& viewer, const uint8_t* text, int32_t width) {
   if (width <= 0) return {};
-  std::string shown;
-  if (text != nullptr) {
-    const std::string form = DisplayForm(text, viewer.Options.Compare);
-    const size_t from = static_cast<size_t>(std::max<int32_t>(viewer.State.FirstColumn, 1) - 1);
-    if (from < form.size()) shown = form.substr(from, static_cast<size_t>(width));
+  std::vector<TGlyph> glyphs;
+  if (text != nullptr) EntryGlyphs(viewer.Text, 1, text, viewer.Options.Compare, glyphs);
+  std::vector<TCell> cells;
+  SliceCells(glyphs, viewer.State.FirstColumn, width, TRowColors{}, cells);
+  return CellsUtf8(cells);
+}
+
+int64_t LongestOnScreen(TViewer& viewer) {
+  TRecordList& File1Lines = viewer.File1Lines;
+  TRecordList& File2Lines = viewer.File2Lines;
+  if (File1Lines.Count == 0 || File2Lines.Count == 0) return 0;
+  SavePosition(File1Lines);
+  SavePosition(File2Lines);
+  int64_t longest = 0;
+  std::vector<TGlyph> glyphs;
+  auto measure = [&](const TLineEntry& entry, int pane) {
+    if (IsFiller(entry)) return;
+    EntryGlyphs(viewer.Text, pane, entry.Text, viewer.Options.Compare, glyphs);
+    longest = std::max(longest, GlyphColumns(glyphs));
+  };
+  for (int32_t i = 1; i <= viewer.State.PaneRows; ++i) {
+    measure(CurrentLine(File1Lines), 1);
+    measure(CurrentLine(File2Lines), 2);
+    const bool more1 = Next(File1Lines);
+    const bool more2 = Next(File2Lines);
+    if (!more1 || !more2) break;
   }
-  shown.resize(static_cast<size_t>(width), ' ');
-  return shown;
+  RestorePosition(File1Lines);
+  RestorePosition(File2Lines);
+  return longest;
 }
 
 std::string NumberLabel(int32_t number) {

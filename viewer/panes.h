@@ -14,14 +14,19 @@
 // Both lists keep their positions.
 void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2);
 
-// Draws one pane row: the number field and the visible slice of the entry's
-// text, coloured by its mark and, on a differing row, by the partner's slice.
+// Draws one pane row of pane 1 or 2: the number field and the visible slice
+// of the entry's whole text in the pane's text form, coloured by its mark
+// and, on a differing row, character by character against the partner's
+// line (in the other pane's form).
 void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntry& partner, int row,
-                 int col, int32_t width, int32_t number);
+                 int col, int32_t width, int32_t number, int pane = 1);
 
-// The display form of the text from FirstColumn on, at most width
-// characters, padded with blanks to exactly width.
+// The text pane 1 shows from FirstColumn on, exactly width cells (blanks
+// past the end), as UTF-8.
 std::string PaneText(const TViewer& viewer, const uint8_t* text, int32_t width);
+
+// Cells of the longest line on the rows shown now, in either pane.
+int64_t LongestOnScreen(TViewer& viewer);
 
 // The number field: right-aligned in 4 columns and a blank; five digits fill
 // all 5 columns; of six or more digits the first five are shown.

@@ -10,6 +10,7 @@
 #include "linestore/records.h"
 #include "viewer/layout.h"
 #include "viewer/options.h"
+#include "viewer/text_views.h"
 #include "viewer/viewer.h"
 
 // The loop's own state.
@@ -36,6 +37,7 @@ struct TViewer {
   bool Identical = false;  // as compared before the viewer opened
   TViewOptions Options;
   TViewState State;
+  TTextViews Text;  // the text form of each pane
   TViewerLoop Loop;
 
   TViewer(const TViewInput& input, const TViewOptions& options)

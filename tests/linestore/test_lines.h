@@ -1,14 +1,17 @@
 // Line lists made from strings, for the tests and the fuzz targets: the
-// lines as the loader would store them (their first 255 bytes), all lmSame.
+// lines as the loader would store them (their first 255 bytes, and the whole
+// text of a longer line kept aside), all lmSame.
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "linestore/heap.h"
 #include "linestore/lines.h"
+#include "linestore/longlines.h"
 
 // A stored text for the line, cut at 255 bytes; nullptr when memory ran out.
 inline uint8_t* TestText(std::string_view line) {
@@ -24,7 +27,17 @@ inline bool FillTestLines(TRecordList& list, const std::vector<std::string>& lin
   for (const std::string& line : lines) {
     const TLineEntry entry{lmSame, TestText(line)};
     if (entry.Text == nullptr) return false;
+    if (line.size() > kMaxLine) {
+      auto* whole = static_cast<uint8_t*>(HeapAlloc(line.size()));
+      if (whole != nullptr) std::memcpy(whole, line.data(), line.size());
+      if (whole == nullptr || !KeepWholeLine(entry.Text, whole, line.size(), line.size())) {
+        if (whole != nullptr) HeapFree(whole, line.size());
+        FreeText(entry.Text);
+        return false;
+      }
+    }
     if (!Append(list, &entry)) {
+      ForgetWholeLine(entry.Text);
       FreeText(entry.Text);
       return false;
     }

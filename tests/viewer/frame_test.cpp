@@ -170,6 +170,8 @@ void CheckBannerAndFooter(const std::string& footer, int footerRow) {
   EXPECT_EQ(MemRowText(3), std::string(80, ' '));
 }
 
+// The T line is always there and available: the code-page list always holds
+// Auto, Default and UTF-8.
 TEST_F(FrameTest, HelpPage1Texts) {
   for (const bool codePages : {false, true}) {
     SCOPED_TRACE(codePages ? "several code pages" : "one code page");
@@ -177,20 +179,13 @@ TEST_F(FrameTest, HelpPage1Texts) {
     Reset(80, 25);
     DrawHelpPage(1, 25);
     CheckHelpRows(kPage1Start, std::size(kPage1Start));
-    int row = 19;
-    if (codePages) {
-      const THelpRow t = {19, "T          switch between file code page", 0x08};
-      CheckHelpRows(&t, 1);
-      row = 20;
-    }
+    const THelpRow t = {19, "T          switch between file code page", 0x07};
+    CheckHelpRows(&t, 1);
     for (size_t i = 0; i < std::size(kPage1End); ++i) {
-      const THelpRow r = {row + static_cast<int>(i), kPage1End[i], kPage1EndAttrs[i]};
+      const THelpRow r = {20 + static_cast<int>(i), kPage1End[i], kPage1EndAttrs[i]};
       CheckHelpRows(&r, 1);
     }
-    // The last command line is on row 22 (23 with the T line); the footer on row 24.
-    if (!codePages) {
-      EXPECT_EQ(MemRowText(23), std::string(80, ' '));
-    }
+    // The last command line is on row 23; the footer on row 24.
     CheckBannerAndFooter("ESC cancel     F1 more help", 24);
   }
 }

@@ -93,8 +93,7 @@ TEST_F(KeysTest, RowsAfterKeySequences) {
       {"Up from the first row does nothing", {keys::Home, keys::Up}, 0, 0, 0, 1},
       {"keypad digit does not move", {keys::PadDigit1, keys::PadDigit5}, 2, 2, 2, 1},
       {"unavailable commands do nothing",
-       {keys::C, keys::S, keys::T, keys::X, keys::F2, keys::F3, keys::AltF2, keys::AltF3,
-        keys::AltC},
+       {keys::C, keys::S, keys::X, keys::F2, keys::F3, keys::AltF2, keys::AltF3, keys::AltC},
        2,
        2,
        2,
@@ -109,23 +108,39 @@ TEST_F(KeysTest, RowsAfterKeySequences) {
   }
 }
 
-TEST_F(KeysTest, RightStopsAt255) {
-  for (int i = 0; i < 127; ++i) Press(keys::Right);
-  EXPECT_EQ(ViewState.FirstColumn, 255);
+// Right goes on to just past the end of the longest line on screen (in
+// cells), not to a fixed column: here a line of 300 characters.
+TEST_F(KeysTest, RightStopsPastTheLongestLineOnScreen) {
+  std::vector<std::string> first = First80();
+  std::vector<std::string> second = Second80();
+  first[3] = std::string(300, 'x');
+  second[3] = first[3];
+  FreeTestLines(File1Lines);
+  FreeTestLines(File2Lines);
+  Load(first, second);
+  Open();
+  ASSERT_EQ(TopRow(), 2);
+  for (int i = 0; i < 200; ++i) Press(keys::Right);
+  EXPECT_EQ(ViewState.FirstColumn, 301) << "300 cells and a little";
   ViewerLoop.PanesDue = 0;
   ActOnKey(keys::Right);
-  EXPECT_EQ(ViewState.FirstColumn, 255);
+  EXPECT_EQ(ViewState.FirstColumn, 301);
   EXPECT_FALSE(ViewerLoop.PanesDue || ViewerLoop.RulerDue) << "nothing to redraw";
   Press(keys::Left);
-  EXPECT_EQ(ViewState.FirstColumn, 253);
+  EXPECT_EQ(ViewState.FirstColumn, 299);
+  // With the long line scrolled off the top, the short lines left stop
+  // Right at once.
+  Press({keys::Home, keys::PgDn});
+  for (int i = 0; i < 20; ++i) Press(keys::Right);
+  EXPECT_EQ(ViewState.FirstColumn, 15) << "\"line forty-one\", 14 cells, the longest on screen";
 }
 
 // A key that changes nothing makes nothing due.
 TEST_F(KeysTest, KeysThatChangeNothingDrawNothing) {
-  const TKeyCode quiet[] = {keys::C,        keys::S,        keys::T,         keys::X,
-                            keys::F2,       keys::F3,       keys::AltF2,     keys::AltF3,
-                            keys::AltC,     keys::MainPlus, keys::MainMinus, keys::PadDigit1,
-                            keys::Digit(4), keys::Left};
+  const TKeyCode quiet[] = {keys::C,        keys::S,         keys::X,         keys::F2,
+                            keys::F3,       keys::AltF2,     keys::AltF3,     keys::AltC,
+                            keys::MainPlus, keys::MainMinus, keys::PadDigit1, keys::Digit(4),
+                            keys::Left};
   for (const TKeyCode key : quiet) {
     ActOnKey(key);
     EXPECT_FALSE(ViewerLoop.FrameDue || ViewerLoop.RulerDue || ViewerLoop.PanesDue)

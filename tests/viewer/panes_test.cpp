@@ -29,17 +29,15 @@ TEST(PaneLabelsTest, TopLineLabel) {
 }
 
 TEST(PaneLabelsTest, Ruler) {
-  TViewState view;
-  BuildRuler(view);
-  const auto& ruler = view.Ruler;
-  auto at = [&](int pos) { return ruler[pos - 1]; };
+  const std::string ruler = RulerSlice(1, 255);
+  auto at = [&](int pos) { return static_cast<uint8_t>(ruler[pos - 1]); };
   std::string expected(255, '\xC2');
-  for (int pos = 5; pos <= 245; pos += 10) expected[pos - 1] = '\xB3';
+  for (int pos = 5; pos <= 255; pos += 10) expected[pos - 1] = '\xB3';
   for (int k = 10; k <= 250; k += 10) {
     const std::string digits = std::to_string(k);
     expected.replace(k - digits.size(), digits.size(), digits);
   }
-  EXPECT_EQ(std::string(ruler.begin(), ruler.end()), expected);
+  EXPECT_EQ(ruler, expected);
   EXPECT_EQ(at(4), 0xC2);
   EXPECT_EQ(at(5), 0xB3);
   EXPECT_EQ(at(9), '1');
@@ -49,7 +47,19 @@ TEST(PaneLabelsTest, Ruler) {
   EXPECT_EQ(at(245), 0xB3);
   EXPECT_EQ(at(248), '2');
   EXPECT_EQ(at(250), '0');
-  for (int pos = 251; pos <= 255; ++pos) EXPECT_EQ(at(pos), 0xC2);
+  for (int pos = 251; pos <= 254; ++pos) EXPECT_EQ(at(pos), 0xC2);
+  // Past 255 it goes on: 260 ... 1000 ... 10000, the five marks between.
+  EXPECT_EQ(RulerSlice(256, 5),
+            "\xC2\xC2"
+            "260");
+  EXPECT_EQ(RulerSlice(995, 6),
+            "\xB3\xC2"
+            "1000");
+  EXPECT_EQ(RulerSlice(9995, 6),
+            "\xB3"
+            "10000");
+  EXPECT_EQ(RulerSlice(1001, 3), "\xC2\xC2\xC2");
+  EXPECT_EQ(RulerSlice(7, 0), "");
 }
 
 class PanesTest : public ViewerTest {
@@ -80,7 +90,7 @@ TEST_F(PanesTest, PaneTextSlices) {
   EXPECT_EQ(PaneText(text, 0), "");
   Next(File1Lines);
   ViewState.FirstColumn = 255;
-  EXPECT_EQ(PaneText(CurrentLine(File1Lines).Text, 3), "x  ") << "lines are cut at 255";
+  EXPECT_EQ(PaneText(CurrentLine(File1Lines).Text, 3), "xyz") << "whole lines, past 255";
 }
 
 TEST_F(PanesTest, HighlightingOfDifferingCharacters) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/cp866.h"
 #include "console/memory_console.h"
 
 namespace {
@@ -48,7 +47,7 @@ std::string ScreenText() {
       << "; attributes: . 07 g 08 B 1F R 4F Y 4E ? other\n";
   for (int row = 1; row <= ConsoleHeight; ++row) {
     out << (row < 10 ? "0" : "") << row << '|';
-    for (int col = 1; col <= ConsoleWidth; ++col) out << Cp866Utf8(MemCellChar(col, row));
+    out << MemRowUtf8(row);
     out << "|\n  |";
     for (int col = 1; col <= ConsoleWidth; ++col) out << AttrLetter(MemCellAttr(col, row));
     out << "|\n";

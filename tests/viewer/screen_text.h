@@ -1,6 +1,7 @@
 // The memory console's screen as text, for golden screens kept as small
-// fixture files: per row one line of characters (code page 866 bytes shown
-// as their glyphs in UTF-8) and one line of attributes, a letter per colour.
+// fixture files: per row one line of characters (each cell's character and
+// marks in UTF-8; a wide character's second cell adds nothing, so the line
+// lines up in a terminal) and one line of attributes, a letter per colour.
 #pragma once
 
 #include <string>

@@ -120,13 +120,17 @@ TEST_F(SmallScreenTest, WideScreenRulers) {
   Load(Lines(false), Lines(true));
   Open();
   EXPECT_EQ(HalfCols, 300);
-  // A ruler is at most the 255 positions long: from column 6 to 260.
-  EXPECT_EQ(MemCellChar(260, 3), 0xC2);
-  EXPECT_EQ(MemCellChar(261, 3), 0xC4);
+  // The ruler goes on past 255 as far as the pane: from column 6 to 299.
+  EXPECT_EQ(MemCellChar(260, 3), 0xB3) << "position 255";
+  EXPECT_EQ(MemRowText(3).substr(262, 3), "260");
+  EXPECT_EQ(MemCellChar(299, 3), 0xC2) << "position 294";
+  EXPECT_EQ(MemCellChar(300, 3), 0xC4) << "the frame after the pane";
   EXPECT_EQ(MemRowText(2).substr(301, 19), "/work/new/alpha.txt");
   Press(keys::H);
-  EXPECT_EQ(MemCellChar(260, 3), 0xC2);
-  EXPECT_EQ(MemCellChar(261, 3), 0xC4);
+  // One above the other: across the screen, to position 595 at column 600.
+  EXPECT_EQ(MemRowText(3).substr(262, 3), "260");
+  EXPECT_EQ(MemRowText(3).substr(592, 3), "590");
+  EXPECT_EQ(MemCellChar(600, 3), 0xB3) << "position 595";
 }
 
 }  // namespace

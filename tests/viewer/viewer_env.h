@@ -161,7 +161,6 @@ class ViewerTest : public ::testing::Test {
   int32_t PaneWidth() const { return ::PaneWidth(ViewState, Options); }
   int32_t PaneRowsFor(int32_t rows) const { return ::PaneRowsFor(rows, Options.Horizontal != 0); }
   void TakeScreenSize() { ::TakeScreenSize(ViewState, Options, ConsoleWidth, ConsoleHeight); }
-  void BuildRuler() { ::BuildRuler(ViewState); }
   void DrawRulers() { ::DrawRulers(Viewer); }
   void DrawHelpPage(int page, int32_t rows) { ::DrawHelpPage(Viewer, page, rows); }
   void ShowHelp(int32_t rows) {

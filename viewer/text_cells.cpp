@@ -1,0 +1,199 @@
+#include "viewer/text_cells.h"
+
+#include <algorithm>
+
+#include "compare/codepages.h"
+#include "compare/equality.h"
+#include "console/cp866.h"
+#include "console/unicode_width.h"
+
+namespace {
+
+constexpr uint8_t kMaskByte = 0x07;
+
+inline bool Masked(uint8_t c) { return c < 0x20 || c > 0x7F; }
+
+TGlyph Glyph(char32_t c, uint8_t width = 1) {
+  TGlyph g;
+  g.Char = c;
+  g.Width = width;
+  return g;
+}
+
+void TableGlyphs(std::string_view bytes, bool mask, std::vector<TGlyph>& glyphs) {
+  for (const char ch : bytes) {
+    auto b = static_cast<uint8_t>(ch);
+    if (mask && Masked(b)) b = kMaskByte;
+    glyphs.push_back(Glyph(kCp866ToUnicode[DisplayTable[b]]));
+  }
+}
+
+// A combining mark goes onto the character before it (a blank at the start
+// of a line); marks past the cell's room are dropped.
+void AddMark(char32_t mark, std::vector<TGlyph>& glyphs) {
+  if (glyphs.empty()) glyphs.push_back(Glyph(' '));
+  for (char32_t& slot : glyphs.back().Marks) {
+    if (slot == 0) {
+      slot = mark;
+      return;
+    }
+  }
+}
+
+void Utf8Glyphs(std::string_view text, bool mask, std::vector<TGlyph>& glyphs) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t length = text.size();
+  size_t i = 0;
+  while (i < length) {
+    const uint8_t b = bytes[i];
+    if (b < 0x80) {
+      glyphs.push_back(Glyph(kCp866ToUnicode[mask && Masked(b) ? kMaskByte : b]));
+      ++i;
+      continue;
+    }
+    char32_t c = 0;
+    const int n = Utf8Decode(bytes + i, length - i, c);
+    if (n == 0) {
+      glyphs.push_back(Glyph(kCp866ToUnicode[mask ? kMaskByte : b]));
+      ++i;
+      continue;
+    }
+    i += static_cast<size_t>(n);
+    if (mask) {
+      glyphs.push_back(Glyph(kCp866ToUnicode[kMaskByte]));
+    } else if (c <= 0x9F || IsFormatCharacter(c)) {
+      TGlyph g = Glyph(kControlMark);
+      g.Control = true;
+      glyphs.push_back(g);
+    } else if (const int width = CellWidth(c); width == 0) {
+      AddMark(c, glyphs);
+    } else {
+      glyphs.push_back(Glyph(c, static_cast<uint8_t>(width)));
+    }
+  }
+}
+
+}  // namespace
+
+void LineGlyphs(std::string_view bytes, TTextForm form, const TCompareOptions& options,
+                std::vector<TGlyph>& glyphs) {
+  glyphs.clear();
+  std::string compressed;
+  if (options.CompressWhite) {
+    compressed.assign(bytes);
+    CompressBlanks(compressed);
+    bytes = compressed;
+  }
+  glyphs.reserve(bytes.size());
+  const bool mask = options.Mask != 0;
+  if (form == TTextForm::Utf8) {
+    Utf8Glyphs(bytes, mask, glyphs);
+  } else {
+    TableGlyphs(bytes, mask, glyphs);
+  }
+}
+
+int64_t GlyphColumns(const std::vector<TGlyph>& glyphs) {
+  int64_t columns = 0;
+  for (const TGlyph& g : glyphs) columns += g.Width;
+  return columns;
+}
+
+bool IsMultibyteUtf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t length = text.size();
+  bool multibyte = false;
+  size_t i = 0;
+  while (i < length) {
+    // Plain ASCII eight bytes at a time.
+    while (i + 8 <= length) {
+      uint64_t word = 0;
+      for (int k = 0; k < 8; ++k) word |= static_cast<uint64_t>(bytes[i + k]) << (8 * k);
+      if ((word & 0x8080808080808080ull) != 0) break;
+      i += 8;
+    }
+    if (i >= length) break;
+    if (bytes[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t c = 0;
+    const int n = Utf8Decode(bytes + i, length - i, c);
+    if (n == 0) return false;
+    multibyte = true;
+    i += static_cast<size_t>(n);
+  }
+  return multibyte;
+}
+
+TTextForm FormOfText(std::string_view bytes) {
+  return IsMultibyteUtf8(bytes) ? TTextForm::Utf8 : TTextForm::Table;
+}
+
+void SliceCells(const std::vector<TGlyph>& glyphs, int32_t firstColumn, int32_t width,
+                const TRowColors& colors, std::vector<TCell>& cells) {
+  cells.clear();
+  if (width <= 0) return;
+  cells.reserve(static_cast<size_t>(width));
+  const int64_t first = std::max<int32_t>(firstColumn, 1);
+  const int64_t last = first + width - 1;
+  static const TGlyph kBlank = Glyph(' ');
+  auto attrOf = [&](size_t index, const TGlyph& g) {
+    if (colors.ControlsStandOut && g.Control) return colors.DiffersAttr;
+    if (colors.Partner == nullptr) return colors.Attr;
+    const TGlyph& other = index < colors.Partner->size() ? (*colors.Partner)[index] : kBlank;
+    return g.SameAs(other) ? colors.Attr : colors.DiffersAttr;
+  };
+  auto blank = [](uint8_t attr) { return TCell{' ', attr}; };
+  int64_t column = 1;  // where the next glyph starts
+  size_t index = 0;
+  for (; index < glyphs.size() && column <= last; ++index) {
+    const TGlyph& g = glyphs[index];
+    const int64_t end = column + g.Width - 1;
+    if (end >= first) {
+      const uint8_t attr = attrOf(index, g);
+      if (column < first || end > last) {
+        // Cut by an edge: a blank for the part that shows.
+        for (int64_t c = std::max(column, first); c <= std::min(end, last); ++c) {
+          cells.push_back(blank(attr));
+        }
+      } else {
+        TCell cell{g.Char, attr};
+        cell.Marks = g.Marks;
+        cells.push_back(cell);
+        if (g.Width == 2) cells.push_back(TCell{kWideTail, attr});
+      }
+    }
+    column = end + 1;
+  }
+  // Past the end: blanks, each compared as the next character.
+  for (; column <= last; ++column, ++index) {
+    if (column >= first) cells.push_back(blank(attrOf(index, kBlank)));
+  }
+}
+
+std::vector<TCell> TextCells(std::string_view bytes, TTextForm form, uint8_t attr,
+                             int32_t maxCells) {
+  std::vector<TGlyph> glyphs;
+  if (form == TTextForm::Utf8) {
+    Utf8Glyphs(bytes, false, glyphs);
+  } else {
+    for (const char ch : bytes) glyphs.push_back(Glyph(kCp866ToUnicode[static_cast<uint8_t>(ch)]));
+  }
+  std::vector<TCell> cells;
+  const int64_t columns = std::min<int64_t>(GlyphColumns(glyphs), std::max(maxCells, 0));
+  SliceCells(glyphs, 1, static_cast<int32_t>(columns), TRowColors{attr, attr}, cells);
+  return cells;
+}
+
+std::string CellsUtf8(const std::vector<TCell>& cells) {
+  std::string text;
+  for (const TCell& cell : cells) {
+    if (cell.Char == kWideTail) continue;
+    text += Utf8Encode(cell.Char);
+    for (const char32_t mark : cell.Marks) {
+      if (mark != 0) text += Utf8Encode(mark);
+    }
+  }
+  return text;
+}

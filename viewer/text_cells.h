@@ -1,0 +1,84 @@
+// How the bytes of a line become characters and the characters cells: the
+// two text forms (a byte table, UTF-8), visible marks for the characters
+// that would act on a terminal, widths, and the slice of cells a pane shows
+// from its first column on.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compare/options.h"
+#include "console/console.h"
+
+// How a file's bytes are read as characters.
+enum class TTextForm : uint8_t {
+  Table = 0,  // each byte a character: through the display table, then its code page 866 glyph
+  Utf8 = 1,   // UTF-8 sequences as their characters, any other byte as its code page 866 glyph
+};
+
+// The UTF-8 byte order mark.
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// The mark shown for a control or format character of a UTF-8 text (C1
+// controls, the bidirectional controls, joiners, separators...).
+constexpr char32_t kControlMark = 0xFFFD;
+
+// One character as shown.
+struct TGlyph {
+  char32_t Char = ' ';
+  std::array<char32_t, kCellMarks> Marks{};  // combining marks drawn on it
+  uint8_t Width = 1;                         // cells: 1 or 2
+  bool Control = false;                      // kControlMark standing for a control
+  // Two glyphs show the same character (and marks).
+  bool SameAs(const TGlyph& other) const { return Char == other.Char && Marks == other.Marks; }
+};
+
+// The characters of a line's bytes, compressed and masked as the options
+// say. In the table form each byte is one character of one cell. In the
+// UTF-8 form a sequence is one character (masked: one placeholder cell),
+// combining marks go onto the character before them, controls and format
+// characters show as kControlMark, and a byte that is no valid UTF-8 shows
+// as its code page 866 glyph. The display table is compare's DisplayTable.
+void LineGlyphs(std::string_view bytes, TTextForm form, const TCompareOptions& options,
+                std::vector<TGlyph>& glyphs);
+
+// Cells the glyphs take.
+int64_t GlyphColumns(const std::vector<TGlyph>& glyphs);
+
+// True when the bytes are valid UTF-8 holding at least one multi-byte
+// sequence.
+bool IsMultibyteUtf8(std::string_view bytes);
+
+// The form a single text (a file name) is shown in: UTF-8 when it is valid
+// UTF-8 with a multi-byte sequence, else the table form.
+TTextForm FormOfText(std::string_view bytes);
+
+// How the cells of a row are coloured: every cell in Attr, or, with a
+// partner, each character in Attr where it is the same as the partner's
+// character at the same index (a blank past either end) and in DiffersAttr
+// where not. With ControlsStandOut the marks of controls are in DiffersAttr.
+struct TRowColors {
+  uint8_t Attr = 0x07;
+  uint8_t DiffersAttr = 0x07;
+  const std::vector<TGlyph>* Partner = nullptr;
+  bool ControlsStandOut = false;
+};
+
+// The width cells shown from column firstColumn (1-based) on: a character
+// two cells wide that is cut by either edge leaves a blank there, and blanks
+// fill the cells past the line's end.
+void SliceCells(const std::vector<TGlyph>& glyphs, int32_t firstColumn, int32_t width,
+                const TRowColors& colors, std::vector<TCell>& cells);
+
+// The cells of a text (a file name) in one attribute, at most maxCells: in
+// the UTF-8 form as a line is, in the table form each byte as its code page
+// 866 glyph.
+std::vector<TCell> TextCells(std::string_view bytes, TTextForm form, uint8_t attr,
+                             int32_t maxCells);
+
+// The cells' characters as UTF-8 (the second cells of wide characters give
+// nothing).
+std::string CellsUtf8(const std::vector<TCell>& cells);

@@ -1,0 +1,110 @@
+#include "viewer/text_views.h"
+
+#include <cstring>
+
+#include "compare/codepages.h"
+#include "linestore/lines.h"
+
+namespace {
+
+constexpr int32_t kFixedSteps = 3;  // Auto, Default, UTF-8
+
+int32_t StepCount() { return kFixedSteps + std::max<int32_t>(CodePageList.Count - 1, 0); }
+
+// Makes the display table of the code-page list's entry active.
+void UseCodePage(int32_t index) {
+  TCodePage page;
+  Seek(CodePageList, index);
+  Get(CodePageList, &page);
+  std::memcpy(DisplayTable, page.Display, sizeof(DisplayTable));
+}
+
+}  // namespace
+
+TTextForm DecideFileForm(TRecordList& lines, const uint8_t*& bom) {
+  bom = nullptr;
+  if (lines.Count == 0) return TTextForm::Table;
+  SavePosition(lines);
+  bool valid = true;
+  bool multibyte = false;
+  bool first = true;
+  First(lines);
+  do {
+    const TLineEntry& entry = CurrentLine(lines);
+    if (entry.Text == nullptr) continue;
+    const std::string_view text = WholeLine(entry.Text);
+    if (first && text.starts_with(kUtf8Bom)) bom = entry.Text;
+    first = false;
+    if (!valid) continue;
+    // Plain ASCII lines settle nothing; one bad sequence settles it all.
+    bool ascii = true;
+    for (const char c : text) {
+      if (static_cast<uint8_t>(c) >= 0x80) {
+        ascii = false;
+        break;
+      }
+    }
+    if (ascii) continue;
+    if (IsMultibyteUtf8(text)) {
+      multibyte = true;
+    } else {
+      valid = false;
+      if (bom != nullptr) break;
+    }
+  } while (Next(lines));
+  RestorePosition(lines);
+  if (bom != nullptr) return TTextForm::Utf8;
+  return valid && multibyte ? TTextForm::Utf8 : TTextForm::Table;
+}
+
+void DecideTextViews(TTextViews& views, TRecordList& file1, TRecordList& file2) {
+  views = TTextViews{};
+  views.Auto1 = DecideFileForm(file1, views.Bom1);
+  views.Auto2 = DecideFileForm(file2, views.Bom2);
+  if (CodePageList.Count > 0) UseCodePage(0);
+}
+
+TTextForm PaneForm(const TTextViews& views, int pane) {
+  switch (views.Step) {
+    case 0:
+      return pane == 1 ? views.Auto1 : views.Auto2;
+    case 2:
+      return TTextForm::Utf8;
+    default:
+      return TTextForm::Table;
+  }
+}
+
+void StepTextView(TTextViews& views) {
+  views.Step = (views.Step + 1) % StepCount();
+  if (CodePageList.Count > 0) {
+    UseCodePage(views.Step >= kFixedSteps ? views.Step - kFixedSteps + 1 : 0);
+  }
+}
+
+std::string TextViewName(const TTextViews& views) {
+  switch (views.Step) {
+    case 0:
+      return "Auto";
+    case 1:
+      return "Default";
+    case 2:
+      return "UTF-8";
+    default:
+      break;
+  }
+  TCodePage page;
+  Seek(CodePageList, views.Step - kFixedSteps + 1);
+  Get(CodePageList, &page);
+  return std::string(reinterpret_cast<const char*>(page.Name + 1), page.Name[0]);
+}
+
+void EntryGlyphs(const TTextViews& views, int pane, const uint8_t* text,
+                 const TCompareOptions& options, std::vector<TGlyph>& glyphs) {
+  std::string_view bytes = WholeLine(text);
+  const TTextForm form = PaneForm(views, pane);
+  if (form == TTextForm::Utf8 && text == (pane == 1 ? views.Bom1 : views.Bom2)) {
+    bytes.remove_prefix(kUtf8Bom.size());
+  }
+  LineGlyphs(bytes, form, options, glyphs);
+}

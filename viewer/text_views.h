@@ -1,0 +1,45 @@
+// Which text form each pane shows its file in: the form decided for each
+// file when the viewer opens ("Auto"), or one the T key chose for both
+// panes: Default (the built-in table), UTF-8, or one of the code-page files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "compare/options.h"
+#include "linestore/records.h"
+#include "viewer/text_cells.h"
+
+struct TTextViews {
+  TTextForm Auto1 = TTextForm::Table;  // the first file's own form
+  TTextForm Auto2 = TTextForm::Table;  // the second file's
+  const uint8_t* Bom1 = nullptr;  // the first line's text when it starts with a byte order mark
+  const uint8_t* Bom2 = nullptr;
+  int32_t Step = 0;  // 0 Auto, 1 Default, 2 UTF-8, 3 and on the code-page files after Default
+};
+
+// A file's own form: UTF-8 when its lines are valid UTF-8 and hold at least
+// one multi-byte sequence, or when its first line starts with a byte order
+// mark (bom then holds that line's stored text); the table form otherwise.
+// The list keeps its position.
+TTextForm DecideFileForm(TRecordList& lines, const uint8_t*& bom);
+
+// Decides both files' forms, back at Auto with the Default table.
+void DecideTextViews(TTextViews& views, TRecordList& file1, TRecordList& file2);
+
+// The form pane 1 or 2 shows its file in now.
+TTextForm PaneForm(const TTextViews& views, int pane);
+
+// Steps on to the next entry of the list (after the last, back to Auto) and
+// makes its display table active.
+void StepTextView(TTextViews& views);
+
+// The name of the current entry: "Auto", "Default", "UTF-8" or the
+// code-page file's name.
+std::string TextViewName(const TTextViews& views);
+
+// The glyphs a pane shows for a stored line's whole text (the byte order
+// mark of the file's first line left out in the UTF-8 form).
+void EntryGlyphs(const TTextViews& views, int pane, const uint8_t* text,
+                 const TCompareOptions& options, std::vector<TGlyph>& glyphs);
