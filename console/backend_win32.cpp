@@ -110,13 +110,17 @@ WCHAR Glyph(const TCell& cell) {
   return length >= 1 ? composed[0] : static_cast<WCHAR>(cell.Char);
 }
 
-// A cell as it goes out, with the halves of a wide character marked.
+// A cell as it goes out, with the halves of a wide character marked. The
+// second half holds a zero-width space: the Win32 console takes the pair
+// from the halves' marks, and a console that writes every cell's character
+// to a terminal (Wine's) sends the wide character once, followed by
+// nothing the terminal gives a cell to.
 CHAR_INFO OutCell(const TCell& cell, const TCell* previous) {
   CHAR_INFO out{};
   out.Attributes = cell.Attr;
   if (cell.Char == kWideTail) {
     const WCHAR head = previous != nullptr ? Glyph(*previous) : L' ';
-    out.Char.UnicodeChar = head == 0xFFFD ? L' ' : head;
+    out.Char.UnicodeChar = head == 0xFFFD ? L' ' : 0x200B;
     if (head != 0xFFFD) out.Attributes |= COMMON_LVB_TRAILING_BYTE;
     return out;
   }
@@ -128,7 +132,8 @@ CHAR_INFO OutCell(const TCell& cell, const TCell* previous) {
 }
 
 int32_t Packed(const CHAR_INFO& cell) {
-  return static_cast<int32_t>(cell.Char.UnicodeChar | (static_cast<uint32_t>(cell.Attributes) << 16));
+  return static_cast<int32_t>(cell.Char.UnicodeChar |
+                              (static_cast<uint32_t>(cell.Attributes) << 16));
 }
 
 int32_t Packed(const TCell& cell) { return Packed(OutCell(cell, nullptr)); }

@@ -22,6 +22,19 @@ constexpr size_t kShortDirectory = 5;
 constexpr uint8_t kRulerTick = 0xC2;  // ┬
 constexpr uint8_t kRulerFive = 0xB3;  // │
 
+// Drops the bytes of a UTF-8 sequence that a shortening cut short, just
+// before the "..." that ends it (or at the end).
+void DropCutSequence(std::string& shown) {
+  const bool dots = shown.ends_with("...");
+  size_t end = dots ? shown.size() - 3 : shown.size();
+  size_t k = end;
+  while (k > 0 && (static_cast<uint8_t>(shown[k - 1]) & 0xC0) == 0x80) --k;
+  if (k == 0 || static_cast<uint8_t>(shown[k - 1]) < 0xC0) return;
+  const std::string_view tail(shown.data() + k - 1, end - (k - 1));
+  if (IsMultibyteUtf8(tail)) return;
+  shown.erase(k - 1, end - (k - 1));
+}
+
 // The path shortened to fit in maxCells cells and drawn from (col, row) in
 // its own text form; gives the cells drawn. ShortenPath counts bytes: the longest shortened form
 // whose cells fit is taken, and a UTF-8 character cut by the shortening
@@ -31,19 +44,7 @@ int32_t PutName(std::string_view path, int32_t maxCells, int row, int col, uint8
   const TTextForm form = FormOfText(path);
   auto cellsOf = [&](int32_t limit) {
     std::string shown = ShortenPath(path, limit);
-    if (form == TTextForm::Utf8 && shown.size() < path.size()) {
-      // Drop the bytes of a sequence the cut left incomplete before "...".
-      const bool dots = shown.ends_with("...");
-      std::string head = dots ? shown.substr(0, shown.size() - 3) : shown;
-      size_t keep = head.size();
-      size_t k = head.size();
-      while (k > 0 && (static_cast<uint8_t>(head[k - 1]) & 0xC0) == 0x80) --k;
-      if (k > 0 && static_cast<uint8_t>(head[k - 1]) >= 0xC0 &&
-          !IsMultibyteUtf8(head.substr(k - 1))) {
-        keep = k - 1;
-      }
-      shown = head.substr(0, keep) + (dots ? "..." : "");
-    }
+    if (form == TTextForm::Utf8 && shown.size() < path.size()) DropCutSequence(shown);
     return TextCells(shown, form, attr, 1 << 20);
   };
   std::vector<TCell> cells = cellsOf(static_cast<int32_t>(path.size()));
@@ -174,7 +175,9 @@ void DrawFrame(TViewer& viewer, bool titlesOnly) {
   const uint8_t attr = RoleColor(clFrame);
   ClipDrawBox(1, 1, cols, 3, attr);
   // The text form both panes are shown in, on the top edge.
-  ClipPutString(" " + TextViewName(viewer.Text) + " ", 1, 3, attr);
+  std::string formName(1, ' ');
+  formName.append(TextViewName(viewer.Text)).push_back(' ');
+  ClipPutString(formName, 1, 3, attr);
   view.PaneRows = PaneRowsFor(rows, viewer.Options.Horizontal != 0);
   if (viewer.Options.Horizontal) {
     ClipPutString(kHelpHint, 1, cols - 10, attr);
