@@ -19,6 +19,7 @@
 #include <curses.h>
 #include <term.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #include <algorithm>
 #include <array>
@@ -28,11 +29,10 @@
 #include <new>
 #include <string>
 #include <vector>
-#include <wchar.h>
 
 #include "console/backend.h"
-#include "console/unicode_width.h"
 #include "console/posix_terminal.h"
+#include "console/unicode_width.h"
 
 TTerminal Term;
 
@@ -444,8 +444,7 @@ bool BackendBeginFullScreen(bool& blankScreen) {
   gOut.SavedCol = gOut.TermCol;
   gOut.SavedRow = gOut.TermRow;
   gOut.SavedColKnown = gOut.ColKnown && !gOut.PendingWrap;
-  gOut.FullShadow.assign(static_cast<size_t>(gOut.Width) * gOut.Height,
-                         TCell{' ', gOut.Plain});
+  gOut.FullShadow.assign(static_cast<size_t>(gOut.Width) * gOut.Height, TCell{' ', gOut.Plain});
   werase(stdscr);
   clearok(curscr, TRUE);
   wnoutrefresh(stdscr);
@@ -499,8 +498,7 @@ void BackendScrollScreen() {
   gOut.Out += '\n';
   gOut.ColKnown = false;  // the terminal may add a carriage return
   std::move(gOut.LineShadow.begin() + gOut.Width, gOut.LineShadow.end(), gOut.LineShadow.begin());
-  std::fill(gOut.LineShadow.end() - gOut.Width, gOut.LineShadow.end(),
-            TCell{' ', gOut.Plain});
+  std::fill(gOut.LineShadow.end() - gOut.Width, gOut.LineShadow.end(), TCell{' ', gOut.Plain});
 }
 
 void BackendClearScreen() {

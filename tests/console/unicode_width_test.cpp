@@ -1,5 +1,7 @@
 // The width table and the UTF-8 helpers of the console layer, and how the
 // cell grid keeps wide characters whole.
+#include "console/unicode_width.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "console/console.h"
 #include "console/memory_console.h"
-#include "console/unicode_width.h"
 
 namespace {
 
@@ -66,7 +67,9 @@ TEST(Utf8, DecodeValidAndInvalidSequences) {
       {"\xE0\x80\xAF", 0, 0},      // overlong, three bytes
       {"\xED\xA0\x80", 0, 0},      // surrogate
       {"\xF4\x90\x80\x80", 0, 0},  // past U+10FFFF
-      {"\xE4\xB8" "A", 0, 0},      // continuation missing
+      {"\xE4\xB8"
+       "A",
+       0, 0},  // continuation missing
       {"\xFF", 0, 0},
   };
   for (const TCase& c : cases) {
@@ -87,7 +90,9 @@ TEST(PutCells, WideCharactersStayWhole) {
   MemReset(6, 2);
   const std::vector<TCell> wide = {Cell(0x4E2D), Cell(kWideTail), Cell(U'a')};
   PutCells(wide, 1, 1);
-  EXPECT_EQ(MemRowUtf8(1), "\xE4\xB8\xAD" "a   ");
+  EXPECT_EQ(MemRowUtf8(1),
+            "\xE4\xB8\xAD"
+            "a   ");
   EXPECT_EQ(MemCell(2, 1).Char, kWideTail);
   // A narrow cell over the second half blanks the first.
   PutString("x", 1, 2, 0x07);

@@ -1,0 +1,315 @@
+// Text as it is written: the two text forms, the per-file decision, controls
+// shown as visible marks, wide characters and combining marks in the cells,
+// character-wise highlighting, the T key, and golden screens of UTF-8 text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "compare/temp_dir.h"
+#include "console/cp866.h"
+#include "console/unicode_width.h"
+#include "screen_text.h"
+#include "viewer/text_cells.h"
+#include "viewer/text_views.h"
+#include "viewer_env.h"
+
+namespace {
+
+// The glyphs' characters (and marks) as UTF-8, wide ones followed by "|".
+std::string Shown(std::string_view bytes, TTextForm form, TCompareOptions options = {}) {
+  std::vector<TGlyph> glyphs;
+  LineGlyphs(bytes, form, options, glyphs);
+  std::string out;
+  for (const TGlyph& g : glyphs) {
+    out += Utf8Encode(g.Char);
+    for (const char32_t m : g.Marks) {
+      if (m != 0) out += Utf8Encode(m);
+    }
+    if (g.Width == 2) out += "|";
+  }
+  return out;
+}
+
+class TextTest : public ViewerTest {};
+
+TEST_F(TextTest, GlyphsOfBothForms) {
+  TCompareOptions mask;
+  mask.Mask = 1;
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    TTextForm Form;
+    TCompareOptions Options;
+    std::string Expected;
+  };
+  const TTextForm t = TTextForm::Table;
+  const TTextForm u = TTextForm::Utf8;
+  const std::vector<TCase> cases = {
+      {"table: UTF-8 bytes as CP866 glyphs", "K\xC3\xB6ln", t, {}, "K├╢ln"},
+      {"table: CP866 Cyrillic", "\x8F\xE0\xA8\xA2\xA5\xE2", t, {}, "Привет"},
+      {"UTF-8: accents",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e",
+       u,
+       {},
+       "Grüße"},
+      {"UTF-8: Cyrillic", "\xD0\x9F\xD1\x80\xD0\xB8", u, {}, "При"},
+      {"UTF-8: CJK takes two cells",
+       "a\xE4\xB8\xAD"
+       "b",
+       u,
+       {},
+       "a中|b"},
+      {"UTF-8: emoji takes two cells", "\xF0\x9F\x98\x80", u, {}, "😀|"},
+      {"UTF-8: combining mark on its character", "e\xCC\x81t", u, {}, "e\xCC\x81t"},
+      {"UTF-8: mark at the start goes on a blank", "\xCC\x81x", u, {}, " \xCC\x81x"},
+      {"UTF-8: third mark dropped", "a\xCC\x81\xCC\x82\xCC\x83", u, {}, "a\xCC\x81\xCC\x82"},
+      {"UTF-8: C0 bytes as CP866 glyphs, DEL as its glyph", "\x1B[\x07\x7F", u, {}, "←[•⌂"},
+      {"UTF-8: C1 control as UTF-8 is a mark",
+       "a\xC2\x9B"
+       "b",
+       u,
+       {},
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"UTF-8: U+0085 NEL is a mark", "\xC2\x85", u, {}, "\xEF\xBF\xBD"},
+      {"UTF-8: RLO is a mark",
+       "a\xE2\x80\xAE"
+       "b",
+       u,
+       {},
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"UTF-8: LRM, RLM, ALM, isolates are marks",
+       "\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C\xE2\x81\xA6\xE2\x81\xA9",
+       u,
+       {},
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"UTF-8: zero width joiner and line separator are marks",
+       "\xE2\x80\x8D\xE2\x80\xA8",
+       u,
+       {},
+       "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"UTF-8: invalid bytes as CP866 glyphs", "a\xFF\xC3(\x80", u, {}, "a\xC2\xA0├(А"},
+      {"UTF-8: overlong form is invalid", "\xC0\xAF", u, {}, "└п"},
+      {"UTF-8 masked: one placeholder per character", "K\xC3\xB6ln \xE4\xB8\xAD", u, mask,
+       "K•ln •"},
+      {"UTF-8 masked: invalid bytes one each", "\xFF\xFE", u, mask, "••"},
+      {"table masked: one per byte", "K\xC3\xB6ln", t, mask, "K••ln"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(Shown(c.Bytes, c.Form, c.Options), c.Expected) << c.Name;
+}
+
+TEST_F(TextTest, EachFileGetsItsOwnForm) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Lines;
+    TTextForm Expected;
+    bool Bom;
+  };
+  const std::vector<TCase> cases = {
+      {"ASCII only", {"plain", "text"}, TTextForm::Table, false},
+      {"valid UTF-8 with a multi-byte sequence", {"plain", "K\xC3\xB6ln"}, TTextForm::Utf8, false},
+      {"one invalid byte anywhere", {"K\xC3\xB6ln", "caf\xE9"}, TTextForm::Table, false},
+      {"code page 866 Cyrillic", {"\x8F\xE0\xA8\xA2\xA5\xE2"}, TTextForm::Table, false},
+      {"a byte order mark", {"\xEF\xBB\xBFplain"}, TTextForm::Utf8, true},
+      {"a byte order mark, invalid bytes later", {"\xEF\xBB\xBF", "\xFF"}, TTextForm::Utf8, true},
+      {"the only multi-byte sequence past 255 bytes",
+       {std::string(300, 'a') + "\xC3\xB6"},
+       TTextForm::Utf8,
+       false},
+      {"a sequence cut at the line's end", {"abc\xC3"}, TTextForm::Table, false},
+      {"empty", {}, TTextForm::Table, false},
+  };
+  for (const TCase& c : cases) {
+    ASSERT_TRUE(FillTestLines(File1Lines, c.Lines));
+    const uint8_t* bom = nullptr;
+    EXPECT_EQ(DecideFileForm(File1Lines, bom), c.Expected) << c.Name;
+    EXPECT_EQ(bom != nullptr, c.Bom) << c.Name;
+  }
+}
+
+TEST_F(TextTest, SliceKeepsWideCharactersWholeAtBothEdges) {
+  std::vector<TGlyph> glyphs;
+  LineGlyphs(
+      "a\xE4\xB8\xAD\xE6\x96\x87"
+      "b",
+      TTextForm::Utf8, {}, glyphs);  // a 中 文 b
+  std::vector<TCell> cells;
+  auto text = [&](int32_t first, int32_t width) {
+    SliceCells(glyphs, first, width, TRowColors{}, cells);
+    EXPECT_EQ(static_cast<int32_t>(cells.size()), width);
+    return CellsUtf8(cells);
+  };
+  EXPECT_EQ(text(1, 7), "a中文b ");
+  EXPECT_EQ(text(1, 4), "a中 ") << "文 does not fit at the right edge: a blank";
+  EXPECT_EQ(text(3, 4), " 文b") << "中 cut at the left edge: a blank";
+  EXPECT_EQ(text(4, 2), "文");
+  EXPECT_EQ(text(9, 3), "   ");
+}
+
+TEST_F(TextTest, HighlightingComparesCharacters) {
+  std::vector<TGlyph> mine;
+  std::vector<TGlyph> theirs;
+  LineGlyphs(
+      "Gr\xC3\xBC\xC3\x9F"
+      "e",
+      TTextForm::Utf8, {}, mine);                            // Grüße
+  LineGlyphs("Gr\xC3\xBCsse", TTextForm::Utf8, {}, theirs);  // Grüsse
+  std::vector<TCell> cells;
+  SliceCells(mine, 1, 7, TRowColors{0x4F, 0x4E, &theirs, false}, cells);
+  std::string attrs;
+  for (const TCell& c : cells) attrs.push_back(c.Attr == 0x4E ? 'Y' : 'R');
+  // G r ü same; ß/s and e/s differ; the blank past the end against "e".
+  EXPECT_EQ(attrs, "RRRYYYR");
+  // Byte-wise the lines would differ from the third byte on; the same text
+  // in the two forms (CP866 bytes against UTF-8) has no differing character.
+  std::vector<TGlyph> cp866;
+  LineGlyphs("\x8F\xE0\xA8", TTextForm::Table, {}, cp866);
+  LineGlyphs("\xD0\x9F\xD1\x80\xD0\xB8", TTextForm::Utf8, {}, theirs);
+  SliceCells(cp866, 1, 3, TRowColors{0x4F, 0x4E, &theirs, false}, cells);
+  for (const TCell& c : cells) EXPECT_EQ(c.Attr, 0x4F);
+}
+
+// --- Golden screens -----------------------------------------------------------
+
+TEST_F(TextTest, GoldenWideCharactersAtThePaneEdgeAndCombiningMarks) {
+  Reset(60, 10);
+  std::string cjk;  // twelve ideographs: 24 cells, the text area's width
+  for (int i = 0; i < 12; ++i) cjk += i % 2 == 0 ? "\xE4\xB8\xAD" : "\xE6\x96\x87";
+  Load({"same", cjk, "x" + cjk, "e\xCC\x81t\xC3\xA9 cafe\xCC\x81", "same"},
+       {"same", cjk, "y" + cjk, "ete cafe", "same"});
+  Open();
+  Press(keys::Home);
+  EXPECT_EQ(CompareWithFixture("utf8_wide_edge",
+                               "UTF-8: 24 cells of CJK fill the text area; one cell more leaves a "
+                               "blank at the edge; combining marks"),
+            "");
+  // The last ideograph of row 6 would need cells 29 and 30 of the first
+  // pane: cell 29 is a blank and the separator column is untouched.
+  EXPECT_EQ(MemCell(29, 6).Char, U' ');
+  EXPECT_EQ(MemCell(30, 6).Char, U' ');
+  EXPECT_EQ(MemCell(29, 5).Char, kWideTail) << "row 5: the twelfth ideograph fills cells 28 and 29";
+}
+
+// A code page 866 file beside its UTF-8 copy: Cyrillic on both sides; the
+// rows differ byte for byte but no character is highlighted.
+TEST_F(TextTest, GoldenCp866PaneBesideUtf8Pane) {
+  Reset(60, 10);
+  Load({"\x8F\xE0\xA8\xA2\xA5\xE2, \xAC\xA8\xE0!", "ASCII line"},
+       {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80!",
+        "ASCII line"});
+  Open();
+  EXPECT_EQ(CompareWithFixture("utf8_beside_cp866", "a CP866 file beside its UTF-8 copy"), "");
+}
+
+// A Cyrillic line of 300 characters (600 bytes): shown whole, scrolled
+// right past cell 255, with the ruler going on.
+TEST_F(TextTest, GoldenLongLineScrolledRight) {
+  Reset(60, 10);
+  std::string cyrillic;
+  for (int i = 0; i < 300; ++i) cyrillic += i % 10 == 9 ? std::string("|") : "\xD0\xB6";
+  cyrillic += "END";
+  Load({"same", cyrillic, "same"}, {"same", cyrillic + "!", "same"});
+  Open();
+  Press(keys::R);
+  for (int i = 0; i < 140; ++i) Press(keys::Right);
+  EXPECT_EQ(ViewState.FirstColumn, 281);
+  EXPECT_EQ(CompareWithFixture("utf8_long_line_right",
+                               "a 300-character Cyrillic line at FirstColumn 281, rulers"),
+            "");
+  for (int i = 0; i < 20; ++i) Press(keys::Right);
+  EXPECT_EQ(ViewState.FirstColumn, 305) << "the longest line, 304 cells, and a little";
+}
+
+// T steps through Auto, Default, UTF-8 and back: the frame names each, the
+// panes follow.
+TEST_F(TextTest, GoldenEachTStep) {
+  Reset(60, 8);
+  Load({"K\xC3\xB6ln \x8F\xE0\xA8", "same"}, {"K\xC3\xB6ln \xD0\x9F\xD1\x80\xD0\xB8", "same"});
+  Open();
+  EXPECT_EQ(CompareWithFixture("utf8_t_auto", "T: Auto (first file CP866, second UTF-8)"), "");
+  Press(keys::T);
+  EXPECT_EQ(CompareWithFixture("utf8_t_default", "T: Default"), "");
+  Press(keys::T);
+  EXPECT_EQ(CompareWithFixture("utf8_t_utf8", "T: UTF-8"), "");
+  Press(keys::T);
+  EXPECT_EQ(CompareWithFixture("utf8_t_auto", "T: Auto (first file CP866, second UTF-8)"), "");
+}
+
+// Controls from a file and in a file name reach no terminal as themselves.
+TEST_F(TextTest, GoldenControlsInTextAndNames) {
+  Reset(60, 8);
+  File1Name =
+      "/tmp/rlo-\xE2\x80\xAE"
+      "txt.exe";
+  File2Name =
+      "/tmp/\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB-\xC2\x9B"
+      "31m.txt";
+  Load({"abc \xE2\x80\xAE"
+        "evil \xC2\x9B"
+        "31m",
+        "x\x1B[2Jy", "same"},
+       {"abc \xE2\x80\xAD"
+        "evil \xC2\x9B"
+        "31m",
+        "x\x1B[2Jy", "same"});
+  Open();
+  EXPECT_EQ(
+      CompareWithFixture("utf8_controls",
+                         "RLO, C1 CSI and ESC in lines and names; marks in the differing colour"),
+      "");
+  for (int row = 1; row <= 8; ++row) {
+    for (int col = 1; col <= 60; ++col) {
+      const char32_t c = MemCell(col, row).Char;
+      EXPECT_FALSE(c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E))
+          << "row " << row << " col " << col;
+    }
+  }
+}
+
+TEST_F(TextTest, MaskedMultibyteCharacterIsOneCell) {
+  Reset(60, 8);
+  Options.Compare.Mask = 1;
+  Load({"K\xC3\xB6ln \xE4\xB8\xAD!", "same"}, {"Koln", "same"});
+  Open();
+  Press(keys::Home);
+  EXPECT_TRUE(MemRowUtf8(4).starts_with("   1 K•ln •!   ")) << MemRowUtf8(4);
+}
+
+TEST_F(TextTest, ByteOrderMarkIsNotShown) {
+  Reset(60, 8);
+  Load({"\xEF\xBB\xBF\xD0\x96", "same"}, {"\xD0\x96", "same"});
+  Open();
+  Press(keys::Home);
+  EXPECT_TRUE(MemRowUtf8(4).starts_with("   1 Ж ")) << MemRowUtf8(4);
+  Press(keys::T);  // Default: the mark's bytes as their glyphs
+  EXPECT_TRUE(MemRowUtf8(4).starts_with("   1 я╗┐╨Ц ")) << MemRowUtf8(4);
+}
+
+TEST_F(TextTest, TStepsThroughTheCodePageFiles) {
+  TTempDir dir;
+  std::string page(512, '\0');
+  for (int b = 0; b < 256; ++b) page[b] = static_cast<char>(b == 'a' ? 'b' : b);
+  dir.Write("LTW-ROT.CP", page);
+  DoneCodePages();
+  ASSERT_TRUE(InitCodePages(dir.Path.string()));
+  Reset(60, 8);
+  Load({"abc", "same"}, {"abd", "same"});
+  Open();
+  std::vector<std::string> names;
+  for (int i = 0; i < 5; ++i) {
+    const std::string top = MemRowText(1);
+    names.push_back(top.substr(3, top.find(' ', 3) - 3));
+    if (i == 3) {
+      EXPECT_EQ(MemRowUtf8(4).substr(0, 8), "   1 bbc") << "the file's table";
+    }
+    Press(keys::T);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Auto", "Default", "UTF-8", "ROT", "Auto"}));
+  EXPECT_EQ(MemRowUtf8(4).substr(0, 8), "   1 abc") << "back to the Default table";
+}
+
+}  // namespace
