@@ -6,15 +6,18 @@ Into a pipe (no terminal, no standard input): a missing file, a directory, a
 file the user may not read (run as an unprivileged user), a FIFO fed by a
 writer, files with NUL bytes, a file with every byte value, a 1 MiB line,
 lines of 254, 255 and 256 characters and a tab at column 252, each mix of
-line ends (also split between two reads), a name with escape sequences, and
-output into a pipe that closes early.
+line ends (also split between two reads), a name with escape sequences,
+UTF-8 text and a UTF-8 name holding a right-to-left override (U+202E) and a
+C1 control (U+009B, CSI) as UTF-8, and output into a pipe that closes early.
 
 In tmux (a real terminal): a file name holding escape sequences, a carriage
 return, a bell and a backspace is shown as glyphs and changes nothing on the
 terminal; a file too big for an address-space limit ends with exit code 3
 and the terminal intact, and so does the terminal library running out of
 memory as the viewer starts (--alloc-fault: a preloaded library that fails
-one allocation).
+one allocation). In the viewer, a UTF-8 file and a UTF-8 name holding a
+right-to-left override, a C1 CSI and ESC show them as visible marks: none
+reaches the terminal, whose title, modes and screen stay as they were.
 
     bad_inputs.py --program PATH [--alloc-fault LIBRARY]
 
@@ -98,6 +101,11 @@ class Case:
 
 X = b"x"
 EVERY_BYTE = bytes(range(256))
+# UTF-8 text with a right-to-left override, a C1 CSI as UTF-8, a left-to-right
+# isolate, an ESC sequence and a letter beyond ASCII.
+RLO = "\u202e"
+C1_CSI = "\u009b"
+UTF8_CONTROLS = ("abc %sevil %s31m \u2066x \x1b[2J K\u00f6ln\n" % (RLO, C1_CSI)).encode()
 
 # Two files each; the output is the load, the verdict and the closing line.
 PAIRS = [
@@ -131,6 +139,12 @@ PAIRS = [
          X * 32767 + b"\n\ny\n", 0),
     Case("line ends: an empty last line is a line", b"a\n\n", b"a\n", 1),
     Case("line ends: none at the end", b"a\nb", b"a\nb\n", 0),
+    Case("UTF-8 with RLO, C1 CSI and ESC, identical", UTF8_CONTROLS * 3,
+         UTF8_CONTROLS.replace(b"\n", b"\r\n") * 3, 0),
+    Case("UTF-8 with RLO, C1 CSI and ESC, the override changed", UTF8_CONTROLS,
+         UTF8_CONTROLS.replace(RLO.encode(), "\u202d".encode()), 1),
+    Case("UTF-8 with RLO, C1 CSI and ESC, mask mode", UTF8_CONTROLS,
+         UTF8_CONTROLS.replace(RLO.encode(), "\u202d".encode()), 0, ("-b", "-m")),
 ]
 
 
@@ -241,6 +255,24 @@ def escape_name_into_pipe(program, scratch):
     return check(run([program, "-b", name, b]), 0, compared(name, b, 0))
 
 
+def utf8_name_into_pipe(program, scratch):
+    """Into a pipe a UTF-8 name with an override and a C1 CSI goes out
+    byte for byte."""
+    name = scratch.path("rlo-%stxt.exe-%s31m" % (RLO, C1_CSI))
+    with open(name.encode(), "wb") as f:
+        f.write(b"a\n")
+    b = scratch.write("b.txt", "a\n")
+    result = run([program, "-b", name.encode(), b])
+    expected = compared(name, b, 0).encode()
+    problems = []
+    if result.returncode != 0:
+        problems.append("exit code %d, expected 0" % result.returncode)
+    got = caserunner.without_spinner(result.stdout.decode("latin-1")).encode("latin-1")
+    if got != expected:
+        problems.append("standard output differs:\n  got      %r\n  expected %r" % (got, expected))
+    return "; ".join(problems)
+
+
 def closed_pipe(program, scratch):
     """Output into a pipe whose reader is gone: the run ends at once with
     status 141 (128 + SIGPIPE), SIGPIPE ignored or not; here a long load,
@@ -326,6 +358,41 @@ def escape_name_on_terminal(program, scratch):
         tmux.close()
 
 
+def utf8_controls_in_viewer(program, scratch):
+    """The viewer on a UTF-8 file holding an override, a C1 CSI, an isolate
+    and ESC, named with an override and a C1 CSI: each control shows as a
+    visible mark (ESC as its glyph), none reaches the terminal; the title,
+    the modes and the shell's screen stay as they were."""
+    tmux = tmux_or_skip()
+    if tmux is None:
+        return "skip: tmux is not installed"
+    try:
+        name = "rlo-%stxt-%s31m.txt" % (RLO, C1_CSI)
+        with open(scratch.path(name).encode(), "wb") as f:
+            f.write(UTF8_CONTROLS + b"same\n")
+        b = scratch.write("b.txt",
+                          UTF8_CONTROLS.replace(RLO.encode(), "\u202d".encode()) + b"same\n")
+        title = tmux.flag("pane_title")
+        run_ = tmuxdriver.Run(tmux, scratch.root, "%s \"$(cat %s)\" %s" % (
+            program, scratch.write("name", scratch.path(name).encode()), b),
+            marker="earlier line")
+        tmux.wait(lambda: "F1=Help" in tmux.row(1), "the viewer")
+        problems = []
+        text = tmux.text()
+        marked = "abc \ufffdevil \ufffd31m \ufffdx \u2190[2J K\u00f6ln"
+        if text.count(marked) != 2:
+            problems.append("the controls are not shown as marks in both panes:\n" + text)
+        if "rlo-\ufffdtxt-\ufffd31m.txt" not in tmux.row(2):
+            problems.append("the name is not shown with marks: " + tmux.row(2))
+        if any(c in text for c in (RLO, C1_CSI, "\u2066", "\x1b")):
+            problems.append("a control reached the terminal:\n" + text)
+        tmux.keys("Escape")
+        problems += ended_and_restored(run_, title, 1)
+        return "; ".join(problems)
+    finally:
+        tmux.close()
+
+
 def big_files(scratch):
     # Short lines cost far more in memory than on disk: these two files take
     # several times the address space allowed below.
@@ -395,8 +462,10 @@ CASES = [(c.name, pair_case(c)) for c in PAIRS] + [
     ("file the user may not read", unreadable_file),
     ("FIFO fed by a writer", fifo),
     ("name with escape sequences, into a pipe", escape_name_into_pipe),
+    ("UTF-8 name with RLO and C1 CSI, into a pipe", utf8_name_into_pipe),
     ("output into a pipe that closes early", closed_pipe),
     ("name with escape sequences and CR, on a terminal", escape_name_on_terminal),
+    ("UTF-8 file and name with RLO and C1 CSI, in the viewer", utf8_controls_in_viewer),
     ("too big for an address-space limit, on a terminal", address_limit_on_terminal),
     ("terminal library out of memory, on a terminal", terminal_library_out_of_memory),
 ]
