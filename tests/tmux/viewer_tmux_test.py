@@ -9,6 +9,10 @@ afterwards with the terminal's modes as they were. A resize and an ESC typed
 while the second file (a FIFO) still loads: the viewer opens at the new size.
 Without an alternate screen (TERM=linux) leaving the viewer clears it; a
 terminal that cannot move its cursor (TERM=dumb) gets the verdict instead.
+A UTF-8 pair shows as its characters (accents, Cyrillic, Greek, CJK, an
+emoji, combining marks) with every row lined up, the differing character
+highlighted, a long line scrolled right past its 255th byte, and T stepping
+through Default, UTF-8 and Auto with the name on the frame.
 
 Usage: viewer_tmux_test.py PATH-TO-ltw
 Exit status 77 (skipped) when tmux is missing.
@@ -21,7 +25,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmuxdriver  # noqa: E402
-from tmuxdriver import Failure, expect, parse_cells  # noqa: E402
+import utf8_pair  # noqa: E402
+from tmuxdriver import Failure, colours_of, expect, parse_cells  # noqa: E402
 
 TIMEOUT = 20.0
 RED = 1  # terminal colour numbers
@@ -222,6 +227,46 @@ def scenario_dumb_terminal(ltw, workdir):
                "no verdict:\n" + tmux.text())
 
 
+def scenario_utf8(ltw, workdir):
+    """The UTF-8 pair on a UTF-8 terminal."""
+    utf8_pair.write(workdir)
+    with session() as tmux:
+        start_ltw(tmux, ltw, workdir, "one.txt two.txt")
+        tmux.wait(lambda: "F1=Help" in tmux.row(1) and " Auto " in tmux.row(1), "the viewer")
+        tmux.keys("Home")
+        tmux.wait(lambda: "   1 Gr" in tmux.row(4), "line 1 on top")
+        utf8_pair.check_rows(tmux.screen(), expect)
+        # "Grüße" against "Grüsse", character by character: G, r and ü (two
+        # bytes) are the same, ß and what follows it differ.
+        colours = colours_of(parse_cells(tmux.screen(escapes=True)[3]), "Grüße")
+        expect([fg for fg, _ in colours] == [15, 15, 15, 11, 11],
+               "G r ü same, ß e differing, expected: %r" % colours)
+        # Right, two cells a step, to the end of the long line (past its
+        # 255th byte); one key at a time, as the viewer drops keys typed ahead.
+        for first_column in range(3, 103, 2):
+            row = lambda: utf8_pair.visible(tmux.row(10)).rstrip()  # noqa: E731
+            want = utf8_pair.expected_row(7, first_column=first_column)
+            before = row()
+            tmux.press("Right", lambda: row() == want, lambda: row() == before,
+                       "the long line from cell %d" % first_column)
+        # Home on the top row leaves the columns alone: down first.
+        tmux.press("Down", lambda: "   2 " in tmux.row(4), lambda: "   1 " in tmux.row(4),
+                   "line 2 on top")
+        tmux.press("Home", lambda: "   1 Gr" in tmux.row(4), lambda: "   2 " in tmux.row(4),
+                   "line 1 on top again")
+        # T: Default shows the UTF-8 bytes as code page 866 glyphs.
+        tmux.keys("t")
+        tmux.wait(lambda: " Default " in tmux.row(1), "Default on the frame")
+        tmux.wait(lambda: "Gr\u251c\u255d\u251c\u042fe" in tmux.row(4), "the bytes as glyphs")
+        tmux.keys("t")
+        tmux.wait(lambda: " UTF-8 " in tmux.row(1), "UTF-8 on the frame")
+        utf8_pair.check_rows(tmux.screen(), expect)
+        tmux.keys("t")
+        tmux.wait(lambda: " Auto " in tmux.row(1), "Auto on the frame")
+        tmux.keys("Escape")
+        check_restored(tmux, 1)
+
+
 def main():
     ltw = tmuxdriver.program_or_exit(__doc__)
     workdir = tempfile.mkdtemp(prefix="ltw-viewer-")
@@ -229,7 +274,7 @@ def main():
         write_pair(workdir)
         for scenario in (scenario_enter, scenario_escape, scenario_keypad_enter,
                          scenario_resize_and_escape_while_loading, scenario_no_second_screen,
-                         scenario_dumb_terminal):
+                         scenario_dumb_terminal, scenario_utf8):
             scenario(ltw, workdir)
             print("ok", scenario.__name__)
     except Failure as failure:

@@ -8,7 +8,9 @@ difference, that ESC ends it with exit code 1 and ENTER with 0, that the
 screen written before the viewer comes back, that Ctrl+C puts the console in
 order too, that code-page files next to the program are found (a hidden
 one replaces the display table, another one shows the code-page line of the
-help page), and that output into a file opens no viewer. (Keys from the
+help page), that output into a file opens no viewer, and that a UTF-8 pair
+shows as its characters, lined up, with the characters outside the Basic
+Multilingual Plane as a placeholder and T stepping through the text forms. (Keys from the
 console while standard input is redirected cannot be checked here: Wine's
 console reads the terminal through the program's standard input.)
 
@@ -26,6 +28,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tmux"))
 import tmuxdriver  # noqa: E402
+import utf8_pair  # noqa: E402
 from tmuxdriver import Failure, colours_of, expect, parse_cells  # noqa: E402
 
 SKIP = 77
@@ -231,6 +234,34 @@ def test_output_into_a_file_opens_no_viewer(run):
         expect("F1=Help" not in pane.text(), "the viewer was drawn:\n" + pane.text())
 
 
+def test_utf8_pair(run):
+    utf8_pair.write(run.work)
+    placeholder = "\ufffd "  # the emoji: a console cell holds one UTF-16 unit
+    with run.start("one.txt", "two.txt") as pane:
+        pane.wait_text(lambda s: "F1=Help" in s and " Auto " in s, "the viewer")
+        pane.press("Home", lambda: "   1 Gr" in top_pane_row(pane),
+                   lambda: "   1 Gr" not in top_pane_row(pane), "line 1 on top")
+        utf8_pair.check_rows(pane.screen(), expect, emoji_shown=placeholder, screen_width=WIDTH)
+        for first_column in range(3, 83, 2):
+            want = utf8_pair.expected_row(7, first_column, placeholder, WIDTH)
+            row = lambda: utf8_pair.visible(pane.screen()[9]).rstrip()  # noqa: E731
+            before = row()
+            pane.press("Right", lambda: row() == want, lambda: row() == before,
+                       "the long line from cell %d" % first_column)
+        # T: Default shows the long line's bytes as code page 866 glyphs,
+        # UTF-8 as its characters again.
+        pane.press("t", lambda: " Default " in pane.screen()[0],
+                   lambda: " Auto " in pane.screen()[0], "T: Default")
+        pane.wait_text(lambda s: "\u2568\u2562" * 22 in pane.screen()[9], "the bytes as glyphs")
+        pane.press("t", lambda: " UTF-8 " in pane.screen()[0],
+                   lambda: " Default " in pane.screen()[0], "T: UTF-8")
+        pane.wait_text(lambda s: utf8_pair.visible(pane.screen()[9]).rstrip()
+                       == utf8_pair.expected_row(7, 81, placeholder, WIDTH), "line 7 in UTF-8")
+        pane.keys("Escape")
+        status = pane.exit_status()
+        expect(status == 1, "ESC gave exit code %d" % status)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -254,7 +285,7 @@ def main():
         run = Run(options.wine, program_dir, work)
         for test in (test_esc_ends_with_1, test_enter_ends_with_0_and_code_pages,
                      test_ctrl_c_restores_the_console,
-                     test_output_into_a_file_opens_no_viewer):
+                     test_output_into_a_file_opens_no_viewer, test_utf8_pair):
             try:
                 test(run)
                 print("ok   " + test.__name__)
