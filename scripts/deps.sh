@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ libncurses-dev libgtest-dev python3)
 if [ "${1:-}" = test ]; then
-  packages+=(tmux g++-mingw-w64-x86-64 wine64 wine clang libclang-rt-14-dev clang-format util-linux)
+  packages+=(tmux g++-mingw-w64-x86-64 wine64 wine clang libclang-rt-14-dev clang-format util-linux
+             unicode-data)
 fi
 
 missing=()

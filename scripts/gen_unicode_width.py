@@ -78,6 +78,17 @@ def width_of(cp, cat, eaw):
     return 1
 
 
+_categories = {}
+
+
+def general_category_at(cp, ucd):
+    """The general category of one code point in the files of ucd (None:
+    unassigned there)."""
+    if ucd not in _categories:
+        _categories[ucd] = general_categories(ucd)
+    return _categories[ucd].get(cp)
+
+
 def format_ranges(ucd):
     cats = general_categories(ucd)
     table = [1 if cats.get(cp) in ("Cf", "Zl", "Zp") else 0 for cp in range(0x110000)]
@@ -134,6 +145,7 @@ def render(ucd):
         "",
         'constexpr const char* kUnicodeWidthVersion = "%s";' % ver,
         "",
+        "// clang-format off",
     ]
     for name, wanted in (("kZeroWidthRanges", 0), ("kDoubleWidthRanges", 2)):
         spans = ranges_of(table, wanted)
@@ -146,6 +158,7 @@ def render(ucd):
     for first, last in format_ranges(ucd):
         lines.append("    {0x%05X, 0x%05X}," % (first, last))
     lines.append("};")
+    lines.append("// clang-format on")
     lines.append("")
     return "\n".join(lines)
 
