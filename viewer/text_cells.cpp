@@ -100,30 +100,8 @@ int64_t GlyphColumns(const std::vector<TGlyph>& glyphs) {
 }
 
 bool IsMultibyteUtf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const size_t length = text.size();
-  bool multibyte = false;
-  size_t i = 0;
-  while (i < length) {
-    // Plain ASCII eight bytes at a time.
-    while (i + 8 <= length) {
-      uint64_t word = 0;
-      for (int k = 0; k < 8; ++k) word |= static_cast<uint64_t>(bytes[i + k]) << (8 * k);
-      if ((word & 0x8080808080808080ull) != 0) break;
-      i += 8;
-    }
-    if (i >= length) break;
-    if (bytes[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    char32_t c = 0;
-    const int n = Utf8Decode(bytes + i, length - i, c);
-    if (n == 0) return false;
-    multibyte = true;
-    i += static_cast<size_t>(n);
-  }
-  return multibyte;
+  const TUtf8Scan scan = ScanUtf8(text);
+  return scan.Valid && scan.Multibyte;
 }
 
 TTextForm FormOfText(std::string_view bytes) {

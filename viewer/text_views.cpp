@@ -1,6 +1,8 @@
 #include "viewer/text_views.h"
 
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "compare/codepages.h"
 #include "linestore/lines.h"
@@ -32,25 +34,17 @@ TTextForm DecideFileForm(TRecordList& lines, const uint8_t*& bom) {
   do {
     const TLineEntry& entry = CurrentLine(lines);
     if (entry.Text == nullptr) continue;
-    const std::string_view text = WholeLine(entry.Text);
+    const std::string_view text =
+        entry.Text[0] == kMaxLine ? WholeLine(entry.Text) : TextView(entry.Text);
     if (first && text.starts_with(kUtf8Bom)) bom = entry.Text;
     first = false;
-    if (!valid) continue;
-    // Plain ASCII lines settle nothing; one bad sequence settles it all.
-    bool ascii = true;
-    for (const char c : text) {
-      if (static_cast<uint8_t>(c) >= 0x80) {
-        ascii = false;
-        break;
-      }
-    }
-    if (ascii) continue;
-    if (IsMultibyteUtf8(text)) {
-      multibyte = true;
-    } else {
+    // One bad sequence settles it all.
+    const TUtf8Scan scan = ScanUtf8(text);
+    if (!scan.Valid) {
       valid = false;
-      if (bom != nullptr) break;
+      break;
     }
+    multibyte = multibyte || scan.Multibyte;
   } while (Next(lines));
   RestorePosition(lines);
   if (bom != nullptr) return TTextForm::Utf8;
@@ -59,8 +53,20 @@ TTextForm DecideFileForm(TRecordList& lines, const uint8_t*& bom) {
 
 void DecideTextViews(TTextViews& views, TRecordList& file1, TRecordList& file2) {
   views = TTextViews{};
+  // A scan of a large file takes a while: the second file is scanned on a
+  // thread of its own meanwhile (it only reads its own list), or after the
+  // first where no thread can be had.
+  std::thread second;
+  try {
+    second = std::thread([&] { views.Auto2 = DecideFileForm(file2, views.Bom2); });
+  } catch (const std::system_error&) {
+  }
   views.Auto1 = DecideFileForm(file1, views.Bom1);
-  views.Auto2 = DecideFileForm(file2, views.Bom2);
+  if (second.joinable()) {
+    second.join();
+  } else {
+    views.Auto2 = DecideFileForm(file2, views.Bom2);
+  }
   if (CodePageList.Count > 0) UseCodePage(0);
 }
 
