@@ -85,12 +85,7 @@ def build_at(commit):
     else:
         subprocess.run(["git", "-C", REPO, "worktree", "add", "-q", "--detach", source, commit],
                        check=True)
-    print("building ltw (Release) of %s in %s ..." % (commit, build), flush=True)
-    subprocess.run(["cmake", "-S", source, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-                    "-DBUILD_TESTING=OFF", "-DLTW_WERROR=OFF"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build, "--target", "ltw"], check=True,
-                   stdout=subprocess.DEVNULL)
-    return os.path.join(build, "ltw")
+    return viewer_bench.build_release(source, build)
 
 
 def main():
