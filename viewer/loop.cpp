@@ -129,7 +129,7 @@ void ActOnKeyCode(TViewer& viewer, TKeyCode key) {
       }
       return;
     case kKeyRight:
-      if (view.FirstColumn + 2 <= LongestOnScreen(viewer) + kPastTheEnd) {
+      if (LineOnScreenReaches(viewer, int64_t{view.FirstColumn} + 2 - kPastTheEnd)) {
         view.FirstColumn += 2;
         loop.RulerDue = 1;
         loop.PanesDue = 1;

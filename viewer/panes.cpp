@@ -105,7 +105,10 @@ void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntr
 
   const TCompareOptions& compare = viewer.Options.Compare;
   std::vector<TGlyph> glyphs;
-  EntryGlyphs(viewer.Text, pane, entry.Text, compare, glyphs);
+  // Only what the pane shows is made of the line: up to its last column.
+  const int64_t lastColumn =
+      static_cast<int64_t>(std::max<int32_t>(viewer.State.FirstColumn, 1)) + textWidth - 1;
+  EntryGlyphs(viewer.Text, pane, entry.Text, compare, glyphs, TGlyphLimit{lastColumn});
   std::vector<TGlyph> other;
   TRowColors colors;
   colors.Attr = RoleColor(clSame);
@@ -117,7 +120,10 @@ void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntr
       if (IsFiller(partner)) {
         colors.Attr = colors.DiffersAttr;
       } else {
-        EntryGlyphs(viewer.Text, 3 - pane, partner.Text, compare, other);
+        // The partner's characters as far as this row's indexes go.
+        const size_t indexes = glyphs.size() + static_cast<size_t>(textWidth);
+        EntryGlyphs(viewer.Text, 3 - pane, partner.Text, compare, other,
+                    TGlyphLimit{INT64_MAX, indexes});
         colors.Partner = &other;
       }
     }
@@ -136,20 +142,22 @@ std::string PaneText(const TViewer& viewer, const uint8_t* text, int32_t width) 
   return CellsUtf8(cells);
 }
 
-int64_t LongestOnScreen(TViewer& viewer) {
+bool LineOnScreenReaches(TViewer& viewer, int64_t columns) {
   TRecordList& File1Lines = viewer.File1Lines;
   TRecordList& File2Lines = viewer.File2Lines;
-  if (File1Lines.Count == 0 || File2Lines.Count == 0) return 0;
+  if (columns <= 0) return true;
+  if (File1Lines.Count == 0 || File2Lines.Count == 0) return false;
   SavePosition(File1Lines);
   SavePosition(File2Lines);
-  int64_t longest = 0;
+  bool reaches = false;
   std::vector<TGlyph> glyphs;
   auto measure = [&](const TLineEntry& entry, int pane) {
-    if (IsFiller(entry)) return;
-    EntryGlyphs(viewer.Text, pane, entry.Text, viewer.Options.Compare, glyphs);
-    longest = std::max(longest, GlyphColumns(glyphs));
+    if (reaches || IsFiller(entry)) return;
+    EntryGlyphs(viewer.Text, pane, entry.Text, viewer.Options.Compare, glyphs,
+                TGlyphLimit{columns});
+    reaches = GlyphColumns(glyphs) >= columns;
   };
-  for (int32_t i = 1; i <= viewer.State.PaneRows; ++i) {
+  for (int32_t i = 1; i <= viewer.State.PaneRows && !reaches; ++i) {
     measure(CurrentLine(File1Lines), 1);
     measure(CurrentLine(File2Lines), 2);
     const bool more1 = Next(File1Lines);
@@ -158,7 +166,7 @@ int64_t LongestOnScreen(TViewer& viewer) {
   }
   RestorePosition(File1Lines);
   RestorePosition(File2Lines);
-  return longest;
+  return reaches;
 }
 
 std::string NumberLabel(int32_t number) {

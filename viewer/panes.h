@@ -25,8 +25,9 @@ void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntr
 // past the end), as UTF-8.
 std::string PaneText(const TViewer& viewer, const uint8_t* text, int32_t width);
 
-// Cells of the longest line on the rows shown now, in either pane.
-int64_t LongestOnScreen(TViewer& viewer);
+// True when a line on the rows shown now, in either pane, takes at least
+// that many cells.
+bool LineOnScreenReaches(TViewer& viewer, int64_t columns);
 
 // The number field: right-aligned in 4 columns and a blank; five digits fill
 // all 5 columns; of six or more digits the first five are shown.

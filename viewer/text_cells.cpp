@@ -20,7 +20,12 @@ TGlyph Glyph(char32_t c, uint8_t width = 1) {
   return g;
 }
 
-void TableGlyphs(std::string_view bytes, bool mask, std::vector<TGlyph>& glyphs) {
+void TableGlyphs(std::string_view bytes, bool mask, const TGlyphLimit& limit,
+                 std::vector<TGlyph>& glyphs) {
+  if (bytes.size() > limit.Glyphs) bytes = bytes.substr(0, limit.Glyphs);
+  if (static_cast<int64_t>(bytes.size()) > limit.Columns) {
+    bytes = bytes.substr(0, static_cast<size_t>(std::max<int64_t>(limit.Columns, 0)));
+  }
   for (const char ch : bytes) {
     auto b = static_cast<uint8_t>(ch);
     if (mask && Masked(b)) b = kMaskByte;
@@ -40,43 +45,56 @@ void AddMark(char32_t mark, std::vector<TGlyph>& glyphs) {
   }
 }
 
-void Utf8Glyphs(std::string_view text, bool mask, std::vector<TGlyph>& glyphs) {
+void Utf8Glyphs(std::string_view text, bool mask, const TGlyphLimit& limit,
+                std::vector<TGlyph>& glyphs) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const size_t length = text.size();
+  int64_t columns = 0;  // cells of the glyphs so far
+  // A glyph is added while the limit allows one more; the marks that follow
+  // the last one still go onto it.
+  auto add = [&](const TGlyph& g) {
+    if (columns >= limit.Columns || glyphs.size() >= limit.Glyphs) return false;
+    glyphs.push_back(g);
+    columns += g.Width;
+    return true;
+  };
   size_t i = 0;
   while (i < length) {
     const uint8_t b = bytes[i];
     if (b < 0x80) {
-      glyphs.push_back(Glyph(kCp866ToUnicode[mask && Masked(b) ? kMaskByte : b]));
+      if (!add(Glyph(kCp866ToUnicode[mask && Masked(b) ? kMaskByte : b]))) return;
       ++i;
       continue;
     }
     char32_t c = 0;
     const int n = Utf8Decode(bytes + i, length - i, c);
     if (n == 0) {
-      glyphs.push_back(Glyph(kCp866ToUnicode[mask ? kMaskByte : b]));
+      if (!add(Glyph(kCp866ToUnicode[mask ? kMaskByte : b]))) return;
       ++i;
       continue;
     }
     i += static_cast<size_t>(n);
+    bool added = true;
     if (mask) {
-      glyphs.push_back(Glyph(kCp866ToUnicode[kMaskByte]));
+      added = add(Glyph(kCp866ToUnicode[kMaskByte]));
     } else if (c <= 0x9F || IsFormatCharacter(c)) {
       TGlyph g = Glyph(kControlMark);
       g.Control = true;
-      glyphs.push_back(g);
+      added = add(g);
     } else if (const int width = CellWidth(c); width == 0) {
-      AddMark(c, glyphs);
+      if (glyphs.empty()) added = add(Glyph(' '));
+      if (added) AddMark(c, glyphs);
     } else {
-      glyphs.push_back(Glyph(c, static_cast<uint8_t>(width)));
+      added = add(Glyph(c, static_cast<uint8_t>(width)));
     }
+    if (!added) return;
   }
 }
 
 }  // namespace
 
 void LineGlyphs(std::string_view bytes, TTextForm form, const TCompareOptions& options,
-                std::vector<TGlyph>& glyphs) {
+                std::vector<TGlyph>& glyphs, const TGlyphLimit& limit) {
   glyphs.clear();
   std::string compressed;
   if (options.CompressWhite) {
@@ -84,12 +102,12 @@ void LineGlyphs(std::string_view bytes, TTextForm form, const TCompareOptions& o
     CompressBlanks(compressed);
     bytes = compressed;
   }
-  glyphs.reserve(bytes.size());
+  glyphs.reserve(std::min<size_t>(bytes.size(), 1024));
   const bool mask = options.Mask != 0;
   if (form == TTextForm::Utf8) {
-    Utf8Glyphs(bytes, mask, glyphs);
+    Utf8Glyphs(bytes, mask, limit, glyphs);
   } else {
-    TableGlyphs(bytes, mask, glyphs);
+    TableGlyphs(bytes, mask, limit, glyphs);
   }
 }
 
@@ -154,7 +172,7 @@ std::vector<TCell> TextCells(std::string_view bytes, TTextForm form, uint8_t att
                              int32_t maxCells) {
   std::vector<TGlyph> glyphs;
   if (form == TTextForm::Utf8) {
-    Utf8Glyphs(bytes, false, glyphs);
+    Utf8Glyphs(bytes, false, TGlyphLimit{}, glyphs);
   } else {
     for (const char ch : bytes) glyphs.push_back(Glyph(kCp866ToUnicode[static_cast<uint8_t>(ch)]));
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,6 +38,14 @@ struct TGlyph {
   bool SameAs(const TGlyph& other) const { return Char == other.Char && Marks == other.Marks; }
 };
 
+// How far LineGlyphs goes: glyphs are added while fewer than Columns cells
+// and fewer than Glyphs glyphs are taken (the marks after the last still go
+// onto it), so that a long line costs only what a pane shows of it.
+struct TGlyphLimit {
+  int64_t Columns = INT64_MAX;
+  size_t Glyphs = SIZE_MAX;
+};
+
 // The characters of a line's bytes, compressed and masked as the options
 // say. In the table form each byte is one character of one cell. In the
 // UTF-8 form a sequence is one character (masked: one placeholder cell),
@@ -44,7 +53,7 @@ struct TGlyph {
 // characters show as kControlMark, and a byte that is no valid UTF-8 shows
 // as its code page 866 glyph. The display table is compare's DisplayTable.
 void LineGlyphs(std::string_view bytes, TTextForm form, const TCompareOptions& options,
-                std::vector<TGlyph>& glyphs);
+                std::vector<TGlyph>& glyphs, const TGlyphLimit& limit = {});
 
 // Cells the glyphs take.
 int64_t GlyphColumns(const std::vector<TGlyph>& glyphs);

@@ -106,11 +106,12 @@ std::string TextViewName(const TTextViews& views) {
 }
 
 void EntryGlyphs(const TTextViews& views, int pane, const uint8_t* text,
-                 const TCompareOptions& options, std::vector<TGlyph>& glyphs) {
+                 const TCompareOptions& options, std::vector<TGlyph>& glyphs,
+                 const TGlyphLimit& limit) {
   std::string_view bytes = WholeLine(text);
   const TTextForm form = PaneForm(views, pane);
   if (form == TTextForm::Utf8 && text == (pane == 1 ? views.Bom1 : views.Bom2)) {
     bytes.remove_prefix(kUtf8Bom.size());
   }
-  LineGlyphs(bytes, form, options, glyphs);
+  LineGlyphs(bytes, form, options, glyphs, limit);
 }

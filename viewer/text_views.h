@@ -42,4 +42,5 @@ std::string TextViewName(const TTextViews& views);
 // The glyphs a pane shows for a stored line's whole text (the byte order
 // mark of the file's first line left out in the UTF-8 form).
 void EntryGlyphs(const TTextViews& views, int pane, const uint8_t* text,
-                 const TCompareOptions& options, std::vector<TGlyph>& glyphs);
+                 const TCompareOptions& options, std::vector<TGlyph>& glyphs,
+                 const TGlyphLimit& limit = {});

@@ -173,6 +173,36 @@ TEST_F(TextTest, HighlightingComparesCharacters) {
   for (const TCell& c : cells) EXPECT_EQ(c.Attr, 0x4F);
 }
 
+TEST_F(TextTest, GlyphsStopAtTheLimitWithTheirMarks) {
+  std::vector<TGlyph> glyphs;
+  LineGlyphs(
+      "abcde\xCC\x81"
+      "fg",
+      TTextForm::Utf8, {}, glyphs, TGlyphLimit{5});
+  ASSERT_EQ(glyphs.size(), 5u);
+  EXPECT_EQ(glyphs[4].Marks[0], 0x0301u) << "the mark after the last glyph goes onto it";
+  LineGlyphs(
+      "a\xE4\xB8\xAD"
+      "bcd",
+      TTextForm::Utf8, {}, glyphs, TGlyphLimit{2});
+  EXPECT_EQ(glyphs.size(), 2u) << "a and the wide character that reaches cell 3";
+  LineGlyphs("abcdef", TTextForm::Table, {}, glyphs, TGlyphLimit{INT64_MAX, 3});
+  EXPECT_EQ(glyphs.size(), 3u);
+}
+
+// A line of 1 MiB is shown from where the pane looks at it; Right goes on.
+TEST_F(TextTest, MegabyteLine) {
+  Reset(60, 8);
+  std::string huge;
+  for (int i = 0; i < (1 << 19); ++i) huge += i % 5 == 4 ? std::string("|") : "\xD0\xB6";
+  Load({"same", huge, "same"}, {"same", huge + "!", "same"});
+  Open();
+  Press(keys::Home);
+  for (int i = 0; i < 10; ++i) Press(keys::Right);
+  EXPECT_EQ(ViewState.FirstColumn, 21);
+  EXPECT_TRUE(MemRowUtf8(5).starts_with("   2 жжжж|жжжж|")) << MemRowUtf8(5);
+}
+
 // --- Golden screens -----------------------------------------------------------
 
 TEST_F(TextTest, GoldenWideCharactersAtThePaneEdgeAndCombiningMarks) {
