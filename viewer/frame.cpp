@@ -47,7 +47,9 @@ int32_t PutName(std::string_view path, int32_t maxCells, int row, int col, uint8
     if (form == TTextForm::Utf8 && shown.size() < path.size()) DropCutSequence(shown);
     return TextCells(shown, form, attr, 1 << 20);
   };
-  std::vector<TCell> cells = cellsOf(static_cast<int32_t>(path.size()));
+  // A name in the table form takes a cell a byte: shortened as it always was.
+  std::vector<TCell> cells =
+      cellsOf(form == TTextForm::Table ? maxCells : static_cast<int32_t>(path.size()));
   if (static_cast<int64_t>(cells.size()) > maxCells) {
     // The largest byte limit whose form fits.
     int32_t low = 0;

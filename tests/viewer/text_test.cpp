@@ -300,6 +300,27 @@ TEST_F(TextTest, GoldenControlsInTextAndNames) {
   }
 }
 
+// A UTF-8 name is shortened by its cells, not its bytes, and never cut in
+// the middle of a character.
+TEST_F(TextTest, Utf8NameShortenedByCells) {
+  Reset(60, 8);
+  std::string cyrillic;
+  for (int i = 0; i < 30; ++i) cyrillic += "\xD0\xB6";  // 30 cells, 60 bytes
+  const std::string first = "/tmp/" + cyrillic + ".txt";
+  const std::string second = "/tmp/" + cyrillic.substr(0, 30) + ".txt";  // 24 cells
+  File1Name = first;
+  File2Name = second;
+  Load({"a"}, {"b"});
+  Open();
+  // 27 cells for each title: 24 letters and the dots; the shorter name whole.
+  std::string want = "\xE2\x94\x82 ";
+  for (int i = 0; i < 24; ++i) want += "\xD0\xB6";
+  want += "...  /tmp/";
+  for (int i = 0; i < 15; ++i) want += "\xD0\xB6";
+  want += ".txt";
+  EXPECT_TRUE(MemRowUtf8(2).starts_with(want)) << MemRowUtf8(2);
+}
+
 TEST_F(TextTest, MaskedMultibyteCharacterIsOneCell) {
   Reset(60, 8);
   Options.Compare.Mask = 1;
