@@ -10,7 +10,8 @@ order too, that code-page files next to the program are found (a hidden
 one replaces the display table, another one shows the code-page line of the
 help page), that output into a file opens no viewer, and that a UTF-8 pair
 shows as its characters, lined up, with the characters outside the Basic
-Multilingual Plane as a placeholder and T stepping through the text forms. (Keys from the
+Multilingual Plane as a placeholder and T stepping through the text forms,
+and that controls in UTF-8 text (an override, a C1 CSI) show as marks. (Keys from the
 console while standard input is redirected cannot be checked here: Wine's
 console reads the terminal through the program's standard input.)
 
@@ -262,6 +263,24 @@ def test_utf8_pair(run):
         expect(status == 1, "ESC gave exit code %d" % status)
 
 
+def test_controls_in_utf8_text(run):
+    """A right-to-left override, a C1 CSI as UTF-8 and ESC in a UTF-8 file
+    show as visible marks; none reaches the terminal."""
+    line = "abc \u202eevil \u009b31m \x1b[2J K\u00f6ln"
+    for name, text in (("rlo1.txt", line), ("rlo2.txt", line.replace("\u202e", "\u202d"))):
+        with open(os.path.join(run.work, name), "w", encoding="utf-8") as out:
+            out.write(text + "\nsame\n")
+    with run.start("rlo1.txt", "rlo2.txt") as pane:
+        shown = "abc \ufffdevil \ufffd31m \u2190[2J K\u00f6ln"
+        pane.wait_text(lambda s: utf8_pair.visible(s).count(shown) == 2, "the marks in both panes")
+        text = pane.text()
+        expect(not any(c in text for c in ("\u202e", "\u202d", "\u009b", "\x1b")),
+               "a control reached the terminal:\n" + text)
+        pane.keys("Escape")
+        status = pane.exit_status()
+        expect(status == 1, "ESC gave exit code %d" % status)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -285,7 +304,8 @@ def main():
         run = Run(options.wine, program_dir, work)
         for test in (test_esc_ends_with_1, test_enter_ends_with_0_and_code_pages,
                      test_ctrl_c_restores_the_console,
-                     test_output_into_a_file_opens_no_viewer, test_utf8_pair):
+                     test_output_into_a_file_opens_no_viewer, test_utf8_pair,
+                     test_controls_in_utf8_text):
             try:
                 test(run)
                 print("ok   " + test.__name__)
