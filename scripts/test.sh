@@ -45,5 +45,5 @@ ctest --test-dir build/asan --output-on-failure -j "$jobs"
 echo "== Fuzz targets (clang, libFuzzer), short runs"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLTW_FUZZ=ON -DLTW_SANITIZE=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzz_loader fuzz_cmdline fuzz_compare fuzz_keydecode
+cmake --build build/fuzz -j "$jobs" --target fuzz_loader fuzz_cmdline fuzz_compare fuzz_keydecode fuzz_text
 ctest --test-dir build/fuzz --output-on-failure -L fuzz
