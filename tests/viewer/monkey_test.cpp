@@ -34,46 +34,56 @@ constexpr TKeyCode kF1 = FunctionKeyCode(1);
 // keys it must ignore (the help pages' unavailable commands, the main
 // keyboard's + and -, keypad digits).
 const std::vector<TKeyCode> kTableKeys = {
-    // By scan code: D H M N R W P, and the digits 1 to 9.
+    // By scan code: D H M N R W P T, and the digits 1 to 9.
     KeyWithChar(kScanD, 'd'), KeyWithChar(kScanD, 'D'), KeyWithChar(kScanD, 0),
     KeyWithChar(kScanH, 'h'), KeyWithChar(kScanH, 'H'), KeyWithChar(kScanH, 0),
     KeyWithChar(kScanM, 'm'), KeyWithChar(kScanM, 'M'), KeyWithChar(kScanM, 0),
     KeyWithChar(kScanN, 'n'), KeyWithChar(kScanN, 'N'), KeyWithChar(kScanN, 0),
     KeyWithChar(kScanR, 'r'), KeyWithChar(kScanR, 'R'), KeyWithChar(kScanR, 0),
     KeyWithChar(kScanW, 'w'), KeyWithChar(kScanW, 'W'), KeyWithChar(kScanW, 0),
-    KeyWithChar(kScanP, 'p'), KeyWithChar(kScanP, 'P'), KeyWithChar(kScanP, 0), DigitKey(1),
+    KeyWithChar(kScanP, 'p'), KeyWithChar(kScanP, 'P'), KeyWithChar(kScanP, 0),
+    KeyWithChar(kScanT, 't'), KeyWithChar(kScanT, 'T'), KeyWithChar(kScanT, 0), DigitKey(1),
     DigitKey(2), DigitKey(3), DigitKey(4), DigitKey(5), DigitKey(6), DigitKey(7), DigitKey(8),
     DigitKey(9), 0x0221, 0x0340, 0x0A28, 0x0500,
     // By key code: Home End Space, keypad + and -, the arrows, PgUp, PgDn.
     kKeyHome, kKeyEnd, kKeySpace, kKeyPadPlus, kKeyPadMinus, kKeyUp, kKeyPgUp, kKeyDown, kKeyPgDn,
     kKeyLeft, kKeyRight,
-    // Ignored: C S T X, F2 F3, Alt+F2, Alt+F3, Alt+C, main + and -, keypad 1, 0.
-    KeyWithChar(kScanC, 'c'), KeyWithChar(kScanS, 's'), KeyWithChar(kScanT, 't'),
-    KeyWithChar(kScanX, 'x'), FunctionKeyCode(2), FunctionKeyCode(3),
-    FunctionKeyCode(2, TFnModifier::Alt), FunctionKeyCode(3, TFnModifier::Alt),
-    KeyWithChar(kScanC, 0), kKeyMainPlus, kKeyMainMinus, kKeyPad1, kKeyPad0, 0x0000};
+    // Ignored: C S X, F2 F3, Alt+F2, Alt+F3, Alt+C, main + and -, keypad 1, 0.
+    KeyWithChar(kScanC, 'c'), KeyWithChar(kScanS, 's'), KeyWithChar(kScanX, 'x'),
+    FunctionKeyCode(2), FunctionKeyCode(3), FunctionKeyCode(2, TFnModifier::Alt),
+    FunctionKeyCode(3, TFnModifier::Alt), KeyWithChar(kScanC, 0), kKeyMainPlus, kKeyMainMinus,
+    kKeyPad1, kKeyPad0, 0x0000};
 
 // Lines from a small set, so that the files match in places: blanks that
 // compression removes, bytes that mask mode hides, lines cut at 255
-// characters that differ only beyond the cut, tabs, control bytes.
+// characters that differ only beyond the cut, tabs, control bytes, UTF-8
+// (wide characters, combining marks, an override) and a UTF-8 line longer
+// than 255 bytes.
 std::string RandomLine(std::mt19937& rng) {
-  static const std::vector<std::string> kLines = {"alpha",
-                                                  "beta",
-                                                  "gamma",
-                                                  "  alpha  ",
-                                                  "al  pha",
-                                                  "",
-                                                  "    ",
-                                                  "\x80\x81 cyr",
-                                                  "\x90\x91 cyr",
-                                                  "tab\there",
-                                                  "\x1b[2J\x07\x7f",
-                                                  std::string(254, 'x'),
-                                                  std::string(255, 'x'),
-                                                  std::string(256, 'x'),
-                                                  std::string(300, 'y') + "1",
-                                                  std::string(300, 'y') + "2",
-                                                  std::string(252, 'z') + "\t!"};
+  static const std::vector<std::string> kLines = {
+      "alpha",
+      "beta",
+      "gamma",
+      "  alpha  ",
+      "al  pha",
+      "",
+      "    ",
+      "\x80\x81 cyr",
+      "\x90\x91 cyr",
+      "tab\there",
+      "\x1b[2J\x07\x7f",
+      std::string(254, 'x'),
+      std::string(255, 'x'),
+      std::string(256, 'x'),
+      std::string(300, 'y') + "1",
+      std::string(300, 'y') + "2",
+      std::string(252, 'z') + "\t!",
+      "K\xC3\xB6ln \xE4\xB8\xAD\xE6\x96\x87",
+      "e\xCC\x81t\xC3\xA9 \xE2\x80\xAE"
+      "x",
+      "\xF0\x9F\x98\x80\xC2\x9B"
+      "31m",
+      std::string(150, 'a') + "\xD0\x96\xD0\x96" + std::string(150, 'b')};
   std::uniform_int_distribution<size_t> pick(0, kLines.size() + 3);
   const size_t i = pick(rng);
   if (i < kLines.size()) return kLines[i];
@@ -312,7 +322,8 @@ class Monkey {
     ASSERT_EQ(Viewer->State.LinesAbove2, RealLinesAbove(File2Lines, top)) << Where(step);
     ASSERT_EQ(MemOutOfBoundsWrites(), 0u) << Where(step);
     ASSERT_GE(Viewer->State.FirstColumn, 1) << Where(step);
-    ASSERT_LE(Viewer->State.FirstColumn, 255) << Where(step);
+    // Right stops just past the longest line (301 characters here).
+    ASSERT_LE(Viewer->State.FirstColumn, 305) << Where(step);
   }
 
   std::mt19937 rng_;
