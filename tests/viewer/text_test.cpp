@@ -300,6 +300,19 @@ TEST_F(TextTest, GoldenControlsInTextAndNames) {
   }
 }
 
+// One file above the other: the second file's UTF-8 name on the separator,
+// the panes as wide as the screen.
+TEST_F(TextTest, GoldenHorizontalSplitWithAUtf8Name) {
+  Reset(40, 10);
+  File2Name = "/tmp/\xE6\x96\x87\xE5\xAD\x97-\xD0\x96.txt";
+  Load({"K\xC3\xB6ln \xE4\xB8\xAD", "same"}, {"Koln \xE4\xB8\xAD!", "same"});
+  Open();
+  Press(keys::H);
+  EXPECT_EQ(CompareWithFixture("utf8_horizontal",
+                               "one above the other, a UTF-8 name with CJK on the separator"),
+            "");
+}
+
 // A UTF-8 name is shortened by its cells, not its bytes, and never cut in
 // the middle of a character.
 TEST_F(TextTest, Utf8NameShortenedByCells) {
