@@ -1,5 +1,6 @@
 #include "viewer/text_views.h"
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 #include <thread>
