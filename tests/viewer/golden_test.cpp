@@ -132,12 +132,14 @@ TEST_F(GoldenTest, TopLineLabelsPastLine99999) {
             "");
 }
 
-TEST_F(GoldenTest, HelpPage1WithoutCodePageLine) {
+// The T line is there with one code-page entry too: the list always holds
+// Auto, Default and UTF-8.
+TEST_F(GoldenTest, HelpPage1WithOneCodePage) {
   DrawHelpPage(1, 25);
   EXPECT_EQ(CompareWithFixture("help_page1", "help page 1, one code page"), "");
 }
 
-TEST_F(GoldenTest, HelpPage1WithCodePageLine) {
+TEST_F(GoldenTest, HelpPage1WithSeveralCodePages) {
   Viewer.SeveralCodePages = 1;
   DrawHelpPage(1, 25);
   EXPECT_EQ(CompareWithFixture("help_page1_codepages", "help page 1, several code pages"), "");
