@@ -14,9 +14,27 @@ enum class TCompareResult : uint8_t {
   NoMem = 2,      // memory ran out while fillers were inserted
 };
 
+// How the search ahead finds the rows of B to try: through the index of the
+// comparison (what the program uses), or by looking at every row of the
+// window in turn (the plain form, kept for tests to check the index
+// against: both give the same rows unless the index's cap is reached).
+enum class TSearchMethod : uint8_t {
+  Indexed = 0,
+  Linear = 1,
+};
+
+// What a comparison tells beyond its result.
+struct TCompareStats {
+  int64_t CappedSearches = 0;  // searches ahead that gave up at kMaxCandidates
+};
+
 // Compares A (walked line by line) with B (searched ahead); both must be
-// freshly loaded or prepared.
-TCompareResult CompareFiles(TRecordList& a, TRecordList& b, const TCompareOptions& options);
+// freshly loaded or prepared. The search ahead reaches SyncWindow rows at
+// first; while B falls that far behind A the window doubles, and it goes
+// back to SyncWindow whenever the files are back in step.
+TCompareResult CompareFiles(TRecordList& a, TRecordList& b, const TCompareOptions& options,
+                            TCompareStats* stats = nullptr,
+                            TSearchMethod method = TSearchMethod::Indexed);
 
 // Deletes every filler entry and marks every other entry lmSame.
 void PrepareForCompare(TRecordList& list);

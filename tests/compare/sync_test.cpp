@@ -98,16 +98,22 @@ std::vector<std::string> Lines(TRecordList& list) {
 TCompareOptions Options;
 
 // Compares the two files in the given order.
-TCompareResult Compare(TTestLines& first, TTestLines& second, bool reversed) {
-  return reversed ? CompareFiles(second.List, first.List, Options)
-                  : CompareFiles(first.List, second.List, Options);
+TCompareResult Compare(TTestLines& first, TTestLines& second, bool reversed,
+                       TSearchMethod method = TSearchMethod::Indexed,
+                       TCompareStats* stats = nullptr) {
+  return reversed ? CompareFiles(second.List, first.List, Options, stats, method)
+                  : CompareFiles(first.List, second.List, Options, stats, method);
 }
 
 // Compares the two files in the given order and gives the rows, first file
-// first; the verdict must agree with the rows.
-std::string CompareRows(TTestLines& first, TTestLines& second, bool reversed) {
-  const TCompareResult result = Compare(first, second, reversed);
+// first; the verdict must agree with the rows, and no search may have given
+// up at the cap on candidates.
+std::string CompareRows(TTestLines& first, TTestLines& second, bool reversed,
+                        TSearchMethod method = TSearchMethod::Indexed) {
+  TCompareStats stats;
+  const TCompareResult result = Compare(first, second, reversed, method, &stats);
   EXPECT_NE(result, TCompareResult::NoMem);
+  EXPECT_EQ(stats.CappedSearches, 0);
   std::string rows = Rows(first.List, second.List);
   bool allSame = rows.find('*') == std::string::npos && rows.find('-') == std::string::npos;
   EXPECT_EQ(result, allSame ? TCompareResult::Identical : TCompareResult::Differ);
@@ -186,8 +192,8 @@ TEST_F(SyncTest, RowsOfEveryCaseInBothOrders) {
 }
 
 // A = a, then 104 lines found nowhere in B, then b c d e; B = a x b c d e.
-// B's b c d e fall a whole window behind A and are marked different before A
-// reaches its own b c d e, which then face fillers.
+// B's b falls a whole window behind A before A reaches its own b; the window
+// then grows, and B's b c d e stand level with A's.
 TEST_F(SyncTest, WindowLimit) {
   std::vector<std::string> a{"a"};
   for (int n = 1; n <= 104; n++) a.push_back("u" + std::to_string(n));
@@ -195,18 +201,18 @@ TEST_F(SyncTest, WindowLimit) {
   TTestLines first(a);
   TTestLines second("a x b c d e");
 
-  std::string expected = "=a|=a";
-  const char* partners[] = {"x", "b", "c", "d", "e"};
-  for (size_t n = 1; n < a.size(); n++) {
-    expected += " *" + a[n] + "|";
-    expected += n <= 5 ? std::string("*") + partners[n - 1] : std::string("-");
-  }
+  std::string expected = "=a|=a *u1|*x";
+  for (int n = 2; n <= 104; n++) expected += " *u" + std::to_string(n) + "|-";
+  expected += " =b|=b =c|=c =d|=d =e|=e";
   EXPECT_EQ(CompareRows(first, second, false), expected);
+  PrepareForCompare(first.List);
+  PrepareForCompare(second.List);
+  EXPECT_EQ(CompareRows(first, second, false, TSearchMethod::Linear), expected);
 }
 
 // A = a, then `unique` lines found nowhere in B, then b c d e; B = a b c d e.
-// With 99 such lines B's b is still within the window when A reaches its b;
-// with 100 it is one row too far behind and is given up.
+// With 99 such lines B's b is still within the first window when A reaches
+// its b; with 100 and more the window has grown to reach it.
 std::string WindowEdgeRows(int unique) {
   std::vector<std::string> a{"a"};
   for (int n = 1; n <= unique; n++) a.push_back("u" + std::to_string(n));
@@ -217,18 +223,77 @@ std::string WindowEdgeRows(int unique) {
 }
 
 TEST_F(SyncTest, WindowEdge) {
-  std::string within = "=a|=a";
-  for (int n = 1; n <= 99; n++) within += " *u" + std::to_string(n) + "|-";
-  within += " =b|=b =c|=c =d|=d =e|=e";
-  EXPECT_EQ(WindowEdgeRows(99), within);
-
-  std::string beyond = "=a|=a";
-  const char* partners[] = {"b", "c", "d", "e"};
-  for (int n = 1; n <= 100; n++) {
-    beyond += " *u" + std::to_string(n) + "|" + (n <= 4 ? std::string("*") + partners[n - 1] : "-");
+  for (int unique : {99, 100, 101, 250}) {
+    std::string expected = "=a|=a";
+    for (int n = 1; n <= unique; n++) expected += " *u" + std::to_string(n) + "|-";
+    expected += " =b|=b =c|=c =d|=d =e|=e";
+    EXPECT_EQ(WindowEdgeRows(unique), expected) << unique << " lines only in A";
   }
-  beyond += " *b|- *c|- *d|- *e|-";
-  EXPECT_EQ(WindowEdgeRows(100), beyond);
+}
+
+// A block of lines in the middle of one file only: 200 common lines, the
+// block, then common lines to the end.
+struct TBlockPair {
+  std::vector<std::string> Plain;      // without the block
+  std::vector<std::string> WithBlock;  // the same with the block
+};
+
+TBlockPair MakeBlockPair(int block, int after) {
+  TBlockPair pair;
+  for (int n = 1; n <= 200; n++) pair.Plain.push_back("before" + std::to_string(n));
+  pair.WithBlock = pair.Plain;
+  for (int n = 1; n <= block; n++) pair.WithBlock.push_back("block" + std::to_string(n));
+  for (int n = 1; n <= after; n++) {
+    pair.Plain.push_back("after" + std::to_string(n));
+    pair.WithBlock.push_back("after" + std::to_string(n));
+  }
+  return pair;
+}
+
+// The rows as three stretches: equal rows, then rows that are not, then
+// equal rows to the end; the sizes of the three, or {-1, -1, -1} when the
+// rows do not take that shape.
+std::vector<int> Stretches(const std::string& rows) {
+  std::vector<int> sizes{0, 0, 0};
+  size_t stretch = 0;
+  std::istringstream in(rows);
+  for (std::string row; in >> row;) {
+    const bool same = row[0] == '=';
+    if (stretch == 0 && !same) stretch = 1;
+    if (stretch == 1 && same) stretch = 2;
+    if (stretch == 2 && !same) return {-1, -1, -1};
+    sizes[stretch]++;
+  }
+  return sizes;
+}
+
+// The walked file (A) has the block: the rows come back in step right after
+// it. The searched file (B) has it: A's lines after the block are different
+// until the window, doubled each time B falls a whole window behind, reaches
+// past the block, then every row is equal again. That window W is the first
+// of 100 doubled up to at least twice the block; it reaches past the block
+// at A's line W / 2 + 1 after it (350 differing rows for a block of 150,
+// 2,600 for 1,000).
+TEST_F(SyncTest, BlocksOnlyOneFileHasComeBackInStep) {
+  for (const int block : {150, 1000, 100000}) {
+    int window = 100;
+    while (window < 2 * block) window *= 2;
+    const int after = window / 2 + 2000;
+    const TBlockPair pair = MakeBlockPair(block, after);
+    for (const bool blockFirst : {true, false}) {
+      for (const bool reversed : {false, true}) {
+        const bool walkedHasBlock = blockFirst != reversed;
+        SCOPED_TRACE(std::to_string(block) + " lines only in the " +
+                     (blockFirst ? "first" : "second") + " file" +
+                     (reversed ? ", second file walked" : ""));
+        TTestLines first(blockFirst ? pair.WithBlock : pair.Plain);
+        TTestLines second(blockFirst ? pair.Plain : pair.WithBlock);
+        const std::vector<int> stretches = Stretches(CompareRows(first, second, reversed));
+        const int differing = walkedHasBlock ? block : window / 2 + block;
+        EXPECT_EQ(stretches, (std::vector<int>{200, differing, after + block - differing}));
+      }
+    }
+  }
 }
 
 TEST_F(SyncTest, PrepareForCompareOnEmptyList) {
