@@ -1,5 +1,6 @@
 #include "compare/lineindex.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -17,6 +18,9 @@ struct TFormChunk {
 
 namespace {
 
+// Chunks start small, for the short lists of most comparisons, and double
+// up to a megabyte.
+constexpr size_t kFirstChunkBytes = 4096;
 constexpr size_t kChunkBytes = 1 << 20;
 constexpr int32_t kEmptySlot = -2;
 
@@ -37,7 +41,8 @@ uint8_t* ChunkBytes(TFormChunk* chunk) { return reinterpret_cast<uint8_t*>(chunk
 uint8_t* FormRoom(TLineIndex& index, size_t bytes) {
   TFormChunk* chunk = index.Chunks;
   if (chunk == nullptr || chunk->Size - chunk->Used < bytes) {
-    const size_t size = bytes > kChunkBytes ? bytes : kChunkBytes;
+    size_t size = chunk == nullptr ? kFirstChunkBytes : std::min(2 * chunk->Size, kChunkBytes);
+    size = std::max(size, bytes);
     chunk = static_cast<TFormChunk*>(HeapAlloc(sizeof(TFormChunk) + size));
     if (chunk == nullptr) return nullptr;
     chunk->Next = index.Chunks;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/equality.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
 
@@ -60,8 +61,12 @@ std::string Side(const TLineEntry& entry) {
   return "?";
 }
 
+// The options the comparisons of a test use; each test starts from the defaults.
+TCompareOptions Options;
+
 // The rows of two compared lists, checking on the way that only the four
-// possible pairings occur and that rows marked equal hold equal texts.
+// possible pairings occur and that rows marked equal hold lines equal under
+// the options (the same texts unless compression or masking is on).
 std::string Rows(TRecordList& first, TRecordList& second) {
   EXPECT_EQ(first.Count, second.Count);
   std::string rows;
@@ -73,8 +78,10 @@ std::string Rows(TRecordList& first, TRecordList& second) {
     bool differ =
         (x.Mark == lmDiffers && y.Mark != lmSame) || (x.Mark == lmFiller && y.Mark == lmDiffers);
     EXPECT_TRUE(same || differ) << "row " << first.Index << ": " << Side(x) << "|" << Side(y);
-    if (same) {
+    if (same && FormIsText(Options)) {
       EXPECT_EQ(TextView(x.Text), TextView(y.Text));
+    } else if (same) {
+      EXPECT_FALSE(LinesDiffer(x.Text, y.Text, Options)) << "row " << first.Index;
     }
     if (!rows.empty()) rows += ' ';
     rows += Side(x) + "|" + Side(y);
@@ -93,9 +100,6 @@ std::vector<std::string> Lines(TRecordList& list) {
   }
   return lines;
 }
-
-// The options the comparisons of a test use; each test starts from the defaults.
-TCompareOptions Options;
 
 // Compares the two files in the given order.
 TCompareResult Compare(TTestLines& first, TTestLines& second, bool reversed,
@@ -338,6 +342,84 @@ TEST_F(SyncTest, RandomListsKeepTheRowRules) {
   }
 }
 
+// Random lines from a small alphabet, so that candidates of the search
+// repeat; some differ only in blanks or in bytes that mask mode hides.
+const char* const kAlphabet[] = {"a", "b", "c", "d", "e", "a  b", " a b ", "\x80", "\x81", "f"};
+
+std::vector<std::string> RandomLines(std::mt19937& random, size_t count, int letters) {
+  std::vector<std::string> lines(count);
+  for (std::string& line : lines) line = kAlphabet[random() % static_cast<unsigned>(letters)];
+  return lines;
+}
+
+// A copy of `lines` with a random block inserted (into either list) or
+// deleted: one list of a random pair has a block the other lacks, among
+// scattered single changes.
+std::pair<std::vector<std::string>, std::vector<std::string>> RandomBlockPair(std::mt19937& random,
+                                                                              size_t length,
+                                                                              size_t minBlock,
+                                                                              size_t maxBlock) {
+  const int letters = 2 + static_cast<int>(random() % 9);
+  std::vector<std::string> x = RandomLines(random, length, letters);
+  std::vector<std::string> y = x;
+  for (size_t n = random() % 8; n > 0 && !y.empty(); n--) {
+    y[random() % y.size()] = kAlphabet[random() % 10];
+  }
+  const size_t block = minBlock + random() % (maxBlock - minBlock + 1);
+  std::vector<std::string> lines = RandomLines(random, block, letters);
+  std::vector<std::string>& into = random() % 2 ? x : y;
+  into.insert(into.begin() + static_cast<long>(random() % (into.size() + 1)), lines.begin(),
+              lines.end());
+  return {x, y};
+}
+
+void RandomOptions(std::mt19937& random) {
+  Options.MatchCount = static_cast<uint8_t>(1 + random() % 9);
+  Options.SyncWindow = random() % 4 == 0 ? static_cast<int32_t>(1 + random() % 8) : 100;
+  Options.CompressWhite = random() % 3 == 0;
+  Options.Mask = random() % 3 == 0;
+}
+
+// The search through the index finds the same rows as the plain search
+// that looks at every row of the (grown) window.
+TEST_F(SyncTest, IndexedSearchGivesTheRowsOfTheLinearSearch) {
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 300; round++) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    RandomOptions(random);
+    const bool blocks = round % 3 != 0;
+    auto [x, y] = blocks ? RandomBlockPair(random, random() % 400, 100, 700)
+                         : RandomBlockPair(random, random() % 60, 0, 10);
+    TTestLines first(x);
+    TTestLines second(y);
+    const bool reversed = random() % 2 == 1;
+    const std::string linear = CompareRows(first, second, reversed, TSearchMethod::Linear);
+    PrepareForCompare(first.List);
+    PrepareForCompare(second.List);
+    EXPECT_EQ(CompareRows(first, second, reversed), linear);
+  }
+}
+
+// Blocks of 100 to 5,000 lines inserted or deleted: the rows keep the row
+// rules, and preparing and comparing again gives them again.
+TEST_F(SyncTest, RandomBlocksKeepTheRowRules) {
+  std::mt19937 random(20261223);
+  for (int round = 0; round < 40; round++) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    RandomOptions(random);
+    auto [x, y] = RandomBlockPair(random, random() % 3000, 100, 5000);
+    TTestLines first(x);
+    TTestLines second(y);
+    const bool reversed = random() % 2 == 1;
+    const std::string rows = CompareRows(first, second, reversed);
+    EXPECT_EQ(Lines(first.List), x);
+    EXPECT_EQ(Lines(second.List), y);
+    PrepareForCompare(first.List);
+    PrepareForCompare(second.List);
+    EXPECT_EQ(CompareRows(first, second, reversed), rows);
+  }
+}
+
 struct TMemoryCase {
   const char* Name;
   const char* First;
@@ -363,6 +445,39 @@ TEST_F(SyncTest, OutOfMemoryWhileInsertingFillers) {
     const TCompareResult result = Compare(first, second, c.Reversed);
     HeapSetBudget(-1);
     EXPECT_EQ(result, TCompareResult::NoMem);
+  }
+}
+
+// Memory running out at any point of a comparison (the index, the fillers
+// of the search, of a confirmed run and of the end) ends it with NoMem;
+// with enough memory the rows are those of an unlimited run.
+TEST_F(SyncTest, OutOfMemoryAtEveryPoint) {
+  for (const TMemoryCase& c : kMemoryCases) {
+    for (const bool compress : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (compress ? ", compressed" : ""));
+      Options.CompressWhite = compress;
+      std::string full;
+      {
+        TTestLines first(c.First);
+        TTestLines second(c.Second);
+        full = CompareRows(first, second, c.Reversed);
+      }
+      bool failed = false;
+      for (int64_t budget = 0;; budget += 16) {
+        TTestLines first(c.First);
+        TTestLines second(c.Second);
+        HeapSetBudget(budget);
+        const TCompareResult result = Compare(first, second, c.Reversed);
+        HeapSetBudget(-1);
+        if (result == TCompareResult::NoMem) {
+          failed = true;
+          continue;
+        }
+        EXPECT_EQ(Rows(first.List, second.List), full) << "budget " << budget;
+        break;
+      }
+      EXPECT_TRUE(failed);
+    }
   }
 }
 
