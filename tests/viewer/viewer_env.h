@@ -57,6 +57,7 @@ constexpr TKeyCode N = 0x316E;
 constexpr TKeyCode P = 0x1970;
 constexpr TKeyCode R = 0x1372;
 constexpr TKeyCode S = 0x1F73;
+constexpr TKeyCode ShiftS = 0x1F53;
 constexpr TKeyCode T = 0x1474;
 constexpr TKeyCode W = 0x1177;
 constexpr TKeyCode X = 0x2D78;
