@@ -68,25 +68,35 @@ std::string_view TextOf(TNode* node) {
   return TextView(text);
 }
 
-// A hash of a line's form: 8 bytes at a time, mixed at the end.
+// A hash of a line's form: two lanes of 8 bytes each, mixed at the end.
 uint32_t FormHash(std::string_view form) {
   constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-  uint64_t h = form.size() * kMul;
+  constexpr uint64_t kMul2 = 0xC2B2AE3D27D4EB4Full;
+  uint64_t h1 = form.size() * kMul;
+  uint64_t h2 = ~form.size();
   const char* p = form.data();
   size_t left = form.size();
-  while (left >= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    h = (h ^ word) * kMul;
-    h ^= h >> 31;
-    p += 8;
-    left -= 8;
+  while (left >= 16) {
+    uint64_t w1;
+    uint64_t w2;
+    std::memcpy(&w1, p, 8);
+    std::memcpy(&w2, p + 8, 8);
+    h1 = (h1 ^ w1) * kMul;
+    h2 = (h2 ^ w2) * kMul2;
+    h1 ^= h1 >> 31;
+    h2 ^= h2 >> 29;
+    p += 16;
+    left -= 16;
   }
   if (left > 0) {
-    uint64_t word = 0;
-    std::memcpy(&word, p, left);
-    h = (h ^ word) * kMul;
+    uint64_t w1 = 0;
+    uint64_t w2 = 0;
+    std::memcpy(&w1, p, left < 8 ? left : 8);
+    if (left > 8) std::memcpy(&w2, p + 8, left - 8);
+    h1 = (h1 ^ w1) * kMul;
+    h2 = (h2 ^ w2) * kMul2;
   }
+  uint64_t h = h1 ^ (h2 >> 7) ^ (h2 << 57);
   h ^= h >> 29;
   h *= 0xBF58476D1CE4E5B9ull;
   h ^= h >> 32;
@@ -103,67 +113,153 @@ uint32_t RunKey(const TIndexSide& side, int32_t line, int count) {
   return static_cast<uint32_t>(h >> 32);
 }
 
-// Forms and hashes of `count` lines from `node` on; false when memory runs out.
-bool FillSide(TLineIndex& index, TIndexSide& side, TNode* node, int32_t count, bool withNodes) {
-  const TCompareOptions& options = *index.Options;
-  const bool keepForms = !FormIsText(options);
+TLineEntry& EntryOf(TNode* node) { return *static_cast<TLineEntry*>(NodeRecord(node)); }
+
+// The next node that holds a line (fillers hold none).
+TNode* NextLineNode(TNode* node) {
+  do {
+    node = node->Next;
+  } while (EntryOf(node).Text == nullptr);
+  return node;
+}
+
+// The arrays of one side; false when memory runs out.
+bool TakeSide(TIndexSide& side, TNode* first, int32_t count, bool keepForms, bool withNodes) {
   side.Count = count;
+  side.Hashed = 0;
+  side.Frontier = first;
   side.Hash = TakeArray<uint32_t>(count);
   if (side.Hash == nullptr) return false;
   if (keepForms && (side.Form = TakeArray<const uint8_t*>(count)) == nullptr) return false;
   if (withNodes && (side.Node = TakeArray<TNode*>(count)) == nullptr) return false;
+  return true;
+}
+
+// Hashes the side's lines up to `line` (when there is one). A frontier
+// behind `from` (whose node is fromNode) jumps there first: the lines in
+// between are behind the walk and never needed.
+void HashUpTo(TLineIndex& index, TIndexSide& side, int32_t line, int32_t from, TNode* fromNode) {
+  if (side.Hashed < from) {
+    side.Hashed = from;
+    side.Frontier = fromNode;
+  }
+  if (line >= side.Count) line = side.Count - 1;
+  if (side.Hashed > line) return;
+  const TCompareOptions& options = *index.Options;
   TFormBuffer buffer;
-  for (int32_t line = 0; line < count; line++, node = node->Next) {
+  for (; side.Hashed <= line; side.Hashed++) {
+    TNode* const node = side.Frontier;
+    if (side.Hashed + 1 < side.Count) side.Frontier = NextLineNode(node);
     const std::string_view form = EqualityForm(TextOf(node), options, buffer);
-    side.Hash[line] = FormHash(form);
-    if (withNodes) side.Node[line] = node;
-    if (keepForms) {
+    side.Hash[side.Hashed] = FormHash(form);
+    if (side.Node != nullptr) side.Node[side.Hashed] = node;
+    if (side.Form != nullptr) {
       const auto length = static_cast<uint32_t>(form.size());
       uint8_t* room = FormRoom(index, sizeof length + form.size());
-      if (room == nullptr) return false;
+      if (room == nullptr) {
+        index.NoMem = true;
+        side.Form[side.Hashed] = nullptr;
+        return;
+      }
       std::memcpy(room, &length, sizeof length);
       if (!form.empty()) std::memcpy(room + sizeof length, form.data(), form.size());
-      side.Form[line] = room;
+      side.Form[side.Hashed] = room;
     }
   }
-  return true;
+}
+
+size_t FilterBit(const TLineIndex& index, uint32_t key) {
+  return (key * 0x85EBCA6Bu) & (index.FilterBits - 1);
+}
+
+bool MayHaveRun(const TLineIndex& index, uint32_t key) {
+  const size_t bit = FilterBit(index, key);
+  return (index.Filter[bit / 64] >> (bit % 64)) & 1;
 }
 
 size_t SlotFor(const TLineIndex& index, uint32_t key) {
   size_t i = (key * 0x9E3779B1u) & (index.SlotCount - 1);
-  while (index.Slots[i].Line != kEmptySlot && index.Slots[i].Key != key) {
+  while (index.Slots[i].Head != kEmptySlot && index.Slots[i].Key != key) {
     i = (i + 1) & (index.SlotCount - 1);
   }
   return i;
 }
 
-// Chains B's lines by the key of the run that starts at each, first line
-// first; lines too near the end for a whole run are in no chain.
-bool ChainRuns(TLineIndex& index, int count) {
-  const TIndexSide& b = index.B;
-  index.NextSame = TakeArray<int32_t>(b.Count);
-  if (index.NextSame == nullptr) return false;
-  index.SlotCount = 16;
-  while (index.SlotCount < 2 * static_cast<size_t>(b.Count)) index.SlotCount *= 2;
-  index.Slots = TakeArray<TLineIndex::TSlot>(index.SlotCount);
-  if (index.Slots == nullptr) return false;
-  for (size_t i = 0; i < index.SlotCount; i++) index.Slots[i] = {0, kEmptySlot};
-  for (int32_t line = b.Count - 1; line >= 0; line--) {
-    index.NextSame[line] = -1;
-    if (line + count > b.Count) continue;
-    const uint32_t key = RunKey(b, line, count);
-    TLineIndex::TSlot& slot = index.Slots[SlotFor(index, key)];
-    if (slot.Line != kEmptySlot) index.NextSame[line] = slot.Line;
-    slot = {key, line};
+int MatchCount(const TLineIndex& index) { return index.Options->MatchCount; }
+
+// Empties the chains, with room for `lines` lines; they start again at
+// line `low`. False when memory runs out.
+bool RestartChains(TLineIndex& index, int32_t low, size_t lines) {
+  size_t wanted = 64;
+  while (wanted < 2 * lines) wanted *= 2;
+  if (wanted != index.SlotCount) {
+    GiveArray(index.Slots, index.SlotCount);
+    GiveArray(index.Filter, index.FilterBits / 64);
+    index.SlotCount = wanted;
+    index.FilterBits = 4 * wanted;
+    index.Slots = TakeArray<TLineIndex::TSlot>(index.SlotCount);
+    index.Filter = TakeArray<uint64_t>(index.FilterBits / 64);
+    if (index.Slots == nullptr || index.Filter == nullptr) return false;
   }
+  for (size_t i = 0; i < index.SlotCount; i++) index.Slots[i] = {0, kEmptySlot, -1};
+  std::memset(index.Filter, 0, index.FilterBits / 8);
+  index.SlotsUsed = 0;
+  index.Low = low;
+  index.Reach = low;
+  return true;
+}
+
+// Puts B's line `line` at the end of its run's chain (a line too near the
+// end for a whole run is in no chain).
+void Chain(TLineIndex& index, int32_t line) {
+  index.NextSame[line] = -1;
+  const int count = MatchCount(index);
+  if (line + count > index.B.Count) return;
+  const uint32_t key = RunKey(index.B, line, count);
+  const size_t bit = FilterBit(index, key);
+  index.Filter[bit / 64] |= uint64_t{1} << (bit % 64);
+  TLineIndex::TSlot& slot = index.Slots[SlotFor(index, key)];
+  if (slot.Head == kEmptySlot) {
+    slot = {key, line, line};
+    index.SlotsUsed++;
+    return;
+  }
+  if (slot.Head < 0) {
+    slot.Head = line;
+  } else {
+    index.NextSame[slot.Tail] = line;
+  }
+  slot.Tail = line;
+}
+
+// B's lines after `after` up to after + reach (and the end of B) in the
+// chains. When the lines behind the search outnumber those ahead of it, or
+// the table is too small, the chains start again after `after`, so that the
+// table stays about as large as the window. False when memory runs out.
+bool ChainUpTo(TLineIndex& index, int32_t after, TNode* nodeB, int64_t reach) {
+  const int32_t last = static_cast<int32_t>(std::min<int64_t>(after + reach, index.B.Count - 1));
+  if (last < index.Reach) return true;
+  const auto lines = static_cast<size_t>(last - after);
+  // Every chained line behind the search, or more behind than ahead.
+  const bool stale = index.Reach <= after ||
+                     after + 1 - index.Low > std::max<int32_t>(index.Reach - after - 1, 64);
+  if (stale ||
+      2 * (index.SlotsUsed + static_cast<size_t>(last - index.Reach + 1)) > index.SlotCount) {
+    if (!RestartChains(index, after + 1, lines)) return false;
+  }
+  HashUpTo(index, index.B, last + MatchCount(index) - 1, after, nodeB);
+  if (index.NoMem) return false;
+  for (; index.Reach <= last; index.Reach++) Chain(index, index.Reach);
   return true;
 }
 
 // Lines of A from lineA to its end (fewer than MatchCount): the first line
 // of B from `from` on where they all stand level, or B.Count.
-int32_t ScanTail(const TLineIndex& index, int32_t lineA, int32_t from) {
+int32_t ScanTail(TLineIndex& index, int32_t lineA, int32_t from) {
   const int32_t length = index.A.Count - lineA;
   for (int32_t line = from; line + length <= index.B.Count; line++) {
+    HashUpTo(index, index.B, line + length - 1, 0, nullptr);
+    if (index.NoMem) return index.B.Count;
     int32_t i = 0;
     while (i < length && index.A.Hash[lineA + i] == index.B.Hash[line + i]) i++;
     if (i == length) return line;
@@ -172,7 +268,7 @@ int32_t ScanTail(const TLineIndex& index, int32_t lineA, int32_t from) {
 }
 
 bool WholeRunLeft(const TLineIndex& index, int32_t lineA) {
-  return lineA + index.Options->MatchCount <= index.A.Count;
+  return lineA + MatchCount(index) <= index.A.Count;
 }
 
 void ReleaseSide(TIndexSide& side) {
@@ -180,12 +276,15 @@ void ReleaseSide(TIndexSide& side) {
   GiveArray(side.Hash, count);
   GiveArray(side.Form, count);
   GiveArray(side.Node, count);
-  side.Count = 0;
+  side = TIndexSide{};
 }
 
 void Release(TLineIndex& index) {
   GiveArray(index.NextSame, static_cast<size_t>(index.B.Count));
   GiveArray(index.Slots, index.SlotCount);
+  GiveArray(index.Filter, index.FilterBits / 64);
+  index.SlotCount = 0;
+  index.FilterBits = 0;
   ReleaseSide(index.A);
   ReleaseSide(index.B);
   while (index.Chunks != nullptr) {
@@ -194,6 +293,7 @@ void Release(TLineIndex& index) {
     index.Chunks = next;
   }
   index.Built = false;
+  index.NoMem = false;
 }
 
 }  // namespace
@@ -204,8 +304,11 @@ bool BuildIndex(TLineIndex& index, TNode* firstA, int32_t countA, TNode* firstB,
                 const TCompareOptions& options) {
   Release(index);
   index.Options = &options;
-  if (!FillSide(index, index.A, firstA, countA, false) ||
-      !FillSide(index, index.B, firstB, countB, true) || !ChainRuns(index, options.MatchCount)) {
+  const bool keepForms = !FormIsText(options);
+  if (!TakeSide(index.A, firstA, countA, keepForms, false) ||
+      !TakeSide(index.B, firstB, countB, keepForms, true) ||
+      (index.NextSame = TakeArray<int32_t>(static_cast<size_t>(countB))) == nullptr ||
+      !RestartChains(index, 0, 0)) {
     Release(index);
     return false;
   }
@@ -214,30 +317,44 @@ bool BuildIndex(TLineIndex& index, TNode* firstA, int32_t countA, TNode* firstB,
   return true;
 }
 
-bool IndexedLinesDiffer(const TLineIndex& index, int32_t lineA, const uint8_t* textA, int32_t lineB,
-                        const uint8_t* textB) {
+bool IndexedLinesDiffer(TLineIndex& index, int32_t lineA, TNode* nodeA, int32_t lineB,
+                        TNode* nodeB) {
+  HashUpTo(index, index.A, lineA, lineA, nodeA);
+  HashUpTo(index, index.B, lineB, lineB, nodeB);
+  if (index.NoMem) return true;
   if (index.A.Hash[lineA] != index.B.Hash[lineB]) return true;
   if (index.A.Form != nullptr) {
     return StoredForm(index.A.Form[lineA]) != StoredForm(index.B.Form[lineB]);
   }
-  return LinesDiffer(textA, textB, *index.Options);
+  return LinesDiffer(EntryOf(nodeA).Text, EntryOf(nodeB).Text, *index.Options);
 }
 
-int32_t FirstCandidate(TLineIndex& index, int32_t lineA, int32_t after) {
+int32_t FirstCandidate(TLineIndex& index, int32_t lineA, TNode* nodeA, int32_t after, TNode* nodeB,
+                       int64_t reach) {
+  HashUpTo(index, index.A, lineA + MatchCount(index) - 1, lineA, nodeA);
+  if (index.NoMem) return -1;
   if (!WholeRunLeft(index, lineA)) {
     int32_t& found = index.TailFound[index.A.Count - lineA];
-    if (found <= after) found = ScanTail(index, lineA, after + 1);
+    if (found <= after) {
+      HashUpTo(index, index.B, after, after, nodeB);
+      found = ScanTail(index, lineA, after + 1);
+    }
     return found < index.B.Count ? found : -1;
   }
-  TLineIndex::TSlot& slot =
-      index.Slots[SlotFor(index, RunKey(index.A, lineA, index.Options->MatchCount))];
-  if (slot.Line == kEmptySlot) return -1;
+  if (!ChainUpTo(index, after, nodeB, reach)) {
+    index.NoMem = true;
+    return -1;
+  }
+  const uint32_t key = RunKey(index.A, lineA, MatchCount(index));
+  if (!MayHaveRun(index, key)) return -1;
+  TLineIndex::TSlot& slot = index.Slots[SlotFor(index, key)];
+  if (slot.Head == kEmptySlot) return -1;
   // The lines passed are passed for every later search too.
-  while (slot.Line >= 0 && slot.Line <= after) slot.Line = index.NextSame[slot.Line];
-  return slot.Line;
+  while (slot.Head >= 0 && slot.Head <= after) slot.Head = index.NextSame[slot.Head];
+  return slot.Head;
 }
 
-int32_t NextCandidate(const TLineIndex& index, int32_t lineA, int32_t candidate) {
+int32_t NextCandidate(TLineIndex& index, int32_t lineA, int32_t candidate) {
   if (!WholeRunLeft(index, lineA)) {
     const int32_t next = ScanTail(index, lineA, candidate + 1);
     return next < index.B.Count ? next : -1;

@@ -48,10 +48,10 @@ struct TSync {
   int64_t Window = 1;   // how far the search ahead reaches now
   bool InDiff = false;  // the last rows were not matched
   bool NoMem = false;   // an insert found no memory; the comparison stops
-  // The index, built at the first search ahead (files in step from their
-  // first lines never need one). Fillers go in only before the current rows
-  // of both lists, so a row at or after them is line (row - fillers - base)
-  // of the index.
+  // The index, built at the first search through it (most comparisons
+  // never need one). Fillers go in only before the current rows of both
+  // lists, so a row at or after them is line (row - fillers - base) of the
+  // index.
   TLineIndex Index;
   int32_t BaseA = 0;
   int32_t BaseB = 0;
@@ -69,14 +69,20 @@ struct TSync {
   int32_t LineA(int32_t row) const { return row - FillersA - BaseA; }
   int32_t LineB(int32_t row) const { return row - FillersB - BaseB; }
 
-  // Line equality of the current rows of A and B. Without the index the
-  // stored lengths are asked first: they settle most pairs without a call.
+  // Line equality of the current rows of A and B. Where the forms are not
+  // the texts themselves, the index's hashes and forms answer, so that no
+  // line is compressed or masked twice; otherwise the stored lengths are
+  // asked first, and they settle most pairs without a call.
   bool CurrentDiffer() {
+    if (Index.Built && Index.A.Form != nullptr) {
+      return IndexedLinesDiffer(Index, LineA(A.Index), A.Current, LineB(B.Index), B.Current);
+    }
     const uint8_t* x = Current(A).Text;
     const uint8_t* y = Current(B).Text;
-    if (Index.Built) return IndexedLinesDiffer(Index, LineA(A.Index), x, LineB(B.Index), y);
     return StoredLengthsDiffer(x, y, Options) || LinesDiffer(x, y, Options);
   }
+
+  bool Stopped() const { return NoMem || Index.NoMem; }
 
   void MarkBoth(TLineMark mark) {
     SetCurrentMark(A, mark);
@@ -215,9 +221,9 @@ bool SearchEveryRow(TSync& sync, TRow rowB) {
 bool SearchIndexed(TSync& sync, TRow rowB) {
   TLineIndex& index = sync.Index;
   if (!index.Built) {
-    // The first search: neither list holds fillers yet.
-    sync.BaseA = sync.RowA;
-    sync.BaseB = sync.RowB;
+    // The first search through the index: its line 0 is the current row.
+    sync.BaseA = sync.RowA - sync.FillersA;
+    sync.BaseB = sync.RowB - sync.FillersB;
     if (!BuildIndex(index, sync.A.Current, sync.A.Count - sync.RowA, rowB.Node,
                     sync.B.Count - sync.RowB, sync.Options)) {
       sync.NoMem = true;
@@ -227,8 +233,8 @@ bool SearchIndexed(TSync& sync, TRow rowB) {
   const int32_t lineA = sync.LineA(sync.RowA);
   const int32_t lineB = sync.LineB(sync.RowB);
   int32_t tried = 0;
-  for (int32_t line = FirstCandidate(index, lineA, lineB); line >= 0 && line - lineB <= sync.Window;
-       line = NextCandidate(index, lineA, line)) {
+  for (int32_t line = FirstCandidate(index, lineA, sync.A.Current, lineB, rowB.Node, sync.Window);
+       line >= 0 && line - lineB <= sync.Window; line = NextCandidate(index, lineA, line)) {
     if (++tried > kMaxCandidates) {
       sync.Stats.CappedSearches++;
       return false;
@@ -248,9 +254,11 @@ bool SearchIndexed(TSync& sync, TRow rowB) {
 void SearchAhead(TSync& sync) {
   sync.InDiff = true;
   const TRow rowB = Here(sync.B);
-  const bool found =
-      sync.Method == TSearchMethod::Linear ? SearchEveryRow(sync, rowB) : SearchIndexed(sync, rowB);
-  if (found || sync.NoMem) return;
+  const bool rowByRow = sync.Method == TSearchMethod::RowByRow ||
+                        (sync.Method == TSearchMethod::Chosen && FormIsText(sync.Options) &&
+                         sync.Window <= kRowByRowReach);
+  const bool found = rowByRow ? SearchEveryRow(sync, rowB) : SearchIndexed(sync, rowB);
+  if (found || sync.Stopped()) return;
   SetCurrentMark(sync.A, lmDiffers);
   GoTo(sync.B, rowB);  // the search leaves no trace on B's position
 }
@@ -304,7 +312,7 @@ void WalkA(TSync& sync) {
     } else {
       TakeEqual(sync);
     }
-    if (sync.NoMem) return;
+    if (sync.Stopped()) return;
   } while (Next(A));
 }
 
@@ -328,7 +336,7 @@ TCompareResult CompareFiles(TRecordList& aList, TRecordList& bList, const TCompa
   sync.Window = sync.SyncWindow();
   sync.RowB = First(bList) ? 0 : -1;
   WalkA(sync);
-  if (sync.NoMem) return TCompareResult::NoMem;
+  if (sync.Stopped()) return TCompareResult::NoMem;
 
   // The rest of B has no partner; B stays on row RowB, so that the fillers
   // that even out the counts go right after it and B's last lines end up

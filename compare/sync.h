@@ -14,14 +14,21 @@ enum class TCompareResult : uint8_t {
   NoMem = 2,      // memory ran out while fillers were inserted
 };
 
-// How the search ahead finds the rows of B to try: through the index of the
-// comparison (what the program uses), or by looking at every row of the
-// window in turn (the plain form, kept for tests to check the index
-// against: both give the same rows unless the index's cap is reached).
+// How the search ahead finds the rows of B to try. Row by row, it looks at
+// every row of the window in turn: cheap while the window is narrow and
+// equality is plain byte equality, but its work grows with the window.
+// Through the index of the comparison, it tries only the rows where A's
+// line and the lines after it could stand level. Both give the same rows
+// (unless a search reaches the index's cap on candidates). The program
+// uses Chosen: row by row while the window reaches at most kRowByRowReach
+// lines and neither compression nor masking is on, else the index.
 enum class TSearchMethod : uint8_t {
-  Indexed = 0,
-  Linear = 1,
+  Chosen = 0,
+  Indexed = 1,   // always the index (for tests)
+  RowByRow = 2,  // always row by row (for tests)
 };
+
+constexpr int64_t kRowByRowReach = 512;
 
 // What a comparison tells beyond its result.
 struct TCompareStats {
@@ -34,7 +41,7 @@ struct TCompareStats {
 // back to SyncWindow whenever the files are back in step.
 TCompareResult CompareFiles(TRecordList& a, TRecordList& b, const TCompareOptions& options,
                             TCompareStats* stats = nullptr,
-                            TSearchMethod method = TSearchMethod::Indexed);
+                            TSearchMethod method = TSearchMethod::Chosen);
 
 // Deletes every filler entry and marks every other entry lmSame.
 void PrepareForCompare(TRecordList& list);

@@ -1,8 +1,8 @@
 // The comparison on any two small line lists, any matching line count and
 // search window, with CompressWhite and Mask on or off, in either order;
 // one list may also get a block of 100 to 5,000 lines inserted, so that a
-// file falls behind by more than a window. On short lists the search
-// through the index must give the rows of the plain search ahead.
+// file falls behind by more than a window. The search through the index
+// and (on short lists) the search row by row must give the same rows.
 // The rows obey the pairing rules: equal counts; only the mark pairs
 // (=,=) (*,*) (*,-) (-,*); rows marked equal hold lines equal under the
 // options; each file's lines stay in their order, none lost or added;
@@ -187,16 +187,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result != TCompareResult::NoMem && !SameRows(rows, Rows(list1, list2))) {
       Fail("a second compare differs", 0);
     }
-    // The plain search looks at every row of a window that may have grown
+    // Always the index, and always row by row, give the same rows; the
+    // search row by row looks at every row of a window that may have grown
     // to the whole list: only on short lists.
-    if (result != TCompareResult::NoMem && stats.CappedSearches == 0 &&
-        texts1.size() + texts2.size() <= 600) {
+    for (const TSearchMethod method : {TSearchMethod::Indexed, TSearchMethod::RowByRow}) {
+      if (result == TCompareResult::NoMem || stats.CappedSearches != 0) break;
+      if (method == TSearchMethod::RowByRow && texts1.size() + texts2.size() > 600) break;
       PrepareForCompare(list1);
       PrepareForCompare(list2);
       HeapSetBudget(-1);
-      result = CompareFiles(a, b, options, nullptr, TSearchMethod::Linear);
+      result = CompareFiles(a, b, options, nullptr, method);
       if (result == TCompareResult::NoMem) Fail("out of memory without a budget", 0);
-      if (!SameRows(rows, Rows(list1, list2))) Fail("the plain search differs", 0);
+      if (!SameRows(rows, Rows(list1, list2))) Fail("the search methods differ", 0);
     }
   }
   HeapSetBudget(-1);

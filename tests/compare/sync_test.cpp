@@ -103,7 +103,7 @@ std::vector<std::string> Lines(TRecordList& list) {
 
 // Compares the two files in the given order.
 TCompareResult Compare(TTestLines& first, TTestLines& second, bool reversed,
-                       TSearchMethod method = TSearchMethod::Indexed,
+                       TSearchMethod method = TSearchMethod::Chosen,
                        TCompareStats* stats = nullptr) {
   return reversed ? CompareFiles(second.List, first.List, Options, stats, method)
                   : CompareFiles(first.List, second.List, Options, stats, method);
@@ -113,7 +113,7 @@ TCompareResult Compare(TTestLines& first, TTestLines& second, bool reversed,
 // first; the verdict must agree with the rows, and no search may have given
 // up at the cap on candidates.
 std::string CompareRows(TTestLines& first, TTestLines& second, bool reversed,
-                        TSearchMethod method = TSearchMethod::Indexed) {
+                        TSearchMethod method = TSearchMethod::Chosen) {
   TCompareStats stats;
   const TCompareResult result = Compare(first, second, reversed, method, &stats);
   EXPECT_NE(result, TCompareResult::NoMem);
@@ -181,6 +181,12 @@ TEST_F(SyncTest, RowsOfEveryCaseInBothOrders) {
       TTestLines second(c.Second);
       const char* expected = reversed && c.ReversedRows != nullptr ? c.ReversedRows : c.Rows;
       EXPECT_EQ(CompareRows(first, second, reversed), expected);
+      // Each way of searching ahead gives the same rows.
+      for (const TSearchMethod method : {TSearchMethod::Indexed, TSearchMethod::RowByRow}) {
+        PrepareForCompare(first.List);
+        PrepareForCompare(second.List);
+        EXPECT_EQ(CompareRows(first, second, reversed, method), expected);
+      }
 
       // Preparing both lists restores the loaded state, and comparing again
       // with the same options and order gives the same rows.
@@ -211,7 +217,10 @@ TEST_F(SyncTest, WindowLimit) {
   EXPECT_EQ(CompareRows(first, second, false), expected);
   PrepareForCompare(first.List);
   PrepareForCompare(second.List);
-  EXPECT_EQ(CompareRows(first, second, false, TSearchMethod::Linear), expected);
+  EXPECT_EQ(CompareRows(first, second, false, TSearchMethod::RowByRow), expected);
+  PrepareForCompare(first.List);
+  PrepareForCompare(second.List);
+  EXPECT_EQ(CompareRows(first, second, false, TSearchMethod::Indexed), expected);
 }
 
 // A = a, then `unique` lines found nowhere in B, then b c d e; B = a b c d e.
@@ -381,8 +390,9 @@ void RandomOptions(std::mt19937& random) {
 }
 
 // The search through the index finds the same rows as the plain search
-// that looks at every row of the (grown) window.
-TEST_F(SyncTest, IndexedSearchGivesTheRowsOfTheLinearSearch) {
+// that looks at every row of the (grown) window, and so does the program's
+// choice between the two, which changes as the window grows and shrinks.
+TEST_F(SyncTest, IndexedSearchGivesTheRowsOfTheRowByRowSearch) {
   std::mt19937 random(20261222);
   for (int round = 0; round < 300; round++) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -393,10 +403,12 @@ TEST_F(SyncTest, IndexedSearchGivesTheRowsOfTheLinearSearch) {
     TTestLines first(x);
     TTestLines second(y);
     const bool reversed = random() % 2 == 1;
-    const std::string linear = CompareRows(first, second, reversed, TSearchMethod::Linear);
-    PrepareForCompare(first.List);
-    PrepareForCompare(second.List);
-    EXPECT_EQ(CompareRows(first, second, reversed), linear);
+    const std::string rowByRow = CompareRows(first, second, reversed, TSearchMethod::RowByRow);
+    for (const TSearchMethod method : {TSearchMethod::Indexed, TSearchMethod::Chosen}) {
+      PrepareForCompare(first.List);
+      PrepareForCompare(second.List);
+      EXPECT_EQ(CompareRows(first, second, reversed, method), rowByRow);
+    }
   }
 }
 
