@@ -23,9 +23,13 @@ characters, as bench.py makes them):
   repeated   100,000 lines "x", with "q" in every 1,000th line of the
              first file and "z" 500 lines later in the second: the same line
              thousands of times in both, with differences between
+  repeated-dense  100,000 lines "x" with "z" in every 1,000th line, against
+             "x x x q" over and over: every "x" of the second file's short
+             runs is found thousands of times in the first file's long
+             runs, where the run that must follow it never comes
 
 Targets: ltw-rows --count at most 0.5 x diff on every differing pair but
-the repeated one, at most 1.0 x diff on that one; ltw at most 1.2 x ltw
+the repeated ones, at most 1.0 x diff on those; ltw at most 1.2 x ltw
 before on the pairs where no file falls behind (scattered, last-line); the
 identical pair is shown, its speed is the loader's.
 
@@ -104,6 +108,7 @@ def make_pairs(directory, only):
     put("nothing2.txt", LineMaker(SEED + 3).lines(100_000))
     put("repeated1.txt", [b"q" if n % 1000 == 999 else b"x" for n in range(100_000)])
     put("repeated2.txt", [b"z" if n % 1000 == 499 else b"x" for n in range(100_000)])
+    put("dense.txt", [b"q" if n % 4 == 3 else b"x" for n in range(100_000)])
     pairs = {
         "identical": (files["base.txt"], files["copy.txt"]),
         "scattered": (files["base.txt"], files["scattered.txt"]),
@@ -111,6 +116,7 @@ def make_pairs(directory, only):
         "block": (files["base.txt"], files["block.txt"]),
         "nothing": (files["nothing1.txt"], files["nothing2.txt"]),
         "repeated": (files["repeated1.txt"], files["repeated2.txt"]),
+        "repeated-dense": (files["repeated2.txt"], files["dense.txt"]),
     }
     return {name: pair for name, pair in pairs.items() if not only or name in only}
 
@@ -220,18 +226,18 @@ def main():
         print()
         print(f"medians of {args.runs} runs, wall seconds")
         header = "".join(f"{name:>18}" for name in programs)
-        print(f"{'pair':<10}{header}   rows = = / * * / * - / - *, cap")
+        print(f"{'pair':<14}{header}   rows = = / * * / * - / - *, cap")
         for pair in pairs:
             table, capped = results[pair, "rows"]
             line = "".join(f"{results[pair, name]:18.3f}" for name in programs)
             shape = " / ".join(str(v) for v in table.values())
-            print(f"{pair:<10}{line}   {shape}, {'hit' if capped else 'not hit'}")
+            print(f"{pair:<14}{line}   {shape}, {'hit' if capped else 'not hit'}")
 
         checks = []
         for pair in pairs:
             if pair == "identical":
                 continue
-            limit = 1.0 if pair == "repeated" else 0.5
+            limit = 1.0 if pair.startswith("repeated") else 0.5
             checks.append((f"ltw-rows --count / diff, {pair}",
                            results[pair, "ltw-rows --count"] / results[pair, "diff"], limit))
         for pair in pairs:
@@ -248,7 +254,7 @@ def main():
             ok = value <= limit
             failed += not ok
             print(f"{label:<40} {value:6.3f}  (target <= {limit:g})  {'ok' if ok else 'MISSED'}")
-        if any(results[pair, "rows"][1] for pair in pairs if pair != "repeated"):
+        if any(results[pair, "rows"][1] for pair in pairs if not pair.startswith("repeated")):
             print("the cap on candidates was hit on a pair other than the repeated one")
             failed += 1
 
