@@ -47,7 +47,6 @@ main) are built in Release into build/bench-compare and build/bench-before.
 """
 import argparse
 import os
-import random
 import shutil
 import statistics
 import subprocess
@@ -56,10 +55,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench import LineMaker, SEED, scattered, write  # noqa: E402
+from bench import make_pairs  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-MB = 1024 * 1024
 
 
 def build(source, directory):
@@ -87,38 +85,17 @@ def build_before(revision):
     return build(source, os.path.join(REPO, "build", "bench-before"))
 
 
-def make_pairs(directory, only):
-    print("generating the file pairs ...", flush=True)
-    maker = LineMaker(SEED)
-    rnd = random.Random(SEED + 1)
-    base = maker.lines(1_000_000)
-    files = {}
-
-    def put(name, lines):
-        path = os.path.join(directory, name)
-        write(path, lines)
-        files[name] = path
-
-    put("base.txt", base)
-    put("copy.txt", base)
-    put("scattered.txt", scattered(base, maker, rnd))
-    put("lastline.txt", base[:-1] + [maker.line()])
+def more_pairs(put, maker, base, files):
+    """The pairs this benchmark adds to those of bench.py."""
     put("block.txt", base[:500_000] + maker.lines(150_000) + base[500_000:])
-    put("nothing1.txt", LineMaker(SEED + 2).lines(100_000))
-    put("nothing2.txt", LineMaker(SEED + 3).lines(100_000))
     put("repeated1.txt", [b"q" if n % 1000 == 999 else b"x" for n in range(100_000)])
     put("repeated2.txt", [b"z" if n % 1000 == 499 else b"x" for n in range(100_000)])
     put("dense.txt", [b"q" if n % 4 == 3 else b"x" for n in range(100_000)])
-    pairs = {
-        "identical": (files["base.txt"], files["copy.txt"]),
-        "scattered": (files["base.txt"], files["scattered.txt"]),
-        "last-line": (files["base.txt"], files["lastline.txt"]),
+    return {
         "block": (files["base.txt"], files["block.txt"]),
-        "nothing": (files["nothing1.txt"], files["nothing2.txt"]),
         "repeated": (files["repeated1.txt"], files["repeated2.txt"]),
         "repeated-dense": (files["repeated2.txt"], files["dense.txt"]),
     }
-    return {name: pair for name, pair in pairs.items() if not only or name in only}
 
 
 def timed(command):
@@ -207,7 +184,8 @@ def main():
     directory = args.dir or tempfile.mkdtemp(prefix="ltw-compare-bench-")
     os.makedirs(directory, exist_ok=True)
     try:
-        pairs = make_pairs(directory, args.only)
+        pairs = {name: pair for name, pair in make_pairs(directory, more_pairs).items()
+                 if not args.only or name in args.only}
         programs = {
             "ltw-rows --count": lambda a, b: [rows_new, "--count", a, b],
             "ltw": lambda a, b: [ltw, a, b],
