@@ -62,12 +62,6 @@ std::string_view StoredForm(const uint8_t* form) {
   return {reinterpret_cast<const char*>(form + sizeof length), length};
 }
 
-std::string_view TextOf(TNode* node) {
-  const uint8_t* text = static_cast<TLineEntry*>(NodeRecord(node))->Text;
-  if (text[0] == kMaxLine) return WholeLine(text);
-  return TextView(text);
-}
-
 // A hash of a line's form: two lanes of 8 bytes each, mixed at the end.
 uint32_t FormHash(std::string_view form) {
   constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
@@ -150,7 +144,7 @@ void HashUpTo(TLineIndex& index, TIndexSide& side, int32_t line, int32_t from, T
   for (; side.Hashed <= line; side.Hashed++) {
     TNode* const node = side.Frontier;
     if (side.Hashed + 1 < side.Count) side.Frontier = NextLineNode(node);
-    const std::string_view form = EqualityForm(TextOf(node), options, buffer);
+    const std::string_view form = EqualityForm(EntryOf(node).Text, options, buffer);
     side.Hash[side.Hashed] = FormHash(form);
     if (side.Node != nullptr) side.Node[side.Hashed] = node;
     if (side.Form != nullptr) {
