@@ -171,8 +171,12 @@ bool MayHaveRun(const TLineIndex& index, uint32_t key) {
   return (index.Filter[bit / 64] >> (bit % 64)) & 1;
 }
 
+size_t SlotHome(const TLineIndex& index, uint32_t key) {
+  return (key * 0x9E3779B1u) & (index.SlotCount - 1);
+}
+
 size_t SlotFor(const TLineIndex& index, uint32_t key) {
-  size_t i = (key * 0x9E3779B1u) & (index.SlotCount - 1);
+  size_t i = SlotHome(index, key);
   while (index.Slots[i].Head != kEmptySlot && index.Slots[i].Key != key) {
     i = (i + 1) & (index.SlotCount - 1);
   }
@@ -243,7 +247,18 @@ bool ChainUpTo(TLineIndex& index, int32_t after, TNode* nodeB, int64_t reach) {
   }
   HashUpTo(index, index.B, last + MatchCount(index) - 1, after, nodeB);
   if (index.NoMem) return false;
-  for (; index.Reach <= last; index.Reach++) Chain(index, index.Reach);
+  // The slots of the lines a few ahead are asked for early: a long reach
+  // goes to a table larger than the caches.
+  constexpr int32_t kAhead = 8;
+  const int count = MatchCount(index);
+  for (; index.Reach <= last; index.Reach++) {
+    const int32_t ahead = index.Reach + kAhead;
+    if (ahead <= last && ahead + count <= index.B.Count) {
+      const uint32_t key = RunKey(index.B, ahead, count);
+      __builtin_prefetch(&index.Slots[SlotHome(index, key)], 1);
+    }
+    Chain(index, index.Reach);
+  }
   return true;
 }
 
