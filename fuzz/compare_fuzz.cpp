@@ -13,7 +13,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "compare/sync.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
+#include "linestore/test_lines.h"
 
 namespace {
 
@@ -143,12 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<uint8_t*> texts1, texts2;
   constexpr size_t kChoices = sizeof(kLines) / sizeof(kLines[0]);
-  auto newText = [](const char* line) {
-    return NewText(reinterpret_cast<const uint8_t*>(line), static_cast<uint8_t>(std::strlen(line)));
-  };
   for (size_t i = 0; i < count1 + count2 && in.remaining_bytes() > 0; ++i) {
     (i < count1 ? texts1 : texts2)
-        .push_back(newText(kLines[in.ConsumeIntegralInRange<size_t>(0, kChoices - 1)]));
+        .push_back(TestText(kLines[in.ConsumeIntegralInRange<size_t>(0, kChoices - 1)]));
   }
   if (withBlock) {
     // The block's lines from a few of the same lines, in an order drawn
@@ -157,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t*> block;
     for (size_t i = 0; i < blockLines; ++i) {
       blockSeed = blockSeed * 1664525u + 1013904223u;
-      block.push_back(newText(kLines[(blockSeed >> 16) % blockLetters]));
+      block.push_back(TestText(kLines[(blockSeed >> 16) % blockLetters]));
     }
     into.insert(into.begin() + static_cast<long>(blockAt % (into.size() + 1)), block.begin(),
                 block.end());
