@@ -11,7 +11,7 @@
 enum class TCompareResult : uint8_t {
   Identical = 0,  // every row of both lists is lmSame
   Differ = 1,     // at least one row differs
-  NoMem = 2,      // memory ran out while fillers were inserted
+  NoMem = 2,      // memory ran out (for fillers, or for the search's index)
 };
 
 // How the search ahead finds the rows of B to try. Row by row, it looks at
