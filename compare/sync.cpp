@@ -69,17 +69,20 @@ struct TSync {
   int32_t LineA(int32_t row) const { return row - FillersA - BaseA; }
   int32_t LineB(int32_t row) const { return row - FillersB - BaseB; }
 
+  // Line equality, with the stored lengths asked first: in the search ahead
+  // they settle most pairs without a call.
+  bool TextsDiffer(const uint8_t* x, const uint8_t* y) const {
+    return StoredLengthsDiffer(x, y, Options) || LinesDiffer(x, y, Options);
+  }
+
   // Line equality of the current rows of A and B. Where the forms are not
   // the texts themselves, the index's hashes and forms answer, so that no
-  // line is compressed or masked twice; otherwise the stored lengths are
-  // asked first, and they settle most pairs without a call.
+  // line is compressed or masked twice.
   bool CurrentDiffer() {
     if (Index.Built && Index.A.Form != nullptr) {
       return IndexedLinesDiffer(Index, LineA(A.Index), A.Current, LineB(B.Index), B.Current);
     }
-    const uint8_t* x = Current(A).Text;
-    const uint8_t* y = Current(B).Text;
-    return StoredLengthsDiffer(x, y, Options) || LinesDiffer(x, y, Options);
+    return TextsDiffer(Current(A).Text, Current(B).Text);
   }
 
   bool Stopped() const { return NoMem || Index.NoMem; }
@@ -201,11 +204,7 @@ bool SearchEveryRow(TSync& sync, TRow rowB) {
   TNode* node = rowB.Node;
   for (int64_t k = 1; k <= sync.Window && node != lastB; k++) {
     node = node->Next;
-    const uint8_t* textB = EntryOf(node).Text;
-    if (StoredLengthsDiffer(textA, textB, sync.Options) ||
-        LinesDiffer(textA, textB, sync.Options)) {
-      continue;
-    }
+    if (sync.TextsDiffer(textA, EntryOf(node).Text)) continue;
     GoTo(B, {node, sync.RowB + static_cast<int32_t>(k)});
     if (!RunMatches(sync, true)) continue;
     TakeFound(sync, static_cast<int32_t>(k), rowB);
