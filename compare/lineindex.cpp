@@ -189,7 +189,9 @@ int MatchCount(const TLineIndex& index) { return index.Options->MatchCount; }
 // line `low`. False when memory runs out.
 bool RestartChains(TLineIndex& index, int32_t low, size_t lines) {
   size_t wanted = 64;
-  while (wanted < 2 * lines) wanted *= 2;
+  // At most a third full: half full, the table is begun again, and it must
+  // take many more lines before that.
+  while (wanted < 3 * lines) wanted *= 2;
   if (wanted != index.SlotCount) {
     GiveArray(index.Slots, index.SlotCount);
     GiveArray(index.Filter, index.FilterBits / 64);
