@@ -137,10 +137,9 @@ TEST_F(KeysTest, RightStopsPastTheLongestLineOnScreen) {
 
 // A key that changes nothing makes nothing due.
 TEST_F(KeysTest, KeysThatChangeNothingDrawNothing) {
-  const TKeyCode quiet[] = {keys::C,        keys::X,         keys::F2,
-                            keys::F3,       keys::AltF2,     keys::AltF3,     keys::AltC,
-                            keys::MainPlus, keys::MainMinus, keys::PadDigit1, keys::Digit(4),
-                            keys::Left};
+  const TKeyCode quiet[] = {keys::C,         keys::X,         keys::F2,       keys::F3,
+                            keys::AltF2,     keys::AltF3,     keys::AltC,     keys::MainPlus,
+                            keys::MainMinus, keys::PadDigit1, keys::Digit(4), keys::Left};
   for (const TKeyCode key : quiet) {
     ActOnKey(key);
     EXPECT_FALSE(ViewerLoop.FrameDue || ViewerLoop.RulerDue || ViewerLoop.PanesDue)
