@@ -73,7 +73,7 @@ TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2)
   // The rest of the first file: its line count and its read errors finish
   // its progress line, and a failure there is the run's first failure.
   SkipRest(one, &progress1);
-  ProgressEnd(one.Step == lsError, one.Reader.Error);
+  ProgressEnd(one.Step, one.Reader.Error);
   CloseLines(one.Reader);
   verdict.File1 = Outcome(one.Step);
   if (verdict.File1 != Ok || verdict.File2 != Ok) {
@@ -87,7 +87,7 @@ TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2)
   TProgress progress2;
   ProgressStart(progress2, name2);
   ProgressSteps(progress2, two.Lines);
-  ProgressEnd(two.Step == lsError, two.Reader.Error);
+  ProgressEnd(two.Step, two.Reader.Error);
   CloseLines(two.Reader);
   verdict.File2 = Outcome(two.Step);
   verdict.Identical = identical && verdict.File2 == Ok;

@@ -72,7 +72,7 @@ TResult LoadFile(bool progress, TRecordList& list, const std::string& name) {
   }
   if (step == lsNoMem) result = NoMem;
   if (step == lsError) result = LdErr;
-  if (progress) ProgressEnd(step == lsError, reader.Error);
+  if (progress) ProgressEnd(step, reader.Error);
   CloseLines(reader);
   return result;
 }

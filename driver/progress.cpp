@@ -42,10 +42,10 @@ void ProgressSteps(TProgress& progress, int64_t lines) {
   WriteText(steps);
 }
 
-void ProgressEnd(bool readFailed, uint32_t error) {
-  if (readFailed) {
+void ProgressEnd(TLineStep step, uint32_t error) {
+  if (step == lsError) {
     WriteText("\b Error(" + std::to_string(error) + ")");
-  } else {
+  } else if (step != lsNoMem) {
     WriteText("\bOk");
   }
   WriteLineEnd();

@@ -1,11 +1,14 @@
 // The progress line of one file's load, into standard output: the name in
 // double quotes and "  loading  ", a spinner step every 100 lines, and at
-// the end "Ok" or " Error(n)" over the last blank or spinner character.
+// the end "Ok" or " Error(n)" over the last blank or spinner character, or
+// nothing more when memory ran out.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <string>
+
+#include "driver/linereader.h"
 
 struct TProgress {
   int Spinner = 0;  // the next spinner character, 0..3
@@ -30,6 +33,7 @@ inline void ProgressLines(TProgress& progress, int64_t lines) {
 // that ProgressLines writes line by line.
 void ProgressSteps(TProgress& progress, int64_t lines);
 
-// The end of the line: " Error(n)" after a failed read, else "Ok"; then a
-// line end.
-void ProgressEnd(bool readFailed, uint32_t error);
+// The end of the line from how the reading ended: " Error(n)" after a failed
+// read, nothing after running out of memory (the load did not succeed, and
+// "Out of memory !" follows), else "Ok"; then a line end.
+void ProgressEnd(TLineStep step, uint32_t error);

@@ -362,6 +362,18 @@ def address_limit_on_terminal(program, scratch):
         tmux.close()
 
 
+def address_limit_into_pipe(program, scratch):
+    """Too big for the address space allowed, into a pipe: the progress line
+    of the load that ran out ends without "Ok", then "Out of memory !"."""
+    if os.environ.get("LTW_SANITIZED"):
+        return "skip: the sanitizers reserve more address space than any limit allows"
+    if shutil.which("prlimit") is None:
+        return "skip: prlimit not found"
+    first, second = big_files(scratch)
+    return check(run(["prlimit", "--as=%d" % (96 * 1024 * 1024), program, first, second]),
+                 3, WAIT + "\n" + progress(first, "") + "\nOut of memory !\n\n" + closing())
+
+
 def terminal_library_out_of_memory(program, scratch):
     """The terminal library runs out of memory as the viewer starts (one
     allocation failed by a preloaded library: in fdopen, then in newterm):
@@ -397,6 +409,7 @@ CASES = [(c.name, pair_case(c)) for c in PAIRS] + [
     ("name with escape sequences, into a pipe", escape_name_into_pipe),
     ("output into a pipe that closes early", closed_pipe),
     ("name with escape sequences and CR, on a terminal", escape_name_on_terminal),
+    ("too big for an address-space limit, into a pipe", address_limit_into_pipe),
     ("too big for an address-space limit, on a terminal", address_limit_on_terminal),
     ("terminal library out of memory, on a terminal", terminal_library_out_of_memory),
 ]
