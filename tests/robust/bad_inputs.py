@@ -31,6 +31,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 from dataclasses import dataclass
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tmux"))
@@ -38,6 +39,8 @@ import tmuxdriver  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import caserunner  # noqa: E402
+
+import ptyrun  # noqa: E402  (next to this script)
 
 SKIP = 77
 TIMEOUT = 60
@@ -401,6 +404,68 @@ def terminal_library_out_of_memory(program, scratch):
         tmux.close()
 
 
+# --- On a pseudo-terminal ---------------------------------------------------------------
+
+def viewer_pair(scratch):
+    """Two files that differ in one line, long enough that Down scrolls."""
+    lines = ["line %d\n" % i for i in range(100)]
+    old = scratch.write("old.txt", "".join(lines))
+    lines[3] = "LINE 3\n"
+    return old, scratch.write("new.txt", "".join(lines))
+
+
+def viewer_up(output):
+    return b"F1=Help" in output
+
+
+@dataclass
+class KeyTiming:
+    name: str
+    escdelay: object  # the ESCDELAY value, or None for none
+    split_ms: int     # the time between a Down key's ESC and the rest of it
+    code: int         # 0: the split key was a Down and ENTER left; 1: ESC came alone
+
+
+# A key sequence split as a slow remote link splits it: the wait for the
+# rest of a sequence survives it by default, and ESCDELAY sets it as in
+# curses programs.
+KEY_TIMINGS = [
+    KeyTiming("Down split by 60 ms, default wait", None, 60, 0),
+    KeyTiming("Down split by 300 ms, ESCDELAY=800", "800", 300, 0),
+    KeyTiming("Down split by 150 ms, ESCDELAY=10: a lone ESC", "10", 150, 1),
+    KeyTiming("Down split by 60 ms, ESCDELAY not a number: the default", "fast", 60, 0),
+    KeyTiming("a lone ESC, default wait", None, -1, 1),
+]
+
+
+def key_timing_case(case):
+    def test(program, scratch):
+        a, b = viewer_pair(scratch)
+        env = {} if case.escdelay is None else {"ESCDELAY": case.escdelay}
+        with ptyrun.PtyRun([program, a, b], env=env, timeout=TIMEOUT) as run_:
+            run_.wait_for(viewer_up, "the viewer")
+            run_.send(b"\x1b")
+            if case.split_ms >= 0:
+                time.sleep(case.split_ms / 1000.0)  # the link's delay is the case itself
+                shown = len(run_.output())
+                run_.send(b"OB")
+                # ENTER once the viewer has answered (a scroll, or its end):
+                # keys typed ahead of a redraw are dropped.
+                try:
+                    run_.wait_for(lambda output: len(output) > shown, "the viewer's answer")
+                    run_.send(b"\r")
+                except ptyrun.PtyFailure:
+                    pass  # it ended: the exit status tells how
+            status = run_.status()
+            problems = []
+            if status != case.code:
+                problems.append("exit status %d, expected %d" % (status, case.code))
+            if not run_.modes_restored():
+                problems.append("the terminal's modes are not as before")
+            return "; ".join(problems)
+    return test
+
+
 CASES = [(c.name, pair_case(c)) for c in PAIRS] + [
     ("missing file", missing_file),
     ("directory", directory),
@@ -412,7 +477,7 @@ CASES = [(c.name, pair_case(c)) for c in PAIRS] + [
     ("too big for an address-space limit, into a pipe", address_limit_into_pipe),
     ("too big for an address-space limit, on a terminal", address_limit_on_terminal),
     ("terminal library out of memory, on a terminal", terminal_library_out_of_memory),
-]
+] + [("keys: " + c.name, key_timing_case(c)) for c in KEY_TIMINGS]
 
 # The preloaded library that fails one allocation (--alloc-fault).
 ALLOC_FAULT = None
@@ -435,7 +500,7 @@ def main():
         try:
             try:
                 problem = test(program, Scratch(root))
-            except (subprocess.TimeoutExpired, tmuxdriver.Failure) as failure:
+            except (subprocess.TimeoutExpired, tmuxdriver.Failure, ptyrun.PtyFailure) as failure:
                 problem = "%s" % failure
         finally:
             shutil.rmtree(root, ignore_errors=True)
