@@ -103,8 +103,13 @@ void PauseIfWanted() {
   if (!Options.Pause) return;
   WriteText(kMsgPressKey);
   FlushOutput();
-  while (ReadKeyCode() == kKeyResize) {
-    // a change of the window's size is no key
+  // The key is waited for only where the prompt can be seen, as at the
+  // usage screen's page break: with output going into a file or a pipe the
+  // wait would hold the run for a prompt nobody sees.
+  if (ConsoleCanView()) {
+    while (ReadKeyCode() == kKeyResize) {
+      // a change of the window's size is no key
+    }
   }
   WriteLineEnd();
 }
@@ -141,6 +146,9 @@ TRunEnd RunSteps(int argc, char** argv) {
   }
   if (Options.Quiet) MoveCursor(1, 1);
   WriteLine(kMsgWorking);
+  // Shown before the first open, which may wait (a FIFO without a writer
+  // yet, a slow mount); each progress line is flushed before the next open.
+  FlushOutput();
 
   if (!InitCodePages()) {
     WriteLine(kMsgOutOfMemory);

@@ -235,6 +235,39 @@ def fifo(program, scratch):
     return problem
 
 
+def fifo_without_writer(program, scratch):
+    """A FIFO nobody writes to yet: "Please wait..." shows before the open
+    waits for a writer; then the writer comes and the run ends."""
+    a = scratch.write("a.txt", "a\n")
+    pipe = scratch.path("fifo")
+    os.mkfifo(pipe)
+    process = subprocess.Popen([program, "-b", pipe, a], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               start_new_session=True)
+    shown = []
+    reader = threading.Thread(target=lambda: shown.append(process.stdout.readline()), daemon=True)
+    reader.start()
+    reader.join(TIMEOUT)
+    problems = []
+    if shown != [(WAIT + "\n").encode()]:
+        problems.append("before a writer came the output was %r" % shown)
+    with open(pipe, "wb") as out:
+        out.write(b"a\n")
+    try:
+        rest, errors = process.communicate(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.communicate()
+        return "; ".join(problems + ["no end after the writer came"])
+    if process.returncode != 0:
+        problems.append("exit code %d, expected 0" % process.returncode)
+    if caserunner.without_spinner((b"".join(shown) + rest).decode("latin-1")) != compared(pipe, a, 0):
+        problems.append("standard output %r" % rest)
+    if errors:
+        problems.append("standard error: %r" % errors)
+    return "; ".join(problems)
+
+
 def escape_name_into_pipe(program, scratch):
     """Into a pipe a name's bytes go out unchanged."""
     name = scratch.path("esc\x1b]0;owned\x07\x1b[2J\rx.txt")
@@ -466,17 +499,36 @@ def key_timing_case(case):
     return test
 
 
+def pause_into_file(program, scratch):
+    """-p with the terminal for keys but output into a file: the prompt is
+    written, no key is waited for (nobody sees the prompt)."""
+    a = scratch.write("a.txt", "a\n")
+    out_name = scratch.path("out.txt")
+    with open(out_name, "wb") as out, ptyrun.PtyRun([program, "-p", a, a], stdout=out) as run_:
+        status = run_.status(timeout=20)
+    with open(out_name, "rb") as f:
+        written = f.read().decode("latin-1")
+    expected = (WAIT + "\n" + progress(a) + progress(a) + verdict(a, a)
+                + "Press any key to continue . . .\n" + closing())
+    problems = [] if status == 0 else ["exit status %d, expected 0" % status]
+    if written != expected:
+        problems.append("the file holds %r, expected %r" % (written, expected))
+    return "; ".join(problems)
+
+
 CASES = [(c.name, pair_case(c)) for c in PAIRS] + [
     ("missing file", missing_file),
     ("directory", directory),
     ("file the user may not read", unreadable_file),
     ("FIFO fed by a writer", fifo),
+    ("FIFO without a writer yet", fifo_without_writer),
     ("name with escape sequences, into a pipe", escape_name_into_pipe),
     ("output into a pipe that closes early", closed_pipe),
     ("name with escape sequences and CR, on a terminal", escape_name_on_terminal),
     ("too big for an address-space limit, into a pipe", address_limit_into_pipe),
     ("too big for an address-space limit, on a terminal", address_limit_on_terminal),
     ("terminal library out of memory, on a terminal", terminal_library_out_of_memory),
+    ("pause with output into a file", pause_into_file),
 ] + [("keys: " + c.name, key_timing_case(c)) for c in KEY_TIMINGS]
 
 # The preloaded library that fails one allocation (--alloc-fault).
