@@ -5,6 +5,7 @@
 #include "compare/equality.h"
 #include "driver/linereader.h"
 #include "driver/progress.h"
+#include "platform/files.h"
 
 uint8_t StreamBatch = 1;
 
@@ -18,8 +19,12 @@ struct TStream {
 };
 
 // Steps over the rest of the file's lines, counting them (and writing the
-// spinner steps when a progress line is given).
+// spinner steps when a progress line is given). Called once the verdict is
+// known: a file that is not a regular file (a device, a pipe) is not read
+// further, as it may never end (/dev/urandom); a regular file is counted to
+// its end for its progress line.
 void SkipRest(TStream& stream, TProgress* progress) {
+  if (stream.Step == lsLine && !IsRegularFile(stream.Reader.File)) return;
   while (stream.Step == lsLine) {
     stream.Step = SkipLine(stream.Reader);
     if (stream.Step != lsLine) break;

@@ -268,6 +268,44 @@ def fifo_without_writer(program, scratch):
     return "; ".join(problems)
 
 
+def endless_inputs(program, scratch):
+    """Inputs that never end: once the verdict is known a file that is not
+    a regular file is not read further, so each run ends (bounded by the
+    timeout: the case tests that it ends, not how fast)."""
+    a = scratch.write("a.txt", "a\n")
+    random = "/dev/urandom"
+    problems = []
+    for first, second in ((a, random), (random, a)):
+        problems.append(check(run([program, "-b", first, second]), 1,
+                              WAIT + "\n" + progress(first) + progress(second)
+                              + verdict(first, second, "not ") + closing()))
+    # A pipe whose writer never stops.
+    pipe = scratch.path("fifo")
+    os.mkfifo(pipe)
+
+    def feed():
+        try:
+            with open(pipe, "wb") as out:
+                while True:
+                    out.write(b"y\n" * 4096)
+        except OSError:
+            pass  # the reader is gone
+
+    writer = threading.Thread(target=feed, daemon=True)
+    writer.start()
+    result = run([program, "-b", a, pipe])
+    problems.append(check(result, 1, WAIT + "\n" + progress(a) + progress(pipe)
+                          + verdict(a, pipe, "not ") + closing()))
+    writer.join(TIMEOUT)
+    # An endless first line: the line being put together runs out of the
+    # memory allowed (exit code 3), or the run finds the verdict.
+    if shutil.which("prlimit") is not None and not os.environ.get("LTW_SANITIZED"):
+        result = run(["prlimit", "--as=%d" % (1 << 30), program, "-b", a, "/dev/zero"])
+        if result.returncode not in (1, 3):
+            problems.append("/dev/zero: exit status %d" % result.returncode)
+    return "; ".join(p for p in problems if p)
+
+
 def escape_name_into_pipe(program, scratch):
     """Into a pipe a name's bytes go out unchanged."""
     name = scratch.path("esc\x1b]0;owned\x07\x1b[2J\rx.txt")
@@ -522,6 +560,7 @@ CASES = [(c.name, pair_case(c)) for c in PAIRS] + [
     ("file the user may not read", unreadable_file),
     ("FIFO fed by a writer", fifo),
     ("FIFO without a writer yet", fifo_without_writer),
+    ("endless inputs: a device, a pipe, an endless line", endless_inputs),
     ("name with escape sequences, into a pipe", escape_name_into_pipe),
     ("output into a pipe that closes early", closed_pipe),
     ("name with escape sequences and CR, on a terminal", escape_name_on_terminal),
