@@ -15,6 +15,7 @@
 // Curses functions, not its function-like macros (clear, move, erase...).
 #define NCURSES_NOMACROS
 #include <curses.h>
+#include <fcntl.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -237,6 +238,21 @@ void SelectUtf8() {
   }
 }
 
+// Opens /dev/null onto each of standard input, output and error that is
+// closed, before anything else is opened: otherwise the next file opened
+// (the terminal for keys) would take the free number, and standard output
+// would be the terminal while the program took it for a pipe.
+void OpenStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 void WriteAll(int fd, std::string_view bytes) {
@@ -256,6 +272,7 @@ void WriteAll(int fd, std::string_view bytes) {
 void BackendInit(TBackendSetup& setup) {
   if (!Term.Opened) {
     Term.Opened = true;
+    OpenStandardDescriptors();
     Term.OutputIsTty = isatty(STDOUT_FILENO) == 1;
     OpenKeyboard();
     if (Term.OutputIsTty) {

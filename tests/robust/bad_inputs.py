@@ -537,6 +537,31 @@ def key_timing_case(case):
     return test
 
 
+def closed_descriptors(program, scratch):
+    """Started with standard input, output or error closed: the program
+    opens /dev/null onto each before it opens anything, so the terminal it
+    opens for keys never stands in for standard output, and a name holding
+    escape sequences never reaches the terminal raw (output closed: nothing
+    reaches it at all)."""
+    name = scratch.path("n\x1b]0;owned\x07\x1b[2J\x1b[31mred.txt")
+    with open(name, "wb") as f:
+        f.write(b"a\n")
+    b = scratch.write("b.txt", "a\n")
+    problems = []
+    for closed in ("<&-", ">&-", "2>&-", "<&- >&-", ">&- 2>&-", "<&- >&- 2>&-"):
+        command = ["sh", "-c", 'exec "$0" -b "$1" "$2" ' + closed, program, name, b]
+        with ptyrun.PtyRun(command) as run_:
+            status = run_.status()
+            shown = run_.output()
+        if status != 0:
+            problems.append("%s: exit status %d, expected 0" % (closed, status))
+        if b"\x1b]0;owned" in shown or b"\x1b[31m" in shown:
+            problems.append("%s: the name reached the terminal raw: %r" % (closed, shown[:300]))
+        if ">&-" in closed.split() and shown:
+            problems.append("%s: output closed, yet the terminal got %r" % (closed, shown[:300]))
+    return "; ".join(problems)
+
+
 def pause_into_file(program, scratch):
     """-p with the terminal for keys but output into a file: the prompt is
     written, no key is waited for (nobody sees the prompt)."""
@@ -568,6 +593,7 @@ CASES = [(c.name, pair_case(c)) for c in PAIRS] + [
     ("too big for an address-space limit, on a terminal", address_limit_on_terminal),
     ("terminal library out of memory, on a terminal", terminal_library_out_of_memory),
     ("pause with output into a file", pause_into_file),
+    ("closed standard descriptors, on a terminal", closed_descriptors),
 ] + [("keys: " + c.name, key_timing_case(c)) for c in KEY_TIMINGS]
 
 # The preloaded library that fails one allocation (--alloc-fault).
