@@ -3,7 +3,11 @@
 // Line mode (outside full-screen mode): the terminal's normal screen is a
 // stream. Changed cells are written as UTF-8 glyphs after relative cursor
 // moves, scrolling is a line feed on the bottom row (so the terminal keeps
-// the history), and a shadow of the cells remembers what was written.
+// the history), and a shadow of the cells remembers what was written. On a
+// terminal that cannot move its cursor (TERM=dumb, TERM unset or unknown)
+// line mode writes plain text only: glyphs, carriage returns and line feeds,
+// a move to the right rewrites the cells it passes, a move to the left
+// starts the row again, and no colour is set.
 //
 // Full-screen mode: ncursesw on the alternate screen, in application keypad
 // mode. A shadow grid of cells lets only changed cells reach curses, and
@@ -53,6 +57,7 @@ struct TOutput {
   std::string Civis, Cnorm, Smkx, Rmkx, Sgr0, Smcup, Rmcup;
 
   // Line mode.
+  bool PlainText = false;  // the terminal cannot move its cursor: plain text only
   std::vector<uint32_t> LineShadow;
   int32_t TermCol = 1;
   int32_t TermRow = 1;
@@ -106,9 +111,49 @@ void AppendCsi(int32_t count, char final) {
   gOut.Out += final;
 }
 
+// The glyphs of the cells from..to of a row as the shadow knows them (a
+// blank where it does not), for a terminal that moves right only by writing.
+void RewriteCells(int32_t row, int32_t from, int32_t to) {
+  for (int32_t col = from; col <= to; ++col) {
+    const uint32_t shadow = gOut.LineShadow[Index(col, row)];
+    gOut.Out += Cp866Utf8(shadow == kUnknown ? ' ' : static_cast<uint8_t>(shadow & 0xFF));
+  }
+}
+
+// A move in plain text: a line feed for each row down (a row above cannot be
+// reached: a fresh line stands for it), a carriage return to go left.
+void PlainMoveTo(int32_t col, int32_t row) {
+  if (gOut.PendingWrap && col == 1 && row == gOut.TermRow + 1) {
+    // A line running on past the right edge: the text runs on as well, and
+    // the terminal wraps it (or not) itself.
+    gOut.PendingWrap = false;
+    gOut.TermCol = 1;
+    gOut.TermRow = row;
+    return;
+  }
+  if (gOut.PendingWrap || !gOut.ColKnown || col < gOut.TermCol || row != gOut.TermRow) {
+    gOut.Out += '\r';
+    gOut.TermCol = 1;
+    gOut.PendingWrap = false;
+    gOut.ColKnown = true;
+  }
+  if (row < gOut.TermRow) {
+    gOut.Out += '\n';
+    std::fill_n(gOut.LineShadow.begin() + Index(1, row), gOut.Width, kUnknown);
+  }
+  if (row > gOut.TermRow) gOut.Out.append(static_cast<size_t>(row - gOut.TermRow), '\n');
+  gOut.TermRow = row;
+  if (col > gOut.TermCol) RewriteCells(row, gOut.TermCol, col - 1);
+  gOut.TermCol = col;
+}
+
 // Moves the terminal's cursor with relative moves only, so that the program
 // needs no idea where on the screen the shell left it.
 void LineMoveTo(int32_t col, int32_t row) {
+  if (gOut.PlainText) {
+    PlainMoveTo(col, row);
+    return;
+  }
   if (gOut.PendingWrap || !gOut.ColKnown) {
     gOut.Out += '\r';
     gOut.TermCol = 1;
@@ -135,6 +180,7 @@ void LineMoveTo(int32_t col, int32_t row) {
 void LineSetAttr(uint8_t attr) {
   if (attr == gOut.LineAttr) return;
   gOut.LineAttr = attr;
+  if (gOut.PlainText) return;
   if (attr == gOut.Plain) {
     gOut.Out += "\x1b[0m";
     return;
@@ -291,9 +337,8 @@ void BackendInit(TBackendSetup& setup) {
         gOut.Sgr0 = Capability("sgr0");
         gOut.Smcup = Capability("smcup");
         gOut.Rmcup = Capability("rmcup");
-      } else {
-        gOut.Sgr0 = "\x1b[0m";
       }
+      gOut.PlainText = !Term.TermKnown || !Term.CanAddress;
     }
     if (Term.OutputIsTty || Term.TtyFd >= 0) InstallSignalHandlers();
     UpdateSignalSequences();
@@ -443,9 +488,15 @@ void BackendPresent(int32_t row, int32_t col, std::span<const TCell> cells) {
 void BackendScrollScreen() {
   if (!Term.OutputIsTty || Term.FullScreen) return;
   LineSetAttr(gOut.Plain);
-  LineMoveTo(gOut.ColKnown && !gOut.PendingWrap ? gOut.TermCol : 1, gOut.Height);
-  gOut.Out += '\n';
-  gOut.ColKnown = false;  // the terminal may add a carriage return
+  if (gOut.PlainText && gOut.PendingWrap) {
+    // The bottom row's text runs on: no line end of the program's own.
+    gOut.PendingWrap = false;
+    gOut.TermCol = 1;
+  } else {
+    LineMoveTo(gOut.ColKnown && !gOut.PendingWrap ? gOut.TermCol : 1, gOut.Height);
+    gOut.Out += '\n';
+    gOut.ColKnown = false;  // the terminal may add a carriage return
+  }
   std::move(gOut.LineShadow.begin() + gOut.Width, gOut.LineShadow.end(), gOut.LineShadow.begin());
   std::fill(gOut.LineShadow.end() - gOut.Width, gOut.LineShadow.end(),
             ShadowValue(TCell{' ', gOut.Plain}));
@@ -454,7 +505,8 @@ void BackendScrollScreen() {
 void BackendClearScreen() {
   if (!Term.OutputIsTty || Term.FullScreen) return;
   LineSetAttr(gOut.Plain);
-  gOut.Out += "\x1b[H\x1b[2J";
+  // Plain text cannot clear: a fresh line stands for the cleared screen.
+  gOut.Out += gOut.PlainText ? "\r\n" : "\x1b[H\x1b[2J";
   gOut.TermCol = 1;
   gOut.TermRow = 1;
   gOut.ColKnown = true;

@@ -562,6 +562,52 @@ def closed_descriptors(program, scratch):
     return "; ".join(problems)
 
 
+def plain_rows(data):
+    """The rows a terminal that cannot move its cursor shows for what it
+    got: glyphs, carriage returns, line feeds and backspaces act; any other
+    control byte or escape sequence is an error."""
+    rows, row, col = [], [], 0
+    for ch in data.decode("utf-8"):
+        if ch == "\r":
+            col = 0
+        elif ch == "\n":
+            rows.append("".join(row).rstrip())
+            row, col = [], 0
+        elif ch == "\b":
+            col = max(col - 1, 0)
+        elif ord(ch) < 0x20 or ch == "\x7f":
+            raise ValueError("control byte %r" % ch)
+        else:
+            row[len(row):col + 1] = [" "] * max(0, col + 1 - len(row))
+            row[col] = ch
+            col += 1
+    return rows + ["".join(row).rstrip()]
+
+
+def plain_terminal(program, scratch):
+    """A terminal that cannot move its cursor (TERM=dumb, TERM unset, a TERM
+    terminfo does not know): line output is plain text, with no escape
+    sequence and no colour, and shows the lines as a terminal does."""
+    a = scratch.write("a.txt", "".join("%d\n" % i for i in range(450)))
+    b = scratch.write("b.txt", "".join("%d\n" % i for i in range(450)))
+    expected = [WAIT, '"%s"  loading Ok' % a, '"%s"  loading Ok' % b, "",
+                '"%s" and "%s" are identical' % (a, b), "", centred(CLOSING).rstrip(), "", ""]
+    problems = []
+    for term in ("dumb", None, "no-such-terminal"):
+        with ptyrun.PtyRun([program, "-b", a, b], env={"TERM": term}) as run_:
+            status = run_.status()
+            shown = run_.output()
+        try:
+            rows = plain_rows(shown)
+            if rows != expected:
+                problems.append("TERM=%s: the rows %r, expected %r" % (term, rows, expected))
+        except ValueError as error:
+            problems.append("TERM=%s: %s in %r" % (term, error, shown[:400]))
+        if status != 0:
+            problems.append("TERM=%s: exit status %d, expected 0" % (term, status))
+    return "; ".join(problems)
+
+
 def pause_into_file(program, scratch):
     """-p with the terminal for keys but output into a file: the prompt is
     written, no key is waited for (nobody sees the prompt)."""
@@ -593,6 +639,7 @@ CASES = [(c.name, pair_case(c)) for c in PAIRS] + [
     ("too big for an address-space limit, on a terminal", address_limit_on_terminal),
     ("terminal library out of memory, on a terminal", terminal_library_out_of_memory),
     ("pause with output into a file", pause_into_file),
+    ("a terminal that cannot move its cursor gets plain text", plain_terminal),
     ("closed standard descriptors, on a terminal", closed_descriptors),
 ] + [("keys: " + c.name, key_timing_case(c)) for c in KEY_TIMINGS]
 

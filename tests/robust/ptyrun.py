@@ -24,6 +24,8 @@ class PtyFailure(Exception):
 
 class PtyRun:
     def __init__(self, command, env=None, stdout=None, width=80, height=25, timeout=30.0):
+        """env: variables over the test's own (TERM=xterm-256color, a UTF-8
+        locale, no ESCDELAY); a value of None unsets one."""
         self.timeout = timeout
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", height, width, 0, 0))
@@ -31,7 +33,11 @@ class PtyRun:
         self._bytes = bytearray()
         full_env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
         full_env.pop("ESCDELAY", None)
-        full_env.update(env or {})
+        for key, value in (env or {}).items():
+            if value is None:
+                full_env.pop(key, None)  # unset
+            else:
+                full_env[key] = value
 
         def take_terminal():
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
