@@ -76,6 +76,11 @@ void BackendWriteRaw(std::string_view bytes);
 // The platform's line end on standard output that is not the console.
 void BackendWriteRawLineEnd();
 
+// Text whose line ends are '\n' straight to standard output, each line end
+// as the platform's own, with no allocation and whether or not the console
+// was opened: for the way out when memory ran out before it was.
+void BackendWriteStraight(std::string_view text);
+
 // A short beep.
 void BackendBeep();
 

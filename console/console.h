@@ -51,6 +51,14 @@ void ConsoleInit();
 // terminal modes). Safe to call more than once; also runs at process exit.
 void ConsoleDone();
 
+// True once ConsoleInit has completed (it may run out of memory part way).
+bool ConsoleReady();
+
+// Text whose line ends are '\n' straight to standard output, bypassing the
+// console, with no allocation; each line end becomes the platform's. For
+// the way out when memory ran out before the console was ready.
+void WriteStraight(std::string_view text);
+
 // True when the viewer can run: output is the console and keys can be read.
 bool ConsoleCanView();
 

@@ -111,6 +111,8 @@ void BackendWriteRaw(std::string_view bytes) { gMem.Raw.append(bytes); }
 
 void BackendWriteRawLineEnd() { gMem.Raw.append("\n"); }
 
+void BackendWriteStraight(std::string_view text) { gMem.Raw.append(text); }
+
 void BackendBeep() { ++gMem.Beeps; }
 
 TKeyCode BackendReadKey(bool allowResize) {

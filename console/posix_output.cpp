@@ -47,8 +47,48 @@ constexpr uint32_t kUnknown = 0xFFFFFFFF;
 // CGA colour order (blue is 1, red is 4) to the terminal's (red is 1).
 constexpr std::array<short, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
+void WriteOut(std::string_view bytes);
+
+// The bytes for the next flush, in a buffer of fixed size: output never
+// allocates, so the way out after memory ran out can still write. A full
+// buffer is written out before more goes in.
+class TOutBuffer {
+ public:
+  void Append(std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (Length == Bytes.size()) Spill();
+      const size_t count = std::min(bytes.size(), Bytes.size() - Length);
+      std::copy_n(bytes.data(), count, Bytes.data() + Length);
+      Length += count;
+      bytes.remove_prefix(count);
+    }
+  }
+  void Append(size_t count, char ch) {
+    for (; count > 0; --count) Append(std::string_view(&ch, 1));
+  }
+  TOutBuffer& operator+=(std::string_view bytes) {
+    Append(bytes);
+    return *this;
+  }
+  TOutBuffer& operator+=(char ch) {
+    Append(std::string_view(&ch, 1));
+    return *this;
+  }
+  std::string_view View() const { return {Bytes.data(), Length}; }
+  void Clear() { Length = 0; }
+
+ private:
+  void Spill() {
+    const size_t length = Length;
+    Length = 0;
+    WriteOut(std::string_view(Bytes.data(), length));
+  }
+  std::array<char, 65536> Bytes;
+  size_t Length = 0;
+};
+
 struct TOutput {
-  std::string Out;  // bytes for the next flush
+  TOutBuffer Out;  // bytes for the next flush
   int32_t Width = 80;
   int32_t Height = 25;
   uint8_t Plain = 0x07;
@@ -92,23 +132,43 @@ size_t Index(int32_t col, int32_t row) {
   return static_cast<size_t>(row - 1) * gOut.Width + (col - 1);
 }
 
+// Capabilities one after the other in a fixed buffer (no allocation: this
+// runs on the way out after memory ran out too).
+class TSequenceText {
+ public:
+  TSequenceText(std::initializer_list<std::string_view> parts) {
+    for (std::string_view part : parts) {
+      const size_t count = std::min(part.size(), sizeof Bytes - Length);
+      std::copy_n(part.data(), count, Bytes + Length);
+      Length += count;
+    }
+  }
+  operator std::string_view() const { return {Bytes, Length}; }
+
+ private:
+  char Bytes[512];
+  size_t Length = 0;
+};
+
 void UpdateSignalSequences() {
-  const bool hidden = gOut.CursorShown == 0;
+  const std::string_view hidden = gOut.CursorShown == 0 ? gOut.Civis : std::string_view();
+  const std::string_view shown = gOut.CursorShown == 0 ? gOut.Cnorm : std::string_view();
   if (Term.FullScreen) {
-    SetLeaveSequence(gOut.Rmkx + gOut.Sgr0 + gOut.Cnorm + gOut.Rmcup);
-    SetEnterSequence(gOut.Smcup + gOut.Smkx + (hidden ? gOut.Civis : std::string()));
+    SetLeaveSequence(TSequenceText{gOut.Rmkx, gOut.Sgr0, gOut.Cnorm, gOut.Rmcup});
+    SetEnterSequence(TSequenceText{gOut.Smcup, gOut.Smkx, hidden});
   } else {
-    SetLeaveSequence(gOut.Sgr0 + (hidden ? gOut.Cnorm : std::string()));
-    SetEnterSequence(hidden ? gOut.Civis : std::string());
+    SetLeaveSequence(TSequenceText{gOut.Sgr0, shown});
+    SetEnterSequence(TSequenceText{hidden});
   }
 }
 
 // --- Line mode -------------------------------------------------------------------
 
 void AppendCsi(int32_t count, char final) {
-  gOut.Out += "\x1b[";
-  if (count > 1) gOut.Out += std::to_string(count);
-  gOut.Out += final;
+  char text[24];
+  const int length = count > 1 ? snprintf(text, sizeof text, "\x1b[%d%c", count, final)
+                               : snprintf(text, sizeof text, "\x1b[%c", final);
+  gOut.Out += std::string_view(text, static_cast<size_t>(length));
 }
 
 // The glyphs of the cells from..to of a row as the shadow knows them (a
@@ -141,7 +201,7 @@ void PlainMoveTo(int32_t col, int32_t row) {
     gOut.Out += '\n';
     std::fill_n(gOut.LineShadow.begin() + Index(1, row), gOut.Width, kUnknown);
   }
-  if (row > gOut.TermRow) gOut.Out.append(static_cast<size_t>(row - gOut.TermRow), '\n');
+  if (row > gOut.TermRow) gOut.Out.Append(static_cast<size_t>(row - gOut.TermRow), '\n');
   gOut.TermRow = row;
   if (col > gOut.TermCol) RewriteCells(row, gOut.TermCol, col - 1);
   gOut.TermCol = col;
@@ -187,8 +247,11 @@ void LineSetAttr(uint8_t attr) {
   }
   const int fg = attr & 0x0F;
   const int bg = attr >> 4;
-  gOut.Out += "\x1b[0;" + std::to_string((fg & 8 ? 90 : 30) + kAnsiColour[fg & 7]) + ';' +
-              std::to_string((bg & 8 ? 100 : 40) + kAnsiColour[bg & 7]) + 'm';
+  char text[24];
+  const int length =
+      snprintf(text, sizeof text, "\x1b[0;%d;%dm", (fg & 8 ? 90 : 30) + kAnsiColour[fg & 7],
+               (bg & 8 ? 100 : 40) + kAnsiColour[bg & 7]);
+  gOut.Out += std::string_view(text, static_cast<size_t>(length));
 }
 
 void LinePresent(int32_t row, int32_t col, std::span<const TCell> cells) {
@@ -299,6 +362,12 @@ void OpenStandardDescriptors() {
   }
 }
 
+void WriteOut(std::string_view bytes) {
+  BlockTerminalSignals();
+  WriteAll(STDOUT_FILENO, bytes);
+  UnblockTerminalSignals();
+}
+
 }  // namespace
 
 void WriteAll(int fd, std::string_view bytes) {
@@ -349,9 +418,10 @@ void BackendInit(TBackendSetup& setup) {
     width = 80;
     height = 25;
   }
+  // The shadow first: when it cannot be had the size stays as it was.
+  gOut.LineShadow.assign(static_cast<size_t>(width) * height, kUnknown);
   gOut.Width = width;
   gOut.Height = height;
-  gOut.LineShadow.assign(static_cast<size_t>(width) * height, kUnknown);
   // The shell's cursor is usually on the bottom row; moves are relative, so
   // moves along the row and to the top row are right wherever it is.
   gOut.TermCol = 1;
@@ -375,6 +445,11 @@ void BackendDone() {
   }
   BackendFlush();
   SetRawMode(false);
+  // The modes found at start, whoever changed them: the terminal library
+  // may end the process itself part way through setting up the screen
+  // (when its memory runs out in newterm it writes its own message and
+  // exits), after changing them.
+  if (Term.HaveOriginal && Term.TtyFd >= 0) tcsetattr(Term.TtyFd, TCSANOW, &Term.Original);
   // Curses and terminfo keep what they read until told to let it go.
   if (gOut.Screen != nullptr && isendwin()) {
     delscreen(gOut.Screen);
@@ -393,6 +468,9 @@ bool BackendBeginFullScreen(bool& blankScreen) {
   blankScreen = true;
   if (!Term.OutputIsTty || !Term.TermKnown || !Term.CanAddress || Term.TtyFd < 0) return false;
   if (Term.FullScreen) return true;
+  // The shadow grid first: when memory runs out here nothing has changed.
+  std::vector<uint32_t> shadow(static_cast<size_t>(gOut.Width) * gOut.Height,
+                               ShadowValue(TCell{' ', gOut.Plain}));
   LineSetAttr(gOut.Plain);
   BackendFlush();
   BlockTerminalSignals();
@@ -432,13 +510,19 @@ bool BackendBeginFullScreen(bool& blankScreen) {
   } else {
     SetRawMode(true);
   }
-  resize_term(gOut.Height, gOut.Width);
+  // The library takes memory for the screen's new size; without it the
+  // screen is given back at once and the run ends as out of memory.
+  if (resize_term(gOut.Height, gOut.Width) != OK) {
+    endwin();
+    SetRawMode(false);
+    UnblockTerminalSignals();
+    throw std::bad_alloc();
+  }
   Term.FullScreen = true;
   gOut.SavedCol = gOut.TermCol;
   gOut.SavedRow = gOut.TermRow;
   gOut.SavedColKnown = gOut.ColKnown && !gOut.PendingWrap;
-  gOut.FullShadow.assign(static_cast<size_t>(gOut.Width) * gOut.Height,
-                         ShadowValue(TCell{' ', gOut.Plain}));
+  gOut.FullShadow.swap(shadow);
   werase(stdscr);
   clearok(curscr, TRUE);
   wnoutrefresh(stdscr);
@@ -531,17 +615,16 @@ void BackendFlush() {
     wnoutrefresh(stdscr);
     doupdate();
   }
-  WriteAll(STDOUT_FILENO, gOut.Out);
-  gOut.Out.clear();
+  WriteAll(STDOUT_FILENO, gOut.Out.View());
+  gOut.Out.Clear();
   UnblockTerminalSignals();
 }
 
-void BackendWriteRaw(std::string_view bytes) {
-  gOut.Out.append(bytes);
-  if (gOut.Out.size() >= 65536) BackendFlush();
-}
+void BackendWriteRaw(std::string_view bytes) { gOut.Out += bytes; }
 
 void BackendWriteRawLineEnd() { BackendWriteRaw("\n"); }
+
+void BackendWriteStraight(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
 
 void BackendBeep() {
   // The terminal's bell, as the one control byte the program sends itself.
@@ -549,9 +632,12 @@ void BackendBeep() {
 }
 
 void ResizeOutput(int32_t width, int32_t height) {
+  // The new shadows first: when memory runs out the old size stays whole.
+  std::vector<uint32_t> fullShadow;
+  if (Term.FullScreen) fullShadow.assign(static_cast<size_t>(width) * height, kUnknown);
+  gOut.LineShadow.assign(static_cast<size_t>(width) * height, kUnknown);
   gOut.Width = width;
   gOut.Height = height;
-  gOut.LineShadow.assign(static_cast<size_t>(width) * height, kUnknown);
   gOut.TermCol = std::min(gOut.TermCol, width);
   gOut.TermRow = std::min(gOut.TermRow, height);
   gOut.SavedCol = std::min(gOut.SavedCol, width);
@@ -559,7 +645,7 @@ void ResizeOutput(int32_t width, int32_t height) {
   if (Term.FullScreen) {
     BlockTerminalSignals();
     resize_term(height, width);
-    gOut.FullShadow.assign(static_cast<size_t>(width) * height, kUnknown);
+    gOut.FullShadow.swap(fullShadow);
     clearok(curscr, TRUE);
     UnblockTerminalSignals();
   }

@@ -62,10 +62,14 @@ void MarkDirty(int32_t row, int32_t firstCol, int32_t lastCol) {
   last = std::max(last, lastCol);
 }
 
+// All or nothing: when memory runs out the grid stays as it was.
 void AllocateGrid(int32_t width, int32_t height) {
-  gGrid.assign(static_cast<size_t>(width) * height, TCell{' ', PlainAttr});
-  gDirtyFirst.assign(height, width + 1);
-  gDirtyLast.assign(height, 0);
+  std::vector<TCell> grid(static_cast<size_t>(width) * height, TCell{' ', PlainAttr});
+  std::vector<int32_t> dirtyFirst(height, width + 1);
+  std::vector<int32_t> dirtyLast(height, 0);
+  gGrid.swap(grid);
+  gDirtyFirst.swap(dirtyFirst);
+  gDirtyLast.swap(dirtyLast);
 }
 
 TCell& CellAt(int32_t col, int32_t row) {
@@ -160,16 +164,20 @@ void PutGlyphAtCursor(uint8_t ch) {
 
 void ConsoleInit() {
   TBackendSetup setup;
+  // Not ready until everything is had: memory may run out on the way (a
+  // terminal of 65535 x 65535 cells), and the way out then writes straight.
+  gReady = false;
   BackendInit(setup);
-  gReady = true;
-  ConsoleWidth = std::max<int32_t>(setup.Width, 1);
-  ConsoleHeight = std::max<int32_t>(setup.Height, 1);
+  const int32_t width = std::max<int32_t>(setup.Width, 1);
+  const int32_t height = std::max<int32_t>(setup.Height, 1);
   PlainAttr = setup.PlainAttr & 0x7F;
+  AllocateGrid(width, height);
+  ConsoleWidth = width;
+  ConsoleHeight = height;
   gOutputIsConsole = setup.OutputIsConsole;
   gCanView = setup.CanView && setup.OutputIsConsole;
   ConsoleFullScreen = false;
   gBlankFullScreen = false;
-  AllocateGrid(ConsoleWidth, ConsoleHeight);
   gWinLeft = 1;
   gWinTop = 1;
   gWinRight = ConsoleWidth;
@@ -184,7 +192,12 @@ void ConsoleInit() {
     gExitHandler = true;
     std::atexit(ConsoleDone);
   }
+  gReady = true;
 }
+
+bool ConsoleReady() { return gReady; }
+
+void WriteStraight(std::string_view text) { BackendWriteStraight(text); }
 
 void ConsoleDone() {
   if (!gReady) return;
@@ -247,7 +260,7 @@ void ConsoleApplyResize(int32_t width, int32_t height) {
   width = std::max<int32_t>(width, 1);
   height = std::max<int32_t>(height, 1);
   const bool whole = WindowIsWholeScreen();
-  std::vector<TCell> old = std::move(gGrid);
+  std::vector<TCell> old(gGrid);
   const int32_t oldWidth = ConsoleWidth;
   const int32_t oldHeight = ConsoleHeight;
   AllocateGrid(width, height);

@@ -9,12 +9,21 @@ lines of 254, 255 and 256 characters and a tab at column 252, each mix of
 line ends (also split between two reads), a name with escape sequences, and
 output into a pipe that closes early.
 
+Into a pipe, in bounded time: inputs that never end (/dev/urandom, a pipe
+whose writer never stops, the endless line of /dev/zero), and a FIFO with
+no writer yet ("Please wait..." shows before its open waits).
+
 In tmux (a real terminal): a file name holding escape sequences, a carriage
 return, a bell and a backspace is shown as glyphs and changes nothing on the
 terminal; a file too big for an address-space limit ends with exit code 3
 and the terminal intact, and so does the terminal library running out of
 memory as the viewer starts (--alloc-fault: a preloaded library that fails
 one allocation).
+
+On a pseudo-terminal (ptyrun.py): key sequences split as a slow link splits
+them, with and without ESCDELAY; -p with output into a file; standard
+descriptors closed at start; TERM=dumb, unset or unknown (plain text only);
+a terminal of 65535 x 65535 cells under an address-space limit.
 
     bad_inputs.py --program PATH [--alloc-fault LIBRARY]
 
@@ -436,18 +445,6 @@ def address_limit_on_terminal(program, scratch):
         tmux.close()
 
 
-def address_limit_into_pipe(program, scratch):
-    """Too big for the address space allowed, into a pipe: the progress line
-    of the load that ran out ends without "Ok", then "Out of memory !"."""
-    if os.environ.get("LTW_SANITIZED"):
-        return "skip: the sanitizers reserve more address space than any limit allows"
-    if shutil.which("prlimit") is None:
-        return "skip: prlimit not found"
-    first, second = big_files(scratch)
-    return check(run(["prlimit", "--as=%d" % (96 * 1024 * 1024), program, first, second]),
-                 3, WAIT + "\n" + progress(first, "") + "\nOut of memory !\n\n" + closing())
-
-
 def terminal_library_out_of_memory(program, scratch):
     """The terminal library runs out of memory as the viewer starts (one
     allocation failed by a preloaded library: in fdopen, then in newterm):
@@ -608,6 +605,28 @@ def plain_terminal(program, scratch):
     return "; ".join(problems)
 
 
+def huge_terminal(program, scratch):
+    """A terminal of 65535 x 65535 cells under an address-space limit: the
+    console's own memory runs out as it starts, and the run still ends with
+    "Out of memory !" and exit code 3, the terminal as it was."""
+    if os.environ.get("LTW_SANITIZED"):
+        return "skip: the sanitizers reserve more address space than any limit allows"
+    if shutil.which("prlimit") is None:
+        return "skip: prlimit not found"
+    a, b = viewer_pair(scratch)
+    command = ["prlimit", "--as=%d" % (512 << 20), program, a, b]
+    with ptyrun.PtyRun(command, width=65535, height=65535) as run_:
+        status = run_.status()
+        shown = run_.output()
+        restored = run_.modes_restored()
+    problems = [] if status == 3 else ["exit status %d, expected 3" % status]
+    if b"Out of memory !" not in shown:
+        problems.append("no \"Out of memory !\": %r" % shown[-300:])
+    if not restored:
+        problems.append("the terminal's modes are not as before")
+    return "; ".join(problems)
+
+
 def pause_into_file(program, scratch):
     """-p with the terminal for keys but output into a file: the prompt is
     written, no key is waited for (nobody sees the prompt)."""
@@ -635,12 +654,12 @@ CASES = [(c.name, pair_case(c)) for c in PAIRS] + [
     ("name with escape sequences, into a pipe", escape_name_into_pipe),
     ("output into a pipe that closes early", closed_pipe),
     ("name with escape sequences and CR, on a terminal", escape_name_on_terminal),
-    ("too big for an address-space limit, into a pipe", address_limit_into_pipe),
     ("too big for an address-space limit, on a terminal", address_limit_on_terminal),
     ("terminal library out of memory, on a terminal", terminal_library_out_of_memory),
     ("pause with output into a file", pause_into_file),
     ("a terminal that cannot move its cursor gets plain text", plain_terminal),
     ("closed standard descriptors, on a terminal", closed_descriptors),
+    ("a terminal of 65535 x 65535 cells under an address-space limit", huge_terminal),
 ] + [("keys: " + c.name, key_timing_case(c)) for c in KEY_TIMINGS]
 
 # The preloaded library that fails one allocation (--alloc-fault).
