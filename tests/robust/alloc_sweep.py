@@ -34,12 +34,9 @@ SKIP = 77
 TIMEOUT = 60
 SHORT_POINTS = 30
 TERMINAL_LIBRARIES = ("ncurses", "tinfo")
-# The message, its blanks written as blanks or (on a terminal, over blanks
-# already shown) as cursor moves.
 # What the terminal library writes before it ends the process itself when
 # its memory runs out while it sets up the screen.
 TERMINAL_LIBRARY_EXIT = re.compile(rb'"\?", line 0, col 0: Out of memory')
-OUT_OF_MEMORY = re.compile(rb"Out(?: |\x1b\[C)of(?: |\x1b\[C)memory(?: |\x1b\[C)!")
 
 
 def fault_env(library, report, fail_at, from_n):
@@ -114,7 +111,7 @@ def one_run(run, code, program, files, library, report, fail_at, from_n):
         return "; ".join(problems), "its own exit, status %d" % status
     if status not in (code, 3):
         problems.append("exit status %d" % status)
-    if status == 3 and not OUT_OF_MEMORY.search(output):
+    if status == 3 and not ptyrun.OUT_OF_MEMORY.search(output):
         problems.append("exit status 3 without \"Out of memory !\": %r" % output[-300:])
     if problems:
         problems.append("exit status %d, the output's end: %r" % (status, output[-200:]))

@@ -606,24 +606,32 @@ def plain_terminal(program, scratch):
 
 
 def huge_terminal(program, scratch):
-    """A terminal of 65535 x 65535 cells under an address-space limit: the
-    console's own memory runs out as it starts, and the run still ends with
-    "Out of memory !" and exit code 3, the terminal as it was."""
+    """A terminal of 65535 x 65535 cells under an address-space limit, at
+    start (the console's own memory runs out as it starts) and as a resize
+    of the viewer: the run still ends with "Out of memory !" and exit code
+    3, the terminal as it was."""
     if os.environ.get("LTW_SANITIZED"):
         return "skip: the sanitizers reserve more address space than any limit allows"
     if shutil.which("prlimit") is None:
         return "skip: prlimit not found"
     a, b = viewer_pair(scratch)
     command = ["prlimit", "--as=%d" % (512 << 20), program, a, b]
-    with ptyrun.PtyRun(command, width=65535, height=65535) as run_:
-        status = run_.status()
-        shown = run_.output()
-        restored = run_.modes_restored()
-    problems = [] if status == 3 else ["exit status %d, expected 3" % status]
-    if b"Out of memory !" not in shown:
-        problems.append("no \"Out of memory !\": %r" % shown[-300:])
-    if not restored:
-        problems.append("the terminal's modes are not as before")
+    problems = []
+    for when in ("at start", "on a resize"):
+        size = (65535, 65535) if when == "at start" else (80, 25)
+        with ptyrun.PtyRun(command, width=size[0], height=size[1]) as run_:
+            if when == "on a resize":
+                run_.wait_for(viewer_up, "the viewer")
+                run_.resize(65535, 65535)
+            status = run_.status()
+            shown = run_.output()
+            restored = run_.modes_restored()
+        if status != 3:
+            problems.append("%s: exit status %d, expected 3" % (when, status))
+        if not ptyrun.OUT_OF_MEMORY.search(shown):
+            problems.append("%s: no \"Out of memory !\": %r" % (when, shown[-300:]))
+        if not restored:
+            problems.append("%s: the terminal's modes are not as before" % when)
     return "; ".join(problems)
 
 

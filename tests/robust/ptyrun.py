@@ -11,11 +11,18 @@ terminal's modes are recorded before the start and compared after the end.
 
 import fcntl
 import os
+import re
 import select
+import signal
 import struct
 import subprocess
 import termios
 import time
+
+
+# "Out of memory !" as a terminal gets it: blanks over blanks already shown
+# may come as cursor moves.
+OUT_OF_MEMORY = re.compile(rb"Out(?: |\x1b\[C)of(?: |\x1b\[C)memory(?: |\x1b\[C)!")
 
 
 class PtyFailure(Exception):
@@ -95,6 +102,11 @@ class PtyRun:
             raise PtyFailure("the program did not end within %.0f s" % (timeout or self.timeout))
         self._pump(0)
         return self.process.returncode
+
+    def resize(self, width, height):
+        """A new size for the terminal, and SIGWINCH to the program."""
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", height, width, 0, 0))
+        self.process.send_signal(signal.SIGWINCH)
 
     def modes_restored(self):
         return termios.tcgetattr(self.slave) == self.modes_before
