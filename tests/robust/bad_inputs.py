@@ -34,6 +34,7 @@ sanitizers) say "skip".
 
 import argparse
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -306,12 +307,20 @@ def endless_inputs(program, scratch):
     problems.append(check(result, 1, WAIT + "\n" + progress(a) + progress(pipe)
                           + verdict(a, pipe, "not ") + closing()))
     writer.join(TIMEOUT)
-    # An endless first line: the line being put together runs out of the
-    # memory allowed (exit code 3), or the run finds the verdict.
+    # An endless line (/dev/zero): past 1 GiB a line counts as out of memory
+    # (exit code 3), long before the machine's memory is gone. Run under a
+    # limit of 4 GiB, so that a run without that bound ends too (at the
+    # limit, having held far more than 1.5 GiB).
+    zero = "/dev/zero"
     if shutil.which("prlimit") is not None and not os.environ.get("LTW_SANITIZED"):
-        result = run(["prlimit", "--as=%d" % (1 << 30), program, "-b", a, "/dev/zero"])
-        if result.returncode not in (1, 3):
-            problems.append("/dev/zero: exit status %d" % result.returncode)
+        for first, second, lines in ((a, zero, progress(a) + progress(zero, "")),
+                                     (zero, a, progress(zero, ""))):
+            result = run(["prlimit", "--as=%d" % (4 << 30), program, "-b", first, second])
+            problems.append(check(result, 3, WAIT + "\n" + lines + "\nOut of memory !\n\n"
+                                  + closing()))
+            held = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024
+            if held > 2 << 30:
+                problems.append("an endless line held %d MiB" % (held >> 20))
     return "; ".join(p for p in problems if p)
 
 
