@@ -30,6 +30,7 @@ struct TBackendSetup {
   int32_t CursorRow = 1;
   bool OutputIsConsole = false;  // standard output is the screen
   bool CanView = false;          // output is the screen and keys can be read
+  bool CanPrompt = false;        // the same, whether or not the cursor can move
 };
 
 // --- Lifecycle ---------------------------------------------------------------

@@ -384,6 +384,7 @@ void BackendInit(TBackendSetup& setup) {
   OpenInput();
   setup.OutputIsConsole = gOutputIsConsole;
   setup.CanView = gOutputIsConsole && gInput != INVALID_HANDLE_VALUE;
+  setup.CanPrompt = setup.CanView;
   gOpen = true;
 
   if (!gHandlersInstalled) {

@@ -62,6 +62,10 @@ void WriteStraight(std::string_view text);
 // True when the viewer can run: output is the console and keys can be read.
 bool ConsoleCanView();
 
+// True when a key prompt can be seen and answered: output is the console and
+// keys can be read (also on a terminal that cannot move its cursor).
+bool ConsoleCanPrompt();
+
 // Takes the whole screen for direct cell writes (alternate screen, keypad
 // mode on a terminal). False when the console cannot be viewed.
 bool BeginFullScreen();

@@ -72,6 +72,7 @@ void BackendInit(TBackendSetup& setup) {
   setup.CursorRow = 1;
   setup.OutputIsConsole = gMem.IsConsole;
   setup.CanView = gMem.IsConsole;
+  setup.CanPrompt = gMem.IsConsole;
 }
 
 void BackendDone() { gMem.FullScreen = false; }

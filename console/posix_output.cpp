@@ -435,6 +435,7 @@ void BackendInit(TBackendSetup& setup) {
   setup.CursorRow = height;
   setup.OutputIsConsole = Term.OutputIsTty;
   setup.CanView = Term.OutputIsTty && Term.TtyFd >= 0 && Term.TermKnown && Term.CanAddress;
+  setup.CanPrompt = Term.OutputIsTty && Term.TtyFd >= 0;
 }
 
 void BackendDone() {

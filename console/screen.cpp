@@ -31,6 +31,7 @@ bool gReady = false;
 bool gExitHandler = false;
 bool gOutputIsConsole = false;
 bool gCanView = false;
+bool gCanPrompt = false;
 bool gBlankFullScreen = false;  // full-screen mode showed a fresh, blank screen
 
 int32_t gWinLeft = 1, gWinTop = 1, gWinRight = 80, gWinBottom = 25;
@@ -176,6 +177,7 @@ void ConsoleInit() {
   ConsoleHeight = height;
   gOutputIsConsole = setup.OutputIsConsole;
   gCanView = setup.CanView && setup.OutputIsConsole;
+  gCanPrompt = setup.CanPrompt && setup.OutputIsConsole;
   ConsoleFullScreen = false;
   gBlankFullScreen = false;
   gWinLeft = 1;
@@ -204,6 +206,11 @@ void ConsoleDone() {
   EndFullScreen();
   FlushOutput();
   BackendDone();
+}
+
+bool ConsoleCanPrompt() {
+  Ready();
+  return gCanPrompt;
 }
 
 bool ConsoleCanView() {

@@ -122,7 +122,7 @@ void PauseIfWanted() {
   // The key is waited for only where the prompt can be seen, as at the
   // usage screen's page break: with output going into a file or a pipe the
   // wait would hold the run for a prompt nobody sees.
-  if (ConsoleCanView()) {
+  if (ConsoleCanPrompt()) {
     while (ReadKeyCode() == kKeyResize) {
       // a change of the window's size is no key
     }

@@ -35,6 +35,7 @@ sanitizers) say "skip".
 import argparse
 import os
 import resource
+import select
 import shutil
 import signal
 import subprocess
@@ -644,6 +645,137 @@ def huge_terminal(program, scratch):
     return "; ".join(problems)
 
 
+def pause_case(term, into_file):
+    """-p on identical files: the prompt is written; the key is waited for
+    only where the prompt can be seen (output on the terminal, whether or
+    not it can move its cursor), never with output into a file."""
+    def test(program, scratch):
+        a = scratch.write("a.txt", "a\n")
+        out_name = scratch.path("out.txt")
+        with open(out_name, "wb") as out, ptyrun.PtyRun(
+                [program, "-p", a, a], env={"TERM": term},
+                stdout=out if into_file else None) as run_:
+            if not into_file:
+                run_.wait_for(lambda shown: b"continue" in shown, "the prompt")
+                run_.send(b"\r")
+            status = run_.status(timeout=20)
+            # A key the run did not take is still waiting on the terminal.
+            left = bool(select.select([run_.slave], [], [], 0)[0])
+        problems = [] if status == 0 else ["exit status %d, expected 0" % status]
+        if left:
+            problems.append("the key was not taken")
+        if into_file:
+            with open(out_name, "rb") as f:
+                written = f.read().decode("latin-1")
+            expected = (WAIT + "\n" + progress(a) + progress(a) + verdict(a, a)
+                        + "Press any key to continue . . .\n" + closing())
+            if written != expected:
+                problems.append("the file holds %r, expected %r" % (written, expected))
+        return "; ".join(problems)
+    return test
+
+
+def closed_descriptors(program, scratch):
+    """Started with standard input, output or error closed: the program
+    opens /dev/null onto each before it opens anything, so the terminal it
+    opens for keys never stands in for standard output, and a name holding
+    escape sequences never reaches the terminal raw (output closed: nothing
+    reaches it at all)."""
+    name = scratch.path("n\x1b]0;owned\x07\x1b[2J\x1b[31mred.txt")
+    with open(name, "wb") as f:
+        f.write(b"a\n")
+    b = scratch.write("b.txt", "a\n")
+    problems = []
+    for closed in ("<&-", ">&-", "2>&-", "<&- >&-", ">&- 2>&-", "<&- >&- 2>&-"):
+        command = ["sh", "-c", 'exec "$0" -b "$1" "$2" ' + closed, program, name, b]
+        with ptyrun.PtyRun(command) as run_:
+            status = run_.status()
+            shown = run_.output()
+        if status != 0:
+            problems.append("%s: exit status %d, expected 0" % (closed, status))
+        if b"\x1b]0;owned" in shown or b"\x1b[31m" in shown:
+            problems.append("%s: the name reached the terminal raw: %r" % (closed, shown[:300]))
+        if ">&-" in closed.split() and shown:
+            problems.append("%s: output closed, yet the terminal got %r" % (closed, shown[:300]))
+    return "; ".join(problems)
+
+
+def plain_rows(data):
+    """The rows a terminal that cannot move its cursor shows for what it
+    got: glyphs, carriage returns, line feeds and backspaces act; any other
+    control byte or escape sequence is an error."""
+    rows, row, col = [], [], 0
+    for ch in data.decode("utf-8"):
+        if ch == "\r":
+            col = 0
+        elif ch == "\n":
+            rows.append("".join(row).rstrip())
+            row, col = [], 0
+        elif ch == "\b":
+            col = max(col - 1, 0)
+        elif ord(ch) < 0x20 or ch == "\x7f":
+            raise ValueError("control byte %r" % ch)
+        else:
+            row[len(row):col + 1] = [" "] * max(0, col + 1 - len(row))
+            row[col] = ch
+            col += 1
+    return rows + ["".join(row).rstrip()]
+
+
+def plain_terminal(program, scratch):
+    """A terminal that cannot move its cursor (TERM=dumb, TERM unset, a TERM
+    terminfo does not know): line output is plain text, with no escape
+    sequence and no colour, and shows the lines as a terminal does."""
+    a = scratch.write("a.txt", "".join("%d\n" % i for i in range(450)))
+    b = scratch.write("b.txt", "".join("%d\n" % i for i in range(450)))
+    expected = [WAIT, '"%s"  loading Ok' % a, '"%s"  loading Ok' % b, "",
+                '"%s" and "%s" are identical' % (a, b), "", centred(CLOSING).rstrip(), "", ""]
+    problems = []
+    for term in ("dumb", None, "no-such-terminal"):
+        with ptyrun.PtyRun([program, "-b", a, b], env={"TERM": term}) as run_:
+            status = run_.status()
+            shown = run_.output()
+        try:
+            rows = plain_rows(shown)
+            if rows != expected:
+                problems.append("TERM=%s: the rows %r, expected %r" % (term, rows, expected))
+        except ValueError as error:
+            problems.append("TERM=%s: %s in %r" % (term, error, shown[:400]))
+        if status != 0:
+            problems.append("TERM=%s: exit status %d, expected 0" % (term, status))
+    return "; ".join(problems)
+
+
+def huge_terminal(program, scratch):
+    """A terminal of 65535 x 65535 cells under an address-space limit, at
+    start (the console's own memory runs out as it starts) and as a resize
+    of the viewer: the run still ends with "Out of memory !" and exit code
+    3, the terminal as it was."""
+    if os.environ.get("LTW_SANITIZED"):
+        return "skip: the sanitizers reserve more address space than any limit allows"
+    if shutil.which("prlimit") is None:
+        return "skip: prlimit not found"
+    a, b = viewer_pair(scratch)
+    command = ["prlimit", "--as=%d" % (512 << 20), program, a, b]
+    problems = []
+    for when in ("at start", "on a resize"):
+        size = (65535, 65535) if when == "at start" else (80, 25)
+        with ptyrun.PtyRun(command, width=size[0], height=size[1]) as run_:
+            if when == "on a resize":
+                run_.wait_for(viewer_up, "the viewer")
+                run_.resize(65535, 65535)
+            status = run_.status()
+            shown = run_.output()
+            restored = run_.modes_restored()
+        if status != 3:
+            problems.append("%s: exit status %d, expected 3" % (when, status))
+        if not ptyrun.OUT_OF_MEMORY.search(shown):
+            problems.append("%s: no \"Out of memory !\": %r" % (when, shown[-300:]))
+        if not restored:
+            problems.append("%s: the terminal's modes are not as before" % when)
+    return "; ".join(problems)
+
+
 def pause_into_file(program, scratch):
     """-p with the terminal for keys but output into a file: the prompt is
     written, no key is waited for (nobody sees the prompt)."""
@@ -673,7 +805,9 @@ CASES = [(c.name, pair_case(c)) for c in PAIRS] + [
     ("name with escape sequences and CR, on a terminal", escape_name_on_terminal),
     ("too big for an address-space limit, on a terminal", address_limit_on_terminal),
     ("terminal library out of memory, on a terminal", terminal_library_out_of_memory),
-    ("pause with output into a file", pause_into_file),
+    ("pause with output into a file", pause_case("xterm-256color", True)),
+    ("pause on a terminal", pause_case("xterm-256color", False)),
+    ("pause on a terminal that cannot move its cursor", pause_case("dumb", False)),
     ("a terminal that cannot move its cursor gets plain text", plain_terminal),
     ("closed standard descriptors, on a terminal", closed_descriptors),
     ("a terminal of 65535 x 65535 cells under an address-space limit", huge_terminal),
