@@ -41,6 +41,10 @@ void BackendInit(TBackendSetup& setup);
 // Puts the console back as it was found. Safe to call more than once.
 void BackendDone();
 
+// Memory ran out in this run: BackendDone still puts the console back, but
+// leaves the libraries' own memory to the system.
+void BackendMemoryRanOut();
+
 // Takes the whole screen for direct cell writes. blankScreen tells whether
 // the screen now shown is empty (a terminal's alternate screen), so that the
 // shared grid is cleared to match; false when the same screen stays.

@@ -491,6 +491,8 @@ void BackendWriteRaw(std::string_view bytes) {
 
 void BackendWriteRawLineEnd() { BackendWriteRaw("\r\n"); }
 
+void BackendMemoryRanOut() {}
+
 void BackendWriteStraight(std::string_view text) {
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return;

@@ -51,6 +51,11 @@ void ConsoleInit();
 // terminal modes). Safe to call more than once; also runs at process exit.
 void ConsoleDone();
 
+// Memory ran out in this run: the console is still put back at the end,
+// but the terminal library's memory is left to the system (freeing it walks
+// tables that a failed allocation may have left half made).
+void ConsoleMemoryRanOut();
+
 // True once ConsoleInit has completed (it may run out of memory part way).
 bool ConsoleReady();
 

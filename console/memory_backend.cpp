@@ -114,6 +114,8 @@ void BackendWriteRawLineEnd() { gMem.Raw.append("\n"); }
 
 void BackendWriteStraight(std::string_view text) { gMem.Raw.append(text); }
 
+void BackendMemoryRanOut() {}
+
 void BackendBeep() { ++gMem.Beeps; }
 
 TKeyCode BackendReadKey(bool allowResize) {

@@ -115,7 +115,8 @@ struct TOutput {
   std::array<short, 256> PairOf{};  // colour pair of each attribute; 0 not made yet
   short NextPair = 1;
 
-  int CursorShown = -1;  // on the terminal: 1 visible, 0 hidden, -1 not known
+  int CursorShown = -1;            // on the terminal: 1 visible, 0 hidden, -1 not known
+  bool KeepLibraryMemory = false;  // memory ran out: curses' memory is not freed
 };
 
 TOutput gOut;
@@ -451,7 +452,10 @@ void BackendDone() {
   // (when its memory runs out in newterm it writes its own message and
   // exits), after changing them.
   if (Term.HaveOriginal && Term.TtyFd >= 0) tcsetattr(Term.TtyFd, TCSANOW, &Term.Original);
-  // Curses and terminfo keep what they read until told to let it go.
+  // Curses and terminfo keep what they read until told to let it go; after
+  // memory ran out their tables may be half made (ncurses then crashes
+  // freeing them), and the system takes the memory back anyway.
+  if (gOut.KeepLibraryMemory) return;
   if (gOut.Screen != nullptr && isendwin()) {
     delscreen(gOut.Screen);
     gOut.Screen = nullptr;
@@ -535,8 +539,11 @@ bool BackendBeginFullScreen(bool& blankScreen) {
   return true;
 }
 
-void BackendEndFullScreen() {
-  if (!Term.FullScreen) return;
+namespace {
+
+// The full screen given back through curses; the terminal's signals stay
+// blocked for the caller to unblock.
+void LeaveWithCurses() {
   if (gOut.Smcup.empty()) {
     // Without a second screen (the Linux console) the viewer's cells would
     // stay on the terminal: clear them, as the screen is left blank.
@@ -551,6 +558,32 @@ void BackendEndFullScreen() {
   endwin();
   Term.FullScreen = false;
   SetRawMode(false);
+}
+
+// The full screen given back without curses, as a signal gives it back (the
+// leave sequence, then the modes): after memory ran out curses may not draw
+// again (ncurses crashes when its own allocations fail). The terminal's
+// signals stay blocked for the caller to unblock.
+void LeaveDirectly() {
+  BlockTerminalSignals();
+  fflush(stdout);  // what curses had buffered goes before the leave sequence
+  gOut.Out += TSequenceText{gOut.Rmkx, gOut.Sgr0, gOut.Cnorm, gOut.Rmcup};
+  WriteAll(STDOUT_FILENO, gOut.Out.View());
+  gOut.Out.Clear();
+  gOut.CursorShown = 1;
+  Term.FullScreen = false;
+  SetRawMode(false);
+}
+
+}  // namespace
+
+void BackendEndFullScreen() {
+  if (!Term.FullScreen) return;
+  if (gOut.KeepLibraryMemory) {
+    LeaveDirectly();
+  } else {
+    LeaveWithCurses();
+  }
   // The normal screen is back with the cursor where line output left it.
   gOut.TermCol = gOut.SavedCol;
   gOut.TermRow = gOut.SavedRow;
@@ -626,6 +659,8 @@ void BackendWriteRaw(std::string_view bytes) { gOut.Out += bytes; }
 void BackendWriteRawLineEnd() { BackendWriteRaw("\n"); }
 
 void BackendWriteStraight(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
+
+void BackendMemoryRanOut() { gOut.KeepLibraryMemory = true; }
 
 void BackendBeep() {
   // The terminal's bell, as the one control byte the program sends itself.

@@ -199,6 +199,8 @@ void ConsoleInit() {
 
 bool ConsoleReady() { return gReady; }
 
+void ConsoleMemoryRanOut() { BackendMemoryRanOut(); }
+
 void WriteStraight(std::string_view text) { BackendWriteStraight(text); }
 
 void ConsoleDone() {

@@ -226,6 +226,7 @@ TRunEnd RunSteps(int argc, char** argv) {
 
 void RunProgram(int argc, char** argv) {
   TRunEnd end = RunSteps(argc, argv);
+  if (end.Code == kExitNoMemory) ConsoleMemoryRanOut();
   if (end.Closing) Finish(end.Code);
   FlushOutput();
   std::exit(end.Code);
@@ -245,6 +246,7 @@ void FinishOutOfMemory() {
     WriteStraight("\n\n");
     std::exit(kExitNoMemory);
   }
+  ConsoleMemoryRanOut();
   EndFullScreen();
   ReportLoadError(NoMem, "");
   Finish(kExitNoMemory);

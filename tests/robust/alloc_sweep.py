@@ -59,12 +59,19 @@ def run_batch(program, files, env):
     return result.returncode, result.stdout, problems
 
 
+# Keys for the viewer, each sent once it has answered the one before: a new matching line count and
+# white-space compression (both compare again), the help page (F1, left
+# with ESC), then ESC.
+VIEWER_KEYS = (b"3", b"w", b"\x1bOP", b"\x1b", b"\x1b")
+
+
 def run_viewer(program, files, env):
-    """The viewer on a pseudo-terminal, left with ESC once it shows."""
+    """The viewer on a pseudo-terminal, given VIEWER_KEYS once it shows."""
     with ptyrun.PtyRun([program, *files], env=env, timeout=TIMEOUT) as run_:
         try:
             run_.wait_for(lambda output: b"F1=Help" in output, "the viewer")
-            run_.send(b"\x1b")
+            for key in VIEWER_KEYS:
+                run_.answer(key, repr(key))
         except ptyrun.PtyFailure:
             if run_.process.poll() is None:
                 raise

@@ -88,6 +88,31 @@ class PtyRun:
             self._pump(0.005)
         raise PtyFailure("no %s within %.0f s" % (what, timeout or self.timeout))
 
+    def waiting_for_keys(self):
+        """True while the program sits in poll (or ppoll), as it does waiting
+        for a key, with everything it wrote so far taken."""
+        try:
+            with open("/proc/%d/syscall" % self.process.pid) as f:
+                number = f.read().split()[0]
+        except (OSError, IndexError):
+            return False
+        return number in ("7", "271") and not select.select([self.master], [], [], 0)[0]
+
+    def answer(self, key, what):
+        """Sends a key, then waits until the program has written something
+        and waits for the next key again (or has ended): keys typed ahead of
+        a redraw may be dropped."""
+        shown = len(self.output())
+        self.send(key)
+        deadline = time.monotonic() + self.timeout
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                return
+            if len(self.output()) > shown and self.waiting_for_keys():
+                return
+            self._pump(0.005)
+        raise PtyFailure("no answer to %s within %.0f s" % (what, self.timeout))
+
     def status(self, timeout=None):
         """The exit status (negative: the signal that ended it); the program
         is killed and PtyFailure raised when it does not end in time."""
