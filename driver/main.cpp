@@ -2,6 +2,7 @@
 #include <new>
 
 #include "console/console.h"
+#include "driver/exit_status.h"
 #include "driver/run.h"
 
 int main(int argc, char** argv) {
@@ -9,11 +10,11 @@ int main(int argc, char** argv) {
     // The console comes first: every later line goes through it, and it
     // puts the terminal back in order however the process ends.
     ConsoleInit();
-    RunProgram(argc, argv);
+    return ExitCode(RunProgram(argc, argv));
   } catch (const std::bad_alloc&) {
     // The program's own allocations fail softly; this is a library's
     // allocation (for example under an address-space limit), or the
     // console's own as it starts.
-    FinishOutOfMemory();
+    return ExitCode(FinishOutOfMemory());
   }
 }

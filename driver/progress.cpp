@@ -42,10 +42,10 @@ void ProgressSteps(TProgress& progress, int64_t lines) {
   WriteText(steps);
 }
 
-void ProgressEnd(TLineStep step, uint32_t error) {
-  if (step == lsError) {
+void ProgressEnd(TResult result, uint32_t error) {
+  if (result == TResult::LdErr) {
     WriteText("\b Error(" + std::to_string(error) + ")");
-  } else if (step != lsNoMem) {
+  } else if (result == TResult::Ok) {
     WriteText("\bOk");
   }
   WriteLineEnd();

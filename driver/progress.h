@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/linereader.h"
+#include "linestore/lines.h"
 
 struct TProgress {
   int Spinner = 0;  // the next spinner character, 0..3
@@ -33,7 +33,18 @@ inline void ProgressLines(TProgress& progress, int64_t lines) {
 // that ProgressLines writes line by line.
 void ProgressSteps(TProgress& progress, int64_t lines);
 
-// The end of the line from how the reading ended: " Error(n)" after a failed
-// read, nothing after running out of memory (the load did not succeed, and
-// "Out of memory !" follows), else "Ok"; then a line end.
-void ProgressEnd(TLineStep step, uint32_t error);
+// The end of the line from how the load ended: " Error(n)" after a failed
+// read (LdErr), nothing after running out of memory (the load did not
+// succeed, and "Out of memory !" follows), else "Ok"; then a line end.
+void ProgressEnd(TResult result, uint32_t error);
+
+// The progress line of LoadFile: the steps above, driven by the loader.
+class TProgressLine : public TLoadProgress {
+ public:
+  void Started(const std::string& name) override { ProgressStart(Shown, name); }
+  void LinesRead(int32_t lines) override { ProgressLines(Shown, lines); }
+  void Ended(TResult result, uint32_t error) override { ProgressEnd(result, error); }
+
+ private:
+  TProgress Shown;
+};

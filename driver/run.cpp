@@ -1,7 +1,6 @@
 #include "driver/run.h"
 
 #include <array>
-#include <cstdlib>
 
 #include "compare/codepages.h"
 #include "compare/sync.h"
@@ -11,8 +10,9 @@
 #include "driver/cmdline.h"
 #include "driver/exit_status.h"
 #include "driver/globals.h"
-#include "driver/lines.h"
 #include "driver/options.h"
+#include "driver/progress.h"
+#include "linestore/lines.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -71,26 +71,42 @@ std::string FileLabel(char digit, const std::string& name) {
   return label;
 }
 
-uint8_t LoadFailureCode(TResult result) { return result == NoMem ? kExitNoMemory : kExitBadInput; }
+TExitStatus LoadFailureCode(TResult result) {
+  return result == TResult::NoMem ? TExitStatus::NoMemory : TExitStatus::BadInput;
+}
 
 // Batch mode from the loads on: the same messages and exit codes as loading
 // both files and comparing them, without the line lists.
 TRunEnd StreamedBatchRun() {
-  TStreamVerdict verdict = StreamVerdict(File1Name, File2Name);
-  if (verdict.File1 != Ok) {
+  TStreamVerdict verdict = StreamVerdict(File1Name, File2Name, Options.View.Compare);
+  if (verdict.File1 != TResult::Ok) {
     if (!Options.Quiet) ReportLoadError(verdict.File1, FileLabel('1', File1Name));
     return {LoadFailureCode(verdict.File1), true};
   }
-  if (verdict.File2 != Ok) {
+  if (verdict.File2 != TResult::Ok) {
     if (!Options.Quiet) ReportLoadError(verdict.File2, FileLabel('2', File2Name));
     return {LoadFailureCode(verdict.File2), true};
   }
   if (verdict.Identical) {
     ReportVerdict(File1Name, File2Name, "");
-    return {kExitIdentical, true};
+    return {TExitStatus::Identical, true};
   }
   ReportVerdict(File1Name, File2Name, kWordNot);
-  return {kExitDiffer, true};
+  return {TExitStatus::Differ, true};
+}
+
+// How the viewer's end turns into the run's exit code.
+TExitStatus ViewEndStatus(TViewEnd end) {
+  switch (end) {
+    case TViewEnd::Enter:
+      return TExitStatus::Identical;
+    case TViewEnd::NoMem:
+      return TExitStatus::NoMemory;
+    case TViewEnd::Esc:
+    case TViewEnd::NotShown:
+      break;
+  }
+  return TExitStatus::Differ;
 }
 
 }  // namespace
@@ -109,10 +125,9 @@ void WriteClosing() {
   WriteLineEnd();
 }
 
-void Finish(uint8_t code) {
+void Finish() {
   WriteClosing();
   FlushOutput();
-  std::exit(code);
 }
 
 void PauseIfWanted() {
@@ -132,8 +147,8 @@ void PauseIfWanted() {
 
 void ReportLoadError(TResult result, std::string_view text) {
   WriteLineEnd();
-  if (result == Ok) return;
-  if (result == NoMem) {
+  if (result == TResult::Ok) return;
+  if (result == TResult::NoMem) {
     WriteLine(kMsgOutOfMemory);
   } else {
     WriteText(kMsgCantLoad);
@@ -155,10 +170,10 @@ void ReportVerdict(std::string_view name1, std::string_view name2, std::string_v
   WriteLine("identical");
 }
 
-TRunEnd RunSteps(int argc, char** argv) {
+TRunEnd RunSteps(int argc, char** argv, const TRunConfig& config) {
   if (!ParseCommandLine(argc, argv)) {
     if (!Options.Quiet && !Options.Batch) ShowUsage();
-    return {kExitBadInput, true};
+    return {TExitStatus::BadInput, true};
   }
   if (Options.Quiet) MoveCursor(1, 1);
   WriteLine(kMsgWorking);
@@ -168,71 +183,77 @@ TRunEnd RunSteps(int argc, char** argv) {
 
   if (!InitCodePages()) {
     WriteLine(kMsgOutOfMemory);
-    return {kExitNoMemory, false};
+    return {TExitStatus::NoMemory, false};
   }
 
   Init(File1Lines, sizeof(TLineEntry));
   Init(File2Lines, sizeof(TLineEntry));
-  HalfCols = ConsoleWidth / 2;
 
   // Batch mode needs only the verdict: both files are read side by side
   // without being kept.
-  if (Options.Batch && StreamBatch) return StreamedBatchRun();
+  if (Options.Batch && config.StreamBatch) return StreamedBatchRun();
 
-  TResult result = LoadFile(true, File1Lines, File1Name);
-  if (result != Ok) {
+  TProgressLine progress1;
+  TResult result = LoadFile(File1Lines, File1Name, &progress1);
+  if (result != TResult::Ok) {
     FreeLines(File1Lines);
     if (!Options.Quiet) ReportLoadError(result, FileLabel('1', File1Name));
     return {LoadFailureCode(result), true};
   }
-  result = LoadFile(true, File2Lines, File2Name);
-  if (result != Ok) {
+  TProgressLine progress2;
+  result = LoadFile(File2Lines, File2Name, &progress2);
+  if (result != TResult::Ok) {
     ReleaseLines();
     if (!Options.Quiet) ReportLoadError(result, FileLabel('2', File2Name));
     return {LoadFailureCode(result), true};
   }
 
-  if (CompareFiles(File1Lines, File2Lines) == NoMem) {
+  const TCompareResult compared = CompareFiles(File1Lines, File2Lines, Options.View.Compare);
+  if (compared == TCompareResult::NoMem) {
     ReleaseLines();
-    ReportLoadError(NoMem, "");  // shown even when quiet
-    return {kExitNoMemory, true};
+    ReportLoadError(TResult::NoMem, "");  // shown even when quiet
+    return {TExitStatus::NoMemory, true};
   }
-  if (FilesIdentical) {
+  if (compared == TCompareResult::Identical) {
     ReleaseLines();
     ReportVerdict(File1Name, File2Name, "");
     if (!Options.Batch) PauseIfWanted();
-    return {kExitIdentical, true};
+    return {TExitStatus::Identical, true};
   }
   // Without a terminal to show it on, the viewer is not opened: a script or
   // a pipe gets the batch verdict instead of waiting for a viewer nobody sees.
   if (Options.Batch || !ConsoleCanView()) {
     ReleaseLines();
     ReportVerdict(File1Name, File2Name, kWordNot);
-    return {kExitDiffer, true};
+    return {TExitStatus::Differ, true};
   }
 
-  uint8_t code = ViewFiles();
-  if (code == kExitNoMemory) ReportLoadError(NoMem, "");
+  const TViewInput shown{File1Lines,   File2Lines,         File1Name, File2Name,
+                         BannerText(), SeveralCodePages(), false};
+  const TViewEnd end = ViewFiles(shown, Options.View);
+  if (end == TViewEnd::NoMem) ReportLoadError(TResult::NoMem, "");
   DoneCodePages();
   ReleaseLines();
-  if (code == kViewNotShown) {
+  if (end == TViewEnd::NotShown) {
     // The terminal would not go full screen: the user still learns the
     // outcome, as a run without a terminal does.
     ReportVerdict(File1Name, File2Name, kWordNot);
-    code = kExitDiffer;
   }
-  return {code, true};
+  return {ViewEndStatus(end), true};
 }
 
-void RunProgram(int argc, char** argv) {
-  TRunEnd end = RunSteps(argc, argv);
-  if (end.Code == kExitNoMemory) ConsoleMemoryRanOut();
-  if (end.Closing) Finish(end.Code);
-  FlushOutput();
-  std::exit(end.Code);
+TExitStatus RunProgram(int argc, char** argv) {
+  const TRunEnd end = RunSteps(argc, argv);
+  if (end.Code == TExitStatus::NoMemory) ConsoleMemoryRanOut();
+  if (end.Closing) {
+    Finish();
+  } else {
+    FlushOutput();
+  }
+  return end.Code;
 }
 
-void FinishOutOfMemory() {
+TExitStatus FinishOutOfMemory() {
   // The lists go first: what they free lets the rest write its lines.
   // Nothing on this way out takes memory of its own.
   ReleaseLines();
@@ -244,10 +265,11 @@ void FinishOutOfMemory() {
     WriteStraight("\n\n\n");
     WriteStraight(TClosingLine().View());
     WriteStraight("\n\n");
-    std::exit(kExitNoMemory);
+    return TExitStatus::NoMemory;
   }
   ConsoleMemoryRanOut();
   EndFullScreen();
-  ReportLoadError(NoMem, "");
-  Finish(kExitNoMemory);
+  ReportLoadError(TResult::NoMem, "");
+  Finish();
+  return TExitStatus::NoMemory;
 }

@@ -158,31 +158,31 @@ TEST_F(CommandLineTest, Switches) {
     return expected;
   };
   const std::vector<TCase> cases = {
-      {{"-3", "-5", "a", "b"}, true, with([](TOptions& o) { o.MatchCount = 5; })},
+      {{"-3", "-5", "a", "b"}, true, with([](TOptions& o) { o.View.Compare.MatchCount = 5; })},
       {{"-x", "-c", "-o", "-s", "-0", "a", "b"}, true, with([](TOptions&) {})},
       {{"a", "-b", "b"}, true, with([](TOptions& o) { o.Batch = 1; })},
       {{"a", "b", "-p"}, true, with([](TOptions& o) { o.Pause = 1; })},
       {{"-bw3", "a"}, true, with([](TOptions& o) {
          o.Batch = 1;
-         o.CompressWhite = 1;
-         o.MatchCount = 3;
+         o.View.Compare.CompressWhite = 1;
+         o.View.Compare.MatchCount = 3;
        })},
       {{"-BWZ", "a"}, true, with([](TOptions& o) {
          o.Batch = 1;
-         o.CompressWhite = 1;
+         o.View.Compare.CompressWhite = 1;
          o.Quiet = 1;
        })},
-      {{"-39", "-90", "a"}, true, with([](TOptions& o) { o.MatchCount = 9; })},
+      {{"-39", "-90", "a"}, true, with([](TOptions& o) { o.View.Compare.MatchCount = 9; })},
       {{"-ndhmpr", "a"}, true, with([](TOptions& o) {
-         o.LineNumbers = 0;
-         o.Highlight = 1;
-         o.Horizontal = 1;
-         o.Mask = 1;
+         o.View.LineNumbers = 0;
+         o.View.Highlight = 1;
+         o.View.Horizontal = 1;
+         o.View.Compare.Mask = 1;
          o.Pause = 1;
-         o.Rulers = 1;
+         o.View.Rulers = 1;
        })},
       {{"-n", "-n", "--b", "-", "a"}, true, with([](TOptions& o) {
-         o.LineNumbers = 0;
+         o.View.LineNumbers = 0;
          o.Batch = 1;
        })},
       {{"-b"}, false, with([](TOptions& o) { o.Batch = 1; })},
@@ -193,28 +193,28 @@ TEST_F(CommandLineTest, Switches) {
     SCOPED_TRACE("case " + std::to_string(++number));
     ResetOptions();
     EXPECT_EQ(Parse(test.Arguments), test.Result);
-    EXPECT_EQ(Options.MatchCount, test.Expected.MatchCount);
+    EXPECT_EQ(Options.View.Compare.MatchCount, test.Expected.View.Compare.MatchCount);
     EXPECT_EQ(Options.Batch, test.Expected.Batch);
-    EXPECT_EQ(Options.Highlight, test.Expected.Highlight);
-    EXPECT_EQ(Options.Horizontal, test.Expected.Horizontal);
-    EXPECT_EQ(Options.LineNumbers, test.Expected.LineNumbers);
-    EXPECT_EQ(Options.SyncWindow, test.Expected.SyncWindow);
-    EXPECT_EQ(Options.CompressWhite, test.Expected.CompressWhite);
+    EXPECT_EQ(Options.View.Highlight, test.Expected.View.Highlight);
+    EXPECT_EQ(Options.View.Horizontal, test.Expected.View.Horizontal);
+    EXPECT_EQ(Options.View.LineNumbers, test.Expected.View.LineNumbers);
+    EXPECT_EQ(Options.View.Compare.SyncWindow, test.Expected.View.Compare.SyncWindow);
+    EXPECT_EQ(Options.View.Compare.CompressWhite, test.Expected.View.Compare.CompressWhite);
     EXPECT_EQ(Options.Quiet, test.Expected.Quiet);
     EXPECT_EQ(Options.Pause, test.Expected.Pause);
-    EXPECT_EQ(Options.Rulers, test.Expected.Rulers);
-    EXPECT_EQ(Options.Mask, test.Expected.Mask);
+    EXPECT_EQ(Options.View.Rulers, test.Expected.View.Rulers);
+    EXPECT_EQ(Options.View.Compare.Mask, test.Expected.View.Compare.Mask);
   }
 }
 
 TEST(Options, DefaultsBeforeAnyReset) {
   ResetOptions();
-  EXPECT_EQ(Options.MatchCount, 4);
-  EXPECT_EQ(Options.Highlight, 1);
-  EXPECT_EQ(Options.LineNumbers, 1);
-  EXPECT_EQ(Options.SyncWindow, 100);
-  EXPECT_EQ(Options.Batch + Options.Horizontal + Options.CompressWhite + Options.Quiet +
-                Options.Pause + Options.Rulers + Options.Mask + Options.SeveralCodePages,
+  EXPECT_EQ(Options.View.Compare.MatchCount, 4);
+  EXPECT_EQ(Options.View.Highlight, 1);
+  EXPECT_EQ(Options.View.LineNumbers, 1);
+  EXPECT_EQ(Options.View.Compare.SyncWindow, 100);
+  EXPECT_EQ(Options.Batch + Options.View.Horizontal + Options.View.Compare.CompressWhite +
+                Options.Quiet + Options.Pause + Options.View.Rulers + Options.View.Compare.Mask,
             0);
 }
 
@@ -238,7 +238,7 @@ TEST(Usage, FixturesHoldBothPages) {
 // cursor cannot go back over it there, and nobody could answer it.
 TEST(Usage, BytesIntoAPipe) {
   MemReset(80, 25, 0x07, false);
-  MemPushKey(0x1C0D);
+  MemPushKey(kKeyEnter);
   ShowUsage();
   EXPECT_EQ(MemKeysLeft(), 1u);  // no key is waited for
   // Built piece by piece: GCC 12 at -O3 warns (-Wrestrict) on "\n" + text.
@@ -256,7 +256,7 @@ TEST(Usage, BytesIntoAPipe) {
 TEST(Usage, SecondPageOverwritesThePrompt) {
   MemReset(80, 50, 0x07, true);
   WriteText("old text");
-  MemPushKeys({0x1C0D, 0x1F73});
+  MemPushKeys({kKeyEnter, KeyWithChar(kScanS, 's')});
   ShowUsage();
   EXPECT_EQ(MemKeysLeft(), 1u);
   auto row = [](int r) {
