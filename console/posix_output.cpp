@@ -34,6 +34,7 @@
 
 #include "console/backend.h"
 #include "console/cp866.h"
+#include "console/posix_out_buffer.h"
 #include "console/posix_terminal.h"
 
 TTerminal Term;
@@ -47,48 +48,11 @@ constexpr uint32_t kUnknown = 0xFFFFFFFF;
 // CGA colour order (blue is 1, red is 4) to the terminal's (red is 1).
 constexpr std::array<short, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Writes bytes to standard output with the terminal's signals blocked.
 void WriteOut(std::string_view bytes);
 
-// The bytes for the next flush, in a buffer of fixed size: output never
-// allocates, so the way out after memory ran out can still write. A full
-// buffer is written out before more goes in.
-class TOutBuffer {
- public:
-  void Append(std::string_view bytes) {
-    while (!bytes.empty()) {
-      if (Length == Bytes.size()) Spill();
-      const size_t count = std::min(bytes.size(), Bytes.size() - Length);
-      std::copy_n(bytes.data(), count, Bytes.data() + Length);
-      Length += count;
-      bytes.remove_prefix(count);
-    }
-  }
-  void Append(size_t count, char ch) {
-    for (; count > 0; --count) Append(std::string_view(&ch, 1));
-  }
-  TOutBuffer& operator+=(std::string_view bytes) {
-    Append(bytes);
-    return *this;
-  }
-  TOutBuffer& operator+=(char ch) {
-    Append(std::string_view(&ch, 1));
-    return *this;
-  }
-  std::string_view View() const { return {Bytes.data(), Length}; }
-  void Clear() { Length = 0; }
-
- private:
-  void Spill() {
-    const size_t length = Length;
-    Length = 0;
-    WriteOut(std::string_view(Bytes.data(), length));
-  }
-  std::array<char, 65536> Bytes;
-  size_t Length = 0;
-};
-
 struct TOutput {
-  TOutBuffer Out;  // bytes for the next flush
+  TOutBuffer Out{WriteOut};  // bytes for the next flush
   int32_t Width = 80;
   int32_t Height = 25;
   uint8_t Plain = 0x07;
@@ -132,24 +96,6 @@ uint32_t ShadowValue(const TCell& cell) { return cell.Char | (uint32_t{cell.Attr
 size_t Index(int32_t col, int32_t row) {
   return static_cast<size_t>(row - 1) * gOut.Width + (col - 1);
 }
-
-// Capabilities one after the other in a fixed buffer (no allocation: this
-// runs on the way out after memory ran out too).
-class TSequenceText {
- public:
-  TSequenceText(std::initializer_list<std::string_view> parts) {
-    for (std::string_view part : parts) {
-      const size_t count = std::min(part.size(), sizeof Bytes - Length);
-      std::copy_n(part.data(), count, Bytes + Length);
-      Length += count;
-    }
-  }
-  operator std::string_view() const { return {Bytes, Length}; }
-
- private:
-  char Bytes[512];
-  size_t Length = 0;
-};
 
 void UpdateSignalSequences() {
   const std::string_view hidden = gOut.CursorShown == 0 ? gOut.Civis : std::string_view();
