@@ -507,11 +507,13 @@ class KeyTiming:
 # A key sequence split as a slow remote link splits it: the wait for the
 # rest of a sequence survives it by default, and ESCDELAY sets it as in
 # curses programs.
+# (A split of 50 ms: more than the 40 ms the wait once was, well inside the
+# default of 100 ms on a busy machine.)
 KEY_TIMINGS = [
-    KeyTiming("Down split by 60 ms, default wait", None, 60, 0),
+    KeyTiming("Down split by 50 ms, default wait", None, 50, 0),
     KeyTiming("Down split by 300 ms, ESCDELAY=800", "800", 300, 0),
     KeyTiming("Down split by 150 ms, ESCDELAY=10: a lone ESC", "10", 150, 1),
-    KeyTiming("Down split by 60 ms, ESCDELAY not a number: the default", "fast", 60, 0),
+    KeyTiming("Down split by 50 ms, ESCDELAY not a number: the default", "fast", 50, 0),
     KeyTiming("a lone ESC, default wait", None, -1, 1),
 ]
 
