@@ -21,9 +21,11 @@ memory as the viewer starts (--alloc-fault: a preloaded library that fails
 one allocation).
 
 On a pseudo-terminal (ptyrun.py): key sequences split as a slow link splits
-them, with and without ESCDELAY; -p with output into a file; standard
+them, with and without ESCDELAY; -p with output into a file (no wait), on
+the terminal and on one that cannot move its cursor (a wait); standard
 descriptors closed at start; TERM=dumb, unset or unknown (plain text only);
-a terminal of 65535 x 65535 cells under an address-space limit.
+a terminal of 65535 x 65535 cells, at start and as a resize of the viewer,
+under an address-space limit.
 
     bad_inputs.py --program PATH [--alloc-fault LIBRARY]
 
