@@ -17,6 +17,7 @@ uint8_t PlainAttr = 0x07;
 uint8_t BoxChars[6] = {0xD5, 0xD4, 0xB8, 0xBE, 0xCD, 0xB3};
 uint32_t ConsoleDroppedWrites = 0;
 bool ConsoleFullScreen = false;
+bool ConsoleMemoryGone = false;
 
 namespace {
 
@@ -189,6 +190,7 @@ void ConsoleInit() {
   gCursorVisible = true;
   std::copy(std::begin(kInitialBoxChars), std::end(kInitialBoxChars), BoxChars);
   ConsoleDroppedWrites = 0;
+  ConsoleMemoryGone = false;
   ConsoleResetKeyboard();
   if (!gExitHandler) {
     gExitHandler = true;
@@ -199,7 +201,10 @@ void ConsoleInit() {
 
 bool ConsoleReady() { return gReady; }
 
-void ConsoleMemoryRanOut() { BackendMemoryRanOut(); }
+void ConsoleMemoryRanOut() {
+  ConsoleMemoryGone = true;
+  BackendMemoryRanOut();
+}
 
 void WriteStraight(std::string_view text) { BackendWriteStraight(text); }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Allocation-failure sweep: the real ltw with a preloaded allocator (the
 alloc_fault library) that fails the Nth allocation of the run, or every
-allocation from the Nth on, for N across the whole run. Two runs are swept:
-batch mode into a pipe, and the viewer on a pseudo-terminal (left with ESC).
+allocation from the Nth on, for N across the whole run. Three runs are
+swept: batch mode into a pipe, and the viewer on a pseudo-terminal (keys
+that compare again, the help page, ESC), also with -p (where a key prompt
+after "Out of memory !" sees a resize first).
 
 Every run must end, with its normal exit code or with exit code 3 and
 "Out of memory !"; a run on the pseudo-terminal must leave the terminal's
@@ -12,7 +14,7 @@ library lies in it (ncurses, tinfo; setupterm crashes on a failed strdup),
 and its own exit with its own message when its memory runs out in newterm
 (the terminal's modes are checked then too).
 
-    alloc_sweep.py --program PATH --alloc-fault LIBRARY [--long] [--only batch|viewer]
+    alloc_sweep.py --program PATH --alloc-fault LIBRARY [--long] [--only RUN]
 
 By default N takes about 30 values spread over the run (the test command's
 short form); --long takes every N from 1 to the run's count of allocations
@@ -65,13 +67,25 @@ def run_batch(program, files, env):
 VIEWER_KEYS = (b"3", b"w", b"\x1bOP", b"\x1b", b"\x1b")
 
 
-def run_viewer(program, files, env):
-    """The viewer on a pseudo-terminal, given VIEWER_KEYS once it shows."""
-    with ptyrun.PtyRun([program, *files], env=env, timeout=TIMEOUT) as run_:
+def run_viewer(program, files, env, switches=()):
+    """The viewer on a pseudo-terminal, given VIEWER_KEYS once it shows. A
+    key prompt (-p, after "Out of memory !") first gets a change of the
+    terminal's size, which is no answer, then the next key."""
+    def prompted(output):
+        return b"continue" in output
+
+    with ptyrun.PtyRun([program, *switches, *files], env=env, timeout=TIMEOUT) as run_:
         try:
-            run_.wait_for(lambda output: b"F1=Help" in output, "the viewer")
+            run_.wait_for(lambda output: b"F1=Help" in output or prompted(output),
+                          "the viewer or a key prompt")
             for key in VIEWER_KEYS:
+                if prompted(run_.output()):
+                    break
                 run_.answer(key, repr(key))
+            if switches:
+                run_.wait_for(prompted, "a key prompt")
+                run_.resize(100, 30)
+                run_.answer(b"x", "the key prompt")
         except ptyrun.PtyFailure:
             if run_.process.poll() is None:
                 raise
@@ -88,6 +102,7 @@ def run_viewer(program, files, env):
 RUNS = {
     "batch": (run_batch, 1),
     "viewer": (run_viewer, 1),
+    "viewer -p": (lambda program, files, env: run_viewer(program, files, env, ("-p",)), 1),
 }
 
 
