@@ -16,15 +16,6 @@ bool IsSeparator(char c) { return c == kPathSeparator || (kColonSeparates && c =
 // there the leading dots of a name belong to its name part.
 bool DotFilesAreNames() { return kPathSeparator == '/'; }
 
-void CutToLimit(std::string& text) {
-  if (text.size() > kMaxLine) text.resize(kMaxLine);
-}
-
-std::string Cut(std::string text) {
-  CutToLimit(text);
-  return text;
-}
-
 // Copies pattern with every '*' replaced by fill.
 std::string ReplaceStars(std::string_view pattern, std::string_view fill) {
   std::string result;
@@ -35,11 +26,74 @@ std::string ReplaceStars(std::string_view pattern, std::string_view fill) {
       result.push_back(c);
     }
   }
-  CutToLimit(result);
   return result;
 }
 
 bool HasWildcard(std::string_view name) { return name.find_first_of("?*") != name.npos; }
+
+// A long option: its name after "--", the switch letter (or digit, for a
+// value) it stands for, and its line in --help.
+struct TLongOption {
+  std::string_view Name;
+  char Letter;  // '#' for the matching line count, given as --name=N
+  std::string_view Help;
+};
+
+constexpr TLongOption kLongOptions[] = {
+    {"batch", 'b', "-b  batch mode: only the verdict and the exit code"},
+    {"lines", '#', "-N  matching line count N, 1 to 9 (default 4)"},
+    {"match", '#', "-N  the same as --lines=N"},
+    {"highlight", 'd', "-d  highlight the differing characters (the default)"},
+    {"horizontal", 'h', "-h  one file above the other"},
+    {"mask", 'm', "-m  mask mode: bytes outside 20h..7Fh as one symbol"},
+    {"no-numbers", 'n', "-n  no line numbers"},
+    {"pause", 'p', "-p  wait for a key after messages and verdicts"},
+    {"rulers", 'r', "-r  show rulers"},
+    {"white", 'w', "-w  compress white space before comparing"},
+    {"quiet", 'z', "-z  quiet: no usage screen and no load messages"},
+    {"help", 'H', "    this screen"},
+    {"version", 'V', "    the banner line"},
+};
+
+constexpr char kHelpLetter = 'H';
+constexpr char kVersionLetter = 'V';
+
+const TLongOption* FindLongOption(std::string_view name) {
+  for (const TLongOption& option : kLongOptions) {
+    if (option.Name == name) return &option;
+  }
+  return nullptr;
+}
+
+// Applies "--name" or "--name=value" (the value of --lines may also be the
+// next argument, which i then steps over). Names, or the outcome that ends
+// the parse.
+TCommandLine ApplyLongOption(std::string_view argument, int argc, char** argv, int& i) {
+  std::string_view body = argument.substr(2);
+  size_t equals = body.find('=');
+  std::string_view name = body.substr(0, equals);
+  const TLongOption* option = FindLongOption(name);
+  if (option == nullptr) return TCommandLine::UnknownOption;
+  bool hasValue = equals != body.npos;
+  if (option->Letter != '#') {
+    if (hasValue) return TCommandLine::BadValue;
+    if (option->Letter == kHelpLetter) return TCommandLine::Help;
+    if (option->Letter == kVersionLetter) return TCommandLine::Version;
+    const char letters[2] = {'-', option->Letter};
+    ParseSwitches(std::string_view(letters, 2));
+    return TCommandLine::Names;
+  }
+  std::string_view value;
+  if (hasValue) {
+    value = body.substr(equals + 1);
+  } else if (i + 1 < argc) {
+    value = argv[++i];
+  }
+  if (value.size() != 1 || value[0] < '1' || value[0] > '9') return TCommandLine::BadValue;
+  const char digit[2] = {'-', value[0]};
+  ParseSwitches(std::string_view(digit, 2));
+  return TCommandLine::Names;
+}
 
 }  // namespace
 
@@ -58,9 +112,9 @@ TNameParts SplitName(std::string_view name) {
   size_t dot = name.find_last_of('.');
   size_t extStart = dot != name.npos && dot >= searchFrom ? dot : name.size();
   TNameParts parts;
-  parts.Dir = Cut(std::string(name.substr(0, nameStart)));
-  parts.Name = Cut(std::string(name.substr(nameStart, extStart - nameStart)));
-  parts.Ext = Cut(std::string(name.substr(extStart)));
+  parts.Dir = std::string(name.substr(0, nameStart));
+  parts.Name = std::string(name.substr(nameStart, extStart - nameStart));
+  parts.Ext = std::string(name.substr(extStart));
   return parts;
 }
 
@@ -112,55 +166,103 @@ std::string ApplyNamePattern(std::string_view n1, std::string_view e1, std::stri
   std::string name = ReplaceStars(n2, n1);
   bool fromFirst = false;
   if (name.empty()) {
-    name = Cut(std::string(n1));
+    name = std::string(n1);
     fromFirst = true;
   }
   std::string ext = ReplaceStars(e2, bareExt);
   if (ext.empty() && fromFirst) {
     ext.push_back('.');
     ext.append(bareExt);
-    CutToLimit(ext);
   }
   e2 = ext;
   return name;
 }
 
-bool ParseCommandLine(int argc, char** argv) {
+TParsedCommandLine ParseCommandLine(int argc, char** argv) {
   File1Name.clear();
   File2Name.clear();
+  TParsedCommandLine parsed;
   TNameParts first;
-  bool resolved = false;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
-    if (!argument.empty() && argument.front() == '-') {
+    bool option = !optionsEnded && argument.size() > 1 && argument.front() == '-';
+    if (option && argument == "--") {
+      optionsEnded = true;
+    } else if (option && argument[1] == '-') {
+      TCommandLine outcome = ApplyLongOption(argument, argc, argv, i);
+      if (outcome != TCommandLine::Names) {
+        File1Name.clear();
+        File2Name.clear();
+        return {outcome, std::string(argument), false};
+      }
+    } else if (option) {
       ParseSwitches(argument);
     } else if (File1Name.empty()) {
-      std::string name = Cut(std::string(argument));
-      first = SplitName(name);
-      if (HasWildcard(argument) || first.Name.empty()) return false;
-      File1Name = name;
+      first = SplitName(argument);
+      if (HasWildcard(argument) || first.Name.empty()) return parsed;
+      File1Name = argument;
     } else if (File2Name.empty()) {
       TNameParts second = SplitName(argument);
-      if (second.Dir.empty()) second.Dir = first.Dir;
-      second.Name = ApplyNamePattern(first.Name, first.Ext, second.Name, second.Ext);
-      File2Name = Cut(second.Dir + second.Name + second.Ext);
-      if (IsDirectory(File2Name)) {
+      if (!second.Dir.empty() || HasWildcard(argument) || argument.empty()) {
+        // A pattern (or nothing) is built from the first name, in the first
+        // file's directory unless it has one of its own.
+        if (second.Dir.empty()) second.Dir = first.Dir;
+        second.Name = ApplyNamePattern(first.Name, first.Ext, second.Name, second.Ext);
+        File2Name = second.Dir + second.Name + second.Ext;
+      } else {
+        // A plain name is where the shell says it is: in the current directory.
+        File2Name = argument;
+      }
+      if (File2Name != kStandardInputName && IsDirectory(File2Name)) {
         // A directory: the first file's name inside it.
         std::string dir = File2Name;
         if (!IsSeparator(dir.back())) dir.push_back(kPathSeparator);
         std::string ext;
         std::string name = ApplyNamePattern(first.Name, first.Ext, "", ext);
-        File2Name = Cut(dir + name + ext);
+        File2Name = dir + name + ext;
       }
-      resolved = true;
+      parsed.SecondBuilt = File2Name != argument;
     }
     // Any further name is ignored.
   }
-  if (!File1Name.empty() && File2Name.empty()) {
-    File2Name = Cut(first.Dir + first.Name + ".BAK");
-    resolved = true;
+  if (File1Name.empty()) return parsed;
+  if (File2Name.empty()) {
+    File2Name = first.Dir + first.Name + ".BAK";
+    parsed.SecondBuilt = true;
   }
-  return resolved;
+  for (const std::string* name : {&File1Name, &File2Name}) {
+    if (!NameFitsPlatform(*name)) {
+      parsed.Outcome = TCommandLine::NameTooLong;
+      parsed.Argument = *name;
+      File1Name.clear();
+      File2Name.clear();
+      return parsed;
+    }
+  }
+  parsed.Outcome = TCommandLine::Names;
+  return parsed;
+}
+
+void ShowLongOptions() {
+  auto line = [](std::string_view left, std::string_view help) {
+    std::string text = "    ";
+    text.append(left);
+    text.append(text.size() < 22 ? 22 - text.size() : 1, ' ');
+    text.append(help);
+    WriteText(text);
+    WriteLineEnd();
+  };
+  WriteText("  long options:");
+  WriteLineEnd();
+  for (const TLongOption& option : kLongOptions) {
+    std::string name = "--";
+    name.append(option.Name);
+    if (option.Letter == '#') name.append("=N");
+    line(name, option.Help);
+  }
+  line("--", "    ends the options: every later argument is a file name");
+  line("-", "    as a file name: standard input, read once to its end");
 }
 
 namespace {

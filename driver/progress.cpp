@@ -1,6 +1,7 @@
 #include "driver/progress.h"
 
 #include "console/console.h"
+#include "driver/banner.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr std::chrono::milliseconds kSpinnerShown{40};
 
 void ProgressStart(TProgress& progress, const std::string& name) {
   WriteText("\"");
-  WriteGlyphs(name);  // a name is shown, never acted on
+  WriteGlyphs(ShortenedName(name));  // a name is shown, never acted on
   WriteText("\"  loading  ");
   FlushOutput();
   progress.Shown = std::chrono::steady_clock::now();

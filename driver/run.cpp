@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 
 #include "compare/codepages.h"
@@ -13,6 +14,7 @@
 #include "driver/globals.h"
 #include "driver/lines.h"
 #include "driver/options.h"
+#include "platform/files.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -37,22 +39,79 @@ void ReleaseLines() {
 }
 
 // The text that names a file in a load failure: the digit, a blank and the
-// name in double quotes, as one text of at most 255 characters.
+// name in double quotes.
 std::string FileLabel(char digit, const std::string& name) {
   std::string label;
   label.push_back(digit);
   label.append(" \"");
-  label.append(name);
+  label.append(ShortenedName(name));
   label.push_back('"');
-  if (label.size() > kMaxLine) label.resize(kMaxLine);
   return label;
 }
 
 uint8_t LoadFailureCode(TResult result) { return result == NoMem ? kExitNoMemory : kExitBadInput; }
 
+// A line on standard error, as command-line tools report a bad command line.
+void WriteError(std::string_view text) {
+  std::string line = "ltw: ";
+  line.append(text);
+  line.push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+// The command line asks for no comparison, or cannot give one: what is
+// shown, and the run's end.
+TRunEnd CommandLineEnd(const TParsedCommandLine& parsed) {
+  switch (parsed.Outcome) {
+    case TCommandLine::Help:
+      ShowUsage();
+      WriteLineEnd();
+      ShowLongOptions();
+      FlushOutput();
+      return {kExitIdentical, false};
+    case TCommandLine::Version:
+      WriteLine(BannerText());
+      FlushOutput();
+      return {kExitIdentical, false};
+    case TCommandLine::UnknownOption:
+      FlushOutput();
+      WriteError("unknown option " + parsed.Argument);
+      return {kExitBadInput, false};
+    case TCommandLine::BadValue:
+      FlushOutput();
+      WriteError("bad value in option " + parsed.Argument);
+      return {kExitBadInput, false};
+    case TCommandLine::NameTooLong:
+      if (!Options.Quiet) {
+        WriteLineEnd();
+        WriteText(kMsgNameTooLong);
+        WriteText("\"");
+        WriteGlyphs(ShortenedName(parsed.Argument));  // shown, never acted on
+        WriteText("\"");
+        WriteLineEnd();
+        WriteLineEnd();
+      }
+      return {kExitBadInput, true};
+    case TCommandLine::NoFirstName:
+    case TCommandLine::Names:
+      break;
+  }
+  if (!Options.Quiet && !Options.Batch) ShowUsage();
+  return {kExitBadInput, true};
+}
+
 // Batch mode from the loads on: the same messages and exit codes as loading
 // both files and comparing them, without the line lists.
-TRunEnd StreamedBatchRun() {
+// Before the verdict on a file compared with itself.
+void ReportOneFile(bool oneFile) {
+  if (!oneFile) return;
+  WriteLineEnd();
+  WriteText(kMsgOneFile);
+  WriteLineEnd();
+}
+
+TRunEnd StreamedBatchRun(bool oneFile) {
   TStreamVerdict verdict = StreamVerdict(File1Name, File2Name);
   if (verdict.File1 != Ok) {
     if (!Options.Quiet) ReportLoadError(verdict.File1, FileLabel('1', File1Name));
@@ -62,6 +121,7 @@ TRunEnd StreamedBatchRun() {
     if (!Options.Quiet) ReportLoadError(verdict.File2, FileLabel('2', File2Name));
     return {LoadFailureCode(verdict.File2), true};
   }
+  ReportOneFile(oneFile);
   if (verdict.Identical) {
     ReportVerdict(File1Name, File2Name, "");
     return {kExitIdentical, true};
@@ -126,19 +186,21 @@ void ReportLoadError(TResult result, std::string_view text) {
 void ReportVerdict(std::string_view name1, std::string_view name2, std::string_view word) {
   WriteLineEnd();
   WriteText("\"");
-  WriteGlyphs(name1);
+  WriteGlyphs(ShortenedName(name1));
   WriteText("\" and \"");
-  WriteGlyphs(name2);
+  WriteGlyphs(ShortenedName(name2));
   WriteText("\" are ");
   WriteText(word);
   WriteLine("identical");
 }
 
 TRunEnd RunSteps(int argc, char** argv) {
-  if (!ParseCommandLine(argc, argv)) {
-    if (!Options.Quiet && !Options.Batch) ShowUsage();
-    return {kExitBadInput, true};
-  }
+  TParsedCommandLine parsed = ParseCommandLine(argc, argv);
+  if (parsed.Outcome != TCommandLine::Names) return CommandLineEnd(parsed);
+  // The name rules led the second name back to the first file: say so, as
+  // the comparison that follows is of a file with itself.
+  const bool oneFile = parsed.SecondBuilt && File1Name != kStandardInputName &&
+                       File2Name != kStandardInputName && SameFile(File1Name, File2Name);
   if (Options.Quiet) MoveCursor(1, 1);
   WriteLine(kMsgWorking);
 
@@ -153,7 +215,7 @@ TRunEnd RunSteps(int argc, char** argv) {
 
   // Batch mode needs only the verdict: both files are read side by side
   // without being kept.
-  if (Options.Batch && StreamBatch) return StreamedBatchRun();
+  if (Options.Batch && StreamBatch) return StreamedBatchRun(oneFile);
 
   TResult result = LoadFile(true, File1Lines, File1Name);
   if (result != Ok) {
@@ -173,6 +235,7 @@ TRunEnd RunSteps(int argc, char** argv) {
     ReportLoadError(NoMem, "");  // shown even when quiet
     return {kExitNoMemory, true};
   }
+  ReportOneFile(oneFile);
   if (FilesIdentical) {
     ReleaseLines();
     ReportVerdict(File1Name, File2Name, "");

@@ -31,6 +31,12 @@ void ResetFakeFiles() {
   openFiles.clear();
 }
 
+bool NameFitsPlatform(const std::string& name) { return name.size() < 4096; }
+
+bool SameFile(const std::string& name1, const std::string& name2) {
+  return name1 == name2 && FakeFiles.count(name1) != 0;
+}
+
 bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
   file.Handle = -1;
   auto found = FakeFiles.find(name);

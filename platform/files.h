@@ -13,9 +13,21 @@ struct TFile {
   intptr_t Handle = -1;
 };
 
-// Opens for reading, sharing read and write with other programs. On failure
-// returns false and sets errorNumber to the system's number.
+// The name that stands for standard input.
+inline constexpr std::string_view kStandardInputName = "-";
+
+// Opens for reading, sharing read and write with other programs; the name
+// "-" opens (a duplicate of) standard input. On failure returns false and
+// sets errorNumber to the system's number.
 bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber);
+
+// Whether the platform can open a name this long (POSIX: shorter than
+// PATH_MAX; Win32: within the wide functions' limit).
+bool NameFitsPlatform(const std::string& name);
+
+// Whether both names lead to one existing file (the same device and inode on
+// POSIX, the same volume and file index on Win32).
+bool SameFile(const std::string& name1, const std::string& name2);
 
 // Reads up to size bytes; the count read (0 at the end), or -1 with
 // errorNumber set. Retries interrupted reads.

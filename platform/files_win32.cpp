@@ -64,12 +64,77 @@ bool ToBytes(std::wstring_view wide, std::string& bytes) {
          !usedDefault;
 }
 
+// Longest name the wide functions take with the \\?\ prefix, in UTF-16 units.
+constexpr size_t kMaxWideName = 32767;
+
+// A name for the wide functions: converted, and beyond MAX_PATH made full
+// and given the \\?\ prefix (\\?\UNC\ for a server share), which lifts
+// the MAX_PATH limit; a name that has a \\?\ or \\.\ prefix already is
+// left as it is.
+bool ToWideName(const std::string& name, std::wstring& wide) {
+  if (name.empty() || !ToWide(name, wide)) return false;
+  if (wide.size() < MAX_PATH || wide.rfind(L"\\\\?\\", 0) == 0 || wide.rfind(L"\\\\.\\", 0) == 0) {
+    return true;
+  }
+  DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return false;
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return false;
+  full.resize(length);
+  if (full.rfind(L"\\\\", 0) == 0) {
+    wide = L"\\\\?\\UNC\\" + full.substr(2);
+  } else {
+    wide = L"\\\\?\\" + full;
+  }
+  return wide.size() <= kMaxWideName;
+}
+
+// The volume and file index of a name; false when it cannot be opened.
+bool FileIdentity(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
+  std::wstring wide;
+  if (!ToWideName(name, wide)) return false;
+  HANDLE handle =
+      CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  return known;
+}
+
 }  // namespace
+
+bool NameFitsPlatform(const std::string& name) {
+  std::wstring wide;
+  // Bytes that are no name in the code page are refused when opened.
+  if (!ToWide(name, wide)) return true;
+  return wide.size() + 8 <= kMaxWideName;
+}
+
+bool SameFile(const std::string& name1, const std::string& name2) {
+  BY_HANDLE_FILE_INFORMATION info1;
+  BY_HANDLE_FILE_INFORMATION info2;
+  if (!FileIdentity(name1, info1) || !FileIdentity(name2, info2)) return false;
+  return info1.dwVolumeSerialNumber == info2.dwVolumeSerialNumber &&
+         info1.nFileIndexHigh == info2.nFileIndexHigh && info1.nFileIndexLow == info2.nFileIndexLow;
+}
 
 bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
   file.Handle = -1;
+  if (name == kStandardInputName) {
+    HANDLE process = GetCurrentProcess();
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (!DuplicateHandle(process, GetStdHandle(STD_INPUT_HANDLE), process, &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+      errorNumber = GetLastError();
+      return false;
+    }
+    file.Handle = reinterpret_cast<intptr_t>(copy);
+    return true;
+  }
   std::wstring wide;
-  if (name.empty() || !ToWide(name, wide)) {
+  if (!ToWideName(name, wide)) {
     errorNumber = ERROR_INVALID_NAME;
     return false;
   }
@@ -108,7 +173,7 @@ void CloseFile(TFile& file) {
 
 bool IsDirectory(const std::string& name) {
   std::wstring wide;
-  if (name.empty() || !ToWide(name, wide)) return false;
+  if (!ToWideName(name, wide)) return false;
   DWORD attributes = GetFileAttributesW(wide.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,13 +18,33 @@
 namespace {
 
 // Runs ParseCommandLine on the arguments (after a program name).
-bool Parse(const std::vector<std::string>& arguments) {
+TParsedCommandLine ParseLine(const std::vector<std::string>& arguments) {
   std::vector<std::string> owned = {"ltw"};
   owned.insert(owned.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : owned) argv.push_back(argument.data());
   argv.push_back(nullptr);
   return ParseCommandLine(static_cast<int>(owned.size()), argv.data());
+}
+
+// Every field of Options as in expected.
+void ExpectOptions(const TOptions& expected) {
+  EXPECT_EQ(Options.MatchCount, expected.MatchCount);
+  EXPECT_EQ(Options.Batch, expected.Batch);
+  EXPECT_EQ(Options.Highlight, expected.Highlight);
+  EXPECT_EQ(Options.Horizontal, expected.Horizontal);
+  EXPECT_EQ(Options.LineNumbers, expected.LineNumbers);
+  EXPECT_EQ(Options.SyncWindow, expected.SyncWindow);
+  EXPECT_EQ(Options.CompressWhite, expected.CompressWhite);
+  EXPECT_EQ(Options.Quiet, expected.Quiet);
+  EXPECT_EQ(Options.Pause, expected.Pause);
+  EXPECT_EQ(Options.Rulers, expected.Rulers);
+  EXPECT_EQ(Options.Mask, expected.Mask);
+}
+
+// True when the arguments name two files to compare.
+bool Parse(const std::vector<std::string>& arguments) {
+  return ParseLine(arguments).Outcome == TCommandLine::Names;
 }
 
 TEST(NameParts, SplitAtTheLastSlashAndTheLastDot) {
@@ -96,30 +117,50 @@ TEST_F(CommandLineTest, FileNames) {
     std::vector<std::string> Arguments;
     bool Result;
     std::string File1, File2;
+    bool Built = true;  // the second name comes from the name rules
   };
   const std::string long300(300, 'n');
+  // The longest name the system takes, and the name that has one byte more.
+  const std::string longest(PATH_MAX - 1, 'n');
   const std::vector<TCase> cases = {
       {{"/x/a.txt"}, true, "/x/a.txt", "/x/a.BAK"},
       {{"a.txt"}, true, "a.txt", "a.BAK"},
       {{"/x/a.b.c"}, true, "/x/a.b.c", "/x/a.b.BAK"},
-      {{"/x/a.txt", "b.txt"}, true, "/x/a.txt", "/x/b.txt"},
+      // A plain second name is in the current directory, as the shell means it.
+      {{"/x/a.txt", "b.txt"}, true, "/x/a.txt", "b.txt", false},
+      {{"/etc/sysctl.conf", "sysctl.conf"}, true, "/etc/sysctl.conf", "sysctl.conf", false},
+      {{"/dev/fd/63", "a.txt"}, true, "/dev/fd/63", "a.txt", false},
       {{"/x/a.txt", "*.old"}, true, "/x/a.txt", "/x/a.old"},
       {{"/x/a.txt", "b.*"}, true, "/x/a.txt", "/x/b.txt"},
       {{"/x/a.txt", "*"}, true, "/x/a.txt", "/x/a"},
-      {{"/x/a.txt", "sub/b.txt"}, true, "/x/a.txt", "sub/b.txt"},
+      {{"/x/a.txt", "sub/b.txt"}, true, "/x/a.txt", "sub/b.txt", false},
       {{"/x/a.txt", "{d}/y/"}, true, "/x/a.txt", "{d}/y/a.txt"},
       {{"/x/a.txt", "{d}/y"}, true, "/x/a.txt", "{d}/y/a.txt"},
-      {{"/x/a.txt", "{d}/missing"}, true, "/x/a.txt", "{d}/missing"},
+      {{"/x/a.txt", "{d}/missing"}, true, "/x/a.txt", "{d}/missing", false},
       {{"/x/a", "{d}/y/"}, true, "/x/a", "{d}/y/a."},
       {{"/x/a", "{d}/y"}, true, "/x/a", "{d}/y/a."},
-      {{"{d}/a.txt", "."}, true, "{d}/a.txt", "{d}/./a.txt"},
+      {{"{d}/a.txt", "."}, true, "{d}/a.txt", "./a.txt"},
+      // An empty second name still takes the first name.
+      {{"/x/a.txt", ""}, true, "/x/a.txt", "/x/a.txt"},
       {{"/x/a.txt", "b?.txt"}, true, "/x/a.txt", "/x/b?.txt"},
-      {{"/x/a.txt", "b", "c"}, true, "/x/a.txt", "/x/b"},
+      {{"/x/a.txt", "b", "c"}, true, "/x/a.txt", "b", false},
+      // "-" is standard input, as either name; after "--" every argument is
+      // a name.
+      {{"-", "/x/a.txt"}, true, "-", "/x/a.txt", false},
+      {{"/x/a.txt", "-"}, true, "/x/a.txt", "-", false},
+      {{"--", "-b"}, true, "-b", "-b.BAK"},
+      {{"--", "-b", "--x"}, true, "-b", "--x", false},
+      {{"-b", "--", "--", "a"}, true, "--", "a", false},
       {{".profile"}, true, ".profile", ".profile.BAK"},
       {{"/x/.profile", "*.old"}, true, "/x/.profile", "/x/.profile.old"},
       {{"x:a.txt"}, true, "x:a.txt", "x:a.BAK"},
-      // The derived name is cut back to the first name itself.
-      {{long300}, true, long300.substr(0, 255), long300.substr(0, 255)},
+      // Names are kept whole: a name longer than 255 bytes is not cut.
+      {{long300}, true, long300, long300 + ".BAK"},
+      {{"/x/" + long300 + ".txt", "*.old"},
+       true,
+       "/x/" + long300 + ".txt",
+       "/x/" + long300 + ".old"},
+      {{longest, "b"}, true, longest, "b", false},
       {{"*.txt"}, false, "", ""},
       {{"a?.txt", "b.txt"}, false, "", ""},
       {{"/x/"}, false, "", ""},
@@ -130,81 +171,96 @@ TEST_F(CommandLineTest, FileNames) {
     std::vector<std::string> arguments;
     for (const std::string& argument : test.Arguments) arguments.push_back(Expand(argument));
     SCOPED_TRACE(arguments.empty() ? "(none)" : arguments[0] + " " + arguments.back());
-    EXPECT_EQ(Parse(arguments), test.Result);
+    TParsedCommandLine parsed = ParseLine(arguments);
+    EXPECT_EQ(parsed.Outcome == TCommandLine::Names, test.Result);
     EXPECT_EQ(File1Name, Expand(test.File1));
     EXPECT_EQ(File2Name, Expand(test.File2));
+    if (test.Result) {
+      EXPECT_EQ(parsed.SecondBuilt, test.Built);
+    }
   }
 }
 
-// The second name is cut to 255 characters after it is put together.
-TEST_F(CommandLineTest, DerivedNamesAreCut) {
-  std::string dir = "/" + std::string(250, 'd') + "/";
-  ASSERT_TRUE(Parse({dir + "a.txt", "b.txt"}));
-  EXPECT_EQ(File1Name, (dir + "a.txt").substr(0, 255));
-  EXPECT_EQ(File2Name, (dir + "b.txt").substr(0, 255));
-}
-
-TEST_F(CommandLineTest, Switches) {
+// A name the system cannot open, typed or built, is refused as a whole:
+// never cut to a name that fits.
+TEST_F(CommandLineTest, NamesTooLongForTheSystem) {
   struct TCase {
     std::vector<std::string> Arguments;
-    bool Result;
-    TOptions Expected;
+    std::string Named;
   };
-  auto with = [](auto change) {
-    ResetOptions();
-    change(Options);
-    TOptions expected = Options;
-    ResetOptions();
-    return expected;
+  const std::string longest(PATH_MAX - 1, 'n');
+  const std::string tooLong(PATH_MAX, 'n');
+  const std::string nearly(PATH_MAX - 4, 'n');
+  const std::vector<TCase> cases = {
+      {{tooLong}, tooLong},
+      {{"a.txt", tooLong}, tooLong},
+      {{nearly}, nearly + ".BAK"},  // the built name is one byte too long
+      {{longest, "/x/" + longest}, "/x/" + longest},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Named.size());
+    TParsedCommandLine parsed = ParseLine(test.Arguments);
+    EXPECT_EQ(parsed.Outcome, TCommandLine::NameTooLong);
+    EXPECT_EQ(parsed.Argument, test.Named);
+    EXPECT_EQ(File1Name, "");
+    EXPECT_EQ(File2Name, "");
+  }
+}
+
+// Long options in the GNU form set the same fields as their letters; a lone
+// "--" ends the options.
+TEST_F(CommandLineTest, LongOptions) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    TCommandLine Outcome;
+    std::string Letters;  // the switches the long options stand for
+    std::string Argument = "";
   };
   const std::vector<TCase> cases = {
-      {{"-3", "-5", "a", "b"}, true, with([](TOptions& o) { o.MatchCount = 5; })},
-      {{"-x", "-c", "-o", "-s", "-0", "a", "b"}, true, with([](TOptions&) {})},
-      {{"a", "-b", "b"}, true, with([](TOptions& o) { o.Batch = 1; })},
-      {{"a", "b", "-p"}, true, with([](TOptions& o) { o.Pause = 1; })},
-      {{"-bw3", "a"}, true, with([](TOptions& o) {
-         o.Batch = 1;
-         o.CompressWhite = 1;
-         o.MatchCount = 3;
-       })},
-      {{"-BWZ", "a"}, true, with([](TOptions& o) {
-         o.Batch = 1;
-         o.CompressWhite = 1;
-         o.Quiet = 1;
-       })},
-      {{"-39", "-90", "a"}, true, with([](TOptions& o) { o.MatchCount = 9; })},
-      {{"-ndhmpr", "a"}, true, with([](TOptions& o) {
-         o.LineNumbers = 0;
-         o.Highlight = 1;
-         o.Horizontal = 1;
-         o.Mask = 1;
-         o.Pause = 1;
-         o.Rulers = 1;
-       })},
-      {{"-n", "-n", "--b", "-", "a"}, true, with([](TOptions& o) {
-         o.LineNumbers = 0;
-         o.Batch = 1;
-       })},
-      {{"-b"}, false, with([](TOptions& o) { o.Batch = 1; })},
-      {{"-z", "*.txt", "-b"}, false, with([](TOptions& o) { o.Quiet = 1; })},
+      {{"--batch", "a"}, TCommandLine::Names, "-b"},
+      {{"--lines=3", "a"}, TCommandLine::Names, "-3"},
+      {{"--lines", "7", "a"}, TCommandLine::Names, "-7"},
+      {{"--match=2", "a"}, TCommandLine::Names, "-2"},
+      {{"--highlight", "a"}, TCommandLine::Names, "-d"},
+      {{"--horizontal", "a"}, TCommandLine::Names, "-h"},
+      {{"--mask", "a"}, TCommandLine::Names, "-m"},
+      {{"--no-numbers", "a"}, TCommandLine::Names, "-n"},
+      {{"--pause", "a"}, TCommandLine::Names, "-p"},
+      {{"--rulers", "a"}, TCommandLine::Names, "-r"},
+      {{"--white", "a"}, TCommandLine::Names, "-w"},
+      {{"a", "--quiet"}, TCommandLine::Names, "-z"},
+      // Before long options were known, these letters were taken one by one.
+      {{"--ignore-blank-lines", "a", "b"},
+       TCommandLine::UnknownOption,
+       "-",
+       "--ignore-blank-lines"},
+      {{"--b", "a"}, TCommandLine::UnknownOption, "-", "--b"},
+      {{"--Batch", "a"}, TCommandLine::UnknownOption, "-", "--Batch"},
+      {{"--lines=0", "a"}, TCommandLine::BadValue, "-", "--lines=0"},
+      {{"--lines=10", "a"}, TCommandLine::BadValue, "-", "--lines=10"},
+      {{"a", "--lines"}, TCommandLine::BadValue, "-", "--lines"},
+      {{"--batch=yes", "a"}, TCommandLine::BadValue, "-", "--batch=yes"},
+      {{"--help", "a", "b"}, TCommandLine::Help, "-", "--help"},
+      {{"-b", "--version"}, TCommandLine::Version, "-b", "--version"},
+      {{"--", "--batch", "--white"}, TCommandLine::Names, "-"},
   };
-  int number = 0;
   for (const TCase& test : cases) {
-    SCOPED_TRACE("case " + std::to_string(++number));
+    SCOPED_TRACE(test.Arguments[0]);
     ResetOptions();
-    EXPECT_EQ(Parse(test.Arguments), test.Result);
-    EXPECT_EQ(Options.MatchCount, test.Expected.MatchCount);
-    EXPECT_EQ(Options.Batch, test.Expected.Batch);
-    EXPECT_EQ(Options.Highlight, test.Expected.Highlight);
-    EXPECT_EQ(Options.Horizontal, test.Expected.Horizontal);
-    EXPECT_EQ(Options.LineNumbers, test.Expected.LineNumbers);
-    EXPECT_EQ(Options.SyncWindow, test.Expected.SyncWindow);
-    EXPECT_EQ(Options.CompressWhite, test.Expected.CompressWhite);
-    EXPECT_EQ(Options.Quiet, test.Expected.Quiet);
-    EXPECT_EQ(Options.Pause, test.Expected.Pause);
-    EXPECT_EQ(Options.Rulers, test.Expected.Rulers);
-    EXPECT_EQ(Options.Mask, test.Expected.Mask);
+    ParseSwitches(test.Letters);
+    TOptions expected = Options;
+    ResetOptions();
+    TParsedCommandLine parsed = ParseLine(test.Arguments);
+    EXPECT_EQ(parsed.Outcome, test.Outcome);
+    if (test.Outcome != TCommandLine::Names) {
+      EXPECT_EQ(parsed.Argument, test.Argument);
+    }
+    ExpectOptions(expected);
   }
+  ResetOptions();
+  ASSERT_TRUE(Parse({"--", "--batch", "--white"}));
+  EXPECT_EQ(File1Name, "--batch");
+  EXPECT_EQ(File2Name, "--white");
 }
 
 TEST(Options, DefaultsBeforeAnyReset) {
@@ -228,6 +284,26 @@ std::vector<std::string> FixtureLines(const std::string& name) {
 
 const std::vector<std::string> kPage1 = FixtureLines("usage_page1.txt");
 const std::vector<std::string> kPage2 = FixtureLines("usage_page2.txt");
+
+const std::vector<std::string> kLongOptions = FixtureLines("long_options.txt");
+
+// --help ends with the long options, each name listed, each line within 79
+// columns; the fixture is shared with the end-to-end table.
+TEST(Usage, LongOptionsListed) {
+  MemReset(80, 25, 0x07, false);
+  ShowLongOptions();
+  std::string expected;
+  for (const std::string& line : kLongOptions) {
+    EXPECT_LE(line.size(), 79u) << line;
+    expected += line + "\n";
+  }
+  EXPECT_EQ(MemRawOutput(), expected);
+  for (std::string_view name :
+       {"--batch", "--lines=N", "--match=N", "--highlight", "--horizontal", "--mask",
+        "--no-numbers", "--pause", "--rulers", "--white", "--quiet", "--help", "--version"}) {
+    EXPECT_NE(expected.find("    " + std::string(name) + " "), expected.npos) << name;
+  }
+}
 
 TEST(Usage, FixturesHoldBothPages) {
   ASSERT_EQ(kPage1.size(), 18u);
