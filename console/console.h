@@ -54,6 +54,9 @@ void ConsoleDone();
 // True when the viewer can run: output is the console and keys can be read.
 bool ConsoleCanView();
 
+// True when standard output is the console (a terminal), not a pipe or file.
+bool OutputIsConsole();
+
 // Takes the whole screen for direct cell writes (alternate screen, keypad
 // mode on a terminal). False when the console cannot be viewed.
 bool BeginFullScreen();

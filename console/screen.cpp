@@ -198,6 +198,11 @@ bool ConsoleCanView() {
   return gCanView;
 }
 
+bool OutputIsConsole() {
+  Ready();
+  return gOutputIsConsole;
+}
+
 bool BeginFullScreen() {
   Ready();
   if (!gCanView) return false;

@@ -15,7 +15,9 @@ constexpr std::chrono::milliseconds kSpinnerShown{40};
 void ProgressStart(TProgress& progress, const std::string& name) {
   WriteText("\"");
   WriteGlyphs(ShortenedName(name));  // a name is shown, never acted on
-  WriteText("\"  loading  ");
+  progress.Spins = OutputIsConsole();
+  // The second blank is where the spinner turns; a pipe gets neither.
+  WriteText(progress.Spins ? "\"  loading  " : "\"  loading ");
   FlushOutput();
   progress.Shown = std::chrono::steady_clock::now();
 }
@@ -32,6 +34,7 @@ void ProgressStep(TProgress& progress) {
 }
 
 void ProgressSteps(TProgress& progress, int64_t lines) {
+  if (!progress.Spins) return;
   std::string steps;
   const int64_t count = lines / kSpinnerEvery;
   steps.reserve(2 * static_cast<size_t>(count));
@@ -44,10 +47,12 @@ void ProgressSteps(TProgress& progress, int64_t lines) {
 }
 
 void ProgressEnd(bool readFailed, uint32_t error) {
+  // Over the spinner's cell on the console.
+  if (OutputIsConsole()) WriteText("\b");
   if (readFailed) {
-    WriteText("\b Error(" + std::to_string(error) + ")");
+    WriteText(" Error(" + std::to_string(error) + ")");
   } else {
-    WriteText("\bOk");
+    WriteText("Ok");
   }
   WriteLineEnd();
   // The whole line shows before the next file is opened, which may wait (a

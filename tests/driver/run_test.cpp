@@ -24,10 +24,6 @@
 
 namespace {
 
-std::string Progress(const std::string& name, const std::string& end = "\bOk") {
-  return "\"" + name + "\"  loading  " + end + "\n";
-}
-
 std::string Verdict(const std::string& a, const std::string& b, const std::string& word) {
   return "\n\"" + a + "\" and \"" + b + "\" are " + word + "identical\n";
 }
@@ -131,7 +127,7 @@ TEST_F(RunTest, OutputAndExitCodes) {
       {"directory as first file",
        {subdir_, same1_},
        2,
-       kWait + Progress(subdir_, "\b Error(21)") + "\nCan't load file 1 \"" + subdir_ + "\"\n\n"},
+       kWait + Progress(subdir_, " Error(21)") + "\nCan't load file 1 \"" + subdir_ + "\"\n\n"},
       {"directory as second name",
        {same1_, subdir_},
        0,
@@ -247,7 +243,7 @@ TEST_F(RunTest, EveryShortageOfMemoryEndsWithCodeThree) {
     DoneCodePages();
     ASSERT_EQ(HeapBudgetLeft(), budget) << budget;
     size_t outcome = 0;
-    std::string output = WithoutSpinner(MemRawOutput());
+    std::string output = MemRawOutput();
     while (outcome < outcomes.size() && output != outcomes[outcome]) ++outcome;
     ASSERT_LT(outcome, outcomes.size()) << budget << ": " << MemRawOutput();
     ++seen[outcome];
@@ -258,7 +254,7 @@ TEST_F(RunTest, EveryShortageOfMemoryEndsWithCodeThree) {
       // Quiet does not hide a comparison that ran out.
       HeapSetBudget(budget);
       EXPECT_EQ(Run({"-z", a, b}).Code, 3);
-      EXPECT_EQ(WithoutSpinner(MemRawOutput()), kWait + Progress(a) + Progress(b) + oom);
+      EXPECT_EQ(MemRawOutput(), kWait + Progress(a) + Progress(b) + oom);
       DoneCodePages();
     }
     if (outcome + 1 == outcomes.size()) break;

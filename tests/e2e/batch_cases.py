@@ -110,8 +110,9 @@ class Env:
     def line(self, text=""):
         return text + self.platform.eol
 
-    def progress(self, name, end="\bOk"):
-        return self.line('"%s"  loading  %s' % (shown(name), end))
+    def progress(self, name, end="Ok"):
+        """A progress line into a pipe: no spinner, no backspace."""
+        return self.line('"%s"  loading %s' % (shown(name), end))
 
     def verdict(self, a, b, word=""):
         return self.line() + self.line('"%s" and "%s" are %sidentical' % (shown(a), shown(b), word))
@@ -321,7 +322,7 @@ CASES = [
          + e.closing()),
     Case("directory as first file: opened, but reading fails",
          lambda e: [n(e, "sub"), n(e, "same1.txt")], 2,
-         lambda e: e.line(WAIT) + e.progress(n(e, "sub"), "\b Error(21)")
+         lambda e: e.line(WAIT) + e.progress(n(e, "sub"), " Error(21)")
          + e.cant_load(1, n(e, "sub")) + e.closing(),
          platforms=("posix",)),
     Case("directory as first file: cannot be opened",
@@ -393,9 +394,6 @@ def run_case(case, env, program, runner):
     problems = []
     if result.returncode != case.code:
         problems.append("exit code %d, expected %d" % (result.returncode, case.code))
-    # A long load writes spinner steps; only the loaded lines decide how many.
-    if case.address_limit is not None:
-        stdout = caserunner.without_spinner(stdout)
     if stdout != expected:
         problems.append("standard output differs:\n  got      %r\n  expected %r" % (stdout, expected))
     stderr = result.stderr.decode("latin-1")

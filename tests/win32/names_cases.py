@@ -92,7 +92,7 @@ CASES = [
     # is GetLastError's, not errno's.
     Case("a read error shows the Win32 error number",
          lambda e: ["-b", r"Z:\proc\self\mem", n(e, r"x\a.txt")], 2,
-         lambda e: e.line(WAIT) + e.progress(r"Z:\proc\self\mem", "\b Error(21)")
+         lambda e: e.line(WAIT) + e.progress(r"Z:\proc\self\mem", " Error(21)")
          + e.cant_load(1, r"Z:\proc\self\mem") + e.closing()),
     Case("a first name with ?: the usage screen",
          lambda e: [n(e, r"x\a.tx?")], 2,
