@@ -30,6 +30,7 @@ std::vector<int32_t> gDirtyLast;
 bool gReady = false;
 bool gExitHandler = false;
 bool gOutputIsConsole = false;
+uint32_t gOutputError = 0;  // the first failed write to standard output
 bool gCanView = false;
 bool gBlankFullScreen = false;  // full-screen mode showed a fresh, blank screen
 
@@ -166,6 +167,7 @@ void ConsoleInit() {
   ConsoleHeight = std::max<int32_t>(setup.Height, 1);
   PlainAttr = setup.PlainAttr & 0x7F;
   gOutputIsConsole = setup.OutputIsConsole;
+  gOutputError = 0;
   gCanView = setup.CanView && setup.OutputIsConsole;
   ConsoleFullScreen = false;
   gBlankFullScreen = false;
@@ -197,6 +199,12 @@ bool ConsoleCanView() {
   Ready();
   return gCanView;
 }
+
+void NoteOutputError(uint32_t error) {
+  if (gOutputError == 0) gOutputError = error != 0 ? error : 1;
+}
+
+uint32_t OutputWriteError() { return gOutputError; }
 
 bool OutputIsConsole() {
   Ready();

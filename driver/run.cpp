@@ -153,10 +153,18 @@ void WriteClosing() {
   WriteLineEnd();
 }
 
+uint8_t CheckedExitCode(uint8_t code) {
+  FlushOutput();
+  uint32_t error = OutputWriteError();
+  if (error == 0) return code;
+  // A verdict that never reached its reader is no verdict.
+  WriteError("standard output: " + SystemErrorText(error));
+  return kExitBadInput;
+}
+
 void Finish(uint8_t code) {
   WriteClosing();
-  FlushOutput();
-  std::exit(code);
+  std::exit(CheckedExitCode(code));
 }
 
 void PauseIfWanted() {
@@ -266,8 +274,7 @@ TRunEnd RunSteps(int argc, char** argv) {
 void RunProgram(int argc, char** argv) {
   TRunEnd end = RunSteps(argc, argv);
   if (end.Closing) Finish(end.Code);
-  FlushOutput();
-  std::exit(end.Code);
+  std::exit(CheckedExitCode(end.Code));
 }
 
 void FinishOutOfMemory() {

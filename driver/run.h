@@ -23,7 +23,12 @@ TRunEnd RunSteps(int argc, char** argv);
 // due).
 [[noreturn]] void RunProgram(int argc, char** argv);
 
-// Writes the closing block and ends the process with the exit code.
+// Shows everything written so far; when a write to standard output failed,
+// says so on standard error and gives exit code 2 instead of code.
+uint8_t CheckedExitCode(uint8_t code);
+
+// Writes the closing block and ends the process with the exit code (see
+// CheckedExitCode).
 [[noreturn]] void Finish(uint8_t code);
 
 // The closing block alone: a line end, the closing line centred in 79

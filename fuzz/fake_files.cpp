@@ -31,6 +31,8 @@ void ResetFakeFiles() {
   openFiles.clear();
 }
 
+std::string SystemErrorText(uint32_t error) { return "error " + std::to_string(error); }
+
 bool NameFitsPlatform(const std::string& name) { return name.size() < 4096; }
 
 bool SameFile(const std::string& name1, const std::string& name2) {

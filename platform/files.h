@@ -51,6 +51,10 @@ struct TDirEntry {
 void ListDirectory(const std::string& dir, std::string_view pattern,
                    const std::function<void(const TDirEntry&)>& visit);
 
+// The system's text for one of its error numbers (errno on POSIX,
+// GetLastError on Win32).
+std::string SystemErrorText(uint32_t error);
+
 // Full name of the program's own file; empty when it cannot be found.
 std::string ProgramPath();
 

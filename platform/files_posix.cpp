@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -95,6 +96,8 @@ void ListDirectory(const std::string& dir, std::string_view pattern,
   }
   ::closedir(stream);
 }
+
+std::string SystemErrorText(uint32_t error) { return std::strerror(static_cast<int>(error)); }
 
 std::string ProgramPath() {
   std::string path(256, '\0');

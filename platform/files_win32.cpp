@@ -211,6 +211,19 @@ void ListDirectory(const std::string& dir, std::string_view pattern,
   FindClose(find);
 }
 
+std::string SystemErrorText(uint32_t error) {
+  char text[512];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, text, sizeof(text), nullptr);
+  // The system's texts end in a line end (and often a full stop).
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
+                        text[length - 1] == '.' || text[length - 1] == ' ')) {
+    --length;
+  }
+  if (length == 0) return "error " + std::to_string(error);
+  return std::string(text, length);
+}
+
 std::string ProgramPath() {
   std::wstring wide(MAX_PATH, L'\0');
   for (;;) {

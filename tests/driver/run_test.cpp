@@ -311,6 +311,21 @@ TEST(ClosingLine, TwentyNineCharactersCentred) {
   EXPECT_EQ(MemRawOutput(), Closing());
 }
 
+// A failed write to standard output turns any exit code into 2; a run whose
+// writes all went through keeps its own.
+TEST(ExitCode, FailedWriteToStandardOutputIsExitCode2) {
+  MemReset(80, 25, 0x07, false);
+  EXPECT_EQ(CheckedExitCode(1), 1);
+  EXPECT_EQ(CheckedExitCode(0), 0);
+  MemFailOutput(28);
+  WriteText("verdict");
+  EXPECT_EQ(OutputWriteError(), 28u);
+  EXPECT_EQ(CheckedExitCode(1), 2);
+  EXPECT_EQ(CheckedExitCode(0), 2);
+  MemReset(80, 25, 0x07, false);
+  EXPECT_EQ(OutputWriteError(), 0u);
+}
+
 // The stored form is the text reversed, each character combined with a key
 // byte of its place counted from the end.
 TEST(ClosingLine, UnscrambleWalksFromTheLastCharacter) {

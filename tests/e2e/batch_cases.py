@@ -44,6 +44,10 @@ def fixture_lines(name):
 USAGE_PAGE1 = fixture_lines("usage_page1.txt")
 USAGE_PAGE2 = fixture_lines("usage_page2.txt")
 LONG_OPTIONS = fixture_lines("long_options.txt")
+FULL_DEVICE = {
+    "posix": "ltw: standard output: No space left on device",
+    "win32": "ltw: standard output: Disk full",  # Wine's text for ERROR_DISK_FULL
+}
 ONE_FILE = "Warning: both names lead to one file, which is compared with itself"
 
 
@@ -154,6 +158,7 @@ class Case:
     stdin: Optional[bytes] = None  # standard input a pipe giving these bytes (else none)
     stderr: Callable[[Env], str] = lambda e: ""  # the whole standard error
     cwd: str = ""  # the scratch directory the program starts in
+    stdout_to: Optional[str] = None  # standard output this device (stdout then is "")
 
 
 def standard_files(env):
@@ -301,6 +306,17 @@ CASES = [
          + e.progress(n(e, LONG_DIR + "/b.txt"))
          + e.verdict(n(e, LONG_DIR + "/a.txt"), n(e, LONG_DIR + "/b.txt"), "not ") + e.closing(),
          setup=long_names),
+    # A verdict that cannot be written is no verdict: exit code 2, and the
+    # reason on standard error.
+    Case("standard output on a full device, differing files",
+         lambda e: ["-b", n(e, "same1.txt"), n(e, "other.txt")], 2,
+         lambda e: "", stdout_to="/dev/full", stderr=lambda e: e.line(FULL_DEVICE[e.platform.name])),
+    Case("standard output on a full device, identical files",
+         lambda e: ["-b", n(e, "same1.txt"), n(e, "same2.txt")], 2,
+         lambda e: "", stdout_to="/dev/full", stderr=lambda e: e.line(FULL_DEVICE[e.platform.name])),
+    Case("standard output on a full device, --version",
+         lambda e: ["--version"], 2,
+         lambda e: "", stdout_to="/dev/full", stderr=lambda e: e.line(FULL_DEVICE[e.platform.name])),
     Case("a name too long for the system is refused",
          lambda e: ["-b", "x" * 5000], 2,
          lambda e: e.line() + e.line('Name too long for this system: "%s"' % shown("x" * 5000))
@@ -371,7 +387,13 @@ def run_case(case, env, program, runner):
     # A new session has no controlling terminal, so no key wait can block.
     cwd = os.path.join(env.root, case.cwd) if case.cwd else None
     stdin = subprocess.DEVNULL if case.stdin is None else None
-    if case.reader_gone:
+    if case.stdout_to is not None:
+        with open(case.stdout_to, "wb") as device:
+            result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=device,
+                                    stderr=subprocess.PIPE, timeout=120, start_new_session=True,
+                                    cwd=cwd)
+        result.stdout = b""
+    elif case.reader_gone:
         read_end, write_end = os.pipe()
         os.close(read_end)
         try:
