@@ -200,7 +200,12 @@ TParsedCommandLine ParseCommandLine(int argc, char** argv) {
       ParseSwitches(argument);
     } else if (File1Name.empty()) {
       first = SplitName(argument);
-      if (HasWildcard(argument) || first.Name.empty()) return parsed;
+      if (HasWildcard(argument) || first.Name.empty()) {
+        parsed.Outcome =
+            HasWildcard(argument) ? TCommandLine::FirstIsPattern : TCommandLine::FirstNoName;
+        parsed.Argument = argument;
+        return parsed;
+      }
       File1Name = argument;
     } else if (File2Name.empty()) {
       TNameParts second = SplitName(argument);

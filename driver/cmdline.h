@@ -26,13 +26,15 @@ void ParseSwitches(std::string_view argument);
 
 // What the command line asks for.
 enum class TCommandLine : uint8_t {
-  Names,          // compare File1Name with File2Name
-  NoFirstName,    // no usable first name: a pattern, an empty name part, or none at all
-  Help,           // --help
-  Version,        // --version
-  UnknownOption,  // a long option that does not exist
-  BadValue,       // a long option without the value it needs, or with one it does not take
-  NameTooLong,    // a name (given or built) longer than the platform can open
+  Names,           // compare File1Name with File2Name
+  NoFirstName,     // no file name at all
+  FirstIsPattern,  // the first name holds '*' or '?'
+  FirstNoName,     // the first name has no name part (a directory, ".", "adir/")
+  Help,            // --help
+  Version,         // --version
+  UnknownOption,   // a long option that does not exist
+  BadValue,        // a long option without the value it needs, or with one it does not take
+  NameTooLong,     // a name (given or built) longer than the platform can open
 };
 
 struct TParsedCommandLine {

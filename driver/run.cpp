@@ -60,6 +60,23 @@ void WriteError(std::string_view text) {
   std::fflush(stderr);
 }
 
+// A name the command line cannot use, in the form of the load failures: a
+// line end, the message and the name in double quotes (when there is one),
+// an empty line and the key prompt when wanted. Nothing when quiet.
+void ReportRefusal(std::string_view message, const std::string& name) {
+  if (Options.Quiet) return;
+  WriteLineEnd();
+  WriteText(message);
+  if (!name.empty()) {
+    WriteText("\"");
+    WriteGlyphs(ShortenedName(name));  // shown, never acted on
+    WriteText("\"");
+  }
+  WriteLineEnd();
+  WriteLineEnd();
+  PauseIfWanted();
+}
+
 // The command line asks for no comparison, or cannot give one: what is
 // shown, and the run's end.
 TRunEnd CommandLineEnd(const TParsedCommandLine& parsed) {
@@ -83,21 +100,23 @@ TRunEnd CommandLineEnd(const TParsedCommandLine& parsed) {
       WriteError("bad value in option " + parsed.Argument);
       return {kExitBadInput, false};
     case TCommandLine::NameTooLong:
-      if (!Options.Quiet) {
-        WriteLineEnd();
-        WriteText(kMsgNameTooLong);
-        WriteText("\"");
-        WriteGlyphs(ShortenedName(parsed.Argument));  // shown, never acted on
-        WriteText("\"");
-        WriteLineEnd();
-        WriteLineEnd();
-      }
+      ReportRefusal(kMsgNameTooLong, parsed.Argument);
       return {kExitBadInput, true};
     case TCommandLine::NoFirstName:
+    case TCommandLine::FirstIsPattern:
+    case TCommandLine::FirstNoName:
     case TCommandLine::Names:
       break;
   }
-  if (!Options.Quiet && !Options.Batch) ShowUsage();
+  if (!Options.Quiet && !Options.Batch) {
+    ShowUsage();
+  } else if (parsed.Outcome == TCommandLine::FirstIsPattern) {
+    ReportRefusal(kMsgPattern, parsed.Argument);
+  } else if (parsed.Outcome == TCommandLine::FirstNoName) {
+    ReportRefusal(kMsgNoNamePart, parsed.Argument);
+  } else {
+    ReportRefusal(kMsgNoName, "");
+  }
   return {kExitBadInput, true};
 }
 

@@ -181,6 +181,29 @@ TEST_F(CommandLineTest, FileNames) {
   }
 }
 
+// A first name that cannot be used says why, and which name it was.
+TEST_F(CommandLineTest, RefusedFirstNames) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    TCommandLine Outcome;
+    std::string Argument;
+  };
+  const std::vector<TCase> cases = {
+      {{}, TCommandLine::NoFirstName, ""},
+      {{"-b", "-w"}, TCommandLine::NoFirstName, ""},
+      {{"*.txt", "b"}, TCommandLine::FirstIsPattern, "*.txt"},
+      {{"-b", "/x/a?.txt"}, TCommandLine::FirstIsPattern, "/x/a?.txt"},
+      {{"/x/"}, TCommandLine::FirstNoName, "/x/"},
+      {{""}, TCommandLine::FirstNoName, ""},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Argument);
+    TParsedCommandLine parsed = ParseLine(test.Arguments);
+    EXPECT_EQ(parsed.Outcome, test.Outcome);
+    EXPECT_EQ(parsed.Argument, test.Argument);
+  }
+}
+
 // A name the system cannot open, typed or built, is refused as a whole:
 // never cut to a name that fits.
 TEST_F(CommandLineTest, NamesTooLongForTheSystem) {

@@ -137,9 +137,15 @@ TEST_F(RunTest, OutputAndExitCodes) {
        {other_, subdir_},
        2,
        kWait + Progress(other_) + "\nCan't load file 2 \"" + subdir_ + "/other.txt\"\n\n"},
-      {"no file: batch", {"-b"}, 2, ""},
+      // Batch mode shows no usage screen: a line says what was wrong.
+      {"no file: batch", {"-b"}, 2, "\nNo file to compare\n\n"},
       {"no file: quiet", {"-z"}, 2, ""},
-      {"a pattern as first name, batch before it", {"-b", "*.txt"}, 2, ""},
+      {"a pattern as first name, batch before it",
+       {"-b", "*.txt"},
+       2,
+       "\nA pattern can't be file 1: \"*.txt\"\n\n"},
+      {"a pattern as first name, batch and quiet", {"-bz", "*.txt"}, 2, ""},
+      {"no name part, batch", {"-b", "/x/"}, 2, "\nNo file name in file 1: \"/x/\"\n\n"},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Name);

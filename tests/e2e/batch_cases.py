@@ -349,7 +349,17 @@ CASES = [
          lambda e: e.usage() + e.closing()),
     Case("pattern as first name: the usage screen", lambda e: ["*.txt"], 2,
          lambda e: e.usage() + e.closing()),
-    Case("batch switch alone: no usage screen", lambda e: ["-b"], 2,
+    Case("batch switch alone: no usage screen, the reason", lambda e: ["-b"], 2,
+         lambda e: e.line() + e.line("No file to compare") + e.line() + e.closing()),
+    Case("batch mode, pattern as first name: the reason",
+         lambda e: ["-b", n(e, "*.txt"), n(e, "same1.txt")], 2,
+         lambda e: e.line() + e.line('A pattern can\'t be file 1: "%s"' % n(e, "*.txt")) + e.line()
+         + e.closing()),
+    Case("batch mode, a first name without a name part: the reason",
+         lambda e: ["-b", n(e, "sub") + e.platform.sep], 2,
+         lambda e: e.line() + e.line('No file name in file 1: "%s"' % (n(e, "sub") + e.platform.sep))
+         + e.line() + e.closing()),
+    Case("batch mode and quiet, pattern as first name: nothing", lambda e: ["-bz", "a?.txt"], 2,
          lambda e: e.closing()),
     Case("quiet switch alone", lambda e: ["-z"], 2, lambda e: e.closing()),
     # Nobody reads the output: the first write ends the run with 128 + 13.
