@@ -10,11 +10,18 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == kPathSeparator || (kColonSeparates && c == ':'); }
+// '/' separates on every platform; Win32 takes '\\' and a drive's ':' too.
+bool IsSeparator(char c, const TNameRules& rules) {
+  return c == '/' || (rules.Win32 && (c == '\\' || c == ':'));
+}
 
-// Dot-files are a convention of the systems whose only separator is '/':
-// there the leading dots of a name belong to its name part.
-bool DotFilesAreNames() { return kPathSeparator == '/'; }
+// The Win32 prefixes that name a path as it stands (\\?\) or a device
+// (\\.\): their '?' and '.' are no pattern and no extension.
+size_t PrefixLength(std::string_view name, const TNameRules& rules) {
+  if (!rules.Win32 || name.size() < 4) return 0;
+  if (name[0] != '\\' || name[1] != '\\' || name[3] != '\\') return 0;
+  return name[2] == '?' || name[2] == '.' ? 4 : 0;
+}
 
 // Copies pattern with every '*' replaced by fill.
 std::string ReplaceStars(std::string_view pattern, std::string_view fill) {
@@ -29,7 +36,9 @@ std::string ReplaceStars(std::string_view pattern, std::string_view fill) {
   return result;
 }
 
-bool HasWildcard(std::string_view name) { return name.find_first_of("?*") != name.npos; }
+bool HasWildcard(std::string_view name, const TNameRules& rules) {
+  return name.find_first_of("?*", PrefixLength(name, rules)) != name.npos;
+}
 
 // A long option: its name after "--", the switch letter (or digit, for a
 // value) it stands for, and its line in --help.
@@ -97,16 +106,20 @@ TCommandLine ApplyLongOption(std::string_view argument, int argc, char** argv, i
 
 }  // namespace
 
-TNameParts SplitName(std::string_view name) {
-  size_t nameStart = 0;
-  for (size_t i = name.size(); i > 0; --i) {
-    if (IsSeparator(name[i - 1])) {
+TNameRules PlatformNameRules() { return {kPathSeparator, kPathSeparator == '\\'}; }
+
+TNameParts SplitName(std::string_view name, const TNameRules& rules) {
+  size_t nameStart = PrefixLength(name, rules);
+  for (size_t i = name.size(); i > nameStart; --i) {
+    if (IsSeparator(name[i - 1], rules)) {
       nameStart = i;
       break;
     }
   }
   size_t searchFrom = nameStart;
-  if (DotFilesAreNames()) {
+  // Dot-files are a POSIX convention: there the leading dots of a name
+  // belong to its name part.
+  if (!rules.Win32) {
     while (searchFrom < name.size() && name[searchFrom] == '.') ++searchFrom;
   }
   size_t dot = name.find_last_of('.');
@@ -178,7 +191,7 @@ std::string ApplyNamePattern(std::string_view n1, std::string_view e1, std::stri
   return name;
 }
 
-TParsedCommandLine ParseCommandLine(int argc, char** argv) {
+TParsedCommandLine ParseCommandLine(int argc, char** argv, const TNameRules& rules) {
   File1Name.clear();
   File2Name.clear();
   TParsedCommandLine parsed;
@@ -199,17 +212,17 @@ TParsedCommandLine ParseCommandLine(int argc, char** argv) {
     } else if (option) {
       ParseSwitches(argument);
     } else if (File1Name.empty()) {
-      first = SplitName(argument);
-      if (HasWildcard(argument) || first.Name.empty()) {
+      first = SplitName(argument, rules);
+      if (HasWildcard(argument, rules) || first.Name.empty()) {
         parsed.Outcome =
-            HasWildcard(argument) ? TCommandLine::FirstIsPattern : TCommandLine::FirstNoName;
+            HasWildcard(argument, rules) ? TCommandLine::FirstIsPattern : TCommandLine::FirstNoName;
         parsed.Argument = argument;
         return parsed;
       }
       File1Name = argument;
     } else if (File2Name.empty()) {
-      TNameParts second = SplitName(argument);
-      if (!second.Dir.empty() || HasWildcard(argument) || argument.empty()) {
+      TNameParts second = SplitName(argument, rules);
+      if (!second.Dir.empty() || HasWildcard(argument, rules) || argument.empty()) {
         // A pattern (or nothing) is built from the first name, in the first
         // file's directory unless it has one of its own.
         if (second.Dir.empty()) second.Dir = first.Dir;
@@ -222,7 +235,7 @@ TParsedCommandLine ParseCommandLine(int argc, char** argv) {
       if (File2Name != kStandardInputName && IsDirectory(File2Name)) {
         // A directory: the first file's name inside it.
         std::string dir = File2Name;
-        if (!IsSeparator(dir.back())) dir.push_back(kPathSeparator);
+        if (!IsSeparator(dir.back(), rules)) dir.push_back(rules.Separator);
         std::string ext;
         std::string name = ApplyNamePattern(first.Name, first.Ext, "", ext);
         File2Name = dir + name + ext;

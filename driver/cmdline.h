@@ -11,14 +11,29 @@
 // separator), its name part and its extension part (from the last dot after
 // the directory part). The three together give the name back. On POSIX a
 // leading dot of the last component belongs to the name part, so ".profile"
-// is a name part with no extension.
+// is a name part with no extension. A Win32 \\?\ or \\.\ prefix is part of
+// the directory.
 struct TNameParts {
   std::string Dir;
   std::string Name;
   std::string Ext;
 };
 
-TNameParts SplitName(std::string_view name);
+// How a platform writes names: the separator the program puts into names it
+// builds, and whether the Win32 forms hold ('\\', '/' and ':' separate, the
+// \\?\ and \\.\ prefixes, no dot-files). '/' separates on both.
+struct TNameRules {
+  char Separator;
+  bool Win32;
+};
+
+inline constexpr TNameRules kPosixNameRules = {'/', false};
+inline constexpr TNameRules kWin32NameRules = {'\\', true};
+
+// The rules of the platform the program is built for.
+TNameRules PlatformNameRules();
+
+TNameParts SplitName(std::string_view name, const TNameRules& rules = PlatformNameRules());
 
 // Applies one argument that starts with '-': each character after it sets
 // an option (letters in either case); unknown characters are ignored.
@@ -57,7 +72,8 @@ std::string ApplyNamePattern(std::string_view n1, std::string_view e1, std::stri
 // then the first and the second file name; sets Options, File1Name and
 // File2Name. The arguments after a bad first name, --help, --version or a
 // bad long option are not looked at.
-TParsedCommandLine ParseCommandLine(int argc, char** argv);
+TParsedCommandLine ParseCommandLine(int argc, char** argv,
+                                    const TNameRules& rules = PlatformNameRules());
 
 // The long options, one line each, as --help lists them after the usage
 // screen.

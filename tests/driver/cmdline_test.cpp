@@ -181,6 +181,58 @@ TEST_F(CommandLineTest, FileNames) {
   }
 }
 
+// The Win32 name rules, run here as the Win32 build runs them: '\\', '/' and
+// a drive's ':' separate, built names use '\\', the \\?\ and \\.\ prefixes
+// are no pattern, and a leading dot starts the extension.
+TEST_F(CommandLineTest, Win32NameRules) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    TCommandLine Outcome;
+    std::string File1, File2;
+  };
+  const std::vector<TCase> cases = {
+      {{"Z:\\r\\a.txt"}, TCommandLine::Names, "Z:\\r\\a.txt", "Z:\\r\\a.BAK"},
+      {{"dir.x/file"}, TCommandLine::Names, "dir.x/file", "dir.x/file.BAK"},
+      {{"x/a.txt", "*.old"}, TCommandLine::Names, "x/a.txt", "x/a.old"},
+      {{"Z:\\r\\a.txt", "b.txt"}, TCommandLine::Names, "Z:\\r\\a.txt", "b.txt"},
+      {{"Z:\\r\\a.txt", "*.old"}, TCommandLine::Names, "Z:\\r\\a.txt", "Z:\\r\\a.old"},
+      {{"Z:a.txt"}, TCommandLine::Names, "Z:a.txt", "Z:a.BAK"},
+      {{"src/f.txt", "{d}/y"}, TCommandLine::Names, "src/f.txt", "{d}/y\\f.txt"},
+      {{"src\\f.txt", "{d}/y/"}, TCommandLine::Names, "src\\f.txt", "{d}/y/f.txt"},
+      {{"\\\\?\\Z:\\tmp\\p.txt"},
+       TCommandLine::Names,
+       "\\\\?\\Z:\\tmp\\p.txt",
+       "\\\\?\\Z:\\tmp\\p.BAK"},
+      {{"\\\\.\\COM1", "b"}, TCommandLine::Names, "\\\\.\\COM1", "b"},
+      {{"\\\\?\\Z:\\tmp\\p?.txt"}, TCommandLine::FirstIsPattern, "", ""},
+      {{"x\\a*.txt"}, TCommandLine::FirstIsPattern, "", ""},
+      {{"Z:\\"}, TCommandLine::FirstNoName, "", ""},
+      {{"adir/"}, TCommandLine::FirstNoName, "", ""},
+      {{".profile"}, TCommandLine::FirstNoName, "", ""},
+  };
+  for (const TCase& test : cases) {
+    std::vector<std::string> arguments;
+    for (const std::string& argument : test.Arguments) arguments.push_back(Expand(argument));
+    SCOPED_TRACE(arguments[0]);
+    std::vector<std::string> owned = {"ltw32"};
+    owned.insert(owned.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : owned) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    TParsedCommandLine parsed =
+        ParseCommandLine(static_cast<int>(owned.size()), argv.data(), kWin32NameRules);
+    EXPECT_EQ(parsed.Outcome, test.Outcome);
+    EXPECT_EQ(File1Name, Expand(test.File1));
+    EXPECT_EQ(File2Name, Expand(test.File2));
+  }
+  TNameParts parts = SplitName("dir.x/file", kWin32NameRules);
+  EXPECT_EQ(parts.Dir, "dir.x/");
+  EXPECT_EQ(parts.Ext, "");
+  parts = SplitName("\\\\?\\Z:\\p.txt", kWin32NameRules);
+  EXPECT_EQ(parts.Dir, "\\\\?\\Z:\\");
+  EXPECT_EQ(parts.Name, "p");
+}
+
 // A first name that cannot be used says why, and which name it was.
 TEST_F(CommandLineTest, RefusedFirstNames) {
   struct TCase {

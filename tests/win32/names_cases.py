@@ -47,6 +47,28 @@ def same(env, first, second, word=""):
             + env.verdict(first, second, word) + env.closing())
 
 
+def slash_files(env):
+    env.write("dir.x/file", "one\n")
+    env.write("dir.x/file.BAK", "one\r\n")
+    env.write("dir.BAK", "two\n")  # where the name rules once looked
+    enter(env, "")
+
+
+# Two directory levels, together past MAX_PATH (260) with the scratch root.
+LONG = "d" * 150 + "\\" + "e" * 150
+
+
+def long_files(env):
+    env.write(LONG.replace("\\", "/") + "/a.txt", "one\n")
+    env.write(LONG.replace("\\", "/") + "/a.old", "two\n")
+
+
+def enter(env, relative):
+    """Runs the case from inside a scratch directory (the current directory
+    of drive Z: is then that directory)."""
+    env.cwd = os.path.join(env.root, relative)
+
+
 CASES = [
     Case("one name: the second is the first with .BAK",
          lambda e: ["-b", n(e, r"x\a.txt")], 0,
@@ -81,9 +103,27 @@ CASES = [
          lambda e: ["-b", n(e, r"y\a.txt"), "Z:b.txt"], 1,
          lambda e: same(e, n(e, r"y\a.txt"), "Z:b.txt", "not "),
          setup=lambda e: enter(e, "x")),
-    Case("a forward slash is no separator",
-         lambda e: ["-b", "x/a.txt", "b.txt"], 0,
-         lambda e: same(e, "x/a.txt", "b.txt"), setup=lambda e: enter(e, "")),
+    # Windows takes '/' as it takes '\': so do the name rules.
+    Case("a forward slash separates: .BAK beside the file",
+         lambda e: ["-b", "dir.x/file"], 0,
+         lambda e: same(e, "dir.x/file", "dir.x/file.BAK"), setup=slash_files),
+    Case("a forward slash separates: a pattern in the first file's directory",
+         lambda e: ["-b", "x/a.txt", "*.old"], 0,
+         lambda e: same(e, "x/a.txt", "x/a.old"), setup=lambda e: enter(e, "")),
+    Case("a directory written with forward slashes: the name put in with a backslash",
+         lambda e: ["-b", "x/a.txt", n(e, "y").replace("\\", "/")], 0,
+         lambda e: same(e, "x/a.txt", n(e, "y").replace("\\", "/") + "\\a.txt"),
+         setup=lambda e: enter(e, "")),
+    Case("a \\\\?\\ name is no pattern",
+         lambda e: ["-b", "\\\\?\\" + n(e, r"x\a.txt"), "\\\\?\\" + n(e, r"x\a.old")], 0,
+         lambda e: same(e, "\\\\?\\" + n(e, r"x\a.txt"), "\\\\?\\" + n(e, r"x\a.old"))),
+    Case("a \\\\?\\ name: its .BAK",
+         lambda e: ["-b", "\\\\?\\" + n(e, r"x\a.txt")], 0,
+         lambda e: same(e, "\\\\?\\" + n(e, r"x\a.txt"), "\\\\?\\" + n(e, r"x\a.BAK"))),
+    Case("a name longer than MAX_PATH",
+         lambda e: ["-b", n(e, LONG + r"\a.txt"), "*.old"], 1,
+         lambda e: same(e, n(e, LONG + r"\a.txt"), n(e, LONG + r"\a.old"), "not "),
+         setup=long_files),
     Case("a first name that is all extension: the usage screen",
          lambda e: [n(e, ".profile")], 2,
          lambda e: e.usage() + e.closing()),
@@ -101,12 +141,6 @@ CASES = [
          lambda e: [n(e, r"x\a.tx?")], 2,
          lambda e: e.usage() + e.closing()),
 ]
-
-
-def enter(env, relative):
-    """Runs the case from inside a scratch directory (the current directory
-    of drive Z: is then that directory)."""
-    env.cwd = os.path.join(env.root, relative)
 
 
 def main():
