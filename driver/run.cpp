@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "compare/codepages.h"
 #include "compare/sync.h"
@@ -222,7 +224,13 @@ void ReportVerdict(std::string_view name1, std::string_view name2, std::string_v
 }
 
 TRunEnd RunSteps(int argc, char** argv) {
-  TParsedCommandLine parsed = ParseCommandLine(argc, argv);
+  // The arguments as the platform holds names (UTF-8 on Win32).
+  std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  std::vector<char*> pointers = {argv[0]};
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  TParsedCommandLine parsed =
+      ParseCommandLine(static_cast<int>(arguments.size() + 1), pointers.data());
   if (parsed.Outcome != TCommandLine::Names) return CommandLineEnd(parsed);
   // The name rules led the second name back to the first file: say so, as
   // the comparison that follows is of a file with itself.

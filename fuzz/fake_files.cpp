@@ -33,6 +33,12 @@ void ResetFakeFiles() {
 
 std::string SystemErrorText(uint32_t error) { return "error " + std::to_string(error); }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
+}
+
 bool NameFitsPlatform(const std::string& name) { return name.size() < 4096; }
 
 bool SameFile(const std::string& name1, const std::string& name2) {

@@ -1,12 +1,14 @@
-// Files, directories and the program's own path: the platform layer that
-// the driver and the engine use. Names are byte strings as the platform
-// gives them.
+// Files, directories, the program's own path and its arguments: the
+// platform layer that the driver and the engine use. Names are byte strings:
+// on POSIX as the system gives them, on Win32 UTF-8 (UTF-16 at every system
+// call), so that every name Windows can hold works on any code page.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // An open file; -1 (or invalid) when not open.
 struct TFile {
@@ -54,6 +56,11 @@ void ListDirectory(const std::string& dir, std::string_view pattern,
 // The system's text for one of its error numbers (errno on POSIX,
 // GetLastError on Win32).
 std::string SystemErrorText(uint32_t error);
+
+// The program's arguments after its name: argv as given on POSIX; on Win32
+// the command line read as UTF-16 (argv, in the ANSI code page, loses every
+// character outside it) and turned into UTF-8.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Full name of the program's own file; empty when it cannot be found.
 std::string ProgramPath();

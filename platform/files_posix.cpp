@@ -99,6 +99,12 @@ void ListDirectory(const std::string& dir, std::string_view pattern,
 
 std::string SystemErrorText(uint32_t error) { return std::strerror(static_cast<int>(error)); }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
+}
+
 std::string ProgramPath() {
   std::string path(256, '\0');
   for (;;) {

@@ -1,11 +1,15 @@
-// The file layer on Win32. Names travel through the program as byte strings
-// in the ANSI code page, the same code page the C runtime uses for the
-// command-line arguments, so a name typed on the command line reaches
-// CreateFileW unchanged; the wide API is called with the converted names.
+// The file layer on Win32. Names travel through the program as UTF-8: the
+// command line is read as UTF-16 and converted, and every system call takes
+// the name converted back to UTF-16. The ANSI code page is never used, so a
+// name outside it (Cyrillic on code page 1252, a CJK or emoji name) works,
+// and a double-byte code page's trail bytes can never look like a '\'.
 #include <windows.h>
+// shellapi.h needs the types of windows.h.
+#include <shellapi.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/pattern.h"
@@ -31,37 +35,30 @@ constexpr DWORD kSearchAttributes = 0x3F;
 constexpr DWORD kSpecialAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                      0x08 /* volume label */ | FILE_ATTRIBUTE_DIRECTORY;
 
-// ANSI bytes to UTF-16; false when the bytes are not valid in the code page.
+// UTF-8 to UTF-16; false when the bytes are not valid UTF-8.
 bool ToWide(std::string_view bytes, std::wstring& wide) {
   wide.clear();
   if (bytes.empty()) return true;
-  int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(),
+  int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
                                    static_cast<int>(bytes.size()), nullptr, 0);
   if (length <= 0) return false;
   wide.resize(static_cast<size_t>(length));
-  return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(),
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
                              static_cast<int>(bytes.size()), wide.data(), length) == length;
 }
 
-// UTF-16 to ANSI bytes; false when a character has no exact form in the code
-// page (a best-fit or default character would name a different file).
+// UTF-16 to UTF-8; false for a lone surrogate, which has no UTF-8 form (a
+// name holding one could not be opened again by its converted name).
 bool ToBytes(std::wstring_view wide, std::string& bytes) {
   bytes.clear();
   if (wide.empty()) return true;
-  UINT codePage = GetACP();
-  // UTF-8 as the ANSI code page takes neither the flag nor the default
-  // character test, and never loses a character.
-  bool utf8 = codePage == CP_UTF8;
-  DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-  BOOL usedDefault = FALSE;
-  BOOL* usedDefaultArg = utf8 ? nullptr : &usedDefault;
-  int length = WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()),
-                                   nullptr, 0, nullptr, usedDefaultArg);
-  if (length <= 0 || usedDefault) return false;
+  int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(),
+                                   static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return false;
   bytes.resize(static_cast<size_t>(length));
-  return WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()),
-                             bytes.data(), length, nullptr, usedDefaultArg) == length &&
-         !usedDefault;
+  return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(),
+                             static_cast<int>(wide.size()), bytes.data(), length, nullptr,
+                             nullptr) == length;
 }
 
 // Longest name the wide functions take with the \\?\ prefix, in UTF-16 units.
@@ -196,8 +193,8 @@ void ListDirectory(const std::string& dir, std::string_view pattern,
     DWORD attributes = found.dwFileAttributes;
     if ((attributes & kSpecialAttributes & ~kSearchAttributes) != 0) continue;
     TDirEntry entry;
-    // A name with no exact form in the code page could not be opened by
-    // its byte name; it is left out.
+    // A name with a lone surrogate could not be opened by its UTF-8 name;
+    // it is left out.
     if (!ToBytes(found.cFileName, entry.Name)) continue;
     // The system's own matching is looser (it also tries short 8.3 names,
     // and a trailing '?' may match nothing), so every name is checked again.
@@ -222,6 +219,27 @@ std::string SystemErrorText(uint32_t error) {
   }
   if (length == 0) return "error " + std::to_string(error);
   return std::string(text, length);
+}
+
+std::vector<std::string> ProgramArguments(int, char**) {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) {
+    std::string bytes;
+    // A lone surrogate cannot name a file: the argument is kept as
+    // replacement characters, and the file is then not found.
+    if (!ToBytes(wide[i], bytes)) {
+      int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+      bytes.assign(length > 0 ? static_cast<size_t>(length) : 1, '\0');
+      WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, bytes.data(), length, nullptr, nullptr);
+      bytes.resize(bytes.size() - 1);
+    }
+    arguments.push_back(bytes);
+  }
+  LocalFree(wide);
+  return arguments;
 }
 
 std::string ProgramPath() {

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Runs ltw32.exe under Wine on the file names of the Win32 console: the
-second name derived from the first with backslash, colon and drive letter as
-separators, checked through the progress lines and the verdict the program
-writes into a pipe. Uses the table runner of the end-to-end suite.
+second name derived from the first with backslash, slash, colon and drive
+letter as separators, the \\?\ prefix, a name past MAX_PATH, names outside
+the ANSI code page (Cyrillic, CJK, an emoji) and, under code page 932, names
+whose bytes there hold a backslash; checked through the progress lines and
+the verdict the program writes into a pipe (names in UTF-8). Uses the table
+runner of the end-to-end suite.
 
     names_cases.py --program PATH-TO-ltw32.exe [--runner CMD] [--only NAME]
 
@@ -13,6 +16,7 @@ import argparse
 import os
 import shlex
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -45,6 +49,45 @@ def same(env, first, second, word=""):
     """Output of a batch run that loads both names and reports the verdict."""
     return (env.line(WAIT) + env.progress(first) + env.progress(second)
             + env.verdict(first, second, word) + env.closing())
+
+
+def u8(text):
+    """A name as it arrives in the program's output (UTF-8), in the form the
+    runner compares standard output in (read as Latin-1)."""
+    return text.encode("utf-8").decode("latin-1")
+
+
+# Names outside the ANSI code page: Cyrillic, CJK, an emoji (outside the
+# Basic Multilingual Plane: two UTF-16 units).
+WORLD = ["Привет", "表示", "\U0001F600"]
+
+
+def world_files(env):
+    for name in WORLD:
+        env.write("w/%s.txt" % name, "one\n")
+        env.write("w/%s.BAK" % name, "one\r\n")
+        env.write("w/%s.old" % name, "two\n")
+    enter(env, "w")
+
+
+def world_cases():
+    cases = []
+    for name in WORLD:
+        cases += [
+            Case("%s: two names" % name.encode("unicode_escape").decode(),
+                 lambda e, x=name: ["-b", x + ".txt", x + ".old"], 1,
+                 lambda e, x=name: same(e, u8(x + ".txt"), u8(x + ".old"), "not "),
+                 setup=world_files),
+            Case("%s: the .BAK form" % name.encode("unicode_escape").decode(),
+                 lambda e, x=name: ["-b", n(e, "w\\" + x + ".txt")], 0,
+                 lambda e, x=name: same(e, u8(n(e, "w\\" + x + ".txt")), u8(n(e, "w\\" + x + ".BAK"))),
+                 setup=world_files),
+            Case("%s: a pattern" % name.encode("unicode_escape").decode(),
+                 lambda e, x=name: ["-b", "..\\w\\" + x + ".txt", "*.old"], 1,
+                 lambda e, x=name: same(e, u8("..\\w\\" + x + ".txt"), u8("..\\w\\" + x + ".old"), "not "),
+                 setup=world_files),
+        ]
+    return cases
 
 
 def slash_files(env):
@@ -120,6 +163,7 @@ CASES = [
     Case("a \\\\?\\ name: its .BAK",
          lambda e: ["-b", "\\\\?\\" + n(e, r"x\a.txt")], 0,
          lambda e: same(e, "\\\\?\\" + n(e, r"x\a.txt"), "\\\\?\\" + n(e, r"x\a.BAK"))),
+    *world_cases(),
     Case("a name longer than MAX_PATH",
          lambda e: ["-b", n(e, LONG + r"\a.txt"), "*.old"], 1,
          lambda e: same(e, n(e, LONG + r"\a.txt"), n(e, LONG + r"\a.old"), "not "),
@@ -143,6 +187,41 @@ CASES = [
 ]
 
 
+def dbcs_files(env):
+    env.write("sub/表示.txt", "one\n")
+    env.write("sub/表示.BAK", "one\r\n")
+    env.write("sub/表示.old", "two\n")
+    env.write("表示.txt", "one\n")
+    enter(env, "")
+
+
+# Under the Japanese ANSI code page (932) the second byte of 表 (0x95 0x5C)
+# is a backslash: names must never pass through that code page.
+CASES_932 = [
+    Case("code page 932: the .BAK form of sub\\表示.txt",
+         lambda e: ["-b", "sub\\表示.txt"], 0,
+         lambda e: same(e, u8("sub\\表示.txt"), u8("sub\\表示.BAK")), setup=dbcs_files),
+    Case("code page 932: a pattern after sub\\表示.txt",
+         lambda e: ["-b", "sub\\表示.txt", "*.old"], 1,
+         lambda e: same(e, u8("sub\\表示.txt"), u8("sub\\表示.old"), "not "), setup=dbcs_files),
+    Case("code page 932: a directory as second name",
+         lambda e: ["-b", "表示.txt", "sub"], 0,
+         lambda e: same(e, u8("表示.txt"), u8("sub\\表示.txt")), setup=dbcs_files),
+]
+
+
+def japanese_locale(root):
+    """A ja_JP.UTF-8 locale made with localedef under root (Wine then takes
+    code page 932 as the ANSI code page); the LOCPATH, or None."""
+    localedef = shutil.which("localedef")
+    if localedef is None:
+        return None
+    result = subprocess.run([localedef, "-i", "ja_JP", "-f", "UTF-8",
+                             os.path.join(root, "ja_JP.UTF-8")], capture_output=True)
+    return root if os.path.isdir(os.path.join(root, "ja_JP.UTF-8")) and result.returncode in (0, 1) \
+        else None
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runner", default="wine", help="command put before the program")
@@ -150,13 +229,27 @@ def main():
     if program is None:
         return e2e.SKIP
     runner = shlex.split(options.runner)
+    # Wine takes the host's argument and file-name bytes in the locale's
+    # character set: UTF-8, whatever locale the test command runs in.
+    os.environ["LC_ALL"] = "C.UTF-8"
 
     failures = 0
     count = 0
     start = os.getcwd()
-    for case in CASES:
+    locales = tempfile.mkdtemp(prefix="ltw-locale-")
+    locpath = japanese_locale(locales)
+    if locpath is None:
+        print("skip the code page 932 cases: localedef cannot make ja_JP.UTF-8")
+    runs = [(case, None) for case in CASES]
+    runs += [(case, locpath) for case in CASES_932 if locpath is not None]
+    for case, japanese in runs:
         if options.only is not None and case.name != options.only:
             continue
+        if japanese is not None:
+            os.environ.update(LC_ALL="ja_JP.UTF-8", LOCPATH=japanese)
+        else:
+            os.environ["LC_ALL"] = "C.UTF-8"
+            os.environ.pop("LOCPATH", None)
         root = tempfile.mkdtemp(prefix="ltw-w32-")
         try:
             env = e2e.Env(e2e.PLATFORMS["win32"], root)
@@ -171,6 +264,7 @@ def main():
             shutil.rmtree(root, ignore_errors=True)
         count += 1
         failures += caserunner.report(case.name, problem)
+    shutil.rmtree(locales, ignore_errors=True)
     print("%d cases, %d failed" % (count, failures))
     return 1 if failures else 0
 
