@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "driver/options.h"
 #include "platform/files.h"
 
 uint8_t DisplayTable[256];
@@ -153,7 +152,6 @@ bool InitCodePages(const std::string& directory) {
   Get(CodePageList, &page);
   std::memcpy(DisplayTable, page.Display, sizeof(DisplayTable));
   std::memcpy(FoldTable, page.Fold, sizeof(FoldTable));
-  if (CodePageList.Count > 1) Options.SeveralCodePages = 1;
   return true;
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/records.h"
+#include "linestore/records.h"
 
 #pragma pack(push, 1)
 struct TCodePage {
@@ -25,6 +25,10 @@ bool InitCodePages();
 // The same, looking for code-page files in the given directory instead of
 // the program's own (an empty name: none are looked for).
 bool InitCodePages(const std::string& directory);
+
+// More than one code page was found: the viewer's help tells of the key
+// that switches between them.
+inline bool SeveralCodePages() { return CodePageList.Count > 1; }
 
 // Releases the code-page list.
 void DoneCodePages();

@@ -5,8 +5,7 @@
 #include <string_view>
 
 #include "compare/codepages.h"
-#include "driver/lines.h"
-#include "driver/options.h"
+#include "linestore/lines.h"
 
 namespace {
 
@@ -71,11 +70,12 @@ struct TWorkCopy {
   }
 };
 
-// Brings a working copy into the form that comparisons use: compression
-// first, then masking, so that a masked control byte never counts as a blank.
-void Normalise(TWorkCopy& copy) {
-  if (Options.CompressWhite) copy.Length = CompressBytes(copy.Bytes, copy.Length);
-  if (Options.Mask) MaskBytes(copy.Bytes, copy.Length);
+// Brings a working copy into the form that comparisons use: compression,
+// then masking (masking never makes or removes a blank, so the order gives
+// the same form either way).
+void Normalise(TWorkCopy& copy, const TCompareOptions& options) {
+  if (options.CompressWhite) copy.Length = CompressBytes(copy.Bytes, copy.Length);
+  if (options.Mask) MaskBytes(copy.Bytes, copy.Length);
 }
 
 }  // namespace
@@ -86,32 +86,32 @@ void CompressBlanks(std::string& text) {
   text.resize(length);
 }
 
-bool NormalisedTextsDiffer(std::string_view x, std::string_view y) {
+bool NormalisedTextsDiffer(std::string_view x, std::string_view y, const TCompareOptions& options) {
   TWorkCopy cx(x);
   TWorkCopy cy(y);
-  Normalise(cx);
-  Normalise(cy);
+  Normalise(cx, options);
+  Normalise(cy, options);
   return cx.Length != cy.Length ||
          (cx.Length > 0 && std::memcmp(cx.Bytes, cy.Bytes, cx.Length) != 0);
 }
 
-bool LinesDiffer(const uint8_t* x, const uint8_t* y) {
-  if (!Options.CompressWhite && !Options.Mask) {
+bool LinesDiffer(const uint8_t* x, const uint8_t* y, const TCompareOptions& options) {
+  if (!options.CompressWhite && !options.Mask) {
     // Plain byte equality: the stored lengths decide most pairs at once.
     // Stored texts of 255 characters may be cut lines, which are equal only
     // when their whole texts are.
     if (x[0] != y[0]) return true;
     if (x[0] != kMaxLine) return std::memcmp(x + 1, y + 1, x[0]) != 0;
   }
-  return WholeTextsDiffer(ComparedText(x), ComparedText(y));
+  return WholeTextsDiffer(ComparedText(x), ComparedText(y), options);
 }
 
-std::string DisplayForm(const uint8_t* text) {
+std::string DisplayForm(const uint8_t* text, const TCompareOptions& options) {
   std::string form(TextView(text));
-  if (Options.CompressWhite) CompressBlanks(form);
+  if (options.CompressWhite) CompressBlanks(form);
   for (char& c : form) {
     uint8_t b = static_cast<uint8_t>(c);
-    if (Options.Mask && Masked(b)) b = kMaskByte;
+    if (options.Mask && Masked(b)) b = kMaskByte;
     c = static_cast<char>(DisplayTable[b]);
   }
   return form;

@@ -1,5 +1,5 @@
-// When two lines count as equal, and the form in which a line is shown.
-// Both read Options.CompressWhite and Options.Mask at every call.
+// When two lines count as equal, and the form in which a line is shown,
+// under the comparison options given (white-space compression and masking).
 #pragma once
 
 #include <cstdint>
@@ -7,24 +7,25 @@
 #include <string>
 #include <string_view>
 
-#include "driver/options.h"
+#include "compare/options.h"
 
 // Removes leading and trailing blanks (20h) and reduces inner runs to one.
 void CompressBlanks(std::string& text);
 
 // True when the two lines (counted strings from the line store) differ under
 // the current options. Lines cut at 255 characters compare by their whole text.
-bool LinesDiffer(const uint8_t* x, const uint8_t* y);
+bool LinesDiffer(const uint8_t* x, const uint8_t* y, const TCompareOptions& options);
 
 // WholeTextsDiffer with compression or masking on.
-bool NormalisedTextsDiffer(std::string_view x, std::string_view y);
+bool NormalisedTextsDiffer(std::string_view x, std::string_view y, const TCompareOptions& options);
 
 // True when two whole lines (tabs expanded, not cut at 255 characters)
 // differ under the current options: the comparison LinesDiffer makes once
 // it has the whole texts. Plain byte equality unless compression or masking
 // is on; that case is inline, as batch mode asks it for every pair of lines.
-inline bool WholeTextsDiffer(std::string_view x, std::string_view y) {
-  if (Options.CompressWhite || Options.Mask) return NormalisedTextsDiffer(x, y);
+inline bool WholeTextsDiffer(std::string_view x, std::string_view y,
+                             const TCompareOptions& options) {
+  if (options.CompressWhite || options.Mask) return NormalisedTextsDiffer(x, y, options);
   return x.size() != y.size() || (!x.empty() && std::memcmp(x.data(), y.data(), x.size()) != 0);
 }
 
@@ -32,10 +33,11 @@ inline bool WholeTextsDiffer(std::string_view x, std::string_view y) {
 // show that LinesDiffer is true (neither compression nor masking is on, and
 // the lengths differ; a cut line is stored with 255 characters and is at
 // least that long). False settles nothing.
-inline bool StoredLengthsDiffer(const uint8_t* x, const uint8_t* y) {
-  return !Options.CompressWhite && !Options.Mask && x[0] != y[0];
+inline bool StoredLengthsDiffer(const uint8_t* x, const uint8_t* y,
+                                const TCompareOptions& options) {
+  return !options.CompressWhite && !options.Mask && x[0] != y[0];
 }
 
 // The stored text as the panes show it: compressed and masked as the options
 // say, then through DisplayTable. At most 255 bytes.
-std::string DisplayForm(const uint8_t* text);
+std::string DisplayForm(const uint8_t* text, const TCompareOptions& options);

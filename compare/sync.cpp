@@ -1,19 +1,12 @@
 #include "compare/sync.h"
 
 #include "compare/equality.h"
-#include "driver/lines.h"
-#include "driver/options.h"
-
-uint8_t FilesIdentical = 0;
+#include "linestore/lines.h"
 
 namespace {
 
 // Upper bound of a range that runs to the end of the list.
 constexpr int32_t kToEnd = 2147483647;
-
-// The two lists of one comparison: A is walked line by line, B is searched.
-TRecordList* listA = nullptr;
-TRecordList* listB = nullptr;
 
 // A row of a list: its node and index, as SavePosition keeps them.
 struct TRow {
@@ -35,13 +28,35 @@ inline TLineEntry& Current(TRecordList& list) { return EntryOf(list.Current); }
 
 inline void SetCurrentMark(TRecordList& list, TLineMark mark) { Current(list).Mark = mark; }
 
-// Line equality, with the stored lengths asked first: in the search ahead
-// they settle most pairs without a call.
-inline bool TextsDiffer(const uint8_t* x, const uint8_t* y) {
-  return StoredLengthsDiffer(x, y) || LinesDiffer(x, y);
-}
+// One comparison: the two lists, the options, and where the walk stands.
+// A is walked line by line; B is searched ahead for A's lines. RowA is A's
+// row being looked at; RowB is B's row opposite it (B's current entry while
+// RowB >= 0; -1 once B is used up), and RowB never runs ahead of RowA.
+struct TSync {
+  TRecordList& A;
+  TRecordList& B;
+  const TCompareOptions& Options;
+  int32_t RowA = -1;
+  int32_t RowB = -1;
+  bool InDiff = false;  // the last rows were not matched
+  bool NoMem = false;   // an insert found no memory; the comparison stops
 
-inline bool CurrentDiffer() { return TextsDiffer(Current(*listA).Text, Current(*listB).Text); }
+  // Line equality, with the stored lengths asked first: in the search ahead
+  // they settle most pairs without a call.
+  bool TextsDiffer(const uint8_t* x, const uint8_t* y) const {
+    return StoredLengthsDiffer(x, y, Options) || LinesDiffer(x, y, Options);
+  }
+
+  bool CurrentDiffer() { return TextsDiffer(Current(A).Text, Current(B).Text); }
+
+  void MarkBoth(TLineMark mark) {
+    SetCurrentMark(A, mark);
+    SetCurrentMark(B, mark);
+  }
+
+  // Advances B and makes RowB its new index, or -1 when B cannot advance.
+  void AdvanceB() { RowB = Next(B) ? B.Index : -1; }
+};
 
 // Sets the mark of rows from..to, stopping early at the end of the list.
 // The list keeps its position.
@@ -71,17 +86,27 @@ bool InsertFillers(TRecordList& list, int32_t at, int32_t count) {
   return true;
 }
 
+// Appends filler rows after the list's current entry until it has count entries.
+bool PadTo(TRecordList& list, int32_t count) {
+  const TLineEntry filler{lmFiller, nullptr};
+  while (list.Count < count) {
+    if (!Append(list, &filler)) return false;
+  }
+  return true;
+}
+
 // True when the current rows of A and B start a run of MatchCount equal
 // pairs, or (with allowEnd) equal pairs through A's last line. Both lists
 // keep their positions.
-bool RunMatches(bool allowEnd) {
-  TRecordList& a = *listA;
-  TRecordList& b = *listB;
-  int remaining = Options.MatchCount;
+bool RunMatches(TSync& sync, bool allowEnd) {
+  TRecordList& a = sync.A;
+  TRecordList& b = sync.B;
+  const int count = sync.Options.MatchCount;
+  int remaining = count;
   SavePosition(a);
   SavePosition(b);
-  for (int i = 1; i <= Options.MatchCount; i++) {
-    if (CurrentDiffer()) break;
+  for (int i = 1; i <= count; i++) {
+    if (sync.CurrentDiffer()) break;
     remaining--;
     if (allowEnd && AtLast(a)) {
       remaining = 0;
@@ -97,150 +122,146 @@ bool RunMatches(bool allowEnd) {
   return remaining == 0;
 }
 
-// Advances B and gives its new index, or -1 when B cannot advance.
-inline int32_t AdvanceB() { return Next(*listB) ? listB->Index : -1; }
-
-// Appends filler rows after the list's current entry until it has count entries.
-bool PadTo(TRecordList& list, int32_t count) {
-  const TLineEntry filler{lmFiller, nullptr};
-  while (list.Count < count) {
-    if (!Append(list, &filler)) return false;
+// The catch-up of B when it fell a whole window behind A: its rows can no
+// longer be paired and are marked different. False when B is used up on
+// the way; A then steps back, so that the same A line is taken by the
+// used-up case.
+bool CatchUpB(TSync& sync) {
+  while (sync.RowA - sync.RowB >= sync.Options.SyncWindow) {
+    SetCurrentMark(sync.B, lmDiffers);
+    if (!Next(sync.B)) {
+      sync.RowB = -1;
+      Prev(sync.A);
+      return false;
+    }
+    sync.RowB = sync.B.Index;
   }
+  return true;
+}
+
+// A's line differs from B's row opposite: looks ahead in B, up to the
+// window, for A's line followed by a run of equal pairs. The search looks at
+// B's rows through a node of its own and moves B only to a row whose line
+// equals A's, so giving up costs nothing.
+void SearchAhead(TSync& sync) {
+  TRecordList& A = sync.A;
+  TRecordList& B = sync.B;
+  sync.InDiff = true;
+  const uint8_t* textA = Current(A).Text;
+  const TRow rowB = Here(B);
+  TNode* const lastB = B.Head->Prev;
+  TNode* node = rowB.Node;
+  for (int32_t k = 1; k <= sync.Options.SyncWindow && node != lastB; k++) {
+    node = node->Next;
+    if (sync.TextsDiffer(textA, EntryOf(node).Text)) continue;
+    GoTo(B, {node, sync.RowB + k});
+    if (!RunMatches(sync, true)) continue;
+    if (sync.RowB >= sync.RowA) {
+      // Level rows: B's lines RowB..RowB+k-1 are its own; A gets fillers
+      // opposite them, and A's line pairs with B's row RowB+k.
+      if (!InsertFillers(A, sync.RowA, k)) {
+        sync.NoMem = true;
+        return;
+      }
+      sync.RowA += k;
+      for (TNode* own = rowB.Node; own != node; own = own->Next) EntryOf(own).Mark = lmDiffers;
+      sync.MarkBoth(lmSame);
+      sync.AdvanceB();
+      sync.InDiff = false;
+    } else {
+      // B's row RowB stands opposite an A line already marked different, so
+      // it is B's own. A's line is taken again, opposite row RowB + 1.
+      GoTo(B, rowB);
+      SetCurrentMark(B, lmDiffers);
+      Next(B);
+      sync.RowB = B.Index;
+      Prev(A);
+    }
+    return;
+  }
+  SetCurrentMark(A, lmDiffers);
+  GoTo(B, rowB);  // the search leaves no trace on B's position
+}
+
+// A's line equals B's row opposite. Behind A or inside a difference, a run
+// of equal pairs must confirm it before the files count as back in step;
+// when B is behind, fillers in B bring the rows level.
+void TakeEqual(TSync& sync) {
+  TRecordList& B = sync.B;
+  if (sync.RowB < sync.RowA || sync.InDiff) {
+    if (RunMatches(sync, sync.RowA == sync.RowB)) {
+      if (sync.RowB < sync.RowA) {
+        if (!InsertFillers(B, sync.RowB, sync.RowA - sync.RowB)) {
+          sync.NoMem = true;
+          return;
+        }
+        sync.RowB = sync.RowA;
+      }
+      sync.MarkBoth(lmSame);
+      sync.InDiff = false;
+    } else if (sync.RowB != sync.RowA) {
+      // A coincidence inside a difference: B's line is its own.
+      SetCurrentMark(B, lmDiffers);
+      Prev(sync.A);
+    } else {
+      sync.MarkBoth(lmDiffers);
+    }
+  } else {
+    sync.MarkBoth(lmSame);
+    sync.InDiff = false;
+  }
+  sync.AdvanceB();
+}
+
+// Walks A line by line, pairing each line with B's rows.
+void WalkA(TSync& sync) {
+  TRecordList& A = sync.A;
+  if (!First(A)) return;
+  do {
+    sync.RowA = A.Index;
+    if (sync.RowB < 0) {
+      // B is used up: the rest of A is different.
+      MarkRange(A, sync.RowA, kToEnd, lmDiffers);
+      Last(A);
+      continue;
+    }
+    if (!CatchUpB(sync)) continue;
+    if (sync.CurrentDiffer()) {
+      SearchAhead(sync);
+    } else {
+      TakeEqual(sync);
+    }
+    if (sync.NoMem) return;
+  } while (Next(A));
+}
+
+// Every row of the list is lmSame.
+bool AllSame(const TRecordList& list) {
+  if (list.Count == 0) return true;
+  TNode* node = list.Head;
+  do {
+    if (EntryOf(node).Mark != lmSame) return false;
+    node = node->Next;
+  } while (node != list.Head);
   return true;
 }
 
 }  // namespace
 
-TResult CompareFiles(TRecordList& aList, TRecordList& bList) {
-  listA = &aList;
-  listB = &bList;
-  TRecordList& A = aList;
-  TRecordList& B = bList;
-  const int32_t window = Options.SyncWindow;
-  FilesIdentical = 0;
+TCompareResult CompareFiles(TRecordList& aList, TRecordList& bList,
+                            const TCompareOptions& options) {
+  TSync sync{aList, bList, options};
+  sync.RowB = First(bList) ? 0 : -1;
+  WalkA(sync);
+  if (sync.NoMem) return TCompareResult::NoMem;
 
-  // b is B's row opposite A's row a; B's current entry is always row b
-  // while b >= 0, and b never runs ahead of a.
-  int32_t a = First(A) ? 0 : -1;
-  int32_t b = First(B) ? 0 : -1;
-  bool inDiff = false;
-
-  if (a >= 0) {
-    do {
-      a = A.Index;
-      if (b < 0) {
-        // B is used up: the rest of A is different.
-        MarkRange(A, a, kToEnd, lmDiffers);
-        Last(A);
-        continue;
-      }
-      bool usedUp = false;
-      while (a - b >= window) {
-        // B fell too far behind: its row b can no longer be paired.
-        SetCurrentMark(B, lmDiffers);
-        if (Next(B)) {
-          b = B.Index;
-        } else {
-          b = -1;
-          Prev(A);  // the same A line is handled by the used-up case
-          usedUp = true;
-          break;
-        }
-      }
-      if (usedUp) continue;
-
-      if (CurrentDiffer()) {
-        // Unequal lines: look ahead in B for A's line followed by a run.
-        inDiff = true;
-        // The search looks at B's rows through a node of its own and moves
-        // B only to a row whose line equals A's, so giving up costs nothing.
-        const uint8_t* textA = Current(A).Text;
-        const TRow rowB = Here(B);
-        TNode* const lastB = B.Head->Prev;
-        TNode* node = rowB.Node;
-        bool found = false;
-        for (int32_t k = 1; k <= window && node != lastB; k++) {
-          node = node->Next;
-          if (TextsDiffer(textA, EntryOf(node).Text)) continue;
-          GoTo(B, {node, b + k});
-          if (!RunMatches(true)) continue;
-          found = true;
-          if (b >= a) {
-            // Level rows: B's lines b..b+k-1 are its own; A gets fillers
-            // opposite them, and A's line pairs with B's row b+k.
-            if (!InsertFillers(A, a, k)) return NoMem;
-            a += k;
-            for (TNode* own = rowB.Node; own != node; own = own->Next) {
-              EntryOf(own).Mark = lmDiffers;
-            }
-            SetCurrentMark(A, lmSame);
-            SetCurrentMark(B, lmSame);
-            b = AdvanceB();
-            inDiff = false;
-          } else {
-            // B's row b stands opposite an A line already marked different,
-            // so it is B's own. A's line is taken again, opposite row b + 1.
-            GoTo(B, rowB);
-            SetCurrentMark(B, lmDiffers);
-            Next(B);
-            b = B.Index;
-            Prev(A);
-          }
-          break;
-        }
-        if (!found) {
-          SetCurrentMark(A, lmDiffers);
-          GoTo(B, rowB);  // the search leaves no trace on B's position
-        }
-        continue;
-      }
-
-      // Equal lines.
-      if (b < a || inDiff) {
-        if (RunMatches(a == b)) {
-          if (b < a) {
-            if (!InsertFillers(B, b, a - b)) return NoMem;
-            b = a;
-          }
-          SetCurrentMark(A, lmSame);
-          SetCurrentMark(B, lmSame);
-          inDiff = false;
-        } else if (b != a) {
-          // A coincidence inside a difference: B's line is its own.
-          SetCurrentMark(B, lmDiffers);
-          Prev(A);
-        } else {
-          SetCurrentMark(A, lmDiffers);
-          SetCurrentMark(B, lmDiffers);
-        }
-      } else {
-        SetCurrentMark(A, lmSame);
-        SetCurrentMark(B, lmSame);
-        inDiff = false;
-      }
-      b = AdvanceB();
-    } while (Next(A));
-  }
-
-  // The rest of B has no partner; B stays on row b, so that the fillers that
-  // even out the counts go right after it and B's last lines end up level
-  // with A's last rows.
-  if (b >= 0) MarkRange(B, b, kToEnd, lmDiffers);
-  if (!PadTo(A, B.Count)) return NoMem;
-  if (!PadTo(B, A.Count)) return NoMem;
-
-  FilesIdentical = 1;
-  if (A.Count > 0) {
-    TNode* node = A.Head;
-    do {
-      if (EntryOf(node).Mark != lmSame) {
-        FilesIdentical = 0;
-        break;
-      }
-      node = node->Next;
-    } while (node != A.Head);
-  }
-  return Ok;
+  // The rest of B has no partner; B stays on row RowB, so that the fillers
+  // that even out the counts go right after it and B's last lines end up
+  // level with A's last rows.
+  if (sync.RowB >= 0) MarkRange(bList, sync.RowB, kToEnd, lmDiffers);
+  if (!PadTo(aList, bList.Count)) return TCompareResult::NoMem;
+  if (!PadTo(bList, aList.Count)) return TCompareResult::NoMem;
+  return AllSame(aList) ? TCompareResult::Identical : TCompareResult::Differ;
 }
 
 void PrepareForCompare(TRecordList& list) {

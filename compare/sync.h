@@ -4,15 +4,19 @@
 
 #include <cstdint>
 
-#include "driver/records.h"
-#include "driver/result.h"
+#include "compare/options.h"
+#include "linestore/records.h"
 
-// 1 when every row of the first-passed list is lmSame after CompareFiles.
-extern uint8_t FilesIdentical;
+// How a comparison ended.
+enum class TCompareResult : uint8_t {
+  Identical = 0,  // every row of both lists is lmSame
+  Differ = 1,     // at least one row differs
+  NoMem = 2,      // memory ran out while fillers were inserted
+};
 
 // Compares A (walked line by line) with B (searched ahead); both must be
-// freshly loaded or prepared. Ok or NoMem.
-TResult CompareFiles(TRecordList& a, TRecordList& b);
+// freshly loaded or prepared.
+TCompareResult CompareFiles(TRecordList& a, TRecordList& b, const TCompareOptions& options);
 
 // Deletes every filler entry and marks every other entry lmSame.
 void PrepareForCompare(TRecordList& list);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/keycodes.h"
+
 // Screen size in cells; set by ConsoleInit, and again after a resize.
 extern int32_t ConsoleWidth;
 extern int32_t ConsoleHeight;
@@ -30,15 +32,9 @@ enum TFrameChar : uint8_t {
 // The six frame characters DrawBox uses, indexed by TFrameChar.
 extern uint8_t BoxChars[6];
 
-// Key codes: scan code * 256 + character.
-using TKeyCode = uint16_t;
-
-// Returned by ReadKeyCode when the screen size changed instead of a key;
-// ConsoleWidth and ConsoleHeight already hold the new size.
-constexpr TKeyCode kKeyResize = 0xFFFF;
-
-// Returned by ReadKeyCode when no key can ever be read (no terminal).
-constexpr TKeyCode kKeyNone = 0x011B;
+// Returned by ReadKeyCode when no key can ever be read (no terminal): ESC,
+// so that every wait for a key ends.
+constexpr TKeyCode kKeyNone = kKeyEsc;
 
 // --- Lifecycle -------------------------------------------------------------
 

@@ -3,10 +3,8 @@
 #include <string_view>
 
 #include "compare/equality.h"
-#include "driver/linereader.h"
 #include "driver/progress.h"
-
-uint8_t StreamBatch = 1;
+#include "linestore/linereader.h"
 
 namespace {
 
@@ -30,18 +28,19 @@ void SkipRest(TStream& stream, TProgress* progress) {
 
 // What loading the file would have given, from how its reading ended.
 TResult Outcome(TLineStep step) {
-  if (step == lsError) return LdErr;
-  if (step == lsNoMem) return NoMem;
-  return Ok;
+  if (step == lsError) return TResult::LdErr;
+  if (step == lsNoMem) return TResult::NoMem;
+  return TResult::Ok;
 }
 
 }  // namespace
 
-TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2) {
-  TStreamVerdict verdict{Ok, Ok, false};
+TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2,
+                             const TCompareOptions& options) {
+  TStreamVerdict verdict{TResult::Ok, TResult::Ok, false};
   TStream one;
   verdict.File1 = OpenLines(one.Reader, name1);
-  if (verdict.File1 != Ok) return verdict;
+  if (verdict.File1 != TResult::Ok) return verdict;
   TProgress progress1;
   ProgressStart(progress1, name1);
 
@@ -61,14 +60,14 @@ TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2)
     if (!opened2) {
       opened2 = true;
       verdict.File2 = OpenLines(two.Reader, name2);
-      if (verdict.File2 != Ok) break;
+      if (verdict.File2 != TResult::Ok) break;
     }
     two.Step = NextLine(two.Reader, line2);
     if (two.Step == lsLine) ++two.Lines;
     if (one.Step != lsLine || two.Step != lsLine) break;
-    if (WholeTextsDiffer(line1, line2)) break;
+    if (WholeTextsDiffer(line1, line2, options)) break;
   }
-  const bool identical = one.Step == lsEnd && two.Step == lsEnd && verdict.File2 == Ok;
+  const bool identical = one.Step == lsEnd && two.Step == lsEnd && verdict.File2 == TResult::Ok;
 
   // The rest of the first file: its line count and its read errors finish
   // its progress line, and a failure there is the run's first failure.
@@ -76,8 +75,8 @@ TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2)
   ProgressEnd(one.Step == lsError, one.Reader.Error);
   CloseLines(one.Reader);
   verdict.File1 = Outcome(one.Step);
-  if (verdict.File1 != Ok || verdict.File2 != Ok) {
-    if (verdict.File1 != Ok) verdict.File2 = Ok;
+  if (verdict.File1 != TResult::Ok || verdict.File2 != TResult::Ok) {
+    if (verdict.File1 != TResult::Ok) verdict.File2 = TResult::Ok;
     CloseLines(two.Reader);  // nothing to close when it was never opened
     return verdict;
   }
@@ -90,6 +89,6 @@ TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2)
   ProgressEnd(two.Step == lsError, two.Reader.Error);
   CloseLines(two.Reader);
   verdict.File2 = Outcome(two.Step);
-  verdict.Identical = identical && verdict.File2 == Ok;
+  verdict.Identical = identical && verdict.File2 == TResult::Ok;
   return verdict;
 }

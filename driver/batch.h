@@ -12,7 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/result.h"
+#include "compare/options.h"
+#include "linestore/result.h"
 
 struct TStreamVerdict {
   TResult File1;   // Ok, LdErr or NoMem, as loading the first file would end
@@ -23,9 +24,5 @@ struct TStreamVerdict {
 // Reads and compares both files, writing their progress lines. The second
 // file is opened only once the first has given its first line or its end,
 // and its progress line is left alone when the first file fails.
-TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2);
-
-// 1 (the default): batch mode takes its verdict from StreamVerdict. 0: batch
-// mode loads and compares both files in full, as a run that may open the
-// viewer does; tests compare the two ways.
-extern uint8_t StreamBatch;
+TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2,
+                             const TCompareOptions& options);

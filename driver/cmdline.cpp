@@ -4,8 +4,8 @@
 #include "driver/banner.h"
 #include "driver/exit_status.h"
 #include "driver/globals.h"
-#include "driver/lines.h"
 #include "driver/options.h"
+#include "linestore/lines.h"
 #include "platform/files.h"
 
 namespace {
@@ -134,7 +134,7 @@ TNameParts SplitName(std::string_view name, const TNameRules& rules) {
 void ParseSwitches(std::string_view argument) {
   for (char c : argument.substr(1)) {
     if (c >= '1' && c <= '9') {
-      Options.MatchCount = static_cast<uint8_t>(c - '0');
+      Options.View.Compare.MatchCount = static_cast<uint8_t>(c - '0');
       continue;
     }
     switch (c | 0x20) {  // letters without regard to case
@@ -142,25 +142,25 @@ void ParseSwitches(std::string_view argument) {
         Options.Batch = 1;
         break;
       case 'd':
-        Options.Highlight = 1;
+        Options.View.Highlight = 1;
         break;
       case 'h':
-        Options.Horizontal = 1;
+        Options.View.Horizontal = 1;
         break;
       case 'm':
-        Options.Mask = 1;
+        Options.View.Compare.Mask = 1;
         break;
       case 'n':
-        Options.LineNumbers = 0;
+        Options.View.LineNumbers = 0;
         break;
       case 'p':
         Options.Pause = 1;
         break;
       case 'r':
-        Options.Rulers = 1;
+        Options.View.Rulers = 1;
         break;
       case 'w':
-        Options.CompressWhite = 1;
+        Options.View.Compare.CompressWhite = 1;
         break;
       case 'z':
         Options.Quiet = 1;

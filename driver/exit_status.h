@@ -6,12 +6,15 @@
 #include <string_view>
 
 // Exit codes; a calling script acts on them.
-enum TExitStatus : uint8_t {
-  kExitIdentical = 0,  // the files are identical, or the viewer was left with ENTER
-  kExitDiffer = 1,     // the files differ (no viewer), or the viewer was left with ESC
-  kExitBadInput = 2,   // no usable first file, or a file cannot be opened or read
-  kExitNoMemory = 3,   // memory ran out
+enum class TExitStatus : uint8_t {
+  Identical = 0,  // the files are identical, or the viewer was left with ENTER
+  Differ = 1,     // the files differ (no viewer), or the viewer was left with ESC
+  BadInput = 2,   // no usable first file, or a file cannot be opened or read
+  NoMemory = 3,   // memory ran out
 };
+
+// The process exit code of a status.
+constexpr int ExitCode(TExitStatus status) { return static_cast<int>(status); }
 
 inline constexpr std::string_view kMsgWorking = "Please wait, loading and comparing...";
 inline constexpr std::string_view kMsgOutOfMemory = "Out of memory !";

@@ -4,4 +4,3 @@ std::string File1Name;
 std::string File2Name;
 TRecordList File1Lines;
 TRecordList File2Lines;
-int32_t HalfCols = 0;

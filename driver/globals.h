@@ -1,13 +1,12 @@
-// The driver's globals that the engine and the viewer read.
+// What a run works on: the two names from the command line and the two line
+// lists, kept by the driver and handed to the layers below.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "driver/records.h"
+#include "linestore/records.h"
 
-extern std::string File1Name;  // at most 255 characters
+extern std::string File1Name;
 extern std::string File2Name;
 extern TRecordList File1Lines;
 extern TRecordList File2Lines;
-extern int32_t HalfCols;  // ConsoleWidth div 2, set once before loading (wide terminals fit)

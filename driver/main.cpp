@@ -2,6 +2,7 @@
 #include <new>
 
 #include "console/console.h"
+#include "driver/exit_status.h"
 #include "driver/run.h"
 
 int main(int argc, char** argv) {
@@ -9,10 +10,10 @@ int main(int argc, char** argv) {
   // the terminal back in order however the process ends.
   ConsoleInit();
   try {
-    RunProgram(argc, argv);
+    return ExitCode(RunProgram(argc, argv));
   } catch (const std::bad_alloc&) {
     // The program's own allocations fail softly; this is a library's
     // allocation (for example under an address-space limit).
-    FinishOutOfMemory();
+    return ExitCode(FinishOutOfMemory());
   }
 }

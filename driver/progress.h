@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "linestore/lines.h"
+
 struct TProgress {
   bool Spins = false;  // standard output is the console: the spinner turns
   int Spinner = 0;     // the next spinner character, 0..3
@@ -36,3 +38,16 @@ void ProgressSteps(TProgress& progress, int64_t lines);
 // The end of the line: " Error(n)" after a failed read, else "Ok"; then a
 // line end.
 void ProgressEnd(bool readFailed, uint32_t error);
+
+// The progress line of LoadFile: the steps above, driven by the loader.
+class TProgressLine : public TLoadProgress {
+ public:
+  void Started(const std::string& name) override { ProgressStart(Shown, name); }
+  void LinesRead(int32_t lines) override { ProgressLines(Shown, lines); }
+  void Ended(TResult result, uint32_t error) override {
+    ProgressEnd(result == TResult::LdErr, error);
+  }
+
+ private:
+  TProgress Shown;
+};

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,9 @@
 #include "driver/cmdline.h"
 #include "driver/exit_status.h"
 #include "driver/globals.h"
-#include "driver/lines.h"
 #include "driver/options.h"
+#include "driver/progress.h"
+#include "linestore/lines.h"
 #include "platform/files.h"
 #include "viewer/viewer.h"
 
@@ -51,7 +51,9 @@ std::string FileLabel(char digit, const std::string& name) {
   return label;
 }
 
-uint8_t LoadFailureCode(TResult result) { return result == NoMem ? kExitNoMemory : kExitBadInput; }
+TExitStatus LoadFailureCode(TResult result) {
+  return result == TResult::NoMem ? TExitStatus::NoMemory : TExitStatus::BadInput;
+}
 
 // A line on standard error, as command-line tools report a bad command line.
 void WriteError(std::string_view text) {
@@ -88,22 +90,22 @@ TRunEnd CommandLineEnd(const TParsedCommandLine& parsed) {
       WriteLineEnd();
       ShowLongOptions();
       FlushOutput();
-      return {kExitIdentical, false};
+      return {TExitStatus::Identical, false};
     case TCommandLine::Version:
       WriteLine(BannerText());
       FlushOutput();
-      return {kExitIdentical, false};
+      return {TExitStatus::Identical, false};
     case TCommandLine::UnknownOption:
       FlushOutput();
       WriteError("unknown option " + parsed.Argument);
-      return {kExitBadInput, false};
+      return {TExitStatus::BadInput, false};
     case TCommandLine::BadValue:
       FlushOutput();
       WriteError("bad value in option " + parsed.Argument);
-      return {kExitBadInput, false};
+      return {TExitStatus::BadInput, false};
     case TCommandLine::NameTooLong:
       ReportRefusal(kMsgNameTooLong, parsed.Argument);
-      return {kExitBadInput, true};
+      return {TExitStatus::BadInput, true};
     case TCommandLine::NoFirstName:
     case TCommandLine::FirstIsPattern:
     case TCommandLine::FirstNoName:
@@ -119,7 +121,7 @@ TRunEnd CommandLineEnd(const TParsedCommandLine& parsed) {
   } else {
     ReportRefusal(kMsgNoName, "");
   }
-  return {kExitBadInput, true};
+  return {TExitStatus::BadInput, true};
 }
 
 // Batch mode from the loads on: the same messages and exit codes as loading
@@ -133,22 +135,36 @@ void ReportOneFile(bool oneFile) {
 }
 
 TRunEnd StreamedBatchRun(bool oneFile) {
-  TStreamVerdict verdict = StreamVerdict(File1Name, File2Name);
-  if (verdict.File1 != Ok) {
+  TStreamVerdict verdict = StreamVerdict(File1Name, File2Name, Options.View.Compare);
+  if (verdict.File1 != TResult::Ok) {
     if (!Options.Quiet) ReportLoadError(verdict.File1, FileLabel('1', File1Name));
     return {LoadFailureCode(verdict.File1), true};
   }
-  if (verdict.File2 != Ok) {
+  if (verdict.File2 != TResult::Ok) {
     if (!Options.Quiet) ReportLoadError(verdict.File2, FileLabel('2', File2Name));
     return {LoadFailureCode(verdict.File2), true};
   }
   ReportOneFile(oneFile);
   if (verdict.Identical) {
     ReportVerdict(File1Name, File2Name, "");
-    return {kExitIdentical, true};
+    return {TExitStatus::Identical, true};
   }
   ReportVerdict(File1Name, File2Name, kWordNot);
-  return {kExitDiffer, true};
+  return {TExitStatus::Differ, true};
+}
+
+// How the viewer's end turns into the run's exit code.
+TExitStatus ViewEndStatus(TViewEnd end) {
+  switch (end) {
+    case TViewEnd::Enter:
+      return TExitStatus::Identical;
+    case TViewEnd::NoMem:
+      return TExitStatus::NoMemory;
+    case TViewEnd::Esc:
+    case TViewEnd::NotShown:
+      break;
+  }
+  return TExitStatus::Differ;
 }
 
 }  // namespace
@@ -174,18 +190,18 @@ void WriteClosing() {
   WriteLineEnd();
 }
 
-uint8_t CheckedExitCode(uint8_t code) {
+TExitStatus CheckedExitCode(TExitStatus code) {
   FlushOutput();
   uint32_t error = OutputWriteError();
   if (error == 0) return code;
   // A verdict that never reached its reader is no verdict.
   WriteError("standard output: " + SystemErrorText(error));
-  return kExitBadInput;
+  return TExitStatus::BadInput;
 }
 
-void Finish(uint8_t code) {
+void Finish() {
   WriteClosing();
-  std::exit(CheckedExitCode(code));
+  FlushOutput();
 }
 
 void PauseIfWanted() {
@@ -200,8 +216,8 @@ void PauseIfWanted() {
 
 void ReportLoadError(TResult result, std::string_view text) {
   WriteLineEnd();
-  if (result == Ok) return;
-  if (result == NoMem) {
+  if (result == TResult::Ok) return;
+  if (result == TResult::NoMem) {
     WriteLine(kMsgOutOfMemory);
   } else {
     WriteText(kMsgCantLoad);
@@ -223,7 +239,7 @@ void ReportVerdict(std::string_view name1, std::string_view name2, std::string_v
   WriteLine("identical");
 }
 
-TRunEnd RunSteps(int argc, char** argv) {
+TRunEnd RunSteps(int argc, char** argv, const TRunConfig& config) {
   // The arguments as the platform holds names (UTF-8 on Win32).
   std::vector<std::string> arguments = ProgramArguments(argc, argv);
   std::vector<char*> pointers = {argv[0]};
@@ -241,73 +257,77 @@ TRunEnd RunSteps(int argc, char** argv) {
 
   if (!InitCodePages()) {
     WriteLine(kMsgOutOfMemory);
-    return {kExitNoMemory, false};
+    return {TExitStatus::NoMemory, false};
   }
 
   Init(File1Lines, sizeof(TLineEntry));
   Init(File2Lines, sizeof(TLineEntry));
-  HalfCols = ConsoleWidth / 2;
 
   // Batch mode needs only the verdict: both files are read side by side
   // without being kept.
-  if (Options.Batch && StreamBatch) return StreamedBatchRun(oneFile);
+  if (Options.Batch && config.StreamBatch) return StreamedBatchRun(oneFile);
 
-  TResult result = LoadFile(true, File1Lines, File1Name);
-  if (result != Ok) {
+  TProgressLine progress1;
+  TResult result = LoadFile(File1Lines, File1Name, &progress1);
+  if (result != TResult::Ok) {
     FreeLines(File1Lines);
     if (!Options.Quiet) ReportLoadError(result, FileLabel('1', File1Name));
     return {LoadFailureCode(result), true};
   }
-  result = LoadFile(true, File2Lines, File2Name);
-  if (result != Ok) {
+  TProgressLine progress2;
+  result = LoadFile(File2Lines, File2Name, &progress2);
+  if (result != TResult::Ok) {
     ReleaseLines();
     if (!Options.Quiet) ReportLoadError(result, FileLabel('2', File2Name));
     return {LoadFailureCode(result), true};
   }
 
-  if (CompareFiles(File1Lines, File2Lines) == NoMem) {
+  const TCompareResult compared = CompareFiles(File1Lines, File2Lines, Options.View.Compare);
+  if (compared == TCompareResult::NoMem) {
     ReleaseLines();
-    ReportLoadError(NoMem, "");  // shown even when quiet
-    return {kExitNoMemory, true};
+    ReportLoadError(TResult::NoMem, "");  // shown even when quiet
+    return {TExitStatus::NoMemory, true};
   }
   ReportOneFile(oneFile);
-  if (FilesIdentical) {
+  if (compared == TCompareResult::Identical) {
     ReleaseLines();
     ReportVerdict(File1Name, File2Name, "");
     if (!Options.Batch) PauseIfWanted();
-    return {kExitIdentical, true};
+    return {TExitStatus::Identical, true};
   }
   // Without a terminal to show it on, the viewer is not opened: a script or
   // a pipe gets the batch verdict instead of waiting for a viewer nobody sees.
   if (Options.Batch || !ConsoleCanView()) {
     ReleaseLines();
     ReportVerdict(File1Name, File2Name, kWordNot);
-    return {kExitDiffer, true};
+    return {TExitStatus::Differ, true};
   }
 
-  uint8_t code = ViewFiles();
-  if (code == kExitNoMemory) ReportLoadError(NoMem, "");
+  const TViewInput shown{File1Lines,   File2Lines,         File1Name, File2Name,
+                         BannerText(), SeveralCodePages(), false};
+  const TViewEnd end = ViewFiles(shown, Options.View);
+  if (end == TViewEnd::NoMem) ReportLoadError(TResult::NoMem, "");
   DoneCodePages();
   ReleaseLines();
-  if (code == kViewNotShown) {
+  if (end == TViewEnd::NotShown) {
     // The terminal would not go full screen: the user still learns the
     // outcome, as a run without a terminal does.
     ReportVerdict(File1Name, File2Name, kWordNot);
-    code = kExitDiffer;
   }
-  return {code, true};
+  return {ViewEndStatus(end), true};
 }
 
-void RunProgram(int argc, char** argv) {
-  TRunEnd end = RunSteps(argc, argv);
-  if (end.Closing) Finish(end.Code);
-  std::exit(CheckedExitCode(end.Code));
+TExitStatus RunProgram(int argc, char** argv) {
+  const TRunEnd end = RunSteps(argc, argv);
+  if (end.Closing) Finish();
+  return CheckedExitCode(end.Code);
 }
 
-void FinishOutOfMemory() {
+TExitStatus FinishOutOfMemory() {
   // The lists go first: what they free lets the rest write its lines.
   ReleaseLines();
   EndFullScreen();
-  ReportLoadError(NoMem, "");
-  Finish(kExitNoMemory);
+  ReportLoadError(TResult::NoMem, "");
+  Finish();
+  return TExitStatus::NoMemory;
 }

@@ -5,31 +5,40 @@
 #include <string>
 #include <string_view>
 
-#include "driver/result.h"
+#include "driver/exit_status.h"
+#include "linestore/result.h"
 
 // How a run ends: the exit code, and whether the closing line is written
 // (every way out but a memory failure while the code pages are gathered).
 struct TRunEnd {
-  uint8_t Code;
+  TExitStatus Code;
   bool Closing;
+};
+
+// How a run goes about its work. The program runs with the defaults; tests
+// change them to compare the ways.
+struct TRunConfig {
+  // Batch mode takes its verdict from reading both files side by side
+  // (StreamVerdict); false: it loads and compares both files in full, as a
+  // run that may open the viewer does.
+  bool StreamBatch = true;
 };
 
 // The whole run up to its end: parse the command line, load both files,
 // compare them, then report the verdict or hand them to the viewer. The line
 // lists are released before it returns.
-TRunEnd RunSteps(int argc, char** argv);
+TRunEnd RunSteps(int argc, char** argv, const TRunConfig& config = {});
 
-// RunSteps, then the process ends (through Finish when the closing line is
-// due).
-[[noreturn]] void RunProgram(int argc, char** argv);
+// RunSteps, then the closing block when it is due and the output shown;
+// gives the status the process ends with.
+TExitStatus RunProgram(int argc, char** argv);
 
 // Shows everything written so far; when a write to standard output failed,
-// says so on standard error and gives exit code 2 instead of code.
-uint8_t CheckedExitCode(uint8_t code);
+// says so on standard error and gives BadInput instead of code.
+TExitStatus CheckedExitCode(TExitStatus code);
 
-// Writes the closing block and ends the process with the exit code (see
-// CheckedExitCode).
-[[noreturn]] void Finish(uint8_t code);
+// The closing block and the output shown: the end of every way out but one.
+void Finish();
 
 // The closing block alone: a line end, the closing line centred in 79
 // columns, and two line ends.
@@ -54,7 +63,7 @@ std::string Unscramble(std::string_view stored);
 std::string ClosingLine();
 
 // Ends the run after memory ran out somewhere outside the program's own
-// checks (a library's allocation failed): the console is put back, the line
-// lists are released, "Out of memory !" is written and the process ends
-// with exit code 3.
-[[noreturn]] void FinishOutOfMemory();
+// checks (a library's allocation failed): the line lists are released, the
+// console is put back, "Out of memory !" and the closing block are written.
+// Gives the status to end with.
+TExitStatus FinishOutOfMemory();

@@ -94,7 +94,7 @@ TExpected Expect(const std::vector<std::string>& args) {
     } else if (option) {
       for (size_t k = 1; k < arg.size(); ++k) {
         const char c = arg[k];
-        if (c >= '1' && c <= '9') o.MatchCount = static_cast<uint8_t>(c - '0');
+        if (c >= '1' && c <= '9') o.View.Compare.MatchCount = static_cast<uint8_t>(c - '0');
         switch (c) {
           case 'b':
           case 'B':
@@ -102,19 +102,19 @@ TExpected Expect(const std::vector<std::string>& args) {
             break;
           case 'd':
           case 'D':
-            o.Highlight = 1;
+            o.View.Highlight = 1;
             break;
           case 'h':
           case 'H':
-            o.Horizontal = 1;
+            o.View.Horizontal = 1;
             break;
           case 'm':
           case 'M':
-            o.Mask = 1;
+            o.View.Compare.Mask = 1;
             break;
           case 'n':
           case 'N':
-            o.LineNumbers = 0;
+            o.View.LineNumbers = 0;
             break;
           case 'p':
           case 'P':
@@ -122,11 +122,11 @@ TExpected Expect(const std::vector<std::string>& args) {
             break;
           case 'r':
           case 'R':
-            o.Rulers = 1;
+            o.View.Rulers = 1;
             break;
           case 'w':
           case 'W':
-            o.CompressWhite = 1;
+            o.View.Compare.CompressWhite = 1;
             break;
           case 'z':
           case 'Z':
@@ -180,11 +180,13 @@ void Fail(const char* what) {
 }
 
 bool SameOptions(const TOptions& a, const TOptions& b) {
-  return a.MatchCount == b.MatchCount && a.Batch == b.Batch && a.Highlight == b.Highlight &&
-         a.Horizontal == b.Horizontal && a.LineNumbers == b.LineNumbers &&
-         a.SyncWindow == b.SyncWindow && a.CompressWhite == b.CompressWhite && a.Quiet == b.Quiet &&
-         a.Pause == b.Pause && a.Rulers == b.Rulers && a.Mask == b.Mask &&
-         a.SeveralCodePages == b.SeveralCodePages;
+  return a.View.Compare.MatchCount == b.View.Compare.MatchCount && a.Batch == b.Batch &&
+         a.View.Highlight == b.View.Highlight && a.View.Horizontal == b.View.Horizontal &&
+         a.View.LineNumbers == b.View.LineNumbers &&
+         a.View.Compare.SyncWindow == b.View.Compare.SyncWindow &&
+         a.View.Compare.CompressWhite == b.View.Compare.CompressWhite && a.Quiet == b.Quiet &&
+         a.Pause == b.Pause && a.View.Rulers == b.View.Rulers &&
+         a.View.Compare.Mask == b.View.Compare.Mask;
 }
 
 }  // namespace

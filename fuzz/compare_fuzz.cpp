@@ -3,7 +3,7 @@
 // The rows obey the pairing rules: equal counts; only the mark pairs
 // (=,=) (*,*) (*,-) (-,*); rows marked equal hold lines equal under the
 // options; each file's lines stay in their order, none lost or added;
-// FilesIdentical says whether every row is equal. PrepareForCompare then
+// the verdict says whether every row is equal. PrepareForCompare then
 // CompareFiles gives the same rows again. With a memory budget the compare
 // may fail, but only with NoMem, and everything is released afterwards.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -15,9 +15,9 @@
 
 #include "compare/equality.h"
 #include "compare/sync.h"
-#include "driver/heap.h"
-#include "driver/lines.h"
-#include "driver/options.h"
+#include "linestore/heap.h"
+#include "linestore/lines.h"
+#include "linestore/test_lines.h"
 
 namespace {
 
@@ -64,7 +64,8 @@ std::vector<TRow> Rows(TRecordList& one, TRecordList& two) {
 // The rules every successful compare leaves behind, rows given as (first
 // file, second file).
 void CheckRows(const std::vector<TRow>& rows, const std::vector<uint8_t*>& texts1,
-               const std::vector<uint8_t*>& texts2) {
+               const std::vector<uint8_t*>& texts2, const TCompareOptions& options,
+               TCompareResult result) {
   size_t next1 = 0, next2 = 0;
   bool allSame = true;
   for (size_t r = 0; r < rows.size(); ++r) {
@@ -77,7 +78,8 @@ void CheckRows(const std::vector<TRow>& rows, const std::vector<uint8_t*>& texts
     if (row.Mark1 != lmSame) allSame = false;
     if ((row.Mark1 == lmFiller) != (row.Text1 == nullptr)) Fail("filler text, first", r);
     if ((row.Mark2 == lmFiller) != (row.Text2 == nullptr)) Fail("filler text, second", r);
-    if (row.Mark1 == lmSame && LinesDiffer(row.Text1, row.Text2)) Fail("equal row differs", r);
+    if (row.Mark1 == lmSame && LinesDiffer(row.Text1, row.Text2, options))
+      Fail("equal row differs", r);
     if (row.Text1 != nullptr) {
       if (next1 >= texts1.size() || texts1[next1] != row.Text1) Fail("first file's order", r);
       ++next1;
@@ -88,7 +90,8 @@ void CheckRows(const std::vector<TRow>& rows, const std::vector<uint8_t*>& texts
     }
   }
   if (next1 != texts1.size() || next2 != texts2.size()) Fail("lines lost", rows.size());
-  if (FilesIdentical != (allSame ? 1 : 0)) Fail("FilesIdentical", rows.size());
+  const TCompareResult verdict = allSame ? TCompareResult::Identical : TCompareResult::Differ;
+  if (result != verdict) Fail("verdict", rows.size());
 }
 
 bool SameRows(const std::vector<TRow>& x, const std::vector<TRow>& y) {
@@ -118,11 +121,11 @@ void CheckPrepared(TRecordList& list, const std::vector<uint8_t*>& texts) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  ResetOptions();
-  Options.MatchCount = in.ConsumeIntegralInRange<uint8_t>(1, 9);
-  Options.CompressWhite = in.ConsumeBool();
-  Options.Mask = in.ConsumeBool();
-  Options.SyncWindow = in.ConsumeBool() ? 100 : in.ConsumeIntegralInRange<int32_t>(1, 8);
+  TCompareOptions options;
+  options.MatchCount = in.ConsumeIntegralInRange<uint8_t>(1, 9);
+  options.CompressWhite = in.ConsumeBool();
+  options.Mask = in.ConsumeBool();
+  options.SyncWindow = in.ConsumeBool() ? 100 : in.ConsumeIntegralInRange<int32_t>(1, 8);
   const bool secondFirst = in.ConsumeBool();
   const bool budgeted = in.ConsumeIntegralInRange(0, 3) == 0;
   const int64_t budget = in.ConsumeIntegralInRange<int64_t>(0, 4096);
@@ -133,8 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr size_t kChoices = sizeof(kLines) / sizeof(kLines[0]);
   for (size_t i = 0; i < count1 + count2 && in.remaining_bytes() > 0; ++i) {
     const std::string line = kLines[in.ConsumeIntegralInRange<size_t>(0, kChoices - 1)];
-    uint8_t* text =
-        NewText(reinterpret_cast<const uint8_t*>(line.data()), static_cast<uint8_t>(line.size()));
+    uint8_t* text = TestText(line);
     (i < count1 ? texts1 : texts2).push_back(text);
   }
 
@@ -145,21 +147,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TRecordList& b = secondFirst ? list1 : list2;
 
   if (budgeted) HeapSetBudget(budget);
-  TResult result = CompareFiles(a, b);
-  if (result != Ok && result != NoMem) Fail("result", 0);
-  if (result == NoMem && !budgeted) Fail("out of memory without a budget", 0);
-  if (result == Ok) {
+  TCompareResult result = CompareFiles(a, b, options);
+  if (result == TCompareResult::NoMem && !budgeted) Fail("out of memory without a budget", 0);
+  if (result != TCompareResult::NoMem) {
     const std::vector<TRow> rows = Rows(list1, list2);
-    // FilesIdentical reads the walked list's marks; a row is equal in both
+    // The verdict reads the walked list's marks; a row is equal in both
     // lists or in neither, so either order is checked against the first's.
-    CheckRows(rows, texts1, texts2);
+    CheckRows(rows, texts1, texts2, options, result);
 
     PrepareForCompare(list1);
     PrepareForCompare(list2);
     CheckPrepared(list1, texts1);
     CheckPrepared(list2, texts2);
-    result = CompareFiles(a, b);
-    if (result == Ok && !SameRows(rows, Rows(list1, list2))) Fail("a second compare differs", 0);
+    result = CompareFiles(a, b, options);
+    if (result != TCompareResult::NoMem && !SameRows(rows, Rows(list1, list2))) {
+      Fail("a second compare differs", 0);
+    }
   }
   HeapSetBudget(-1);
 

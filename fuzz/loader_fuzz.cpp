@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "console/memory_console.h"
-#include "driver/heap.h"
-#include "driver/lines.h"
-#include "driver/longlines.h"
-#include "driver/model_lines.h"
+#include "driver/progress.h"
 #include "fuzz/fake_files.h"
+#include "linestore/heap.h"
+#include "linestore/lines.h"
+#include "linestore/longlines.h"
+#include "linestore/model_lines.h"
 
 namespace {
 
@@ -61,15 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TRecordList list;
   Init(list, sizeof(TLineEntry));
-  const TResult result = LoadFile(progress, list, "f");
+  TProgressLine shown;
+  const TResult result = LoadFile(list, "f", progress ? &shown : nullptr);
 
   const std::vector<std::string> reference = ModelLines(file.Bytes);
   // The loader reads until a read returns nothing, so a read at the very
   // end is made too and fails when the error sits there.
   const bool complete = file.FailAt > file.Bytes.size();
-  if (result == LdErr && complete) Fail("a read error that never happened", 0);
-  if (result == Ok && !complete) Fail("a read error went unnoticed", 0);
-  if (result == Ok && static_cast<size_t>(list.Count) != reference.size()) {
+  if (result == TResult::LdErr && complete) Fail("a read error that never happened", 0);
+  if (result == TResult::Ok && !complete) Fail("a read error went unnoticed", 0);
+  if (result == TResult::Ok && static_cast<size_t>(list.Count) != reference.size()) {
     Fail("line count", static_cast<size_t>(list.Count));
   }
   if (static_cast<size_t>(list.Count) > reference.size()) Fail("more lines than the file has", 0);
@@ -90,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (progress) {
     const std::string& out = MemRawOutput();
     const std::string start = "\"f\"  loading  ";
-    const std::string end = result == LdErr ? "\b Error(5)\n" : "\bOk\n";
+    const std::string end = result == TResult::LdErr ? "\b Error(5)\n" : "\bOk\n";
     if (out.compare(0, start.size(), start) != 0) Fail("progress line start", 0);
     if (out.size() < start.size() + end.size() ||
         out.compare(out.size() - end.size(), end.size(), end) != 0) {

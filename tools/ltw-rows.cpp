@@ -21,8 +21,8 @@
 #include "driver/cmdline.h"
 #include "driver/exit_status.h"
 #include "driver/globals.h"
-#include "driver/lines.h"
 #include "driver/options.h"
+#include "linestore/lines.h"
 
 namespace {
 
@@ -57,11 +57,15 @@ void PrintRows() {
   } while (Next(File1Lines) && Next(File2Lines));
 }
 
-int Fail(uint8_t code, const std::string& message) {
+int Fail(TExitStatus code, const std::string& message) {
   std::fprintf(stderr, "ltw-rows: %s\n", message.c_str());
   FreeLines(File1Lines);
   FreeLines(File2Lines);
-  return code;
+  return ExitCode(code);
+}
+
+TExitStatus LoadFailure(TResult result) {
+  return result == TResult::NoMem ? TExitStatus::NoMemory : TExitStatus::BadInput;
 }
 
 int Run(int argc, char** argv) {
@@ -79,23 +83,22 @@ int Run(int argc, char** argv) {
   Init(File2Lines, sizeof(TLineEntry));
   if (ParseCommandLine(static_cast<int>(args.size()), args.data()).Outcome != TCommandLine::Names) {
     std::fprintf(stderr, "usage: ltw-rows [--reverse] [-switches] file1 [file2]\n");
-    return kExitBadInput;
+    return ExitCode(TExitStatus::BadInput);
   }
-  TResult result = LoadFile(false, File1Lines, File1Name);
-  if (result != Ok) {
-    return Fail(result == NoMem ? kExitNoMemory : kExitBadInput, "can't load file 1 " + File1Name);
-  }
-  result = LoadFile(false, File2Lines, File2Name);
-  if (result != Ok) {
-    return Fail(result == NoMem ? kExitNoMemory : kExitBadInput, "can't load file 2 " + File2Name);
-  }
-  result = reversed ? CompareFiles(File2Lines, File1Lines) : CompareFiles(File1Lines, File2Lines);
-  if (result != Ok) return Fail(kExitNoMemory, "out of memory");
+  TResult result = LoadFile(File1Lines, File1Name);
+  if (result != TResult::Ok) return Fail(LoadFailure(result), "can't load file 1 " + File1Name);
+  result = LoadFile(File2Lines, File2Name);
+  if (result != TResult::Ok) return Fail(LoadFailure(result), "can't load file 2 " + File2Name);
+  const TCompareOptions& options = Options.View.Compare;
+  const TCompareResult compared = reversed ? CompareFiles(File2Lines, File1Lines, options)
+                                           : CompareFiles(File1Lines, File2Lines, options);
+  if (compared == TCompareResult::NoMem) return Fail(TExitStatus::NoMemory, "out of memory");
+  const bool identical = compared == TCompareResult::Identical;
   PrintRows();
-  std::printf("%sidentical\n", FilesIdentical ? "" : "not ");
+  std::printf("%sidentical\n", identical ? "" : "not ");
   FreeLines(File1Lines);
   FreeLines(File2Lines);
-  return FilesIdentical ? kExitIdentical : kExitDiffer;
+  return ExitCode(identical ? TExitStatus::Identical : TExitStatus::Differ);
 }
 
 }  // namespace
@@ -105,6 +108,6 @@ int main(int argc, char** argv) {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "ltw-rows: out of memory\n");
-    return kExitNoMemory;
+    return ExitCode(TExitStatus::NoMemory);
   }
 }

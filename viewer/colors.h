@@ -19,12 +19,8 @@ enum TColorRole : uint8_t {
 
 constexpr int kColorRoles = 10;
 
-// One text attribute per role; holds the defaults from the start and is
-// never changed while the program runs.
-extern std::array<uint8_t, kColorRoles> ColorTable;
-
-// The defaults, in role order.
-constexpr std::array<uint8_t, kColorRoles> kDefaultColors = {
+// One text attribute per role, in role order.
+constexpr std::array<uint8_t, kColorRoles> ColorTable = {
     0x07,  // clHelp: light grey on black
     0x08,  // clHelpUnavailable: dark grey on black
     0x07,  // clFrame

@@ -4,13 +4,10 @@
 #include <array>
 
 #include "console/console.h"
-#include "driver/banner.h"
-#include "driver/globals.h"
-#include "driver/options.h"
 #include "platform/files.h"
 #include "viewer/clip.h"
 #include "viewer/colors.h"
-#include "viewer/panes.h"
+#include "viewer/layout.h"
 
 namespace {
 
@@ -20,8 +17,8 @@ constexpr size_t kMaxNamePart = 64;
 // A directory part this short (the marker and its separator) goes whole.
 constexpr size_t kShortDirectory = 5;
 
-constexpr TKeyCode kKeyEsc = 0x011B;
-constexpr TKeyCode kKeyF1 = 0x3B00;
+constexpr uint8_t kRulerTick = 0xC2;  // ┬
+constexpr uint8_t kRulerFive = 0xB3;  // │
 
 std::string Blanks(int32_t count) {
   return std::string(static_cast<size_t>(std::max(count, 0)), ' ');
@@ -83,80 +80,112 @@ void PutHelpLine(const THelpLine& line, int row) {
 }
 
 // Clears the screen and writes the banner line from column 1 of row 2.
-void StartHelpPage() {
+void StartHelpPage(const TViewer& viewer) {
   ClearTextWindow();
-  ClipPutString(BannerText(), 2, 1, RoleColor(clHelp));
+  ClipPutString(viewer.Banner, 2, 1, RoleColor(clHelp));
 }
 
-void DrawPage1(int32_t rows) {
-  StartHelpPage();
+void DrawPage1(const TViewer& viewer, int32_t rows) {
+  StartHelpPage(viewer);
   int row = 4;
   for (const THelpLine& line : kPage1Top) PutHelpLine(line, row++);
   for (const THelpLine& line : kPage1Middle) PutHelpLine(line, row++);
-  if (Options.SeveralCodePages) PutHelpLine(kCodePageLine, row++);
+  if (viewer.SeveralCodePages) PutHelpLine(kCodePageLine, row++);
   for (const THelpLine& line : kPage1Bottom) PutHelpLine(line, row++);
   ClipPutString(kPage1Footer, rows - 1, 1, RoleColor(clHelp));
 }
 
-void DrawPage2(int32_t rows) {
-  StartHelpPage();
+void DrawPage2(const TViewer& viewer, int32_t rows) {
+  StartHelpPage(viewer);
   int row = 4;
   for (const THelpLine& line : kPage2) PutHelpLine(line, row++);
   ClipPutString(kPage2Footer, rows - 1, 1, RoleColor(clHelp));
 }
 
 // Waits for one of the two keys (F1 only when wanted); a resize takes the new
-// size and redraws the page through draw.
-template <typename Draw>
-TKeyCode WaitHelpKey(bool acceptF1, int32_t& rows, Draw draw) {
+// size and redraws the page.
+TKeyCode WaitHelpKey(TViewer& viewer, bool acceptF1, int page) {
   for (;;) {
     const TKeyCode key = ReadKeyCode();
     if (key == kKeyEsc || (acceptF1 && key == kKeyF1)) return key;
     if (key == kKeyResize) {
-      TakeScreenSize();
-      rows = ViewState.ScreenRows;
-      draw(rows);
+      TakeScreenSize(viewer.State, viewer.Options, ConsoleWidth, ConsoleHeight);
+      DrawHelpPage(viewer, page, viewer.State.ScreenRows);
     }
   }
 }
 
 }  // namespace
 
-void DrawFrame(bool titlesOnly) {
+void DrawFrame(TViewer& viewer, bool titlesOnly) {
   SetBoxChars(0xB3, 0xC4, 0xD9, 0xBF, 0xC0, 0xDA);
   if (!titlesOnly) ClearTextWindow();
 
-  const int32_t cols = ViewState.ScreenCols;
-  const int32_t rows = ViewState.ScreenRows;
+  TViewState& view = viewer.State;
+  const int32_t cols = view.ScreenCols;
+  const int32_t rows = view.ScreenRows;
   const uint8_t attr = RoleColor(clFrame);
   ClipDrawBox(1, 1, cols, 3, attr);
-  if (Options.Horizontal) {
+  view.PaneRows = PaneRowsFor(rows, viewer.Options.Horizontal != 0);
+  if (viewer.Options.Horizontal) {
     ClipPutString(kHelpHint, 1, cols - 10, attr);
-    ViewState.PaneRows = (rows - 4) / 2;
-    const int32_t split = ViewState.SplitRow;
+    const int32_t split = view.SplitRow;
     ClipPutRepeated(cols, kThinLine, split, 1, attr);
     std::string title(1, ' ');
-    title += ShortenPath(File2Name, cols - 4);
+    title += ShortenPath(viewer.File2Name, cols - 4);
     title += ' ';
     ClipPutString(title, split, 2, attr);
     if (rows % 2 != 0) ClipPutString(Blanks(cols), rows, 1, attr);
     if (!titlesOnly) {
       ClipPutString(Blanks(cols - 2), 2, 2, attr);
-      ClipPutString(ShortenPath(File1Name, cols - 4), 2, 3, attr);
-      for (int32_t i = 1; i <= ViewState.PaneRows; ++i) {
+      ClipPutString(ShortenPath(viewer.File1Name, cols - 4), 2, 3, attr);
+      for (int32_t i = 1; i <= view.PaneRows; ++i) {
         ClipPutString(Blanks(cols), 3 + i, 1, attr);
         ClipPutString(Blanks(cols), split + i, 1, attr);
       }
     }
   } else {
-    ViewState.PaneRows = rows - 3;
+    const int32_t half = view.HalfCols;
     ClipPutString(kHelpHint, 1, cols - 10, attr);
     ClipPutString(Blanks(cols - 2), 2, 2, attr);
-    ClipPutString(ShortenPath(File1Name, HalfCols - 3), 2, 3, attr);
-    ClipPutString(ShortenPath(File2Name, HalfCols - 3), 2, HalfCols + 2, attr);
+    ClipPutString(ShortenPath(viewer.File1Name, half - 3), 2, 3, attr);
+    ClipPutString(ShortenPath(viewer.File2Name, half - 3), 2, half + 2, attr);
     if (!titlesOnly) {
-      for (int32_t i = 1; i <= ViewState.PaneRows; ++i) ClipPutString(Blanks(cols), 3 + i, 1, attr);
+      for (int32_t i = 1; i <= view.PaneRows; ++i) ClipPutString(Blanks(cols), 3 + i, 1, attr);
     }
+  }
+}
+
+void BuildRuler(TViewState& view) {
+  auto& ruler = view.Ruler;
+  ruler.fill(kRulerTick);
+  for (int pos = 5; pos <= 245; pos += 10) ruler[pos - 1] = kRulerFive;
+  for (int k = 10; k <= 250; k += 10) {
+    const std::string digits = std::to_string(k);
+    const int start = k - static_cast<int>(digits.size()) + 1;
+    for (size_t d = 0; d < digits.size(); ++d)
+      ruler[start - 1 + d] = static_cast<uint8_t>(digits[d]);
+  }
+}
+
+void DrawRulers(TViewer& viewer) {
+  const TViewState& view = viewer.State;
+  const TViewOptions& options = viewer.Options;
+  const int offset = options.LineNumbers ? 6 : 1;
+  const int32_t limit = options.Horizontal ? view.ScreenCols - offset + 1 : view.HalfCols - offset;
+  const int32_t from = std::clamp<int32_t>(view.FirstColumn, 1, kRulerLength + 1);
+  const int32_t length = std::clamp<int32_t>(limit, 0, kRulerLength - from + 1);
+  const std::string_view slice(reinterpret_cast<const char*>(view.Ruler.data()) + from - 1,
+                               static_cast<size_t>(length));
+
+  DrawFrame(viewer, true);
+  const uint8_t attr = RoleColor(clRuler);
+  if (options.Horizontal) {
+    ClipPutString(slice, 3, offset, attr);
+    if (view.ScreenRows % 2 != 0) ClipPutString(slice, view.ScreenRows, offset, attr);
+  } else {
+    ClipPutString(slice, 3, offset, attr);
+    ClipPutString(slice, 3, view.HalfCols + offset + 1, attr);
   }
 }
 
@@ -209,19 +238,19 @@ std::string ShortenPathFor(std::string_view path, int32_t maxLength, char separa
   }
 }
 
-void DrawHelpPage(int page, int32_t rows) {
+void DrawHelpPage(const TViewer& viewer, int page, int32_t rows) {
   if (page == 1) {
-    DrawPage1(rows);
+    DrawPage1(viewer, rows);
   } else {
-    DrawPage2(rows);
+    DrawPage2(viewer, rows);
   }
 }
 
-void ShowHelp(int32_t rows) {
-  DrawPage1(rows);
-  if (WaitHelpKey(true, rows, DrawPage1) == kKeyF1) {
-    DrawPage2(rows);
-    WaitHelpKey(false, rows, DrawPage2);
+void ShowHelp(TViewer& viewer) {
+  DrawPage1(viewer, viewer.State.ScreenRows);
+  if (WaitHelpKey(viewer, true, 1) == kKeyF1) {
+    DrawPage2(viewer, viewer.State.ScreenRows);
+    WaitHelpKey(viewer, false, 2);
   }
   ClearTextWindow();
 }

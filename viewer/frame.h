@@ -1,16 +1,26 @@
 // The fixed parts of the viewer's screen: the header box with the help hint
 // and the file names, the separator of the horizontal split, the blank pane
-// background; file names shortened to fit; the two help pages.
+// background, the rulers; file names shortened to fit; the two help pages.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "viewer/session.h"
+
 // Draws the frame. In full (titlesOnly false) the screen is cleared and the
 // pane rows blanked first; with titles only the pane rows stay as they are
 // (and in the horizontal split the first file's title too). Sets PaneRows.
-void DrawFrame(bool titlesOnly);
+void DrawFrame(TViewer& viewer, bool titlesOnly);
+
+// Fills the ruler: "┬" everywhere, "│" at 5, 15, ..., 245, and each multiple
+// of ten from 10 to 250 with its last digit at its own position.
+void BuildRuler(TViewState& view);
+
+// Draws the titles (DrawFrame, titles only), then the rulers above the text
+// areas of both panes.
+void DrawRulers(TViewer& viewer);
 
 // The path unchanged when it has at most maxLength characters; otherwise a
 // shortened form of at most maxLength: leading directories give way to the
@@ -24,8 +34,8 @@ std::string ShortenPathFor(std::string_view path, int32_t maxLength, char separa
                            bool colonSeparates);
 
 // Draws help page 1 or 2 on a cleared screen of that height.
-void DrawHelpPage(int page, int32_t rows);
+void DrawHelpPage(const TViewer& viewer, int page, int32_t rows);
 
 // Shows help page 1, F1 leads to page 2, ESC leaves; the screen is cleared
-// on return. rows is the screen height; a resize redraws the page shown.
-void ShowHelp(int32_t rows);
+// on return. A resize takes the new size and redraws the page shown.
+void ShowHelp(TViewer& viewer);

@@ -5,16 +5,18 @@
 
 #include <cstdint>
 
+#include "viewer/session.h"
+
 // Moves down by up to n rows; stops once the last entry is on the bottom row.
-bool ScrollDown(int32_t n);
+bool ScrollDown(TViewer& viewer, int32_t n);
 
 // Moves up by up to n rows; stops at the first row.
-bool ScrollUp(int32_t n);
+bool ScrollUp(TViewer& viewer, int32_t n);
 
 // Brings the first row of the next unmatched block to the top (or as far
 // down as the view goes).
-bool NextDifference();
+bool NextDifference(TViewer& viewer);
 
 // Brings the first row of the previous unmatched block to the top (or the
 // first row when there is none above).
-bool PrevDifference();
+bool PrevDifference(TViewer& viewer);

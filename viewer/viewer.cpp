@@ -1,13 +1,15 @@
 #include "viewer/viewer.h"
 
 #include "viewer/loop.h"
+#include "viewer/session.h"
 
-uint8_t ViewFiles() {
-  if (!StartView()) return kViewNotShown;
+TViewEnd ViewFiles(const TViewInput& input, const TViewOptions& options) {
+  TViewer viewer(input, options);
+  if (!StartView(viewer)) return TViewEnd::NotShown;
   do {
     DropTypeAhead();
-    DrawDue();
-    ActOnKey(ReadKeyCode());
-  } while (!LoopEnds());
-  return EndView();
+    DrawDue(viewer);
+    ActOnKey(viewer, ReadKeyCode());
+  } while (!LoopEnds(viewer));
+  return EndView(viewer);
 }

@@ -2,12 +2,29 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
-// What ViewFiles returns when the full screen could not be started: no
-// viewer was shown.
-inline constexpr uint8_t kViewNotShown = 255;
+#include "linestore/records.h"
+#include "viewer/options.h"
 
-// Runs the viewer on File1Lines and File2Lines (already compared) and returns
-// the exit code: 0 (ENTER), 1 (ESC) or 3 (memory ran out in a re-comparison),
-// or kViewNotShown.
-uint8_t ViewFiles();
+// What the viewer shows: two compared line lists and their names.
+struct TViewInput {
+  TRecordList& File1Lines;
+  TRecordList& File2Lines;
+  std::string_view File1Name;
+  std::string_view File2Name;
+  std::string_view Banner;        // the program's banner line, on the help pages
+  bool SeveralCodePages = false;  // the help tells of the code-page key
+  bool Identical = false;         // the comparison found no difference
+};
+
+// How the viewer ended.
+enum class TViewEnd : uint8_t {
+  Enter = 0,     // left with ENTER or keypad ENTER
+  Esc = 1,       // left with ESC
+  NoMem = 2,     // memory ran out in a re-comparison
+  NotShown = 3,  // the full screen could not be started: nothing was shown
+};
+
+// Runs the viewer on the lists (already compared) until it ends.
+TViewEnd ViewFiles(const TViewInput& input, const TViewOptions& options);

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/heap.h"
-#include "driver/options.h"
+#include "linestore/heap.h"
 #include "temp_dir.h"
 
 namespace {
@@ -55,16 +54,12 @@ bool DefaultTablesActive() {
 class CodePagesTest : public ::testing::Test {
  protected:
   TTempDir Dir;
-  void SetUp() override {
-    ResetOptions();
-    HeapSetBudget(-1);
-  }
+  void SetUp() override { HeapSetBudget(-1); }
   void TearDown() override {
     HeapSetBudget(-1);
     DoneCodePages();
     InitCodePages(std::string());  // back to the built-in tables
     DoneCodePages();
-    ResetOptions();
   }
   bool Init() { return InitCodePages(Dir.Path.string()); }
 };
@@ -73,7 +68,7 @@ TEST_F(CodePagesTest, NoFilesKeepsTheBuiltInTables) {
   Dir.Write("notes.txt", PageFile(0x41, 0x42));
   ASSERT_TRUE(Init());
   EXPECT_TRUE(DefaultTablesActive());
-  EXPECT_EQ(Options.SeveralCodePages, 0);
+  EXPECT_FALSE(SeveralCodePages());
   ASSERT_EQ(Pages().size(), 1u);
   EXPECT_EQ(Pages()[0].Name, "Default");
 }
@@ -84,7 +79,7 @@ TEST_F(CodePagesTest, HiddenFileReplacesTheDefaultTables) {
   EXPECT_EQ(DisplayTable[0x41], 0x42);
   EXPECT_EQ(DisplayTable[0x43], 0x43);
   EXPECT_EQ(FoldTable[0], 9);
-  EXPECT_EQ(Options.SeveralCodePages, 0);
+  EXPECT_FALSE(SeveralCodePages());
   ASSERT_EQ(Pages().size(), 1u);
   EXPECT_EQ(Pages()[0].Name, "Default");
   EXPECT_EQ(Pages()[0].Display41, 0x42);
@@ -96,7 +91,7 @@ TEST_F(CodePagesTest, VisibleFileAddsACodePage) {
   Dir.Write("LTW-KOI8.CP", PageFile(0x41, 0x42));
   ASSERT_TRUE(Init());
   EXPECT_TRUE(DefaultTablesActive());
-  EXPECT_EQ(Options.SeveralCodePages, 1);
+  EXPECT_TRUE(SeveralCodePages());
   std::vector<TPage> pages = Pages();
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].Name, "Default");
@@ -112,7 +107,7 @@ TEST_F(CodePagesTest, OnlyFilesOfExactly512BytesCount) {
   ASSERT_TRUE(Init());
   EXPECT_TRUE(DefaultTablesActive());
   EXPECT_EQ(Pages().size(), 1u);
-  EXPECT_EQ(Options.SeveralCodePages, 0);
+  EXPECT_FALSE(SeveralCodePages());
 }
 
 TEST_F(CodePagesTest, NamesFollowThePattern) {
@@ -140,7 +135,7 @@ TEST_F(CodePagesTest, SecondHiddenFileIsAnOrdinaryEntry) {
   std::vector<TPage> pages = Pages();
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].Name, "Default");
-  EXPECT_EQ(Options.SeveralCodePages, 1);
+  EXPECT_TRUE(SeveralCodePages());
   // Whichever the listing gives first becomes the default tables.
   if (pages[0].Display41 == 0x42) {
     EXPECT_EQ(pages[1].Name, "437");
@@ -189,7 +184,7 @@ TEST_F(CodePagesTest, OutOfMemoryForAFileEntry) {
   EXPECT_FALSE(Init());
   HeapSetBudget(-1);
   EXPECT_EQ(CodePageList.Count, 0);
-  EXPECT_EQ(Options.SeveralCodePages, 0);
+  EXPECT_FALSE(SeveralCodePages());
 }
 
 TEST_F(CodePagesTest, OutOfMemoryDoesNotStopAHiddenReplacement) {

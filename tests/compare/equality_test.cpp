@@ -8,9 +8,8 @@
 #include <string>
 
 #include "compare/codepages.h"
-#include "driver/heap.h"
-#include "driver/lines.h"
-#include "driver/options.h"
+#include "linestore/heap.h"
+#include "linestore/lines.h"
 #include "temp_dir.h"
 
 namespace {
@@ -32,7 +31,7 @@ struct TLinePair {
     }
     TTempDir dir;
     std::string name = dir.Write("pair.txt", x + "\n" + y + "\n");
-    EXPECT_EQ(LoadFile(false, List, name), Ok);
+    EXPECT_EQ(LoadFile(List, name), TResult::Ok);
     EXPECT_EQ(List.Count, 2);
     Loaded = true;
     First(List);
@@ -51,14 +50,16 @@ struct TLinePair {
   }
 };
 
+// The options of a test's comparisons; each test starts from the defaults.
+TCompareOptions Options;
+
 class EqualityTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetOptions();
+    Options = TCompareOptions{};
     for (int b = 0; b < 256; b++) DisplayTable[b] = static_cast<uint8_t>(b);
   }
   void TearDown() override {
-    ResetOptions();
     for (int b = 0; b < 256; b++) DisplayTable[b] = static_cast<uint8_t>(b);
   }
 };
@@ -67,7 +68,7 @@ bool Differ(const std::string& x, const std::string& y, bool compress, bool mask
   Options.CompressWhite = compress;
   Options.Mask = mask;
   TLinePair pair(x, y);
-  return LinesDiffer(pair.X, pair.Y);
+  return LinesDiffer(pair.X, pair.Y, Options);
 }
 
 std::string Repeat(char c, size_t n) { return std::string(n, c); }
@@ -196,7 +197,7 @@ TEST_F(EqualityTest, CompressBlanks) {
 
 std::string Display(const std::string& text) {
   TLinePair pair(text, "");
-  return DisplayForm(pair.X);
+  return DisplayForm(pair.X, Options);
 }
 
 TEST_F(EqualityTest, DisplayFormUnchangedWithDefaults) {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/heap.h"
-#include "driver/lines.h"
-#include "driver/options.h"
+#include "linestore/heap.h"
+#include "linestore/lines.h"
+#include "linestore/test_lines.h"
 
 namespace {
 
@@ -23,30 +23,14 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-void ReleaseLines(TRecordList& list) {
-  if (First(list)) {
-    do {
-      FreeText(CurrentLine(list).Text);
-    } while (Next(list));
-  }
-  Clear(list);
-}
-
 // A line list holding one line per word.
 struct TTestLines {
   TRecordList List;
   explicit TTestLines(const std::vector<std::string>& lines) {
-    Init(List, sizeof(TLineEntry));
-    for (const std::string& line : lines) {
-      uint8_t* text =
-          NewText(reinterpret_cast<const uint8_t*>(line.data()), static_cast<uint8_t>(line.size()));
-      EXPECT_NE(text, nullptr);
-      TLineEntry entry{lmSame, text};
-      EXPECT_TRUE(Append(List, &entry));
-    }
+    EXPECT_TRUE(FillTestLines(List, lines));
   }
   explicit TTestLines(const std::string& words) : TTestLines(Words(words)) {}
-  ~TTestLines() { ReleaseLines(List); }
+  ~TTestLines() { FreeLines(List); }
 };
 
 std::string Side(const TLineEntry& entry) {
@@ -95,27 +79,33 @@ std::vector<std::string> Lines(TRecordList& list) {
   return lines;
 }
 
-// Compares the two files in the given order and gives the rows, first file first.
+// The options the comparisons of a test use; each test starts from the defaults.
+TCompareOptions Options;
+
+// Compares the two files in the given order.
+TCompareResult Compare(TTestLines& first, TTestLines& second, bool reversed) {
+  return reversed ? CompareFiles(second.List, first.List, Options)
+                  : CompareFiles(first.List, second.List, Options);
+}
+
+// Compares the two files in the given order and gives the rows, first file
+// first; the verdict must agree with the rows.
 std::string CompareRows(TTestLines& first, TTestLines& second, bool reversed) {
-  TResult result =
-      reversed ? CompareFiles(second.List, first.List) : CompareFiles(first.List, second.List);
-  EXPECT_EQ(result, Ok);
+  const TCompareResult result = Compare(first, second, reversed);
+  EXPECT_NE(result, TCompareResult::NoMem);
   std::string rows = Rows(first.List, second.List);
   bool allSame = rows.find('*') == std::string::npos && rows.find('-') == std::string::npos;
-  EXPECT_EQ(FilesIdentical, allSame ? 1 : 0);
+  EXPECT_EQ(result, allSame ? TCompareResult::Identical : TCompareResult::Differ);
   return rows;
 }
 
 class SyncTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetOptions();
+    Options = TCompareOptions{};
     HeapSetBudget(-1);
   }
-  void TearDown() override {
-    HeapSetBudget(-1);
-    ResetOptions();
-  }
+  void TearDown() override { HeapSetBudget(-1); }
 };
 
 struct TRowCase {
@@ -260,7 +250,7 @@ TEST_F(SyncTest, RandomListsKeepTheRowRules) {
     EXPECT_EQ(Lines(first.List), x);
     EXPECT_EQ(Lines(second.List), y);
     if (x == y) {
-      EXPECT_EQ(FilesIdentical, 1) << rows;
+      EXPECT_EQ(rows.find_first_of("*-"), std::string::npos) << rows;
     }
     PrepareForCompare(first.List);
     PrepareForCompare(second.List);
@@ -290,10 +280,9 @@ TEST_F(SyncTest, OutOfMemoryWhileInsertingFillers) {
     TTestLines first(c.First);
     TTestLines second(c.Second);
     HeapSetBudget(0);
-    TResult result =
-        c.Reversed ? CompareFiles(second.List, first.List) : CompareFiles(first.List, second.List);
+    const TCompareResult result = Compare(first, second, c.Reversed);
     HeapSetBudget(-1);
-    EXPECT_EQ(result, NoMem);
+    EXPECT_EQ(result, TCompareResult::NoMem);
   }
 }
 
@@ -302,9 +291,9 @@ TEST_F(SyncTest, OutOfMemoryAfterSomeFillers) {
   TTestLines second("a b c d e f g h");
   // Room for a few filler nodes, not for five.
   HeapSetBudget(100);
-  TResult result = CompareFiles(first.List, second.List);
+  const TCompareResult result = Compare(first, second, false);
   HeapSetBudget(-1);
-  EXPECT_EQ(result, NoMem);
+  EXPECT_EQ(result, TCompareResult::NoMem);
   EXPECT_GT(first.List.Count, 3);
   EXPECT_LT(first.List.Count, 8);
 }
@@ -313,10 +302,9 @@ TEST_F(SyncTest, IdenticalFilesNeedNoMemory) {
   TTestLines first("a b c d e");
   TTestLines second("a b c d e");
   HeapSetBudget(0);
-  TResult result = CompareFiles(first.List, second.List);
+  const TCompareResult result = Compare(first, second, false);
   HeapSetBudget(-1);
-  EXPECT_EQ(result, Ok);
-  EXPECT_EQ(FilesIdentical, 1);
+  EXPECT_EQ(result, TCompareResult::Identical);
 }
 
 }  // namespace

@@ -13,11 +13,11 @@
 #include "console/memory_console.h"
 #include "driver/batch.h"
 #include "driver/globals.h"
-#include "driver/heap.h"
-#include "driver/longlines.h"
 #include "driver/options.h"
 #include "driver/run_helpers.h"
 #include "fuzz/fake_files.h"
+#include "linestore/heap.h"
+#include "linestore/longlines.h"
 
 namespace {
 
@@ -32,7 +32,6 @@ class BatchFakeTest : public ::testing::Test {
     ResetFakeFiles();
     DoneCodePages();
     ResetOptions();
-    StreamBatch = 1;
   }
 };
 

@@ -29,17 +29,17 @@ TParsedCommandLine ParseLine(const std::vector<std::string>& arguments) {
 
 // Every field of Options as in expected.
 void ExpectOptions(const TOptions& expected) {
-  EXPECT_EQ(Options.MatchCount, expected.MatchCount);
+  EXPECT_EQ(Options.View.Compare.MatchCount, expected.View.Compare.MatchCount);
   EXPECT_EQ(Options.Batch, expected.Batch);
-  EXPECT_EQ(Options.Highlight, expected.Highlight);
-  EXPECT_EQ(Options.Horizontal, expected.Horizontal);
-  EXPECT_EQ(Options.LineNumbers, expected.LineNumbers);
-  EXPECT_EQ(Options.SyncWindow, expected.SyncWindow);
-  EXPECT_EQ(Options.CompressWhite, expected.CompressWhite);
+  EXPECT_EQ(Options.View.Highlight, expected.View.Highlight);
+  EXPECT_EQ(Options.View.Horizontal, expected.View.Horizontal);
+  EXPECT_EQ(Options.View.LineNumbers, expected.View.LineNumbers);
+  EXPECT_EQ(Options.View.Compare.SyncWindow, expected.View.Compare.SyncWindow);
+  EXPECT_EQ(Options.View.Compare.CompressWhite, expected.View.Compare.CompressWhite);
   EXPECT_EQ(Options.Quiet, expected.Quiet);
   EXPECT_EQ(Options.Pause, expected.Pause);
-  EXPECT_EQ(Options.Rulers, expected.Rulers);
-  EXPECT_EQ(Options.Mask, expected.Mask);
+  EXPECT_EQ(Options.View.Rulers, expected.View.Rulers);
+  EXPECT_EQ(Options.View.Compare.Mask, expected.View.Compare.Mask);
 }
 
 // True when the arguments name two files to compare.
@@ -340,12 +340,12 @@ TEST_F(CommandLineTest, LongOptions) {
 
 TEST(Options, DefaultsBeforeAnyReset) {
   ResetOptions();
-  EXPECT_EQ(Options.MatchCount, 4);
-  EXPECT_EQ(Options.Highlight, 1);
-  EXPECT_EQ(Options.LineNumbers, 1);
-  EXPECT_EQ(Options.SyncWindow, 100);
-  EXPECT_EQ(Options.Batch + Options.Horizontal + Options.CompressWhite + Options.Quiet +
-                Options.Pause + Options.Rulers + Options.Mask + Options.SeveralCodePages,
+  EXPECT_EQ(Options.View.Compare.MatchCount, 4);
+  EXPECT_EQ(Options.View.Highlight, 1);
+  EXPECT_EQ(Options.View.LineNumbers, 1);
+  EXPECT_EQ(Options.View.Compare.SyncWindow, 100);
+  EXPECT_EQ(Options.Batch + Options.View.Horizontal + Options.View.Compare.CompressWhite +
+                Options.Quiet + Options.Pause + Options.View.Rulers + Options.View.Compare.Mask,
             0);
 }
 
@@ -389,7 +389,7 @@ TEST(Usage, FixturesHoldBothPages) {
 // cursor cannot go back over it there, and nobody could answer it.
 TEST(Usage, BytesIntoAPipe) {
   MemReset(80, 25, 0x07, false);
-  MemPushKey(0x1C0D);
+  MemPushKey(kKeyEnter);
   ShowUsage();
   EXPECT_EQ(MemKeysLeft(), 1u);  // no key is waited for
   // Built piece by piece: GCC 12 at -O3 warns (-Wrestrict) on "\n" + text.
@@ -407,7 +407,7 @@ TEST(Usage, BytesIntoAPipe) {
 TEST(Usage, SecondPageOverwritesThePrompt) {
   MemReset(80, 50, 0x07, true);
   WriteText("old text");
-  MemPushKeys({0x1C0D, 0x1F73});
+  MemPushKeys({kKeyEnter, KeyWithChar(kScanS, 's')});
   ShowUsage();
   EXPECT_EQ(MemKeysLeft(), 1u);
   auto row = [](int r) {

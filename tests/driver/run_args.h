@@ -10,7 +10,8 @@
 #include "driver/options.h"
 #include "driver/run.h"
 
-inline TRunEnd RunArguments(const std::vector<std::string>& arguments, bool console = false) {
+inline TRunEnd RunArguments(const std::vector<std::string>& arguments, bool console = false,
+                            const TRunConfig& config = {}) {
   MemReset(80, 25, 0x07, console);
   ResetOptions();
   std::vector<std::string> owned = {"ltw"};
@@ -18,5 +19,5 @@ inline TRunEnd RunArguments(const std::vector<std::string>& arguments, bool cons
   std::vector<char*> argv;
   for (std::string& argument : owned) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  return RunSteps(static_cast<int>(owned.size()), argv.data());
+  return RunSteps(static_cast<int>(owned.size()), argv.data(), config);
 }

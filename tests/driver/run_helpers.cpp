@@ -4,11 +4,10 @@
 
 #include "compare/codepages.h"
 #include "console/memory_console.h"
-#include "driver/batch.h"
 #include "driver/globals.h"
-#include "driver/heap.h"
-#include "driver/longlines.h"
 #include "driver/run_args.h"
+#include "linestore/heap.h"
+#include "linestore/longlines.h"
 
 std::string Progress(const std::string& name, const std::string& end) {
   return "\"" + name + "\"  loading " + end + "\n";
@@ -25,17 +24,17 @@ std::string Numbered(int n, int from) {
 }
 
 TOutcome RunOnce(const std::vector<std::string>& arguments, bool streamed, int64_t budget) {
-  StreamBatch = streamed ? 1 : 0;
   HeapSetBudget(budget);
-  TRunEnd end = RunArguments(arguments);
-  TOutcome outcome{end.Code, end.Closing, MemRawOutput()};
+  TRunConfig config;
+  config.StreamBatch = streamed;
+  TRunEnd end = RunArguments(arguments, false, config);
+  TOutcome outcome{static_cast<uint8_t>(ExitCode(end.Code)), end.Closing, MemRawOutput()};
   DoneCodePages();
   EXPECT_EQ(HeapBudgetLeft(), budget);
   EXPECT_EQ(File1Lines.Count, 0);
   EXPECT_EQ(File2Lines.Count, 0);
   EXPECT_EQ(WholeLinesKept(), 0u);
   HeapSetBudget(-1);
-  StreamBatch = 1;
   return outcome;
 }
 

@@ -14,13 +14,13 @@
 #include "console/memory_console.h"
 #include "driver/banner.h"
 #include "driver/globals.h"
-#include "driver/heap.h"
-#include "driver/lines.h"
-#include "driver/longlines.h"
 #include "driver/options.h"
 #include "driver/run_args.h"
 #include "driver/run_helpers.h"
 #include "driver/scratch_dir.h"
+#include "linestore/heap.h"
+#include "linestore/lines.h"
+#include "linestore/longlines.h"
 
 namespace {
 
@@ -71,13 +71,7 @@ class RunTest : public ::testing::Test {
 };
 
 TEST_F(RunTest, OutputAndExitCodes) {
-  struct TCase {
-    const char* Name;
-    std::vector<std::string> Arguments;
-    uint8_t Code;
-    std::string Output;  // before the closing block
-  };
-  const std::vector<TCase> cases = {
+  const std::vector<TRunCase> cases = {
       {"identical",
        {same1_, same2_},
        0,
@@ -147,10 +141,10 @@ TEST_F(RunTest, OutputAndExitCodes) {
       {"a pattern as first name, batch and quiet", {"-bz", "*.txt"}, 2, ""},
       {"no name part, batch", {"-b", "/x/"}, 2, "\nNo file name in file 1: \"/x/\"\n\n"},
   };
-  for (const TCase& test : cases) {
+  for (const TRunCase& test : cases) {
     SCOPED_TRACE(test.Name);
     TRunEnd end = Run(test.Arguments);
-    EXPECT_EQ(end.Code, test.Code);
+    EXPECT_EQ(ExitCode(end.Code), test.Code);
     EXPECT_TRUE(end.Closing);
     EXPECT_EQ(MemRawOutput(), test.Output);
     DoneCodePages();
@@ -159,19 +153,19 @@ TEST_F(RunTest, OutputAndExitCodes) {
 
 TEST_F(RunTest, NoArgumentsShowTheUsageScreen) {
   TRunEnd end = Run({});
-  EXPECT_EQ(end.Code, 2);
+  EXPECT_EQ(ExitCode(end.Code), 2);
   EXPECT_NE(MemRawOutput().find("command line usage: LTW"), std::string::npos);
   EXPECT_NE(MemRawOutput().find("2: file not found"), std::string::npos);
   // A pattern placed before a switch: the switch is never seen.
   end = Run({"*.txt", "-b"});
-  EXPECT_EQ(end.Code, 2);
+  EXPECT_EQ(ExitCode(end.Code), 2);
   EXPECT_NE(MemRawOutput().find("command line usage: LTW"), std::string::npos);
 }
 
 TEST_F(RunTest, QuietRunStartsAtTheTopLeftCorner) {
   MemReset(80, 25, 0x07, true);
   TRunEnd end = Run({"-z", missing_, same1_}, true);
-  EXPECT_EQ(end.Code, 2);
+  EXPECT_EQ(ExitCode(end.Code), 2);
   EXPECT_EQ(MemRowText(1).substr(0, kWait.size() - 1), kWait.substr(0, kWait.size() - 1));
 }
 
@@ -180,14 +174,14 @@ TEST_F(RunTest, QuietRunStartsAtTheTopLeftCorner) {
 // and leaves the screen to the closing line; batch mode reports instead.
 TEST_F(RunTest, ViewerOpensOnlyOnAConsole) {
   TRunEnd end = Run({same1_, other_}, true);
-  EXPECT_EQ(end.Code, 1);
+  EXPECT_EQ(ExitCode(end.Code), 1);
   EXPECT_FALSE(MemFullScreen());
   std::string screen;
   for (int row = 1; row <= 25; ++row) screen += MemRowText(row);
   EXPECT_EQ(screen.find("identical"), std::string::npos);
 
   end = Run({"-b", same1_, other_}, true);
-  EXPECT_EQ(end.Code, 1);
+  EXPECT_EQ(ExitCode(end.Code), 1);
   screen.clear();
   for (int row = 1; row <= 25; ++row) screen += MemRowText(row);
   EXPECT_NE(screen.find("are not identical"), std::string::npos);
@@ -196,7 +190,7 @@ TEST_F(RunTest, ViewerOpensOnlyOnAConsole) {
 TEST_F(RunTest, NoMemoryForTheCodePages) {
   HeapSetBudget(100);
   TRunEnd end = Run({same1_, other_});
-  EXPECT_EQ(end.Code, 3);
+  EXPECT_EQ(ExitCode(end.Code), 3);
   EXPECT_FALSE(end.Closing);
   EXPECT_EQ(MemRawOutput(), kWait + "Out of memory !\n");
 }
@@ -208,7 +202,7 @@ bool LoadsFit(int64_t budget, const std::string& a, const std::string& b) {
   bool fit = InitCodePages();
   Init(File1Lines, sizeof(TLineEntry));
   Init(File2Lines, sizeof(TLineEntry));
-  fit = fit && LoadFile(false, File1Lines, a) == Ok && LoadFile(false, File2Lines, b) == Ok;
+  fit = fit && LoadFile(File1Lines, a) == TResult::Ok && LoadFile(File2Lines, b) == TResult::Ok;
   FreeLines(File1Lines);
   FreeLines(File2Lines);
   DoneCodePages();
@@ -253,13 +247,13 @@ TEST_F(RunTest, EveryShortageOfMemoryEndsWithCodeThree) {
     while (outcome < outcomes.size() && output != outcomes[outcome]) ++outcome;
     ASSERT_LT(outcome, outcomes.size()) << budget << ": " << MemRawOutput();
     ++seen[outcome];
-    ASSERT_EQ(end.Code, outcome + 1 == outcomes.size() ? 1 : 3) << budget;
+    ASSERT_EQ(ExitCode(end.Code), outcome + 1 == outcomes.size() ? 1 : 3) << budget;
     ASSERT_EQ(end.Closing, outcome != 0) << budget;
-    if (end.Code == 3 && LoadsFit(budget, a, b)) {
+    if (ExitCode(end.Code) == 3 && LoadsFit(budget, a, b)) {
       ++comparisonShortages;
       // Quiet does not hide a comparison that ran out.
       HeapSetBudget(budget);
-      EXPECT_EQ(Run({"-z", a, b}).Code, 3);
+      EXPECT_EQ(ExitCode(Run({"-z", a, b}).Code), 3);
       EXPECT_EQ(MemRawOutput(), kWait + Progress(a) + Progress(b) + oom);
       DoneCodePages();
     }
@@ -274,7 +268,7 @@ TEST_F(RunTest, QuietHidesLoadShortagesOnly) {
   HeapSetBudget(32768 + 2000);
   std::string big = dir_.Write("big.txt", std::string(5000, 'x') + "\n");
   TRunEnd end = Run({"-z", big, same1_});
-  EXPECT_EQ(end.Code, 3);
+  EXPECT_EQ(ExitCode(end.Code), 3);
   EXPECT_EQ(MemRawOutput(), kWait + Progress(big));
 }
 
@@ -288,7 +282,7 @@ TEST(OutOfMemoryDeathTest, FailedLibraryAllocationEndsWithCodeThree) {
       {
         MemReset(80, 25, 0x07, false);
         Init(File1Lines, sizeof(TLineEntry));
-        LoadFile(false, File1Lines, name);
+        LoadFile(File1Lines, name);
         std::atexit([] {
           std::string report = MemRawOutput();
           report += File1Lines.Count == 0 ? "released" : "kept";
@@ -297,7 +291,7 @@ TEST(OutOfMemoryDeathTest, FailedLibraryAllocationEndsWithCodeThree) {
         try {
           throw std::bad_alloc();
         } catch (const std::bad_alloc&) {
-          FinishOutOfMemory();
+          std::exit(ExitCode(FinishOutOfMemory()));
         }
       },
       ::testing::ExitedWithCode(3),
@@ -321,13 +315,13 @@ TEST(ClosingLine, TwentyNineCharactersCentred) {
 // writes all went through keeps its own.
 TEST(ExitCode, FailedWriteToStandardOutputIsExitCode2) {
   MemReset(80, 25, 0x07, false);
-  EXPECT_EQ(CheckedExitCode(1), 1);
-  EXPECT_EQ(CheckedExitCode(0), 0);
+  EXPECT_EQ(CheckedExitCode(TExitStatus::Differ), TExitStatus::Differ);
+  EXPECT_EQ(CheckedExitCode(TExitStatus::Identical), TExitStatus::Identical);
   MemFailOutput(28);
   WriteText("verdict");
   EXPECT_EQ(OutputWriteError(), 28u);
-  EXPECT_EQ(CheckedExitCode(1), 2);
-  EXPECT_EQ(CheckedExitCode(0), 2);
+  EXPECT_EQ(CheckedExitCode(TExitStatus::Differ), TExitStatus::BadInput);
+  EXPECT_EQ(CheckedExitCode(TExitStatus::Identical), TExitStatus::BadInput);
   MemReset(80, 25, 0x07, false);
   EXPECT_EQ(OutputWriteError(), 0u);
 }

@@ -9,10 +9,10 @@
 
 #include "compare/codepages.h"
 #include "console/memory_console.h"
-#include "driver/heap.h"
 #include "driver/options.h"
 #include "driver/run.h"
 #include "driver/scratch_dir.h"
+#include "linestore/heap.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ class NamesTest : public ::testing::Test {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    return RunSteps(static_cast<int>(arguments.size()), argv.data()).Code;
+    return static_cast<uint8_t>(
+        ExitCode(RunSteps(static_cast<int>(arguments.size()), argv.data()).Code));
   }
 
   static std::string Row(int row) {

@@ -138,7 +138,7 @@ TEST_F(GoldenTest, HelpPage1WithoutCodePageLine) {
 }
 
 TEST_F(GoldenTest, HelpPage1WithCodePageLine) {
-  Options.SeveralCodePages = 1;
+  Viewer.SeveralCodePages = 1;
   DrawHelpPage(1, 25);
   EXPECT_EQ(CompareWithFixture("help_page1_codepages", "help page 1, several code pages"), "");
 }

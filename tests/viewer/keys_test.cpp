@@ -143,7 +143,7 @@ TEST_F(KeysTest, TogglesByScanCodeWhateverTheCharacter) {
   // d, D and Alt+D all toggle the highlighting.
   Press(keys::D);
   EXPECT_EQ(Options.Highlight, 0);
-  Press(0x2044);
+  Press(KeyWithChar(kScanD, 'D'));
   EXPECT_EQ(Options.Highlight, 1);
   Press(keys::AltD);
   EXPECT_EQ(Options.Highlight, 0);
@@ -160,30 +160,30 @@ TEST_F(KeysTest, TogglesByScanCodeWhateverTheCharacter) {
 }
 
 // The loop compared again when the key left the whole screen due.
-bool Compared() { return ViewerLoop.FrameDue && ViewerLoop.RulerDue && ViewerLoop.PanesDue; }
+bool Compared(const TViewerLoop& loop) { return loop.FrameDue && loop.RulerDue && loop.PanesDue; }
 
 TEST_F(KeysTest, MatchCountKeys) {
   ActOnKey(keys::Digit(4));
-  EXPECT_FALSE(Compared()) << "4 at MatchCount 4";
+  EXPECT_FALSE(Compared(ViewerLoop)) << "4 at MatchCount 4";
   Press(keys::Space);
   ASSERT_EQ(TopRow(), 20);
   ActOnKey(keys::Digit(5));
-  EXPECT_TRUE(Compared());
-  EXPECT_EQ(Options.MatchCount, 5);
+  EXPECT_TRUE(Compared(ViewerLoop));
+  EXPECT_EQ(Options.Compare.MatchCount, 5);
   EXPECT_EQ(TopRow(), 20) << "the same top row index";
   EXPECT_EQ(ViewState.LinesAbove1, 20);
   EXPECT_EQ(ViewState.LinesAbove2, 20);
   DrawDue();
   ActOnKey(keys::Shift1);
-  EXPECT_TRUE(Compared());
-  EXPECT_EQ(Options.MatchCount, 1) << "Shift+1 is 1 by its scan code";
+  EXPECT_TRUE(Compared(ViewerLoop));
+  EXPECT_EQ(Options.Compare.MatchCount, 1) << "Shift+1 is 1 by its scan code";
   DrawDue();
   ActOnKey(keys::PadDigit1);
-  EXPECT_FALSE(Compared());
-  EXPECT_EQ(Options.MatchCount, 1);
+  EXPECT_FALSE(Compared(ViewerLoop));
+  EXPECT_EQ(Options.Compare.MatchCount, 1);
   for (int d = 1; d <= 9; ++d) {
     Press(keys::Digit(d));
-    EXPECT_EQ(Options.MatchCount, d);
+    EXPECT_EQ(Options.Compare.MatchCount, d);
   }
 }
 
@@ -194,13 +194,13 @@ TEST_F(KeysTest, RecomparisonShowsNoticeAndKeepsRow) {
   const std::string notice = " Please wait, loading and comparing... ";
   EXPECT_EQ(MemRowText(3).substr(1, notice.size()), notice);
   for (size_t k = 0; k < notice.size(); ++k) EXPECT_EQ(MemCellAttr(2 + k, 3), 0x07);
-  EXPECT_EQ(Options.CompressWhite, 1);
+  EXPECT_EQ(Options.Compare.CompressWhite, 1);
   EXPECT_EQ(TopRow(), 20);
   EXPECT_EQ(ViewerLoop.SavedRow, -1);
   DrawDue();
   EXPECT_EQ(MemRowText(3)[1], static_cast<char>(0xC4)) << "redrawn frame";
   Press(keys::M);
-  EXPECT_EQ(Options.Mask, 1);
+  EXPECT_EQ(Options.Compare.Mask, 1);
   EXPECT_EQ(TopRow(), 20);
 }
 
@@ -211,10 +211,10 @@ TEST_F(KeysTest, PolarityTwice) {
   // differently: "a b c" against "b c a" style moves.
   FreeTestLines(File1Lines);
   FreeTestLines(File2Lines);
-  Options.MatchCount = 1;
+  Options.Compare.MatchCount = 1;
   Load({"x", "a", "b", "y"}, {"a", "x", "b", "y"});
   Open();
-  auto rows = [] {
+  auto rows = [&] {
     std::string marks;
     SavePosition(File1Lines);
     SavePosition(File2Lines);
@@ -231,12 +231,12 @@ TEST_F(KeysTest, PolarityTwice) {
   };
   const std::string firstOrder = rows();
   ActOnKey(keys::P);
-  EXPECT_TRUE(Compared());
+  EXPECT_TRUE(Compared(ViewerLoop));
   EXPECT_EQ(ViewerLoop.Polarity, 1);
   DrawDue();
   const std::string reversed = rows();
   ActOnKey(keys::P);
-  EXPECT_TRUE(Compared());
+  EXPECT_TRUE(Compared(ViewerLoop));
   EXPECT_EQ(ViewerLoop.Polarity, 0);
   DrawDue();
   EXPECT_EQ(rows(), firstOrder);
@@ -249,14 +249,14 @@ TEST_F(KeysTest, EndKeys) {
   EXPECT_TRUE(LoopEnds());
   ActOnKey(keys::Enter);
   EXPECT_TRUE(LoopEnds());
-  EXPECT_EQ(EndView(), 0);
+  EXPECT_EQ(EndView(), TViewEnd::Enter);
   Open();
   ActOnKey(keys::PadEnter);
   EXPECT_TRUE(LoopEnds());
-  EXPECT_EQ(EndView(), 0);
+  EXPECT_EQ(EndView(), TViewEnd::Enter);
   Open();
   ActOnKey(keys::Esc);
-  EXPECT_EQ(EndView(), 1);
+  EXPECT_EQ(EndView(), TViewEnd::Esc);
   EXPECT_FALSE(MemFullScreen());
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(MemRowText(row), std::string(80, ' '));
 }
@@ -266,7 +266,7 @@ TEST_F(KeysTest, RecomparisonOutOfMemoryEndsWithThree) {
   ActOnKey(keys::Digit(2));
   HeapSetBudget(-1);
   EXPECT_TRUE(LoopEnds());
-  EXPECT_EQ(EndView(), 3);
+  EXPECT_EQ(EndView(), TViewEnd::NoMem);
 }
 
 // ViewFiles drops keys typed ahead before it waits: scripted keys are all
@@ -274,7 +274,7 @@ TEST_F(KeysTest, RecomparisonOutOfMemoryEndsWithThree) {
 TEST_F(KeysTest, ViewFilesDropsTypeAhead) {
   EndView();
   MemPushKeys({keys::Enter, keys::Space, keys::Space});
-  EXPECT_EQ(ViewFiles(), 1);
+  EXPECT_EQ(ViewFiles(), TViewEnd::Esc);
   EXPECT_EQ(MemKeysLeft(), 0u);
   EXPECT_EQ(TopRow(), 2) << "no key acted on";
 }

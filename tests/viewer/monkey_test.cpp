@@ -7,6 +7,7 @@
 // The seeds are fixed, so a failure repeats.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,21 +15,19 @@
 #include "compare/codepages.h"
 #include "compare/sync.h"
 #include "console/memory_console.h"
-#include "driver/globals.h"
-#include "driver/heap.h"
-#include "driver/lines.h"
-#include "driver/longlines.h"
-#include "driver/options.h"
 #include "driver/scratch_dir.h"
+#include "linestore/heap.h"
+#include "linestore/lines.h"
+#include "linestore/longlines.h"
 #include "viewer/loop.h"
 #include "viewer/panes.h"
 
 namespace {
 
-constexpr TKeyCode kEsc = 0x011B;
-constexpr TKeyCode kEnter = 0x1C0D;
-constexpr TKeyCode kPadEnter = 0xE00D;
-constexpr TKeyCode kF1 = 0x3B00;
+constexpr TKeyCode kEsc = kKeyEsc;
+constexpr TKeyCode kEnter = kKeyEnter;
+constexpr TKeyCode kPadEnter = kKeyPadEnter;
+constexpr TKeyCode kF1 = FunctionKeyCode(1);
 
 // Every key the viewer acts on, in both of its tables, with the forms a
 // keyboard gives them (lower and upper case, Alt, Shift with a digit), and
@@ -36,14 +35,23 @@ constexpr TKeyCode kF1 = 0x3B00;
 // keyboard's + and -, keypad digits).
 const std::vector<TKeyCode> kTableKeys = {
     // By scan code: D H M N R W P, and the digits 1 to 9.
-    0x2064, 0x2044, 0x2000, 0x2368, 0x2348, 0x2300, 0x326D, 0x324D, 0x3200, 0x316E, 0x314E, 0x3100,
-    0x1372, 0x1352, 0x1300, 0x1177, 0x1157, 0x1100, 0x1970, 0x1950, 0x1900, 0x0231, 0x0332, 0x0433,
-    0x0534, 0x0635, 0x0736, 0x0837, 0x0938, 0x0A39, 0x0221, 0x0340, 0x0A28, 0x0500,
+    KeyWithChar(kScanD, 'd'), KeyWithChar(kScanD, 'D'), KeyWithChar(kScanD, 0),
+    KeyWithChar(kScanH, 'h'), KeyWithChar(kScanH, 'H'), KeyWithChar(kScanH, 0),
+    KeyWithChar(kScanM, 'm'), KeyWithChar(kScanM, 'M'), KeyWithChar(kScanM, 0),
+    KeyWithChar(kScanN, 'n'), KeyWithChar(kScanN, 'N'), KeyWithChar(kScanN, 0),
+    KeyWithChar(kScanR, 'r'), KeyWithChar(kScanR, 'R'), KeyWithChar(kScanR, 0),
+    KeyWithChar(kScanW, 'w'), KeyWithChar(kScanW, 'W'), KeyWithChar(kScanW, 0),
+    KeyWithChar(kScanP, 'p'), KeyWithChar(kScanP, 'P'), KeyWithChar(kScanP, 0), DigitKey(1),
+    DigitKey(2), DigitKey(3), DigitKey(4), DigitKey(5), DigitKey(6), DigitKey(7), DigitKey(8),
+    DigitKey(9), 0x0221, 0x0340, 0x0A28, 0x0500,
     // By key code: Home End Space, keypad + and -, the arrows, PgUp, PgDn.
-    0x4700, 0x4F00, 0x3920, 0x4E2B, 0x4A2D, 0x4800, 0x4900, 0x5000, 0x5100, 0x4B00, 0x4D00,
+    kKeyHome, kKeyEnd, kKeySpace, kKeyPadPlus, kKeyPadMinus, kKeyUp, kKeyPgUp, kKeyDown, kKeyPgDn,
+    kKeyLeft, kKeyRight,
     // Ignored: C S T X, F2 F3, Alt+F2, Alt+F3, Alt+C, main + and -, keypad 1, 0.
-    0x2E63, 0x1F73, 0x1474, 0x2D78, 0x3C00, 0x3D00, 0x6900, 0x6A00, 0x2E00, 0x0D2B, 0x0C2D, 0x4F31,
-    0x5230, 0x0000};
+    KeyWithChar(kScanC, 'c'), KeyWithChar(kScanS, 's'), KeyWithChar(kScanT, 't'),
+    KeyWithChar(kScanX, 'x'), FunctionKeyCode(2), FunctionKeyCode(3),
+    FunctionKeyCode(2, TFnModifier::Alt), FunctionKeyCode(3, TFnModifier::Alt),
+    KeyWithChar(kScanC, 0), kKeyMainPlus, kKeyMainMinus, kKeyPad1, kKeyPad0, 0x0000};
 
 // Lines from a small set, so that the files match in places: blanks that
 // compression removes, bytes that mask mode hides, lines cut at 255
@@ -101,7 +109,7 @@ class Monkey {
   void Run(int keys) {
     Steps(keys);
     // Also after a failure, so that the next seed starts clean.
-    if (MemFullScreen()) EndView();
+    if (MemFullScreen()) EndView(*Viewer);
     EndRound();
   }
 
@@ -110,23 +118,24 @@ class Monkey {
     NewRound();
     for (int step = 0; step < keys && !::testing::Test::HasFatalFailure(); ++step) {
       PushRandomEvents();
-      while (MemKeysLeft() > 0 && !LoopEnds()) {
-        DrawDue();
-        ActOnKey(ReadKeyCode());
+      while (MemKeysLeft() > 0 && !LoopEnds(*Viewer)) {
+        DrawDue(*Viewer);
+        ActOnKey(*Viewer, ReadKeyCode());
         Check(step);
         if (::testing::Test::HasFatalFailure()) return;
       }
       if (::testing::Test::HasFatalFailure()) return;
-      if (LoopEnds()) {
-        const uint8_t result = EndView();
-        const TKeyCode key = ViewerLoop.Key;
-        if (result != 3) {
-          EXPECT_EQ(result, key == kEnter || key == kPadEnter ? 0 : 1) << Where(step);
+      if (LoopEnds(*Viewer)) {
+        const TViewEnd result = EndView(*Viewer);
+        const TKeyCode key = Viewer->Loop.Key;
+        if (result != TViewEnd::NoMem) {
+          EXPECT_EQ(result, key == kEnter || key == kPadEnter ? TViewEnd::Enter : TViewEnd::Esc)
+              << Where(step);
         }
         EXPECT_FALSE(MemFullScreen()) << Where(step);
         EXPECT_TRUE(MemCursorVisible()) << Where(step);
         // After a comparison ran out of memory the lists are not used again.
-        if (result == 3) {
+        if (result == TViewEnd::NoMem) {
           EndRound();
           NewRound();
         } else {
@@ -142,14 +151,14 @@ class Monkey {
 
   void NewRound() {
     HeapSetBudget(-1);
-    ResetOptions();
+    Options = TViewOptions{};
     const int32_t width = Chance(4) ? 1 + static_cast<int32_t>(rng_() % 12) : 20 + rng_() % 120;
     const int32_t height = Chance(4) ? 1 + static_cast<int32_t>(rng_() % 6) : 5 + rng_() % 50;
     MemReset(width, height);
     ASSERT_TRUE(InitCodePages(""));
-    Options.MatchCount = static_cast<uint8_t>(1 + rng_() % 9);
-    Options.CompressWhite = Chance(3);
-    Options.Mask = Chance(3);
+    Options.Compare.MatchCount = static_cast<uint8_t>(1 + rng_() % 9);
+    Options.Compare.CompressWhite = Chance(3);
+    Options.Compare.Mask = Chance(3);
     Options.Horizontal = Chance(2);
     Options.LineNumbers = !Chance(4);
     Options.Rulers = Chance(3);
@@ -164,20 +173,23 @@ class Monkey {
     File2Name = dir_.Write("2", second);
     Init(File1Lines, sizeof(TLineEntry));
     Init(File2Lines, sizeof(TLineEntry));
-    HalfCols = ConsoleWidth / 2;
-    ASSERT_EQ(LoadFile(false, File1Lines, File1Name), Ok);
-    ASSERT_EQ(LoadFile(false, File2Lines, File2Name), Ok);
+    ASSERT_EQ(LoadFile(File1Lines, File1Name), TResult::Ok);
+    ASSERT_EQ(LoadFile(File2Lines, File2Name), TResult::Ok);
     // The names the frame shows: any bytes, long ones shortened.
     File1Name = name1;
     File2Name = RandomName();
-    ASSERT_EQ(CompareFiles(File1Lines, File2Lines), Ok);
+    const TCompareResult compared = CompareFiles(File1Lines, File2Lines, Options.Compare);
+    ASSERT_NE(compared, TCompareResult::NoMem);
+    Viewer.emplace(TViewInput{File1Lines, File2Lines, File1Name, File2Name, "banner", false,
+                              compared == TCompareResult::Identical},
+                   Options);
     // Some rounds have so little memory left that a re-comparison fails.
     if (Chance(5)) HeapSetBudget(rng_() % 2048);
     Open();
   }
 
   void Open() {
-    ASSERT_TRUE(StartView());
+    ASSERT_TRUE(StartView(*Viewer));
     Check(-1);
   }
 
@@ -283,8 +295,8 @@ class Monkey {
   void Check(int step) {
     // A comparison that ran out of memory leaves the lists as they were
     // when it stopped; the viewer ends at once and never shows them again.
-    if (ViewerLoop.Result == 3) {
-      ASSERT_TRUE(LoopEnds()) << Where(step);
+    if (Viewer->Loop.Result == TViewEnd::NoMem) {
+      ASSERT_TRUE(LoopEnds(*Viewer)) << Where(step);
       return;
     }
     ASSERT_EQ(File1Lines.Count, File2Lines.Count) << Where(step);
@@ -296,16 +308,22 @@ class Monkey {
       ASSERT_LT(File1Lines.Index, File1Lines.Count) << Where(step);
     }
     const int32_t top = std::max<int32_t>(File1Lines.Index, 0);
-    ASSERT_EQ(ViewState.LinesAbove1, RealLinesAbove(File1Lines, top)) << Where(step);
-    ASSERT_EQ(ViewState.LinesAbove2, RealLinesAbove(File2Lines, top)) << Where(step);
+    ASSERT_EQ(Viewer->State.LinesAbove1, RealLinesAbove(File1Lines, top)) << Where(step);
+    ASSERT_EQ(Viewer->State.LinesAbove2, RealLinesAbove(File2Lines, top)) << Where(step);
     ASSERT_EQ(MemOutOfBoundsWrites(), 0u) << Where(step);
-    ASSERT_GE(ViewState.FirstColumn, 1) << Where(step);
-    ASSERT_LE(ViewState.FirstColumn, 255) << Where(step);
+    ASSERT_GE(Viewer->State.FirstColumn, 1) << Where(step);
+    ASSERT_LE(Viewer->State.FirstColumn, 255) << Where(step);
   }
 
   std::mt19937 rng_;
   uint32_t seed_;
   TScratchDir dir_;
+  TRecordList File1Lines;
+  TRecordList File2Lines;
+  std::string File1Name;
+  std::string File2Name;
+  TViewOptions Options;
+  std::optional<TViewer> Viewer;  // on the round's lists, once they are compared
 };
 
 class MonkeyTest : public ::testing::TestWithParam<uint32_t> {};

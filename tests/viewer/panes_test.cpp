@@ -29,8 +29,9 @@ TEST(PaneLabelsTest, TopLineLabel) {
 }
 
 TEST(PaneLabelsTest, Ruler) {
-  BuildRuler();
-  const auto& ruler = ViewState.Ruler;
+  TViewState view;
+  BuildRuler(view);
+  const auto& ruler = view.Ruler;
   auto at = [&](int pos) { return ruler[pos - 1]; };
   std::string expected(255, '\xC2');
   for (int pos = 5; pos <= 245; pos += 10) expected[pos - 1] = '\xB3';
@@ -83,7 +84,7 @@ TEST_F(PanesTest, PaneTextSlices) {
 }
 
 TEST_F(PanesTest, HighlightingOfDifferingCharacters) {
-  Options.MatchCount = 1;
+  Options.Compare.MatchCount = 1;
   Load({"same", "abcdef", "same"}, {"same", "abXdefgh", "same"});
   Open();
   Press(keys::Home);
@@ -117,8 +118,8 @@ TEST_F(PanesTest, MatchedRowsOnlyShowNoRed) {
 }
 
 TEST_F(PanesTest, MaskedBytesAreNotHighlighted) {
-  Options.Mask = 1;
-  Options.MatchCount = 1;
+  Options.Compare.Mask = 1;
+  Options.Compare.MatchCount = 1;
   Load({"s",
         "a\x81"
         "c",
@@ -137,7 +138,7 @@ TEST_F(PanesTest, MaskedBytesAreNotHighlighted) {
 
 TEST_F(PanesTest, LineNumbersOffShowsLabels) {
   // Rows: 0-3 same, 4 a filler in the first list, then same.
-  Options.MatchCount = 1;
+  Options.Compare.MatchCount = 1;
   Load(NumberedLines("l", 30), [] {
     auto lines = NumberedLines("l", 30);
     lines.insert(lines.begin() + 4, "new");

@@ -10,9 +10,9 @@
 
 #include "console/memory_console.h"
 #include "driver/globals.h"
-#include "driver/heap.h"
 #include "driver/options.h"
 #include "driver/run.h"
+#include "linestore/heap.h"
 #include "viewer_env.h"
 
 namespace {
@@ -79,7 +79,7 @@ TEST(RunView, ViewerWaysOutGiveTheirExitCodes) {
     char* argv[] = {program.data(), a.data(), b.data(), nullptr};
     const TRunEnd end = RunSteps(3, argv);
     HeapSetBudget(-1);
-    EXPECT_EQ(end.Code, c.Code);
+    EXPECT_EQ(ExitCode(end.Code), c.Code);
     EXPECT_TRUE(end.Closing);
     EXPECT_EQ(MemKeysLeft(), 0u) << "every typed key was read";
     EXPECT_FALSE(MemFullScreen());
@@ -105,7 +105,7 @@ TEST(RunView, FullScreenRefusedGivesTheVerdict) {
   std::string program = "ltw", a = first, b = second;
   char* argv[] = {program.data(), a.data(), b.data(), nullptr};
   const TRunEnd end = RunSteps(3, argv);
-  EXPECT_EQ(end.Code, 1);
+  EXPECT_EQ(ExitCode(end.Code), 1);
   EXPECT_TRUE(end.Closing);
   EXPECT_TRUE(ScreenHolds("\"" + first + "\" and \"" + second + "\" are not identical"));
   EXPECT_EQ(MemKeysLeft(), 1u) << "no key was read";

@@ -8,49 +8,6 @@
 
 namespace {
 
-// Builds both lists from a row pattern: s matched, d differing in both,
-// f a filler in the first list opposite a differing line, g a differing
-// line of the first list opposite a filler.
-void BuildRows(const std::string& pattern) {
-  std::vector<std::string> texts;
-  for (size_t i = 0; i < pattern.size(); ++i) texts.push_back("row " + std::to_string(i));
-  FillTestLines(File1Lines, texts);
-  FillTestLines(File2Lines, texts);
-  First(File1Lines);
-  First(File2Lines);
-  for (const char c : pattern) {
-    TLineEntry& a = CurrentLine(File1Lines);
-    TLineEntry& b = CurrentLine(File2Lines);
-    a.Mark = b.Mark = c == 's' ? lmSame : lmDiffers;
-    if (c == 'f') {
-      FreeText(a.Text);
-      a = {lmFiller, nullptr};
-    }
-    if (c == 'g') {
-      FreeText(b.Text);
-      b = {lmFiller, nullptr};
-    }
-    Next(File1Lines);
-    Next(File2Lines);
-  }
-  First(File1Lines);
-  First(File2Lines);
-  ViewState.LinesAbove1 = 0;
-  ViewState.LinesAbove2 = 0;
-}
-
-// Goes to the row by ScrollDown from the first row, as the viewer does.
-void GoTo(int32_t row) {
-  First(File1Lines);
-  First(File2Lines);
-  ViewState.LinesAbove1 = 0;
-  ViewState.LinesAbove2 = 0;
-  const int32_t rows = ViewState.PaneRows;
-  ViewState.PaneRows = 0;
-  ScrollDown(row);
-  ViewState.PaneRows = rows;
-}
-
 enum TMove { kDown, kUp, kNext, kPrev };
 
 struct TScrollCase {
@@ -66,7 +23,51 @@ struct TScrollCase {
   int32_t Above2;
 };
 
-class ScrollTest : public ViewerTest {};
+class ScrollTest : public ViewerTest {
+ protected:
+  // Builds both lists from a row pattern: s matched, d differing in both,
+  // f a filler in the first list opposite a differing line, g a differing
+  // line of the first list opposite a filler.
+  void BuildRows(const std::string& pattern) {
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < pattern.size(); ++i) texts.push_back("row " + std::to_string(i));
+    FillTestLines(File1Lines, texts);
+    FillTestLines(File2Lines, texts);
+    First(File1Lines);
+    First(File2Lines);
+    for (const char c : pattern) {
+      TLineEntry& a = CurrentLine(File1Lines);
+      TLineEntry& b = CurrentLine(File2Lines);
+      a.Mark = b.Mark = c == 's' ? lmSame : lmDiffers;
+      if (c == 'f') {
+        FreeText(a.Text);
+        a = {lmFiller, nullptr};
+      }
+      if (c == 'g') {
+        FreeText(b.Text);
+        b = {lmFiller, nullptr};
+      }
+      Next(File1Lines);
+      Next(File2Lines);
+    }
+    First(File1Lines);
+    First(File2Lines);
+    ViewState.LinesAbove1 = 0;
+    ViewState.LinesAbove2 = 0;
+  }
+
+  // Goes to the row by ScrollDown from the first row, as the viewer does.
+  void GoTo(int32_t row) {
+    First(File1Lines);
+    First(File2Lines);
+    ViewState.LinesAbove1 = 0;
+    ViewState.LinesAbove2 = 0;
+    const int32_t rows = ViewState.PaneRows;
+    ViewState.PaneRows = 0;
+    ScrollDown(row);
+    ViewState.PaneRows = rows;
+  }
+};
 
 TEST_F(ScrollTest, Movements) {
   const TScrollCase cases[] = {

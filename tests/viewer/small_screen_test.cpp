@@ -34,14 +34,14 @@ const std::vector<TKeyCode> kAllKeys = {
 class SmallScreenTest : public ViewerTest {
  protected:
   // A resize as the console reports it, acted on and drawn.
-  static void Resize(int32_t width, int32_t height) {
+  void Resize(int32_t width, int32_t height) {
     MemPushResize(width, height);
     const TKeyCode key = ReadKeyCode();
     ASSERT_EQ(key, kKeyResize);
     Press(key);
   }
 
-  static void CheckInStep() {
+  void CheckInStep() {
     EXPECT_EQ(File1Lines.Count, File2Lines.Count);
     EXPECT_EQ(File1Lines.Index, File2Lines.Index);
     EXPECT_EQ(MemOutOfBoundsWrites(), 0u);
@@ -55,7 +55,7 @@ TEST_F(SmallScreenTest, EverySizeShowsWhatFits) {
   };
   for (const auto& [width, height] : sizes) {
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-    ResetOptions();
+    Options = TViewOptions{};
     Reset(width, height);
     Load(Lines(false), Lines(true));
     Open();
@@ -63,7 +63,7 @@ TEST_F(SmallScreenTest, EverySizeShowsWhatFits) {
       Press(key);
       CheckInStep();
     }
-    EXPECT_EQ(EndView(), 1);
+    EXPECT_EQ(EndView(), TViewEnd::Esc);
     CheckInStep();
   }
 }

@@ -13,73 +13,64 @@
 #include "compare/codepages.h"
 #include "compare/sync.h"
 #include "console/memory_console.h"
-#include "driver/globals.h"
-#include "driver/heap.h"
-#include "driver/lines.h"
-#include "driver/options.h"
+#include "linestore/heap.h"
+#include "linestore/lines.h"
+#include "linestore/test_lines.h"
 #include "viewer/colors.h"
+#include "viewer/frame.h"
+#include "viewer/layout.h"
 #include "viewer/loop.h"
 #include "viewer/panes.h"
+#include "viewer/scroll.h"
+#include "viewer/session.h"
+#include "viewer/viewer.h"
 
 // Key codes the tests press.
 namespace keys {
-constexpr TKeyCode Esc = 0x011B;
-constexpr TKeyCode Enter = 0x1C0D;
-constexpr TKeyCode PadEnter = 0xE00D;
-constexpr TKeyCode Space = 0x3920;
-constexpr TKeyCode PadPlus = 0x4E2B;
-constexpr TKeyCode PadMinus = 0x4A2D;
-constexpr TKeyCode MainPlus = 0x0D2B;
-constexpr TKeyCode MainMinus = 0x0C2D;
-constexpr TKeyCode Home = 0x4700;
-constexpr TKeyCode End = 0x4F00;
-constexpr TKeyCode Up = 0x4800;
-constexpr TKeyCode Down = 0x5000;
-constexpr TKeyCode PgUp = 0x4900;
-constexpr TKeyCode PgDn = 0x5100;
-constexpr TKeyCode Left = 0x4B00;
-constexpr TKeyCode Right = 0x4D00;
-constexpr TKeyCode F1 = 0x3B00;
-constexpr TKeyCode F2 = 0x3C00;
-constexpr TKeyCode F3 = 0x3D00;
-constexpr TKeyCode AltF2 = 0x6900;
-constexpr TKeyCode AltF3 = 0x6A00;
-constexpr TKeyCode AltC = 0x2E00;
-constexpr TKeyCode AltD = 0x2000;
-constexpr TKeyCode C = 0x2E63;
-constexpr TKeyCode D = 0x2064;
-constexpr TKeyCode H = 0x2368;
-constexpr TKeyCode M = 0x326D;
-constexpr TKeyCode N = 0x316E;
-constexpr TKeyCode P = 0x1970;
-constexpr TKeyCode R = 0x1372;
-constexpr TKeyCode S = 0x1F73;
-constexpr TKeyCode T = 0x1474;
-constexpr TKeyCode W = 0x1177;
-constexpr TKeyCode X = 0x2D78;
-constexpr TKeyCode ShiftR = 0x1352;
-// The main keyboard's digit d: scan code d + 1, character '0' + d.
-constexpr TKeyCode Digit(int d) { return static_cast<TKeyCode>(((d + 1) << 8) | ('0' + d)); }
-constexpr TKeyCode Shift1 = 0x0221;  // '!'
-constexpr TKeyCode PadDigit1 = 0x4F31;
-constexpr TKeyCode PadDigit5 = 0x4C35;
+constexpr TKeyCode Esc = kKeyEsc;
+constexpr TKeyCode Enter = kKeyEnter;
+constexpr TKeyCode PadEnter = kKeyPadEnter;
+constexpr TKeyCode Space = kKeySpace;
+constexpr TKeyCode PadPlus = kKeyPadPlus;
+constexpr TKeyCode PadMinus = kKeyPadMinus;
+constexpr TKeyCode MainPlus = kKeyMainPlus;
+constexpr TKeyCode MainMinus = kKeyMainMinus;
+constexpr TKeyCode Home = kKeyHome;
+constexpr TKeyCode End = kKeyEnd;
+constexpr TKeyCode Up = kKeyUp;
+constexpr TKeyCode Down = kKeyDown;
+constexpr TKeyCode PgUp = kKeyPgUp;
+constexpr TKeyCode PgDn = kKeyPgDn;
+constexpr TKeyCode Left = kKeyLeft;
+constexpr TKeyCode Right = kKeyRight;
+constexpr TKeyCode F1 = kKeyF1;
+constexpr TKeyCode F2 = kKeyF2;
+constexpr TKeyCode F3 = kKeyF3;
+constexpr TKeyCode AltF2 = kKeyAltF2;
+constexpr TKeyCode AltF3 = kKeyAltF3;
+constexpr TKeyCode AltC = KeyWithChar(kScanC, 0);
+constexpr TKeyCode AltD = KeyWithChar(kScanD, 0);
+constexpr TKeyCode C = KeyWithChar(kScanC, 'c');
+constexpr TKeyCode D = KeyWithChar(kScanD, 'd');
+constexpr TKeyCode H = KeyWithChar(kScanH, 'h');
+constexpr TKeyCode M = KeyWithChar(kScanM, 'm');
+constexpr TKeyCode N = KeyWithChar(kScanN, 'n');
+constexpr TKeyCode P = KeyWithChar(kScanP, 'p');
+constexpr TKeyCode R = KeyWithChar(kScanR, 'r');
+constexpr TKeyCode S = KeyWithChar(kScanS, 's');
+constexpr TKeyCode T = KeyWithChar(kScanT, 't');
+constexpr TKeyCode W = KeyWithChar(kScanW, 'w');
+constexpr TKeyCode X = KeyWithChar(kScanX, 'x');
+constexpr TKeyCode ShiftR = KeyWithChar(kScanR, 'R');
+// The main keyboard's digit d.
+constexpr TKeyCode Digit(int d) { return DigitKey(d); }
+constexpr TKeyCode Shift1 = KeyWithChar(kScanDigit1, '!');
+constexpr TKeyCode PadDigit1 = kKeyPad1;
+constexpr TKeyCode PadDigit5 = kKeyPad5;
 }  // namespace keys
 
 inline void FreeTestLines(TRecordList& list) {
   if (list.Valid) FreeLines(list);
-}
-
-inline void FillTestLines(TRecordList& list, const std::vector<std::string>& lines) {
-  FreeTestLines(list);
-  Init(list, sizeof(TLineEntry));
-  for (const std::string& line : lines) {
-    const size_t length = std::min<size_t>(line.size(), kMaxLine);
-    uint8_t* text =
-        NewText(reinterpret_cast<const uint8_t*>(line.data()), static_cast<uint8_t>(length));
-    ASSERT_NE(text, nullptr);
-    const TLineEntry entry{lmSame, text};
-    ASSERT_TRUE(Append(list, &entry));
-  }
 }
 
 // "prefix1" .. "prefixN".
@@ -89,18 +80,17 @@ inline std::vector<std::string> NumberedLines(const std::string& prefix, int cou
   return lines;
 }
 
+inline constexpr std::string_view kTestBanner =
+    "Linetwin 1.10  line-by-line text file compare, free to use and share";
+
+// A viewer session on two lists of the fixture's own, as the driver hands
+// them over, with the viewer's steps and parts called on it.
 class ViewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HeapSetBudget(-1);
-    ResetOptions();
-    ColorTable = kDefaultColors;
-    ViewState = TViewState{};
-    ViewerLoop = TViewerLoop{};
     ASSERT_TRUE(InitCodePages(""));  // the built-in display table only
     Reset(80, 25);
-    File1Name = "/work/old/alpha.txt";
-    File2Name = "/work/new/alpha.txt";
   }
 
   void TearDown() override {
@@ -109,36 +99,85 @@ class ViewerTest : public ::testing::Test {
     FreeTestLines(File2Lines);
     DoneCodePages();
     HeapSetBudget(-1);
-    ResetOptions();
   }
 
-  // A fresh console of that size; HalfCols as the driver sets it.
-  static void Reset(int width, int height) {
+  // A fresh console of that size; HalfCols as the viewer's start sets it.
+  void Reset(int width, int height) {
     MemReset(width, height);
-    HalfCols = ConsoleWidth / 2;
+    ViewState.HalfCols = ConsoleWidth / 2;
   }
 
   // Fills both lists and compares them, first file first.
-  static void Load(const std::vector<std::string>& first, const std::vector<std::string>& second) {
-    FillTestLines(File1Lines, first);
-    FillTestLines(File2Lines, second);
-    ASSERT_EQ(CompareFiles(File1Lines, File2Lines), Ok);
+  void Load(const std::vector<std::string>& first, const std::vector<std::string>& second) {
+    ASSERT_TRUE(FillTestLines(File1Lines, first));
+    ASSERT_TRUE(FillTestLines(File2Lines, second));
+    const TCompareResult result = CompareFiles(File1Lines, File2Lines, Options.Compare);
+    ASSERT_NE(result, TCompareResult::NoMem);
+    Viewer.Identical = result == TCompareResult::Identical;
   }
 
   // The viewer's start and its first drawing.
-  static void Open() {
+  void Open() {
     ASSERT_TRUE(StartView());
     DrawDue();
   }
 
   // Each key acted on and what it made due drawn, as one pass of the loop.
-  static void Press(std::initializer_list<TKeyCode> codes) {
+  void Press(std::initializer_list<TKeyCode> codes) {
     for (const TKeyCode code : codes) Press(code);
   }
-  static void Press(TKeyCode code) {
+  void Press(TKeyCode code) {
     ActOnKey(code);
     DrawDue();
   }
 
-  static int32_t TopRow() { return File1Lines.Index; }
+  int32_t TopRow() const { return File1Lines.Index; }
+
+  // The viewer's steps and parts, on this test's session.
+  bool StartView() { return ::StartView(Viewer); }
+  void DrawDue() { ::DrawDue(Viewer); }
+  void ActOnKey(TKeyCode key) { ::ActOnKey(Viewer, key); }
+  bool LoopEnds() const { return ::LoopEnds(Viewer); }
+  TViewEnd EndView() { return ::EndView(Viewer); }
+  TViewEnd ViewFiles() {
+    const TViewInput input{File1Lines,       File2Lines,  Viewer.File1Name,
+                           Viewer.File2Name, kTestBanner, Viewer.SeveralCodePages,
+                           Viewer.Identical};
+    return ::ViewFiles(input, Options);
+  }
+  bool ScrollDown(int32_t n) { return ::ScrollDown(Viewer, n); }
+  bool ScrollUp(int32_t n) { return ::ScrollUp(Viewer, n); }
+  bool NextDifference() { return ::NextDifference(Viewer); }
+  bool PrevDifference() { return ::PrevDifference(Viewer); }
+  void DrawFrame(bool titlesOnly) { ::DrawFrame(Viewer, titlesOnly); }
+  void DrawPanes(int32_t a1, int32_t a2) { ::DrawPanes(Viewer, a1, a2); }
+  void DrawPaneRow(const TLineEntry& entry, const TLineEntry& partner, int row, int col,
+                   int32_t width, int32_t number) {
+    ::DrawPaneRow(Viewer, entry, partner, row, col, width, number);
+  }
+  std::string PaneText(const uint8_t* text, int32_t width) {
+    return ::PaneText(Viewer, text, width);
+  }
+  int32_t PaneWidth() const { return ::PaneWidth(ViewState, Options); }
+  int32_t PaneRowsFor(int32_t rows) const { return ::PaneRowsFor(rows, Options.Horizontal != 0); }
+  void TakeScreenSize() { ::TakeScreenSize(ViewState, Options, ConsoleWidth, ConsoleHeight); }
+  void BuildRuler() { ::BuildRuler(ViewState); }
+  void DrawRulers() { ::DrawRulers(Viewer); }
+  void DrawHelpPage(int page, int32_t rows) { ::DrawHelpPage(Viewer, page, rows); }
+  void ShowHelp(int32_t rows) {
+    ViewState.ScreenRows = rows;
+    ::ShowHelp(Viewer);
+  }
+
+  TRecordList File1Lines;
+  TRecordList File2Lines;
+  TViewer Viewer{
+      TViewInput{File1Lines, File2Lines, "/work/old/alpha.txt", "/work/new/alpha.txt", kTestBanner},
+      TViewOptions{}};
+  std::string_view& File1Name = Viewer.File1Name;
+  std::string_view& File2Name = Viewer.File2Name;
+  TViewOptions& Options = Viewer.Options;
+  TViewState& ViewState = Viewer.State;
+  TViewerLoop& ViewerLoop = Viewer.Loop;
+  int32_t& HalfCols = Viewer.State.HalfCols;
 };

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "driver/heap.h"
+#include "linestore/heap.h"
 
 struct TNode {
   TNode* Prev;

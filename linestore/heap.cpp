@@ -1,4 +1,4 @@
-#include "driver/heap.h"
+#include "linestore/heap.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "driver/linereader.h"
+#include "linestore/linereader.h"
 
 #include <bit>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "driver/heap.h"
+#include "linestore/heap.h"
 
 namespace {
 
@@ -213,17 +213,17 @@ bool TLineBuilder::AppendBlanks(size_t count) {
 }
 
 TResult OpenLines(TLineReader& reader, const std::string& name) {
-  if (!HeapAvailable(kReadBlock)) return NoMem;
+  if (!HeapAvailable(kReadBlock)) return TResult::NoMem;
   auto* block = static_cast<uint8_t*>(HeapAlloc(kReadBlock));
-  if (block == nullptr) return NoMem;
+  if (block == nullptr) return TResult::NoMem;
   uint32_t error = 0;
   if (!OpenFile(name, reader.File, error)) {
     HeapFree(block, kReadBlock);
-    return LdErr;
+    return TResult::LdErr;
   }
   reader.Block = block;
   reader.Pos = reader.End = 0;
-  return Ok;
+  return TResult::Ok;
 }
 
 // Both take the common case, a line lying whole in the block without a

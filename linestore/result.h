@@ -1,9 +1,9 @@
-// Outcome of loading one file or comparing two line lists.
+// Outcome of loading one file.
 #pragma once
 
 #include <cstdint>
 
-enum TResult : uint8_t {
+enum class TResult : uint8_t {
   Ok = 0,     // done
   LdErr = 1,  // the file cannot be opened or read
   NoMem = 2,  // memory ran out

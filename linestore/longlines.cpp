@@ -1,10 +1,10 @@
-#include "driver/longlines.h"
+#include "linestore/longlines.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "driver/heap.h"
-#include "driver/lines.h"
+#include "linestore/heap.h"
+#include "linestore/lines.h"
 
 namespace {
 

@@ -6,11 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "driver/heap.h"
-#include "driver/linereader.h"
-#include "driver/lines.h"
-#include "driver/longlines.h"
-#include "driver/progress.h"
+#include "linestore/heap.h"
+#include "linestore/linereader.h"
+#include "linestore/lines.h"
+#include "linestore/longlines.h"
 
 namespace {
 
@@ -52,12 +51,11 @@ bool StoreLine(TRecordList& list, TLineReader& reader, std::string_view line) {
 
 }  // namespace
 
-TResult LoadFile(bool progress, TRecordList& list, const std::string& name) {
+TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* progress) {
   TLineReader reader;
   TResult result = OpenLines(reader, name);
-  if (result != Ok) return result;
-  TProgress shown;
-  if (progress) ProgressStart(shown, name);
+  if (result != TResult::Ok) return result;
+  if (progress != nullptr) progress->Started(name);
 
   // Whatever the list held before is released, texts included.
   FreeLines(list);
@@ -68,11 +66,11 @@ TResult LoadFile(bool progress, TRecordList& list, const std::string& name) {
       step = lsNoMem;
       break;
     }
-    if (progress) ProgressLines(shown, list.Count);
+    if (progress != nullptr) progress->LinesRead(list.Count);
   }
-  if (step == lsNoMem) result = NoMem;
-  if (step == lsError) result = LdErr;
-  if (progress) ProgressEnd(step == lsError, reader.Error);
+  if (step == lsNoMem) result = TResult::NoMem;
+  if (step == lsError) result = TResult::LdErr;
+  if (progress != nullptr) progress->Ended(result, reader.Error);
   CloseLines(reader);
   return result;
 }

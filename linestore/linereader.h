@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/lines.h"
-#include "driver/result.h"
+#include "linestore/lines.h"
+#include "linestore/result.h"
 #include "platform/files.h"
 
 constexpr size_t kReadBlock = 32768;

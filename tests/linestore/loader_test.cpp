@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "console/memory_console.h"
-#include "driver/heap.h"
-#include "driver/lines.h"
-#include "driver/longlines.h"
-#include "driver/model_lines.h"
 #include "driver/progress.h"
 #include "driver/scratch_dir.h"
+#include "linestore/heap.h"
+#include "linestore/lines.h"
+#include "linestore/longlines.h"
+#include "linestore/model_lines.h"
 
 namespace {
 
@@ -68,9 +68,7 @@ class LoaderTest : public ::testing::Test {
   }
 
   // Loads the bytes from a file without progress output.
-  TResult Load(std::string_view bytes) {
-    return LoadFile(false, list_, dir_.Write("file.txt", bytes));
-  }
+  TResult Load(std::string_view bytes) { return LoadFile(list_, dir_.Write("file.txt", bytes)); }
 
   TScratchDir dir_;
   TRecordList list_;
@@ -117,7 +115,7 @@ const std::vector<TCase>& LineCases() {
 TEST_F(LoaderTest, LineEndsTabsAndCuts) {
   for (const TCase& test : LineCases()) {
     SCOPED_TRACE(test.Name);
-    ASSERT_EQ(Load(test.Bytes), Ok);
+    ASSERT_EQ(Load(test.Bytes), TResult::Ok);
     EXPECT_EQ(StoredLines(list_), test.Stored);
     EXPECT_EQ(WholeLines(list_), ModelLines(test.Bytes));
     EXPECT_EQ(list_.Count, static_cast<int32_t>(test.Stored.size()));
@@ -131,7 +129,7 @@ TEST_F(LoaderTest, LineEndsTabsAndCuts) {
 TEST_F(LoaderTest, WholeLineKeepsTheRestOfCutLines) {
   std::string longest = Repeat('w', 100'000);
   std::string tabbed = Repeat('x', 254) + "\tend";
-  ASSERT_EQ(Load(Repeat('y', 255) + "\n" + tabbed + "\r\n" + longest + "\nshort"), Ok);
+  ASSERT_EQ(Load(Repeat('y', 255) + "\n" + tabbed + "\r\n" + longest + "\nshort"), TResult::Ok);
   EXPECT_EQ(WholeLinesKept(), 2u);
   TLines whole = WholeLines(list_);
   ASSERT_EQ(whole.size(), 4u);
@@ -163,7 +161,7 @@ TEST_F(LoaderTest, LineEndsSplitBetweenReads) {
     bytes += Repeat('e', 32767 - bytes.size());
     bytes += split.AtBoundary;
     ASSERT_EQ(bytes[32767], split.AtBoundary[0]);
-    ASSERT_EQ(Load(bytes), Ok);
+    ASSERT_EQ(Load(bytes), TResult::Ok);
     EXPECT_EQ(StoredLines(list_), Cut(ModelLines(bytes)));
   }
 }
@@ -184,7 +182,7 @@ TEST_F(LoaderTest, AgreesWithTheRulesOnRandomFiles) {
       }
     }
     SCOPED_TRACE("round " + std::to_string(round));
-    ASSERT_EQ(Load(bytes), Ok);
+    ASSERT_EQ(Load(bytes), TResult::Ok);
     TLines model = ModelLines(bytes);
     ASSERT_EQ(StoredLines(list_), Cut(model));
     ASSERT_EQ(WholeLines(list_), model);
@@ -204,25 +202,25 @@ TEST_F(LoaderTest, PipeFedInPiecesLoadsCompletely) {
     }
     ::close(fd);
   });
-  TResult result = LoadFile(false, list_, fifo);
+  TResult result = LoadFile(list_, fifo);
   writer.join();
-  ASSERT_EQ(result, Ok);
+  ASSERT_EQ(result, TResult::Ok);
   EXPECT_EQ(StoredLines(list_),
             (TLines{"piece 0", "no end piece 1", "no end piece 2", "no end piece 3", "no end "}));
 }
 
 TEST_F(LoaderTest, MissingFileAndDirectoryAreLoadErrors) {
-  EXPECT_EQ(LoadFile(false, list_, (dir_.Path / "missing").string()), LdErr);
-  EXPECT_EQ(LoadFile(false, list_, dir_.MakeDir("sub")), LdErr);
-  EXPECT_EQ(LoadFile(false, list_, ""), LdErr);
+  EXPECT_EQ(LoadFile(list_, (dir_.Path / "missing").string()), TResult::LdErr);
+  EXPECT_EQ(LoadFile(list_, dir_.MakeDir("sub")), TResult::LdErr);
+  EXPECT_EQ(LoadFile(list_, ""), TResult::LdErr);
   EXPECT_EQ(list_.Count, 0);
 }
 
 TEST_F(LoaderTest, LoadingReplacesWhatTheListHeld) {
   int64_t budget = 10'000'000;
   HeapSetBudget(budget);
-  ASSERT_EQ(Load("old\n" + Repeat('o', 400) + "\n"), Ok);
-  ASSERT_EQ(Load("new\n"), Ok);
+  ASSERT_EQ(Load("old\n" + Repeat('o', 400) + "\n"), TResult::Ok);
+  ASSERT_EQ(Load("new\n"), TResult::Ok);
   EXPECT_EQ(StoredLines(list_), TLines{"new"});
   EXPECT_EQ(WholeLinesKept(), 0u);
   FreeLines(list_);
@@ -245,24 +243,26 @@ TEST_F(LoaderTest, ProgressLine) {
     std::string Output;
   };
   const std::vector<TCase> cases = {
-      {"250 lines", dir_.Write("250.txt", hundreds.substr(0, 250 * 5)), -1, Ok,
+      {"250 lines", dir_.Write("250.txt", hundreds.substr(0, 250 * 5)), -1, TResult::Ok,
        "\"" + (dir_.Path / "250.txt").string() + "\"  loading Ok\n"},
-      {"99 lines", dir_.Write("99.txt", hundreds.substr(0, 99 * 5)), -1, Ok,
+      {"99 lines", dir_.Write("99.txt", hundreds.substr(0, 99 * 5)), -1, TResult::Ok,
        "\"" + (dir_.Path / "99.txt").string() + "\"  loading Ok\n"},
-      {"500 lines", name, -1, Ok, start + "Ok\n"},
-      {"out of memory at line 150", name, 32768 + 149 * (5 + 32) + 5 + 30, NoMem, start + "Ok\n"},
-      {"empty file", dir_.Write("empty.txt", ""), -1, Ok,
+      {"500 lines", name, -1, TResult::Ok, start + "Ok\n"},
+      {"out of memory at line 150", name, 32768 + 149 * (5 + 32) + 5 + 30, TResult::NoMem,
+       start + "Ok\n"},
+      {"empty file", dir_.Write("empty.txt", ""), -1, TResult::Ok,
        "\"" + (dir_.Path / "empty.txt").string() + "\"  loading Ok\n"},
-      {"a directory", dir_.MakeDir("dir"), -1, LdErr,
+      {"a directory", dir_.MakeDir("dir"), -1, TResult::LdErr,
        "\"" + (dir_.Path / "dir").string() + "\"  loading  Error(21)\n"},
-      {"cannot open", (dir_.Path / "missing").string(), -1, LdErr, ""},
-      {"no room to start", name, 32768, NoMem, ""},
+      {"cannot open", (dir_.Path / "missing").string(), -1, TResult::LdErr, ""},
+      {"no room to start", name, 32768, TResult::NoMem, ""},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Name);
     MemReset(80, 25, 0x07, false);
     HeapSetBudget(test.Budget);
-    EXPECT_EQ(LoadFile(true, list_, test.File), test.Result);
+    TProgressLine shown;
+    EXPECT_EQ(LoadFile(list_, test.File, &shown), test.Result);
     EXPECT_EQ(MemRawOutput(), test.Output);
     FreeLines(list_);
     HeapSetBudget(-1);
@@ -307,9 +307,9 @@ TEST_F(LoaderTest, NoRoomForTheReadBufferStopsBeforeAnything) {
   TRecordList kept;
   Init(kept, sizeof(TLineEntry));
   std::string name = dir_.Write("f.txt", "a\n");
-  ASSERT_EQ(LoadFile(false, kept, name), Ok);
+  ASSERT_EQ(LoadFile(kept, name), TResult::Ok);
   HeapSetBudget(kReadBuffer);
-  EXPECT_EQ(LoadFile(false, kept, name), NoMem);
+  EXPECT_EQ(LoadFile(kept, name), TResult::NoMem);
   EXPECT_EQ(HeapBudgetLeft(), kReadBuffer);
   EXPECT_EQ(StoredLines(kept), TLines{"a"});  // not even cleared
   HeapSetBudget(-1);
@@ -342,7 +342,7 @@ TEST_F(LoaderTest, RunningOutAtATextOrANodeKeepsTheLinesSoFar) {
     SCOPED_TRACE(shortage.Name);
     int64_t budget = kReadBuffer + kTwenty + shortage.Extra;
     HeapSetBudget(budget);
-    EXPECT_EQ(LoadFile(false, list_, name), NoMem);
+    EXPECT_EQ(LoadFile(list_, name), TResult::NoMem);
     EXPECT_EQ(StoredLines(list_), TLines(model.begin(), model.begin() + shortage.Kept));
     FreeLines(list_);
     EXPECT_EQ(HeapBudgetLeft(), budget);
@@ -361,13 +361,13 @@ TEST_F(LoaderTest, EveryBudgetEndsCleanly) {
   int okBudgets = 0;
   for (int64_t budget = kReadBuffer - 2; budget < kReadBuffer + 6000; ++budget) {
     HeapSetBudget(budget);
-    TResult result = LoadFile(false, list_, name);
+    TResult result = LoadFile(list_, name);
     TLines stored = StoredLines(list_);
-    if (result == Ok) {
+    if (result == TResult::Ok) {
       ++okBudgets;
       ASSERT_EQ(stored, all) << budget;
     } else {
-      ASSERT_EQ(result, NoMem) << budget;
+      ASSERT_EQ(result, TResult::NoMem) << budget;
       ASSERT_LT(stored.size(), all.size()) << budget;
       ASSERT_EQ(stored, TLines(all.begin(), all.begin() + stored.size())) << budget;
     }

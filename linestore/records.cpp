@@ -1,4 +1,4 @@
-#include "driver/records.h"
+#include "linestore/records.h"
 
 #include <cstring>
 

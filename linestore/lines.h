@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/records.h"
-#include "driver/result.h"
+#include "linestore/records.h"
+#include "linestore/result.h"
 
 enum TLineMark : uint8_t {
   lmSame = 0,     // equal to the partner row's line
@@ -39,9 +39,22 @@ inline TLineEntry& CurrentLine(TRecordList& list) {
   return *static_cast<TLineEntry*>(CurrentRecord(list));
 }
 
-// Reads a file into the list (which is cleared first), writing the progress
-// line when `progress` is set. Ok, LdErr (cannot open or read) or NoMem.
-TResult LoadFile(bool progress, TRecordList& list, const std::string& name);
+// What a load tells as it goes, for whoever shows its progress. The line
+// store shows nothing itself.
+class TLoadProgress {
+ public:
+  virtual ~TLoadProgress() = default;
+  // The file was opened; reading starts.
+  virtual void Started(const std::string& name) = 0;
+  // A line was stored; `lines` lines so far.
+  virtual void LinesRead(int32_t lines) = 0;
+  // Reading is over: how it ended, and the system's number for a failed read.
+  virtual void Ended(TResult result, uint32_t error) = 0;
+};
+
+// Reads a file into the list (which is cleared first), telling `progress`
+// (when given) how it goes. Ok, LdErr (cannot open or read) or NoMem.
+TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* progress = nullptr);
 
 // Releases every entry's text, then clears the list.
 void FreeLines(TRecordList& list);

@@ -1,7 +1,7 @@
 // TRecordList as sequences of operations: after every step the links are
 // checked in both directions and the list is compared with a picture of it,
 // e.g. "1 [2] 3" (current in brackets).
-#include "driver/records.h"
+#include "linestore/records.h"
 
 #include <gtest/gtest.h>
 

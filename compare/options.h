@@ -1,0 +1,13 @@
+// What decides whether two lines are equal and how rows are lined up: the
+// comparison's own options, filled by the driver from the command line and
+// changed by the viewer's keys before a re-comparison.
+#pragma once
+
+#include <cstdint>
+
+struct TCompareOptions {
+  uint8_t MatchCount = 4;     // consecutive equal pairs needed to resynchronise, 1..9
+  int32_t SyncWindow = 100;   // how far ahead a resynchronisation is searched, in lines
+  uint8_t CompressWhite = 0;  // compress blanks before comparing and showing
+  uint8_t Mask = 0;           // bytes outside 20h..7Fh compare and show as 07h
+};

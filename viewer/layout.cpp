@@ -1,0 +1,34 @@
+#include "viewer/layout.h"
+
+int32_t SplitRowFor(int32_t screenRows) { return ((screenRows - 4) / 2) + 4; }
+
+int32_t PaneRowsFor(int32_t screenRows, bool horizontal) {
+  return horizontal ? (screenRows - 4) / 2 : screenRows - 3;
+}
+
+void TakeScreenSize(TViewState& view, const TViewOptions& options, int32_t cols, int32_t rows) {
+  view.ScreenCols = cols;
+  view.ScreenRows = rows;
+  view.HalfCols = cols / 2;
+  view.SplitRow = SplitRowFor(rows);
+  view.PaneRows = PaneRowsFor(rows, options.Horizontal != 0);
+}
+
+int32_t PaneWidth(const TViewState& view, const TViewOptions& options) {
+  return options.Horizontal ? view.ScreenCols : view.HalfCols - 1;
+}
+
+TPlace SecondPaneRow(const TViewState& view, const TViewOptions& options, int32_t i) {
+  if (options.Horizontal) return {view.SplitRow + i, 1};
+  return {3 + i, view.HalfCols + 2};
+}
+
+TPlace FirstLabelPlace(const TViewState& view, const TViewOptions& options) {
+  if (options.Horizontal) return {3, view.ScreenCols - 9};
+  return {3, view.HalfCols - 10};
+}
+
+TPlace SecondLabelPlace(const TViewState& view, const TViewOptions& options) {
+  if (options.Horizontal) return {view.SplitRow, view.ScreenCols - 9};
+  return {3, view.ScreenCols - 9};
+}

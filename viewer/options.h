@@ -1,0 +1,16 @@
+// How the viewer shows the two files: its own options, filled by the driver
+// from the command line and toggled by the viewer's keys. They hold the
+// comparison's options, which re-comparisons use.
+#pragma once
+
+#include <cstdint>
+
+#include "compare/options.h"
+
+struct TViewOptions {
+  TCompareOptions Compare;
+  uint8_t Highlight = 1;    // highlight the differing characters of differing rows
+  uint8_t Horizontal = 0;   // one file above the other instead of side by side
+  uint8_t LineNumbers = 1;  // line numbers in the panes
+  uint8_t Rulers = 0;       // show the rulers
+};

@@ -1,0 +1,50 @@
+// One run of the viewer: what it shows, its options, its geometry and scroll
+// state, and its loop's state. Every part of the viewer works on the one
+// session it is handed.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/console.h"
+#include "linestore/records.h"
+#include "viewer/layout.h"
+#include "viewer/options.h"
+#include "viewer/viewer.h"
+
+// The loop's own state.
+struct TViewerLoop {
+  uint8_t Polarity = 0;             // a re-comparison passes the second file first
+  int32_t SavedRow = -1;            // top row index to come back to after a re-comparison
+  uint8_t FrameDue = 0;             // the frame must be drawn in full
+  uint8_t RulerDue = 0;             // the rulers (or the titles) and the panes must be drawn
+  uint8_t PanesDue = 0;             // the panes must be drawn
+  uint8_t CompareDue = 0;           // both lists must be compared again
+  TKeyCode Key = 0;                 // the last key read
+  TViewEnd Result = TViewEnd::Esc;  // how the viewer ends
+  uint32_t CursorPosition = 0;      // the cursor as found at the start
+  uint32_t CursorShape = 0;
+};
+
+struct TViewer {
+  TRecordList& File1Lines;
+  TRecordList& File2Lines;
+  std::string_view File1Name;
+  std::string_view File2Name;
+  std::string_view Banner;
+  bool SeveralCodePages = false;
+  bool Identical = false;  // as compared before the viewer opened
+  TViewOptions Options;
+  TViewState State;
+  TViewerLoop Loop;
+
+  TViewer(const TViewInput& input, const TViewOptions& options)
+      : File1Lines(input.File1Lines),
+        File2Lines(input.File2Lines),
+        File1Name(input.File1Name),
+        File2Name(input.File2Name),
+        Banner(input.Banner),
+        SeveralCodePages(input.SeveralCodePages),
+        Identical(input.Identical),
+        Options(options) {}
+};
