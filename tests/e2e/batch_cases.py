@@ -279,6 +279,13 @@ CASES = [
          lambda e: [n(e, "same1.txt"), "-"], 0,
          lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress("-")
          + e.verdict(n(e, "same1.txt"), "-") + e.closing(), stdin=b"one\r\ntwo\r\nthree\r\n"),
+    # A pipe opened by its name, as <(sort a.txt) gives one: read once, and
+    # the plain second name is the current directory's.
+    Case("a pipe by name, then a plain second name",
+         lambda e: ["-b", "/dev/stdin", "same1.txt"], 0,
+         lambda e: e.line(WAIT) + e.progress("/dev/stdin") + e.progress("same1.txt")
+         + e.verdict("/dev/stdin", "same1.txt") + e.closing(), cwd=".",
+         stdin=b"one\ntwo\nthree\n", platforms=("posix",)),
     Case("--help: the usage screen and the long options, exit code 0", lambda e: ["--help"], 0,
          lambda e: e.help()),
     Case("--version: the banner line", lambda e: ["--version", "a", "b"], 0,
