@@ -75,9 +75,5 @@ std::string ApplyNamePattern(std::string_view n1, std::string_view e1, std::stri
 TParsedCommandLine ParseCommandLine(int argc, char** argv,
                                     const TNameRules& rules = PlatformNameRules());
 
-// The long options, one line each, as --help lists them after the usage
-// screen.
-void ShowLongOptions();
-
 // Writes the two pages of the usage screen, waiting for a key between them.
 void ShowUsage();

@@ -13,6 +13,7 @@
 #include "driver/cmdline.h"
 #include "driver/exit_status.h"
 #include "driver/globals.h"
+#include "driver/longoptions.h"
 #include "driver/options.h"
 #include "driver/progress.h"
 #include "linestore/lines.h"

@@ -12,6 +12,7 @@
 #include "console/memory_console.h"
 #include "driver/banner.h"
 #include "driver/globals.h"
+#include "driver/longoptions.h"
 #include "driver/options.h"
 #include "driver/scratch_dir.h"
 
