@@ -13,6 +13,7 @@
 // An open file; -1 (or invalid) when not open.
 struct TFile {
   intptr_t Handle = -1;
+  int64_t PutBack = -1;  // the platform's own: what CloseFile restores (-1: nothing)
 };
 
 // The name that stands for standard input.

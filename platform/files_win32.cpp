@@ -119,6 +119,7 @@ bool SameFile(const std::string& name1, const std::string& name2) {
 
 bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
   file.Handle = -1;
+  file.PutBack = -1;
   if (name == kStandardInputName) {
     HANDLE process = GetCurrentProcess();
     HANDLE copy = INVALID_HANDLE_VALUE;
@@ -128,6 +129,14 @@ bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
       return false;
     }
     file.Handle = reinterpret_cast<intptr_t>(copy);
+    // Standard input on the console, whose keys the console layer takes raw:
+    // while it is read, typed lines are echoed and edited, and Ctrl+Z then
+    // ENTER ends them, as at a command prompt.
+    DWORD mode = 0;
+    if (GetConsoleMode(copy, &mode)) {
+      file.PutBack = mode;
+      SetConsoleMode(copy, mode | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+    }
     return true;
   }
   std::wstring wide;
@@ -164,8 +173,14 @@ int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber)
 }
 
 void CloseFile(TFile& file) {
-  if (file.Handle != -1) CloseHandle(reinterpret_cast<HANDLE>(file.Handle));
+  if (file.Handle != -1) {
+    if (file.PutBack >= 0) {
+      SetConsoleMode(reinterpret_cast<HANDLE>(file.Handle), static_cast<DWORD>(file.PutBack));
+    }
+    CloseHandle(reinterpret_cast<HANDLE>(file.Handle));
+  }
   file.Handle = -1;
+  file.PutBack = -1;
 }
 
 bool IsDirectory(const std::string& name) {
