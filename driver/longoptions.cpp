@@ -24,6 +24,7 @@ constexpr TLongOption kLongOptions[] = {
     {"no-numbers", 'n', "-n  no line numbers"},
     {"pause", 'p', "-p  wait for a key after messages and verdicts"},
     {"rulers", 'r', "-r  show rulers"},
+    {"sync500", 's', "-s  search 500 lines ahead for the way back in step"},
     {"white", 'w', "-w  compress white space before comparing"},
     {"quiet", 'z', "-z  quiet: no usage screen and no load messages"},
     {"help", 'H', "    this screen"},

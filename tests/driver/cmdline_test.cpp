@@ -303,6 +303,7 @@ TEST_F(CommandLineTest, LongOptions) {
       {{"--no-numbers", "a"}, TCommandLine::Names, "-n"},
       {{"--pause", "a"}, TCommandLine::Names, "-p"},
       {{"--rulers", "a"}, TCommandLine::Names, "-r"},
+      {{"--sync500", "a"}, TCommandLine::Names, "-s"},
       {{"--white", "a"}, TCommandLine::Names, "-w"},
       {{"a", "--quiet"}, TCommandLine::Names, "-z"},
       // Before long options were known, these letters were taken one by one.
@@ -337,6 +338,62 @@ TEST_F(CommandLineTest, LongOptions) {
   ASSERT_TRUE(Parse({"--", "--batch", "--white"}));
   EXPECT_EQ(File1Name, "--batch");
   EXPECT_EQ(File2Name, "--white");
+}
+
+TEST_F(CommandLineTest, Switches) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    bool Result;
+    TOptions Expected;
+  };
+  auto with = [](auto change) {
+    ResetOptions();
+    change(Options);
+    TOptions expected = Options;
+    ResetOptions();
+    return expected;
+  };
+  const std::vector<TCase> cases = {
+      {{"-3", "-5", "a", "b"}, true, with([](TOptions& o) { o.View.Compare.MatchCount = 5; })},
+      {{"-x", "-c", "-o", "-0", "a", "b"}, true, with([](TOptions&) {})},
+      {{"-s", "a", "b"}, true, with([](TOptions& o) { o.View.Compare.SyncWindow = 500; })},
+      {{"-Sb", "-s", "a"}, true, with([](TOptions& o) {
+         o.View.Compare.SyncWindow = 500;
+         o.Batch = 1;
+       })},
+      {{"a", "-b", "b"}, true, with([](TOptions& o) { o.Batch = 1; })},
+      {{"a", "b", "-p"}, true, with([](TOptions& o) { o.Pause = 1; })},
+      {{"-bw3", "a"}, true, with([](TOptions& o) {
+         o.Batch = 1;
+         o.View.Compare.CompressWhite = 1;
+         o.View.Compare.MatchCount = 3;
+       })},
+      {{"-BWZ", "a"}, true, with([](TOptions& o) {
+         o.Batch = 1;
+         o.View.Compare.CompressWhite = 1;
+         o.Quiet = 1;
+       })},
+      {{"-39", "-90", "a"}, true, with([](TOptions& o) { o.View.Compare.MatchCount = 9; })},
+      {{"-ndhmpr", "a"}, true, with([](TOptions& o) {
+         o.View.LineNumbers = 0;
+         o.View.Highlight = 1;
+         o.View.Horizontal = 1;
+         o.View.Compare.Mask = 1;
+         o.Pause = 1;
+         o.View.Rulers = 1;
+       })},
+      // "-" alone is a name (standard input), no switch.
+      {{"-n", "-n", "-", "a"}, true, with([](TOptions& o) { o.View.LineNumbers = 0; })},
+      {{"-b"}, false, with([](TOptions& o) { o.Batch = 1; })},
+      {{"-z", "*.txt", "-b"}, false, with([](TOptions& o) { o.Quiet = 1; })},
+  };
+  int number = 0;
+  for (const TCase& test : cases) {
+    SCOPED_TRACE("case " + std::to_string(++number));
+    ResetOptions();
+    EXPECT_EQ(Parse(test.Arguments), test.Result);
+    ExpectOptions(test.Expected);
+  }
 }
 
 TEST(Options, DefaultsBeforeAnyReset) {
@@ -374,9 +431,9 @@ TEST(Usage, LongOptionsListed) {
     expected += line + "\n";
   }
   EXPECT_EQ(MemRawOutput(), expected);
-  for (std::string_view name :
-       {"--batch", "--lines=N", "--match=N", "--highlight", "--horizontal", "--mask",
-        "--no-numbers", "--pause", "--rulers", "--white", "--quiet", "--help", "--version"}) {
+  for (std::string_view name : {"--batch", "--lines=N", "--match=N", "--highlight", "--horizontal",
+                                "--mask", "--no-numbers", "--pause", "--rulers", "--sync500",
+                                "--white", "--quiet", "--help", "--version"}) {
     EXPECT_NE(expected.find("    " + std::string(name) + " "), expected.npos) << name;
   }
 }
