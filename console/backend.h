@@ -23,6 +23,7 @@ struct TBackendSetup {
   int32_t CursorRow = 1;
   bool OutputIsConsole = false;  // standard output is the screen
   bool CanView = false;          // output is the screen and keys can be read
+  bool CanPrompt = false;        // the same, whether or not the cursor can move
 };
 
 // --- Lifecycle ---------------------------------------------------------------
@@ -32,6 +33,10 @@ void BackendInit(TBackendSetup& setup);
 
 // Puts the console back as it was found. Safe to call more than once.
 void BackendDone();
+
+// Memory ran out in this run: BackendDone still puts the console back, but
+// leaves the libraries' own memory to the system.
+void BackendMemoryRanOut();
 
 // Takes the whole screen for direct cell writes. blankScreen tells whether
 // the screen now shown is empty (a terminal's alternate screen), so that the
@@ -66,8 +71,18 @@ void BackendFlush();
 // Standard output that is not the console: bytes go out unchanged.
 void BackendWriteRaw(std::string_view bytes);
 
+// Called by a backend when a write to standard output failed (other than
+// into a closed pipe, which ends the run at once), with the system's number;
+// the first failure is kept for OutputWriteError.
+void NoteOutputError(uint32_t error);
+
 // The platform's line end on standard output that is not the console.
 void BackendWriteRawLineEnd();
+
+// Text whose line ends are '\n' straight to standard output, each line end
+// as the platform's own, with no allocation and whether or not the console
+// was opened: for the way out when memory ran out before it was.
+void BackendWriteStraight(std::string_view text);
 
 // A short beep.
 void BackendBeep();
