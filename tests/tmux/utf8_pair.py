@@ -2,8 +2,8 @@
 terminal, for the tmux tests of ltw and, under Wine, of ltw32.exe.
 
 The first file has accents, Cyrillic, Greek, CJK (two cells a character), an
-emoji, combining marks and a Cyrillic line of 123 characters (243 bytes and
-more); the second differs in a few characters. A captured row is compared
+emoji, combining marks and a Cyrillic line of 133 characters (263 bytes); the
+second differs in a few characters. A captured row is compared
 whole with the row made here from the lines, cell by cell as the widths of
 Python's unicodedata give them: a row that matches shows that the program
 and the terminal agree on every width before the second pane.
@@ -12,7 +12,7 @@ and the terminal agree on every width before the second pane.
 import os
 import unicodedata
 
-LONG = "\u0436" * 120 + "END"
+LONG = "\u0436" * 130 + "END"  # 263 bytes, 133 cells
 
 FIRST = [
     "Gr\u00fc\u00dfe aus K\u00f6ln",
