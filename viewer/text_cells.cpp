@@ -26,10 +26,11 @@ void TableGlyphs(std::string_view bytes, bool mask, const TGlyphLimit& limit,
   if (static_cast<int64_t>(bytes.size()) > limit.Columns) {
     bytes = bytes.substr(0, static_cast<size_t>(std::max<int64_t>(limit.Columns, 0)));
   }
-  for (const char ch : bytes) {
-    auto b = static_cast<uint8_t>(ch);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    auto b = static_cast<uint8_t>(bytes[i]);
     if (mask && Masked(b)) b = kMaskByte;
     glyphs.push_back(Glyph(kCp866ToUnicode[DisplayTable[b]]));
+    glyphs.back().Byte = static_cast<uint32_t>(i);
   }
 }
 
@@ -50,16 +51,19 @@ void Utf8Glyphs(std::string_view text, bool mask, const TGlyphLimit& limit,
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const size_t length = text.size();
   int64_t columns = 0;  // cells of the glyphs so far
+  size_t i = 0;
+  size_t start = 0;  // where the character being added starts
   // A glyph is added while the limit allows one more; the marks that follow
   // the last one still go onto it.
   auto add = [&](const TGlyph& g) {
     if (columns >= limit.Columns || glyphs.size() >= limit.Glyphs) return false;
     glyphs.push_back(g);
+    glyphs.back().Byte = static_cast<uint32_t>(start);
     columns += g.Width;
     return true;
   };
-  size_t i = 0;
   while (i < length) {
+    start = i;
     const uint8_t b = bytes[i];
     if (b < 0x80) {
       if (!add(Glyph(kCp866ToUnicode[mask && Masked(b) ? kMaskByte : b]))) return;
@@ -135,6 +139,9 @@ void SliceCells(const std::vector<TGlyph>& glyphs, int32_t firstColumn, int32_t 
   const int64_t last = first + width - 1;
   static const TGlyph kBlank = Glyph(' ');
   auto attrOf = [&](size_t index, const TGlyph& g) {
+    if (index < glyphs.size() && g.Byte >= colors.MarkFrom && g.Byte < colors.MarkTo) {
+      return colors.MarkAttr;
+    }
     if (colors.ControlsStandOut && g.Control) return colors.DiffersAttr;
     if (colors.Partner == nullptr) return colors.Attr;
     const TGlyph& other = index < colors.Partner->size() ? (*colors.Partner)[index] : kBlank;

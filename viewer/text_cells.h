@@ -34,6 +34,7 @@ struct TGlyph {
   std::array<char32_t, kCellMarks> Marks{};  // combining marks drawn on it
   uint8_t Width = 1;                         // cells: 1 or 2
   bool Control = false;                      // kControlMark standing for a control
+  uint32_t Byte = 0;  // where its bytes start in the (compressed) text it was made from
   // Two glyphs show the same character (and marks).
   bool SameAs(const TGlyph& other) const { return Char == other.Char && Marks == other.Marks; }
 };
@@ -70,11 +71,16 @@ TTextForm FormOfText(std::string_view bytes);
 // partner, each character in Attr where it is the same as the partner's
 // character at the same index (a blank past either end) and in DiffersAttr
 // where not. With ControlsStandOut the marks of controls are in DiffersAttr.
+// Marked bytes (a search's find, [MarkFrom, MarkTo) of the text the glyphs
+// were made from) are in MarkAttr over everything else.
 struct TRowColors {
   uint8_t Attr = 0x07;
   uint8_t DiffersAttr = 0x07;
   const std::vector<TGlyph>* Partner = nullptr;
   bool ControlsStandOut = false;
+  uint32_t MarkFrom = 0;
+  uint32_t MarkTo = 0;
+  uint8_t MarkAttr = 0x07;
 };
 
 // The width cells shown from column firstColumn (1-based) on: a character

@@ -203,6 +203,24 @@ TEST_F(TextTest, MegabyteLine) {
   EXPECT_TRUE(MemRowUtf8(5).starts_with("   2 жжжж|жжжж|")) << MemRowUtf8(5);
 }
 
+// Marked bytes colour the cells of the characters they start: a find by
+// byte positions shows on whole characters.
+TEST_F(TextTest, MarkedBytesColourTheirCharacters) {
+  std::vector<TGlyph> glyphs;
+  LineGlyphs("K\xC3\xB6ln \xE4\xB8\xAD!", TTextForm::Utf8, {}, glyphs);  // Köln 中!
+  ASSERT_EQ(glyphs.size(), 7u);
+  EXPECT_EQ(glyphs[5].Byte, 6u) << "中 starts at byte 6";
+  std::vector<TCell> cells;
+  TRowColors colors{0x1F, 0x1F};
+  colors.MarkFrom = 1;  // ö and l
+  colors.MarkTo = 4;
+  colors.MarkAttr = 0x2F;
+  SliceCells(glyphs, 1, 9, colors, cells);
+  std::string attrs;
+  for (const TCell& c : cells) attrs.push_back(c.Attr == 0x2F ? 'F' : '.');
+  EXPECT_EQ(attrs, ".FF......");
+}
+
 // --- Golden screens -----------------------------------------------------------
 
 TEST_F(TextTest, GoldenWideCharactersAtThePaneEdgeAndCombiningMarks) {
