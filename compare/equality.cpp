@@ -70,12 +70,23 @@ struct TWorkCopy {
   }
 };
 
-// Brings a working copy into the form that comparisons use: compression,
-// then masking (masking never makes or removes a blank, so the order gives
-// the same form either way).
+void FoldBytes(uint8_t* s, size_t length) {
+  for (size_t k = 0; k < length; k++) s[k] = FoldTable[s[k]];
+}
+
+// Brings bytes into the form that comparisons use and gives the new length:
+// compression, then masking (masking never makes or removes a blank, so the
+// order gives the same form either way), then case folding (last, so that a
+// fold table cannot make or hide a blank or a masked byte).
+size_t NormaliseBytes(uint8_t* s, size_t length, const TCompareOptions& options) {
+  if (options.CompressWhite) length = CompressBytes(s, length);
+  if (options.Mask) MaskBytes(s, length);
+  if (options.IgnoreCase) FoldBytes(s, length);
+  return length;
+}
+
 void Normalise(TWorkCopy& copy, const TCompareOptions& options) {
-  if (options.CompressWhite) copy.Length = CompressBytes(copy.Bytes, copy.Length);
-  if (options.Mask) MaskBytes(copy.Bytes, copy.Length);
+  copy.Length = NormaliseBytes(copy.Bytes, copy.Length, options);
 }
 
 }  // namespace
@@ -84,6 +95,15 @@ void CompressBlanks(std::string& text) {
   if (text.empty()) return;
   size_t length = CompressBytes(reinterpret_cast<uint8_t*>(text.data()), text.size());
   text.resize(length);
+}
+
+void NormaliseText(std::string& text, const TCompareOptions& options) {
+  if (text.empty()) return;
+  text.resize(NormaliseBytes(reinterpret_cast<uint8_t*>(text.data()), text.size(), options));
+}
+
+void FoldText(std::string& text) {
+  FoldBytes(reinterpret_cast<uint8_t*>(text.data()), text.size());
 }
 
 bool NormalisedTextsDiffer(std::string_view x, std::string_view y, const TCompareOptions& options) {
@@ -96,7 +116,7 @@ bool NormalisedTextsDiffer(std::string_view x, std::string_view y, const TCompar
 }
 
 bool LinesDiffer(const uint8_t* x, const uint8_t* y, const TCompareOptions& options) {
-  if (!options.CompressWhite && !options.Mask) {
+  if (!Normalises(options)) {
     // Plain byte equality: the stored lengths decide most pairs at once.
     // Stored texts of 255 characters may be cut lines, which are equal only
     // when their whole texts are.

@@ -1,5 +1,6 @@
 // When two lines count as equal, and the form in which a line is shown,
-// under the comparison options given (white-space compression and masking).
+// under the comparison options given (white-space compression, masking and
+// case folding).
 #pragma once
 
 #include <cstdint>
@@ -16,23 +17,37 @@ void CompressBlanks(std::string& text);
 // the current options. Lines cut at 255 characters compare by their whole text.
 bool LinesDiffer(const uint8_t* x, const uint8_t* y, const TCompareOptions& options);
 
-// WholeTextsDiffer with compression or masking on.
+// WholeTextsDiffer with compression, masking or case folding on.
 bool NormalisedTextsDiffer(std::string_view x, std::string_view y, const TCompareOptions& options);
+
+// True when any option changes a text before it is compared.
+inline bool Normalises(const TCompareOptions& options) {
+  return options.CompressWhite || options.Mask || options.IgnoreCase;
+}
+
+// Brings a text into the form that comparisons use, in place: compression,
+// then masking, then case folding through FoldTable, as the options say.
+void NormaliseText(std::string& text, const TCompareOptions& options);
+
+// Passes a text through FoldTable in place (the case folding step alone).
+void FoldText(std::string& text);
 
 // True when two whole lines (tabs expanded, not cut at 255 characters)
 // differ under the current options: the comparison LinesDiffer makes once
-// it has the whole texts. Plain byte equality unless compression or masking
-// is on; that case is inline, as batch mode asks it for every pair of lines.
+// it has the whole texts. Plain byte equality unless compression, masking or
+// case folding is on; that case is inline, as batch mode asks it for every
+// pair of lines.
 inline bool WholeTextsDiffer(std::string_view x, std::string_view y,
                              const TCompareOptions& options) {
-  if (options.CompressWhite || options.Mask) return NormalisedTextsDiffer(x, y, options);
+  if (Normalises(options)) return NormalisedTextsDiffer(x, y, options);
   return x.size() != y.size() || (!x.empty() && std::memcmp(x.data(), y.data(), x.size()) != 0);
 }
 
 // A quick answer for the common case: true when the stored lengths alone
 // show that LinesDiffer is true (neither compression nor masking is on, and
 // the lengths differ; a cut line is stored with 255 characters and is at
-// least that long). False settles nothing.
+// least that long). Case folding keeps every length, so it takes no part.
+// False settles nothing.
 inline bool StoredLengthsDiffer(const uint8_t* x, const uint8_t* y,
                                 const TCompareOptions& options) {
   return !options.CompressWhite && !options.Mask && x[0] != y[0];

@@ -23,8 +23,12 @@ constexpr TKeyCode kKeyTab = 0x0F09;
 constexpr TKeyCode kKeyEnter = 0x1C0D;
 constexpr TKeyCode kKeyCtrlEnter = 0x1C0A;
 constexpr TKeyCode kKeySpace = 0x3920;
-constexpr TKeyCode kKeyMainPlus = 0x0D2B;   // '+' on the main keyboard
-constexpr TKeyCode kKeyMainMinus = 0x0C2D;  // '-' on the main keyboard
+constexpr TKeyCode kKeyMainPlus = 0x0D2B;    // '+' on the main keyboard
+constexpr TKeyCode kKeyMainMinus = 0x0C2D;   // '-' on the main keyboard
+constexpr TKeyCode kKeyMainEquals = 0x0D3D;  // '=', the unshifted '+' key (the keypad's '=' too)
+constexpr TKeyCode kKeySlash = 0x352F;       // '/' on the main keyboard
+constexpr TKeyCode kKeyQuestion = 0x353F;    // '?' (Shift+/)
+constexpr TKeyCode kKeyColon = 0x273A;       // ':' (Shift+;)
 
 // Control characters typed with Ctrl.
 constexpr TKeyCode kKeyCtrlAt = 0x0300;          // Ctrl+@ (Ctrl+2)
@@ -91,6 +95,8 @@ constexpr TKeyCode kKeyBackTab = 0x0F00;  // Shift+Tab
 constexpr TKeyCode kKeyF1 = 0x3B00;
 constexpr TKeyCode kKeyF2 = 0x3C00;
 constexpr TKeyCode kKeyF3 = 0x3D00;
+constexpr TKeyCode kKeyShiftF3 = 0x5600;
+constexpr TKeyCode kKeyAltC = 0x2E00;  // Alt+C (kept for a colour setup)
 
 // --- Scan codes of the letter and digit keys (the first byte of their codes,
 // whatever the case, layout or modifier) ---------------------------------------
@@ -100,6 +106,7 @@ constexpr uint8_t kScanH = 0x23;
 constexpr uint8_t kScanM = 0x32;
 constexpr uint8_t kScanN = 0x31;
 constexpr uint8_t kScanP = 0x19;
+constexpr uint8_t kScanQ = 0x10;
 constexpr uint8_t kScanR = 0x13;
 constexpr uint8_t kScanS = 0x1F;
 constexpr uint8_t kScanT = 0x14;

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compare/codepages.h"
 #include "compare/sync.h"
 #include "driver/cmdline.h"
 #include "driver/exit_status.h"
@@ -59,6 +60,7 @@ void PrintRows() {
 
 int Fail(TExitStatus code, const std::string& message) {
   std::fprintf(stderr, "ltw-rows: %s\n", message.c_str());
+  DoneCodePages();
   FreeLines(File1Lines);
   FreeLines(File2Lines);
   return ExitCode(code);
@@ -85,6 +87,9 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "usage: ltw-rows [--reverse] [-switches] file1 [file2]\n");
     return ExitCode(TExitStatus::BadInput);
   }
+  // The character tables as ltw has them: -c folds through the active fold
+  // table, a hidden code-page file's when one lies next to the program.
+  if (!InitCodePages()) return Fail(TExitStatus::NoMemory, "out of memory");
   TResult result = LoadFile(File1Lines, File1Name);
   if (result != TResult::Ok) return Fail(LoadFailure(result), "can't load file 1 " + File1Name);
   result = LoadFile(File2Lines, File2Name);
@@ -96,6 +101,7 @@ int Run(int argc, char** argv) {
   const bool identical = compared == TCompareResult::Identical;
   PrintRows();
   std::printf("%sidentical\n", identical ? "" : "not ");
+  DoneCodePages();
   FreeLines(File1Lines);
   FreeLines(File2Lines);
   return ExitCode(identical ? TExitStatus::Identical : TExitStatus::Differ);

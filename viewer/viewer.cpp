@@ -7,7 +7,8 @@ TViewEnd ViewFiles(const TViewInput& input, const TViewOptions& options) {
   TViewer viewer(input, options);
   if (!StartView(viewer)) return TViewEnd::NotShown;
   do {
-    DropTypeAhead();
+    // Keys typed into the prompt are all taken.
+    if (viewer.Search.Prompt == TPromptKind::None) DropTypeAhead();
     DrawDue(viewer);
     ActOnKey(viewer, ReadKeyCode());
   } while (!LoopEnds(viewer));

@@ -159,7 +159,12 @@ TEST_F(CommandLineTest, Switches) {
   };
   const std::vector<TCase> cases = {
       {{"-3", "-5", "a", "b"}, true, with([](TOptions& o) { o.View.Compare.MatchCount = 5; })},
-      {{"-x", "-c", "-o", "-s", "-0", "a", "b"}, true, with([](TOptions&) {})},
+      {{"-x", "-o", "-s", "-0", "a", "b"}, true, with([](TOptions&) {})},
+      {{"-c", "a", "b"}, true, with([](TOptions& o) { o.View.Compare.IgnoreCase = 1; })},
+      {{"-xCw", "a"}, true, with([](TOptions& o) {
+         o.View.Compare.IgnoreCase = 1;
+         o.View.Compare.CompressWhite = 1;
+       })},
       {{"a", "-b", "b"}, true, with([](TOptions& o) { o.Batch = 1; })},
       {{"a", "b", "-p"}, true, with([](TOptions& o) { o.Pause = 1; })},
       {{"-bw3", "a"}, true, with([](TOptions& o) {
@@ -204,6 +209,7 @@ TEST_F(CommandLineTest, Switches) {
     EXPECT_EQ(Options.Pause, test.Expected.Pause);
     EXPECT_EQ(Options.View.Rulers, test.Expected.View.Rulers);
     EXPECT_EQ(Options.View.Compare.Mask, test.Expected.View.Compare.Mask);
+    EXPECT_EQ(Options.View.Compare.IgnoreCase, test.Expected.View.Compare.IgnoreCase);
   }
 }
 

@@ -9,12 +9,42 @@
 
 namespace {
 
+// The field is as wide as the larger file's line count needs (five columns
+// at least); every number shows whole, right-aligned before a blank, or
+// filling the field when it has as many digits.
 TEST(PaneLabelsTest, NumberLabel) {
-  const std::pair<int32_t, const char*> cases[] = {
-      {1, "   1 "},     {42, "  42 "},     {9999, "9999 "},   {10000, "10000"},
-      {99999, "99999"}, {100000, "10000"}, {123456, "12345"}, {2147483647, "21474"},
+  const struct {
+    int32_t Number;
+    int32_t Width;
+    const char* Label;
+  } cases[] = {
+      {1, 5, "   1 "},
+      {42, 5, "  42 "},
+      {9999, 5, "9999 "},
+      {10000, 5, "10000"},
+      {99999, 5, "99999"},
+      {1, 6, "    1 "},
+      {99999, 6, "99999 "},
+      {110001, 6, "110001"},
+      {123456, 7, "123456 "},
+      {1234567, 7, "1234567"},
+      {2147483647, 10, "2147483647"},
   };
-  for (const auto& [number, label] : cases) EXPECT_EQ(NumberLabel(number), label) << number;
+  for (const auto& c : cases) EXPECT_EQ(NumberLabel(c.Number, c.Width), c.Label) << c.Number;
+}
+
+TEST(PaneLabelsTest, NumberWidthFromTheLargerFile) {
+  const struct {
+    int64_t Count1;
+    int64_t Count2;
+    int32_t Width;
+  } cases[] = {
+      {0, 0, 5},      {9999, 10, 5},        {99999, 99999, 5}, {100000, 3, 6},
+      {3, 110001, 6}, {999999, 1000000, 7}, {12345678, 1, 8},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NumberWidthFor(c.Count1, c.Count2), c.Width) << c.Count1 << " " << c.Count2;
+  }
 }
 
 TEST(PaneLabelsTest, TopLineLabel) {

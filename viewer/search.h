@@ -1,0 +1,38 @@
+// Finding a text in the rows of both files and going to a line of the first
+// file: each moves the view as the difference keys do (the row becomes the
+// top row, or the view stops at the end limit) and keeps LinesAbove1 and
+// LinesAbove2.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "compare/options.h"
+#include "viewer/session.h"
+
+// The 1-based position of needle in the line as it is searched: the whole
+// line (also past the 255 characters the panes hold), compressed, masked and
+// folded as the options say; 0 when the line does not hold it, or for a
+// filler (text nullptr). The needle must already be folded when IgnoreCase
+// is on. work is scratch space kept between calls.
+int32_t FindInLine(const uint8_t* text, std::string_view needle, const TCompareOptions& options,
+                   std::string& work);
+
+// The needle a search looks for: the text as typed, folded when the
+// comparison ignores case.
+std::string SearchNeedle(std::string_view text, const TCompareOptions& options);
+
+// Searches Search.Last downwards from the row below the top row (below the
+// row last found when the view stopped short of it at the end limit), or
+// upwards from the row above it. On a find the row is brought to the top,
+// the view scrolls sideways when the match lies outside the columns shown,
+// and Search.Found tells where the match is. False, with nothing changed,
+// when no row holds the text.
+bool SearchRows(TViewer& viewer, bool forward);
+
+// Brings the row of line `line` of the first file to the top: line 0 counts
+// as line 1, a number past the end as the last line, and filler rows of the
+// first file belong to the real line after them (the top-line label then
+// reads that number). True when the view moved.
+bool GoToLine(TViewer& viewer, int64_t line);
