@@ -38,5 +38,7 @@ TPlace SecondLabelPlace(const TViewState& view, const TViewOptions& options) {
 
 int32_t NumberWidthFor(int64_t count1, int64_t count2) {
   const auto digits = static_cast<int32_t>(std::to_string(std::max(count1, count2)).size());
-  return std::max<int32_t>(digits, 5);
+  // Five columns hold every number up to 99999 (a five-digit number fills
+  // them); past that the digits and a blank before the text.
+  return digits <= 5 ? 5 : digits + 1;
 }

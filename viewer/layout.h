@@ -51,7 +51,7 @@ int32_t PaneWidth(const TViewState& view, const TViewOptions& options);
 TPlace SecondPaneRow(const TViewState& view, const TViewOptions& options, int32_t i);
 
 // The line-number field's width for files of count1 and count2 real lines:
-// five columns, or the digits of the larger count when it has more.
+// five columns up to 99999 lines, else the larger count's digits and a blank.
 int32_t NumberWidthFor(int64_t count1, int64_t count2);
 
 // Where the top-line labels of the first and the second pane start.

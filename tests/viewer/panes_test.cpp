@@ -39,8 +39,8 @@ TEST(PaneLabelsTest, NumberWidthFromTheLargerFile) {
     int64_t Count2;
     int32_t Width;
   } cases[] = {
-      {0, 0, 5},      {9999, 10, 5},        {99999, 99999, 5}, {100000, 3, 6},
-      {3, 110001, 6}, {999999, 1000000, 7}, {12345678, 1, 8},
+      {0, 0, 5},      {9999, 10, 5},        {99999, 99999, 5}, {100000, 3, 7},
+      {3, 110001, 7}, {999999, 1000000, 8}, {12345678, 1, 9},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(NumberWidthFor(c.Count1, c.Count2), c.Width) << c.Count1 << " " << c.Count2;
@@ -199,7 +199,7 @@ TEST_F(PanesTest, LabelsGoAwayWithNineLines) {
   Open();
   ASSERT_EQ(TopRow(), 100020);
   EXPECT_EQ(Text(3, 30, 10), TopLineLabel(100021));
-  EXPECT_EQ(Text(4, 1, 5), "10002") << "six digits: the first five";
+  EXPECT_EQ(Text(4, 1, 8), "100021 n") << "six digits shown whole, in a field of seven";
   // Scroll up by pages until fewer than 100000 lines are above.
   Press({keys::PgUp});
   ASSERT_EQ(ViewState.LinesAbove1, 99998);
@@ -207,11 +207,12 @@ TEST_F(PanesTest, LabelsGoAwayWithNineLines) {
   EXPECT_EQ(Text(3, 71, 9), std::string(9, '\xC4'));
   EXPECT_EQ(Text(3, 39, 1), "\xC3") << "the tenth cell is not rewritten";
   EXPECT_EQ(Text(3, 80, 1), "\xC3");
-  EXPECT_EQ(Text(4, 1, 5), "99999");
+  EXPECT_EQ(Text(4, 1, 8), " 99999 n") << "the field keeps its width";
   // With rulers on, shown labels cover the rulers; once not needed, the
   // label cells are left alone until the rulers are drawn again.
   Press(keys::R);
-  EXPECT_EQ(Text(3, 30, 10), Text(3, 6, 34).substr(24, 10)) << "the ruler under the label";
+  EXPECT_EQ(Text(3, 8, 1), "\xC2") << "the ruler starts over the text area";
+  EXPECT_EQ(Text(3, 30, 10), Text(3, 8, 32).substr(22, 10)) << "the ruler under the label";
   Press({keys::PgDn});
   ASSERT_EQ(TopRow(), 100008) << "the end limit";
   EXPECT_EQ(Text(3, 30, 10), TopLineLabel(100009));
@@ -219,7 +220,7 @@ TEST_F(PanesTest, LabelsGoAwayWithNineLines) {
   Press({keys::PgUp});
   EXPECT_EQ(Text(3, 30, 10), TopLineLabel(100009)) << "left alone";
   Press(keys::Right);
-  EXPECT_EQ(Text(3, 30, 10), Text(3, 6, 34).substr(24, 10)) << "the rulers drawn again";
+  EXPECT_EQ(Text(3, 30, 10), Text(3, 8, 32).substr(22, 10)) << "the rulers drawn again";
 }
 
 TEST_F(PanesTest, RowsBelowTheEndAreBlankAcrossTheScreen) {

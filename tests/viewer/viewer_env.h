@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "compare/codepages.h"
 #include "compare/sync.h"
+#include "console/keydecode.h"
 #include "console/memory_console.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
@@ -34,6 +37,15 @@ constexpr TKeyCode PadPlus = 0x4E2B;
 constexpr TKeyCode PadMinus = 0x4A2D;
 constexpr TKeyCode MainPlus = 0x0D2B;
 constexpr TKeyCode MainMinus = 0x0C2D;
+constexpr TKeyCode MainEquals = 0x0D3D;
+constexpr TKeyCode Slash = 0x352F;
+constexpr TKeyCode PadSlash = 0xE02F;
+constexpr TKeyCode Question = 0x353F;
+constexpr TKeyCode Colon = 0x273A;
+constexpr TKeyCode Backspace = 0x0E08;
+constexpr TKeyCode ShiftF3 = 0x5600;
+constexpr TKeyCode Q = 0x1071;
+constexpr TKeyCode ShiftQ = 0x1051;
 constexpr TKeyCode Home = 0x4700;
 constexpr TKeyCode End = 0x4F00;
 constexpr TKeyCode Up = 0x4800;
@@ -67,6 +79,22 @@ constexpr TKeyCode Shift1 = 0x0221;  // '!'
 constexpr TKeyCode PadDigit1 = 0x4F31;
 constexpr TKeyCode PadDigit5 = 0x4C35;
 }  // namespace keys
+
+// The keys a terminal's bytes decode to, as the keyboard reads them (UTF-8
+// characters as their code page 866 bytes).
+inline std::vector<TKeyCode> Typed(std::string_view bytes) {
+  std::vector<TKeyCode> codes;
+  while (!bytes.empty()) {
+    TKeyCode code = 0;
+    size_t used = 0;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (DecodeKey(std::span<const uint8_t>(data, bytes.size()), true, code, used) == kmComplete) {
+      codes.push_back(code);
+    }
+    bytes.remove_prefix(std::max<size_t>(used, 1));
+  }
+  return codes;
+}
 
 inline void FreeTestLines(TRecordList& list) {
   if (list.Valid) FreeLines(list);
@@ -141,6 +169,9 @@ class ViewerTest : public ::testing::Test {
   void Press(TKeyCode code) {
     ActOnKey(code);
     DrawDue();
+  }
+  void Press(const std::vector<TKeyCode>& codes) {
+    for (const TKeyCode code : codes) Press(code);
   }
 
   int32_t TopRow() const { return File1Lines.Index; }
