@@ -9,6 +9,8 @@ afterwards with the terminal's modes as they were. A resize and an ESC typed
 while the second file (a FIFO) still loads: the viewer opens at the new size.
 Without an alternate screen (TERM=linux) leaving the viewer clears it; a
 terminal that cannot move its cursor (TERM=dumb) gets the verdict instead.
+The bottom row's prompt searches and goes to a line, the main keyboard's
+- and = move between differences, and q leaves as ESC does.
 
 Usage: viewer_tmux_test.py PATH-TO-ltw
 Exit status 77 (skipped) when tmux is missing.
@@ -21,7 +23,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmuxdriver  # noqa: E402
-from tmuxdriver import Failure, expect, parse_cells  # noqa: E402
+from tmuxdriver import Failure, colours_of, expect, parse_cells  # noqa: E402
 
 TIMEOUT = 20.0
 RED = 1  # terminal colour numbers
@@ -175,6 +177,48 @@ def scenario_keypad_enter(ltw, workdir):
         check_restored(tmux, 0)
 
 
+def scenario_search_goto_and_q(ltw, workdir):
+    with session() as tmux:
+        start_viewer(tmux, ltw, workdir)
+        tmux.wait(lambda: top_number(tmux) == 30, "line 30 on top")
+        expect(tmux.row(1).startswith("\u250c\u2500 4 \u2500"),
+               "no matching line count on the top edge: " + tmux.row(1))
+
+        # "/" opens the prompt on the bottom row; the text typed shows there.
+        tmux.type_text("/line 100")
+        tmux.wait(lambda: tmux.row(25).startswith("/line 100_"), "the search prompt")
+        tmux.keys("Enter")
+        tmux.wait(lambda: top_number(tmux) == 100, "line 100 found")
+        cells = parse_cells(tmux.screen(escapes=True)[3])
+        found = colours_of(cells, "line 100")
+        expect(all(bg == 7 for _, bg in found), "the find is not marked: %r" % found)
+        expect(not tmux.row(25).startswith("/"), "the prompt stayed: " + tmux.row(25))
+
+        # ":" goes to a line of the first file.
+        tmux.type_text(":150")
+        tmux.wait(lambda: tmux.row(25).startswith(":150_"), "the line prompt")
+        tmux.keys("Enter")
+        tmux.wait(lambda: top_number(tmux) == 150, "line 150 on top")
+
+        # The main keyboard's - goes to the previous difference, = to the next.
+        tmux.keys("-")
+        tmux.wait(lambda: top_number(tmux) == 100, "line 100 after -")
+        tmux.keys("-")
+        tmux.wait(lambda: top_number(tmux) == 60, "line 60 after -")
+        tmux.keys("=")
+        tmux.wait(lambda: top_number(tmux) == 100, "line 100 after =")
+
+        # Nothing found: the top row stays and the bottom row says so.
+        tmux.type_text("/nowhere")
+        tmux.wait(lambda: tmux.row(25).startswith("/nowhere_"), "the second search")
+        tmux.keys("Enter")
+        tmux.wait(lambda: tmux.row(25).startswith("Not found: nowhere"), "the message")
+        expect(top_number(tmux) == 100, "the view moved: " + tmux.row(4))
+
+        tmux.keys("q")
+        check_restored(tmux, 1)
+
+
 def scenario_resize_and_escape_while_loading(ltw, workdir):
     """A resize and an ESC typed while the second file is still loading: the
     viewer opens at the new size (the ESC was typed ahead and is dropped)."""
@@ -228,7 +272,7 @@ def main():
     try:
         write_pair(workdir)
         for scenario in (scenario_enter, scenario_escape, scenario_keypad_enter,
-                         scenario_resize_and_escape_while_loading, scenario_no_second_screen,
+                         scenario_search_goto_and_q, scenario_resize_and_escape_while_loading, scenario_no_second_screen,
                          scenario_dumb_terminal):
             scenario(ltw, workdir)
             print("ok", scenario.__name__)
