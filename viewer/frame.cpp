@@ -164,7 +164,9 @@ void DrawFrame(TViewer& viewer, bool titlesOnly) {
   const uint8_t attr = RoleColor(clFrame);
   ClipDrawBox(1, 1, cols, 3, attr);
   // The comparison's state on the top edge, clear of the help hint.
-  const std::string state = " " + StateText(viewer) + " ";
+  std::string state(1, ' ');
+  state += StateText(viewer);
+  state += ' ';
   if (kStateColumn + static_cast<int32_t>(state.size()) < cols - 10) {
     ClipPutString(state, 1, kStateColumn, attr);
   }
