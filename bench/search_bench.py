@@ -31,7 +31,9 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from viewer_bench import LINES, OnTerminal, build_ltw, make_pair  # noqa: E402
 
-TEXT = b"no such text anywhere"
+# Every line holds "some words here": the first byte and most of the text
+# match on every line, and only its end fails.
+TEXT = b"some words there"
 HOME = b"\x1b[H"
 
 

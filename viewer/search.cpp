@@ -1,6 +1,7 @@
 #include "viewer/search.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "compare/equality.h"
 #include "linestore/lines.h"
@@ -17,12 +18,19 @@ struct TRowMatch {
   int32_t Column2 = 0;
 };
 
-TRowMatch MatchRow(TViewer& viewer, std::string_view needle, std::string& work) {
-  const TCompareOptions& options = viewer.Options.Compare;
+TRowMatch MatchRow(TViewer& viewer, const TNeedle& needle, std::string& work) {
   TRowMatch match;
-  match.Column1 = FindInLine(CurrentLine(viewer.File1Lines).Text, needle, options, work);
-  match.Column2 = FindInLine(CurrentLine(viewer.File2Lines).Text, needle, options, work);
+  match.Column1 = FindInLine(CurrentLine(viewer.File1Lines).Text, needle, work);
+  match.Column2 = FindInLine(CurrentLine(viewer.File2Lines).Text, needle, work);
   return match;
+}
+
+// True when the line holds one of the bytes that can start a match.
+bool HoldsLead(std::string_view line, std::string_view leads) {
+  for (const char lead : leads) {
+    if (std::memchr(line.data(), lead, line.size()) != nullptr) return true;
+  }
+  return false;
 }
 
 // Steps both lists one row down (or up); false at the lists' end.
@@ -58,31 +66,40 @@ void ShowColumns(TViewer& viewer, int32_t column, int32_t length) {
 
 }  // namespace
 
-int32_t FindInLine(const uint8_t* text, std::string_view needle, const TCompareOptions& options,
-                   std::string& work) {
-  if (text == nullptr || needle.empty()) return 0;
-  std::string_view line = text[0] == kMaxLine ? WholeLine(text) : TextView(text);
-  if (Normalises(options)) {
-    work.assign(line);
-    NormaliseText(work, options);
-    line = work;
+TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options) {
+  TNeedle needle{std::string(text), {}, options};
+  if (options.IgnoreCase) FoldText(needle.Text);
+  if (needle.Text.empty()) return needle;
+  TCompareOptions byteForm = options;
+  byteForm.CompressWhite = 0;  // a single byte: masked and folded only
+  for (int b = 0; b < 256; ++b) {
+    std::string one(1, static_cast<char>(b));
+    NormaliseText(one, byteForm);
+    if (one[0] == needle.Text[0]) needle.Leads.push_back(static_cast<char>(b));
   }
-  const size_t at = line.find(needle);
-  return at == std::string_view::npos ? 0 : static_cast<int32_t>(at + 1);
+  return needle;
 }
 
-std::string SearchNeedle(std::string_view text, const TCompareOptions& options) {
-  std::string needle(text);
-  if (options.IgnoreCase) FoldText(needle);
-  return needle;
+int32_t FindInLine(const uint8_t* text, const TNeedle& needle, std::string& work) {
+  if (text == nullptr || needle.Text.empty()) return 0;
+  std::string_view line = text[0] == kMaxLine ? WholeLine(text) : TextView(text);
+  if (Normalises(needle.Options)) {
+    // Most lines hold no byte that can start a match: they need no copy.
+    if (needle.Leads.size() <= 4 && !HoldsLead(line, needle.Leads)) return 0;
+    work.assign(line);
+    NormaliseText(work, needle.Options);
+    line = work;
+  }
+  const size_t at = line.find(needle.Text);
+  return at == std::string_view::npos ? 0 : static_cast<int32_t>(at + 1);
 }
 
 bool SearchRows(TViewer& viewer, bool forward) {
   TRecordList& File1Lines = viewer.File1Lines;
   TRecordList& File2Lines = viewer.File2Lines;
   if (File1Lines.Count == 0 || File2Lines.Count == 0) return false;
-  const std::string needle = SearchNeedle(viewer.Search.Last, viewer.Options.Compare);
-  if (needle.empty()) return false;
+  const TNeedle needle = MakeNeedle(viewer.Search.Last, viewer.Options.Compare);
+  if (needle.Text.empty()) return false;
 
   const int32_t top = File1Lines.Index;
   // A find the view could not bring to the top (the end limit) is still on
@@ -114,7 +131,7 @@ bool SearchRows(TViewer& viewer, bool forward) {
   } else {
     ScrollUp(viewer, top - row);
   }
-  const auto length = static_cast<int32_t>(needle.size());
+  const auto length = static_cast<int32_t>(needle.Text.size());
   viewer.Search.Found = TFoundText{row, match.Column1, match.Column2, length};
   ShowColumns(viewer, match.Column1 > 0 ? match.Column1 : match.Column2, length);
   return true;

@@ -11,17 +11,24 @@
 #include "compare/options.h"
 #include "viewer/session.h"
 
-// The 1-based position of needle in the line as it is searched: the whole
-// line (also past the 255 characters the panes hold), compressed, masked and
-// folded as the options say; 0 when the line does not hold it, or for a
-// filler (text nullptr). The needle must already be folded when IgnoreCase
-// is on. work is scratch space kept between calls.
-int32_t FindInLine(const uint8_t* text, std::string_view needle, const TCompareOptions& options,
-                   std::string& work);
+// A text to search for, prepared once for a search through many lines.
+struct TNeedle {
+  std::string Text;            // as the lines are searched: folded when IgnoreCase is on
+  std::string Leads;           // the bytes of a stored line that can start a match
+  TCompareOptions Options;     // what the lines pass through before they are searched
+};
 
-// The needle a search looks for: the text as typed, folded when the
-// comparison ignores case.
-std::string SearchNeedle(std::string_view text, const TCompareOptions& options);
+// The needle of a text as typed under the options: the text folded when the
+// comparison ignores case, and the line bytes that mask and fold into its
+// first byte (compression only removes blanks, so a line without any of
+// them holds no match).
+TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options);
+
+// The 1-based position of the needle in the line as it is searched: the
+// whole line (also past the 255 characters the panes hold), compressed,
+// masked and folded as the options say; 0 when the line does not hold it,
+// or for a filler (text nullptr). work is scratch space kept between calls.
+int32_t FindInLine(const uint8_t* text, const TNeedle& needle, std::string& work);
 
 // Searches Search.Last downwards from the row below the top row (below the
 // row last found when the view stopped short of it at the end limit), or

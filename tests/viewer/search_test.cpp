@@ -252,6 +252,48 @@ TEST_F(SearchTest, MatchPastColumn255) {
   EXPECT_EQ(MemBeepCount(), 1u) << "no third";
 }
 
+// Where a text lies in a line as it is searched, under each option: the
+// line compressed, masked and folded, the needle folded.
+TEST(FindInLineTest, LineAsSearched) {
+  ASSERT_TRUE(InitCodePages(""));
+  const struct {
+    const char* Line;
+    const char* Text;
+    bool Compress, Mask, Fold;
+    int32_t Column;
+  } cases[] = {
+      {"Hello World", "World", false, false, false, 7},
+      {"Hello World", "world", false, false, false, 0},
+      {"Hello World", "world", false, false, true, 7},
+      {"Hello World", "WORLD", false, false, true, 7},
+      {"a   b", "a b", false, false, false, 0},
+      {"a   b", "a b", true, false, false, 1},
+      {"  a   b", "a b", true, false, false, 1},
+      {"x\x80y", "x\x07y", false, false, false, 0},
+      {"x\x80y", "x\x07y", false, true, false, 1},
+      {"  A  B", "a b", true, false, true, 1},
+      {"X\x90Y", "x\x07y", false, true, true, 1},
+      {"no letter to start it", "Q", false, false, true, 0},
+      {"abc", "", false, false, false, 0},
+      {"abcabc", "ca", false, false, false, 3},
+  };
+  for (const auto& c : cases) {
+    TCompareOptions options;
+    options.CompressWhite = c.Compress;
+    options.Mask = c.Mask;
+    options.IgnoreCase = c.Fold;
+    const std::string line = c.Line;
+    std::vector<uint8_t> text(1, static_cast<uint8_t>(line.size()));
+    text.insert(text.end(), line.begin(), line.end());
+    std::string work;
+    EXPECT_EQ(FindInLine(text.data(), MakeNeedle(c.Text, options), work), c.Column)
+        << c.Line << " / " << c.Text;
+  }
+  std::string work;
+  EXPECT_EQ(FindInLine(nullptr, MakeNeedle("a", TCompareOptions{}), work), 0) << "a filler";
+  DoneCodePages();
+}
+
 // Keys typed into the prompt are text: letters do not toggle options, q does
 // not leave, ENTER and ESC do not end the viewer.
 TEST_F(SearchTest, PromptKeysAreText) {
