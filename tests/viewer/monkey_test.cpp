@@ -31,18 +31,23 @@ constexpr TKeyCode kF1 = 0x3B00;
 
 // Every key the viewer acts on, in both of its tables, with the forms a
 // keyboard gives them (lower and upper case, Alt, Shift with a digit), and
-// keys it must ignore (the help pages' unavailable commands, the main
-// keyboard's + and -, keypad digits).
+// keys it must ignore (the help pages' unavailable commands, keypad digits).
 const std::vector<TKeyCode> kTableKeys = {
     // By scan code: D H M N R W P, and the digits 1 to 9.
     0x2064, 0x2044, 0x2000, 0x2368, 0x2348, 0x2300, 0x326D, 0x324D, 0x3200, 0x316E, 0x314E, 0x3100,
     0x1372, 0x1352, 0x1300, 0x1177, 0x1157, 0x1100, 0x1970, 0x1950, 0x1900, 0x0231, 0x0332, 0x0433,
     0x0534, 0x0635, 0x0736, 0x0837, 0x0938, 0x0A39, 0x0221, 0x0340, 0x0A28, 0x0500,
-    // By key code: Home End Space, keypad + and -, the arrows, PgUp, PgDn.
-    0x4700, 0x4F00, 0x3920, 0x4E2B, 0x4A2D, 0x4800, 0x4900, 0x5000, 0x5100, 0x4B00, 0x4D00,
-    // Ignored: C S T X, F2 F3, Alt+F2, Alt+F3, Alt+C, main + and -, keypad 1, 0.
-    0x2E63, 0x1F73, 0x1474, 0x2D78, 0x3C00, 0x3D00, 0x6900, 0x6A00, 0x2E00, 0x0D2B, 0x0C2D, 0x4F31,
-    0x5230, 0x0000};
+    // By key code: Home End Space, keypad + and -, the arrows, PgUp, PgDn, the
+    // main keyboard's + = and -, F3 and Shift+F3; C by its scan code.
+    0x4700, 0x4F00, 0x3920, 0x4E2B, 0x4A2D, 0x4800, 0x4900, 0x5000, 0x5100, 0x4B00, 0x4D00, 0x0D2B,
+    0x0D3D, 0x0C2D, 0x3D00, 0x5600, 0x2E63, 0x2E43,
+    // Ignored: S T X, F2, Alt+F2, Alt+F3, Alt+C, keypad 1, 0.
+    0x1F73, 0x1474, 0x2D78, 0x3C00, 0x6900, 0x6A00, 0x2E00, 0x4F31, 0x5230, 0x0000};
+
+// The prompts' keys: / ? :, what is typed into them, Backspace.
+const std::vector<TKeyCode> kPromptKeys = {0x352F, 0x353F, 0x273A};
+const std::vector<TKeyCode> kTypedKeys = {0x266C, 0x1769, 0x316E, 0x1265, 0x3920, 0x0231,
+                                          0x0B30, 0x0635, 0x1579, 0x0E08, 0x0E08, 0xE0A4};
 
 // Lines from a small set, so that the files match in places: blanks that
 // compression removes, bytes that mask mode hides, lines cut at 255
@@ -276,8 +281,20 @@ class Monkey {
       DropTypeAhead();
       Check(-2);
     } else if (what < 14) {
-      const TKeyCode enders[] = {kEsc, kEnter, kPadEnter};
-      MemPushKey(enders[rng_() % 3]);
+      const TKeyCode enders[] = {kEsc, kEnter, kPadEnter, 0x1071};
+      MemPushKey(enders[rng_() % 4]);
+    } else if (what < 20) {
+      // A search or a line number: typed, sometimes with a resize, then
+      // ENTER or ESC (or left open for the keys that follow).
+      MemPushKey(kPromptKeys[rng_() % kPromptKeys.size()]);
+      for (int n = static_cast<int>(rng_() % 6); n > 0; --n) {
+        if (Chance(10)) {
+          PushResize();
+        } else {
+          MemPushKey(kTypedKeys[rng_() % kTypedKeys.size()]);
+        }
+      }
+      if (!Chance(6)) MemPushKey(Chance(4) ? kEsc : kEnter);
     } else {
       MemPushKey(RandomKey());
     }
@@ -304,6 +321,12 @@ class Monkey {
     ASSERT_EQ(MemOutOfBoundsWrites(), 0u) << Where(step);
     ASSERT_GE(Viewer->State.FirstColumn, 1) << Where(step);
     ASSERT_LE(Viewer->State.FirstColumn, 255) << Where(step);
+    ASSERT_EQ(Viewer->State.FirstColumn % 2, 1) << Where(step);
+    const TFoundText& found = Viewer->Search.Found;
+    if (found.Row >= 0) {
+      ASSERT_LT(found.Row, File1Lines.Count) << Where(step);
+      ASSERT_TRUE(found.Column1 > 0 || found.Column2 > 0) << Where(step);
+    }
   }
 
   std::mt19937 rng_;
