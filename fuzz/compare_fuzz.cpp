@@ -17,6 +17,7 @@
 #include "compare/sync.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
+#include "linestore/test_lines.h"
 
 namespace {
 
@@ -135,8 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr size_t kChoices = sizeof(kLines) / sizeof(kLines[0]);
   for (size_t i = 0; i < count1 + count2 && in.remaining_bytes() > 0; ++i) {
     const std::string line = kLines[in.ConsumeIntegralInRange<size_t>(0, kChoices - 1)];
-    uint8_t* text =
-        NewText(reinterpret_cast<const uint8_t*>(line.data()), static_cast<uint8_t>(line.size()));
+    uint8_t* text = TestText(line);
     (i < count1 ? texts1 : texts2).push_back(text);
   }
 

@@ -13,9 +13,9 @@
 
 // A text to search for, prepared once for a search through many lines.
 struct TNeedle {
-  std::string Text;            // as the lines are searched: folded when IgnoreCase is on
-  std::string Leads;           // the bytes of a stored line that can start a match
-  TCompareOptions Options;     // what the lines pass through before they are searched
+  std::string Text;         // as the lines are searched: folded when IgnoreCase is on
+  std::string Leads;        // the bytes of a stored line that can start a match
+  TCompareOptions Options;  // what the lines pass through before they are searched
 };
 
 // The needle of a text as typed under the options: the text folded when the

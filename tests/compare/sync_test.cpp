@@ -12,6 +12,7 @@
 
 #include "linestore/heap.h"
 #include "linestore/lines.h"
+#include "linestore/test_lines.h"
 
 namespace {
 
@@ -22,30 +23,14 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-void ReleaseLines(TRecordList& list) {
-  if (First(list)) {
-    do {
-      FreeText(CurrentLine(list).Text);
-    } while (Next(list));
-  }
-  Clear(list);
-}
-
 // A line list holding one line per word.
 struct TTestLines {
   TRecordList List;
   explicit TTestLines(const std::vector<std::string>& lines) {
-    Init(List, sizeof(TLineEntry));
-    for (const std::string& line : lines) {
-      uint8_t* text =
-          NewText(reinterpret_cast<const uint8_t*>(line.data()), static_cast<uint8_t>(line.size()));
-      EXPECT_NE(text, nullptr);
-      TLineEntry entry{lmSame, text};
-      EXPECT_TRUE(Append(List, &entry));
-    }
+    EXPECT_TRUE(FillTestLines(List, lines));
   }
   explicit TTestLines(const std::string& words) : TTestLines(Words(words)) {}
-  ~TTestLines() { ReleaseLines(List); }
+  ~TTestLines() { FreeLines(List); }
 };
 
 std::string Side(const TLineEntry& entry) {

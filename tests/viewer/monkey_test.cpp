@@ -24,30 +24,50 @@
 
 namespace {
 
-constexpr TKeyCode kEsc = 0x011B;
-constexpr TKeyCode kEnter = 0x1C0D;
-constexpr TKeyCode kPadEnter = 0xE00D;
-constexpr TKeyCode kF1 = 0x3B00;
+constexpr TKeyCode kEsc = kKeyEsc;
+constexpr TKeyCode kEnter = kKeyEnter;
+constexpr TKeyCode kPadEnter = kKeyPadEnter;
+constexpr TKeyCode kF1 = FunctionKeyCode(1);
 
 // Every key the viewer acts on, in both of its tables, with the forms a
 // keyboard gives them (lower and upper case, Alt, Shift with a digit), and
 // keys it must ignore (the help pages' unavailable commands, keypad digits).
 const std::vector<TKeyCode> kTableKeys = {
     // By scan code: D H M N R W P, and the digits 1 to 9.
-    0x2064, 0x2044, 0x2000, 0x2368, 0x2348, 0x2300, 0x326D, 0x324D, 0x3200, 0x316E, 0x314E, 0x3100,
-    0x1372, 0x1352, 0x1300, 0x1177, 0x1157, 0x1100, 0x1970, 0x1950, 0x1900, 0x0231, 0x0332, 0x0433,
-    0x0534, 0x0635, 0x0736, 0x0837, 0x0938, 0x0A39, 0x0221, 0x0340, 0x0A28, 0x0500,
+    KeyWithChar(kScanD, 'd'), KeyWithChar(kScanD, 'D'), KeyWithChar(kScanD, 0),
+    KeyWithChar(kScanH, 'h'), KeyWithChar(kScanH, 'H'), KeyWithChar(kScanH, 0),
+    KeyWithChar(kScanM, 'm'), KeyWithChar(kScanM, 'M'), KeyWithChar(kScanM, 0),
+    KeyWithChar(kScanN, 'n'), KeyWithChar(kScanN, 'N'), KeyWithChar(kScanN, 0),
+    KeyWithChar(kScanR, 'r'), KeyWithChar(kScanR, 'R'), KeyWithChar(kScanR, 0),
+    KeyWithChar(kScanW, 'w'), KeyWithChar(kScanW, 'W'), KeyWithChar(kScanW, 0),
+    KeyWithChar(kScanP, 'p'), KeyWithChar(kScanP, 'P'), KeyWithChar(kScanP, 0),
+    KeyWithChar(kScanC, 'c'), KeyWithChar(kScanC, 'C'), DigitKey(1), DigitKey(2), DigitKey(3),
+    DigitKey(4), DigitKey(5), DigitKey(6), DigitKey(7), DigitKey(8), DigitKey(9), 0x0221, 0x0340,
+    0x0A28, 0x0500,
     // By key code: Home End Space, keypad + and -, the arrows, PgUp, PgDn, the
-    // main keyboard's + = and -, F3 and Shift+F3; C by its scan code.
-    0x4700, 0x4F00, 0x3920, 0x4E2B, 0x4A2D, 0x4800, 0x4900, 0x5000, 0x5100, 0x4B00, 0x4D00, 0x0D2B,
-    0x0D3D, 0x0C2D, 0x3D00, 0x5600, 0x2E63, 0x2E43,
+    // main keyboard's + = and -, F3 and Shift+F3.
+    kKeyHome, kKeyEnd, kKeySpace, kKeyPadPlus, kKeyPadMinus, kKeyUp, kKeyPgUp, kKeyDown, kKeyPgDn,
+    kKeyLeft, kKeyRight, kKeyMainPlus, kKeyMainEquals, kKeyMainMinus, kKeyF3, kKeyShiftF3,
     // Ignored: S T X, F2, Alt+F2, Alt+F3, Alt+C, keypad 1, 0.
-    0x1F73, 0x1474, 0x2D78, 0x3C00, 0x6900, 0x6A00, 0x2E00, 0x4F31, 0x5230, 0x0000};
+    KeyWithChar(kScanS, 's'), KeyWithChar(kScanT, 't'), KeyWithChar(kScanX, 'x'),
+    FunctionKeyCode(2), FunctionKeyCode(2, TFnModifier::Alt), FunctionKeyCode(3, TFnModifier::Alt),
+    kKeyAltC, kKeyPad1, kKeyPad0, 0x0000};
 
-// The prompts' keys: / ? :, what is typed into them, Backspace.
-const std::vector<TKeyCode> kPromptKeys = {0x352F, 0x353F, 0x273A};
-const std::vector<TKeyCode> kTypedKeys = {0x266C, 0x1769, 0x316E, 0x1265, 0x3920, 0x0231,
-                                          0x0B30, 0x0635, 0x1579, 0x0E08, 0x0E08, 0xE0A4};
+// The prompts' keys (/ ? :), and what is typed into them: letters, a blank,
+// digits, Backspace, a Cyrillic letter as the Russian layout gives it.
+const std::vector<TKeyCode> kPromptKeys = {kKeySlash, kKeyQuestion, kKeyColon};
+const std::vector<TKeyCode> kTypedKeys = {KeyWithChar(kScanL, 'l'),
+                                          KeyWithChar(kScanI, 'i'),
+                                          KeyWithChar(kScanN, 'n'),
+                                          KeyWithChar(kScanE, 'e'),
+                                          kKeySpace,
+                                          DigitKey(1),
+                                          DigitKey(0),
+                                          DigitKey(5),
+                                          KeyWithChar(kScanY, 'y'),
+                                          kKeyBackspace,
+                                          kKeyBackspace,
+                                          KeyWithChar(kScanH, 0xE0)};
 
 // Lines from a small set, so that the files match in places: blanks that
 // compression removes, bytes that mask mode hides, lines cut at 255
@@ -281,7 +301,7 @@ class Monkey {
       DropTypeAhead();
       Check(-2);
     } else if (what < 14) {
-      const TKeyCode enders[] = {kEsc, kEnter, kPadEnter, 0x1071};
+      const TKeyCode enders[] = {kEsc, kEnter, kPadEnter, KeyWithChar(kScanQ, 'q')};
       MemPushKey(enders[rng_() % 4]);
     } else if (what < 20) {
       // A search or a line number: typed, sometimes with a resize, then

@@ -18,6 +18,7 @@
 #include "console/memory_console.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
+#include "linestore/test_lines.h"
 #include "viewer/colors.h"
 #include "viewer/frame.h"
 #include "viewer/layout.h"
@@ -29,55 +30,55 @@
 
 // Key codes the tests press.
 namespace keys {
-constexpr TKeyCode Esc = 0x011B;
-constexpr TKeyCode Enter = 0x1C0D;
-constexpr TKeyCode PadEnter = 0xE00D;
-constexpr TKeyCode Space = 0x3920;
-constexpr TKeyCode PadPlus = 0x4E2B;
-constexpr TKeyCode PadMinus = 0x4A2D;
-constexpr TKeyCode MainPlus = 0x0D2B;
-constexpr TKeyCode MainMinus = 0x0C2D;
-constexpr TKeyCode MainEquals = 0x0D3D;
-constexpr TKeyCode Slash = 0x352F;
-constexpr TKeyCode PadSlash = 0xE02F;
-constexpr TKeyCode Question = 0x353F;
-constexpr TKeyCode Colon = 0x273A;
-constexpr TKeyCode Backspace = 0x0E08;
-constexpr TKeyCode ShiftF3 = 0x5600;
-constexpr TKeyCode Q = 0x1071;
-constexpr TKeyCode ShiftQ = 0x1051;
-constexpr TKeyCode Home = 0x4700;
-constexpr TKeyCode End = 0x4F00;
-constexpr TKeyCode Up = 0x4800;
-constexpr TKeyCode Down = 0x5000;
-constexpr TKeyCode PgUp = 0x4900;
-constexpr TKeyCode PgDn = 0x5100;
-constexpr TKeyCode Left = 0x4B00;
-constexpr TKeyCode Right = 0x4D00;
-constexpr TKeyCode F1 = 0x3B00;
-constexpr TKeyCode F2 = 0x3C00;
-constexpr TKeyCode F3 = 0x3D00;
-constexpr TKeyCode AltF2 = 0x6900;
-constexpr TKeyCode AltF3 = 0x6A00;
-constexpr TKeyCode AltC = 0x2E00;
-constexpr TKeyCode AltD = 0x2000;
-constexpr TKeyCode C = 0x2E63;
-constexpr TKeyCode D = 0x2064;
-constexpr TKeyCode H = 0x2368;
-constexpr TKeyCode M = 0x326D;
-constexpr TKeyCode N = 0x316E;
-constexpr TKeyCode P = 0x1970;
-constexpr TKeyCode R = 0x1372;
-constexpr TKeyCode S = 0x1F73;
-constexpr TKeyCode T = 0x1474;
-constexpr TKeyCode W = 0x1177;
-constexpr TKeyCode X = 0x2D78;
-constexpr TKeyCode ShiftR = 0x1352;
-// The main keyboard's digit d: scan code d + 1, character '0' + d.
-constexpr TKeyCode Digit(int d) { return static_cast<TKeyCode>(((d + 1) << 8) | ('0' + d)); }
-constexpr TKeyCode Shift1 = 0x0221;  // '!'
-constexpr TKeyCode PadDigit1 = 0x4F31;
-constexpr TKeyCode PadDigit5 = 0x4C35;
+constexpr TKeyCode Esc = kKeyEsc;
+constexpr TKeyCode Enter = kKeyEnter;
+constexpr TKeyCode PadEnter = kKeyPadEnter;
+constexpr TKeyCode Space = kKeySpace;
+constexpr TKeyCode PadPlus = kKeyPadPlus;
+constexpr TKeyCode PadMinus = kKeyPadMinus;
+constexpr TKeyCode MainPlus = kKeyMainPlus;
+constexpr TKeyCode MainMinus = kKeyMainMinus;
+constexpr TKeyCode MainEquals = kKeyMainEquals;
+constexpr TKeyCode Slash = kKeySlash;
+constexpr TKeyCode PadSlash = kKeyPadSlash;
+constexpr TKeyCode Question = kKeyQuestion;
+constexpr TKeyCode Colon = kKeyColon;
+constexpr TKeyCode Backspace = kKeyBackspace;
+constexpr TKeyCode Q = KeyWithChar(kScanQ, 'q');
+constexpr TKeyCode ShiftQ = KeyWithChar(kScanQ, 'Q');
+constexpr TKeyCode Home = kKeyHome;
+constexpr TKeyCode End = kKeyEnd;
+constexpr TKeyCode Up = kKeyUp;
+constexpr TKeyCode Down = kKeyDown;
+constexpr TKeyCode PgUp = kKeyPgUp;
+constexpr TKeyCode PgDn = kKeyPgDn;
+constexpr TKeyCode Left = kKeyLeft;
+constexpr TKeyCode Right = kKeyRight;
+constexpr TKeyCode F1 = kKeyF1;
+constexpr TKeyCode F2 = kKeyF2;
+constexpr TKeyCode F3 = kKeyF3;
+constexpr TKeyCode ShiftF3 = kKeyShiftF3;
+constexpr TKeyCode AltF2 = kKeyAltF2;
+constexpr TKeyCode AltF3 = kKeyAltF3;
+constexpr TKeyCode AltC = KeyWithChar(kScanC, 0);
+constexpr TKeyCode AltD = KeyWithChar(kScanD, 0);
+constexpr TKeyCode C = KeyWithChar(kScanC, 'c');
+constexpr TKeyCode D = KeyWithChar(kScanD, 'd');
+constexpr TKeyCode H = KeyWithChar(kScanH, 'h');
+constexpr TKeyCode M = KeyWithChar(kScanM, 'm');
+constexpr TKeyCode N = KeyWithChar(kScanN, 'n');
+constexpr TKeyCode P = KeyWithChar(kScanP, 'p');
+constexpr TKeyCode R = KeyWithChar(kScanR, 'r');
+constexpr TKeyCode S = KeyWithChar(kScanS, 's');
+constexpr TKeyCode T = KeyWithChar(kScanT, 't');
+constexpr TKeyCode W = KeyWithChar(kScanW, 'w');
+constexpr TKeyCode X = KeyWithChar(kScanX, 'x');
+constexpr TKeyCode ShiftR = KeyWithChar(kScanR, 'R');
+// The main keyboard's digit d.
+constexpr TKeyCode Digit(int d) { return DigitKey(d); }
+constexpr TKeyCode Shift1 = KeyWithChar(kScanDigit1, '!');
+constexpr TKeyCode PadDigit1 = kKeyPad1;
+constexpr TKeyCode PadDigit5 = kKeyPad5;
 }  // namespace keys
 
 // The keys a terminal's bytes decode to, as the keyboard reads them (UTF-8
@@ -98,19 +99,6 @@ inline std::vector<TKeyCode> Typed(std::string_view bytes) {
 
 inline void FreeTestLines(TRecordList& list) {
   if (list.Valid) FreeLines(list);
-}
-
-inline void FillTestLines(TRecordList& list, const std::vector<std::string>& lines) {
-  FreeTestLines(list);
-  Init(list, sizeof(TLineEntry));
-  for (const std::string& line : lines) {
-    const size_t length = std::min<size_t>(line.size(), kMaxLine);
-    uint8_t* text =
-        NewText(reinterpret_cast<const uint8_t*>(line.data()), static_cast<uint8_t>(length));
-    ASSERT_NE(text, nullptr);
-    const TLineEntry entry{lmSame, text};
-    ASSERT_TRUE(Append(list, &entry));
-  }
 }
 
 // "prefix1" .. "prefixN".
@@ -149,8 +137,8 @@ class ViewerTest : public ::testing::Test {
 
   // Fills both lists and compares them, first file first.
   void Load(const std::vector<std::string>& first, const std::vector<std::string>& second) {
-    FillTestLines(File1Lines, first);
-    FillTestLines(File2Lines, second);
+    ASSERT_TRUE(FillTestLines(File1Lines, first));
+    ASSERT_TRUE(FillTestLines(File2Lines, second));
     const TCompareResult result = CompareFiles(File1Lines, File2Lines, Options.Compare);
     ASSERT_NE(result, TCompareResult::NoMem);
     Viewer.Identical = result == TCompareResult::Identical;
