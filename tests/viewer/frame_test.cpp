@@ -298,6 +298,47 @@ TEST_F(FrameTest, ResizeRedrawsTheHelpPage) {
   EXPECT_EQ(ViewState.PaneRows, 9);
 }
 
+// The top edge shows the matching line count and which of W, M, C and P
+// are on, from column 3, in both splits; the help hint stays where it is.
+TEST_F(FrameTest, StateOnTheTopEdge) {
+  const struct {
+    uint8_t Count;
+    bool Compress, Mask, Fold, Polarity;
+    const char* Text;
+  } cases[] = {
+      {4, false, false, false, false, "4"},     {4, true, false, true, false, "4 W C"},
+      {1, false, true, false, false, "1 M"},    {7, false, false, false, true, "7 P"},
+      {9, true, true, true, true, "9 W M C P"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    Options.Compare.MatchCount = c.Count;
+    Options.Compare.CompressWhite = c.Compress;
+    Options.Compare.Mask = c.Mask;
+    Options.Compare.IgnoreCase = c.Fold;
+    ViewerLoop.Polarity = c.Polarity;
+    EXPECT_EQ(StateText(Viewer), c.Text);
+    for (const uint8_t horizontal : {0, 1}) {
+      Options.Horizontal = horizontal;
+      Reset(80, 25);
+      TakeScreenSize();
+      DrawFrame(false);
+      const std::string shown = std::string(" ") + c.Text + " ";
+      EXPECT_EQ(RowAt(1, 3, shown.size()), shown);
+      EXPECT_EQ(RowAt(1, 2, 1), "\xC4");
+      EXPECT_EQ(RowAt(1, 3 + shown.size(), 1), "\xC4");
+      EXPECT_EQ(RowAt(1, 70, 7), "F1=Help");
+    }
+  }
+  // A screen too narrow for both ("9 W M C P" and the hint) leaves the state
+  // out, never the hint.
+  Reset(20, 10);
+  TakeScreenSize();
+  DrawFrame(false);
+  EXPECT_EQ(RowAt(1, 10, 7), "F1=Help");
+  EXPECT_EQ(RowAt(1, 2, 8), std::string(8, '\xC4'));
+}
+
 TEST_F(FrameTest, VerticalFrame) {
   File1Name = "/home/user/projects/linetwin/tests/data/first-file-with-a-long-name.txt";
   File2Name = "second.txt";
