@@ -13,9 +13,6 @@ namespace {
 
 constexpr std::string_view kNotFound = "Not found: ";
 constexpr uint8_t kPromptCursor = '_';
-constexpr uint8_t kFirstGreyScan = 0x47;  // Home; the grey keys up to Del carry E0h
-constexpr uint8_t kLastGreyScan = 0x53;
-constexpr uint8_t kGreyChar = 0xE0;
 
 char PromptSign(TPromptKind kind) {
   switch (kind) {
@@ -31,14 +28,12 @@ char PromptSign(TPromptKind kind) {
   return ' ';
 }
 
-// The character a key types into the prompt, 0 for none: control keys, keys
-// without a character and the grey movement keys type nothing, and a line
-// number takes digits only.
+// The character a key types into the prompt, 0 for none: control keys and
+// keys without a character (ReadKeyCode gives the grey keys none) type
+// nothing, and a line number takes digits only.
 uint8_t TypedChar(TPromptKind kind, TKeyCode key) {
   const uint8_t ch = KeyChar(key);
-  const uint8_t scan = ScanCode(key);
   if (ch < 0x20 || ch == 0x7F) return 0;
-  if (ch == kGreyChar && scan >= kFirstGreyScan && scan <= kLastGreyScan) return 0;
   if (kind == TPromptKind::Line && (ch < '0' || ch > '9')) return 0;
   return ch;
 }
