@@ -257,7 +257,7 @@ void DrawDue(TViewer& viewer) {
   loop.CompareDue = 0;
 }
 
-void ActOnKey(TViewer& viewer, TKeyCode key) {
+void ActOnKey(TViewer& viewer, TKeyCode key, std::string_view text) {
   TViewerLoop& loop = viewer.Loop;
   loop.Key = key;
   if (key == kKeyResize) {
@@ -274,7 +274,7 @@ void ActOnKey(TViewer& viewer, TKeyCode key) {
     loop.PanesDue = 1;
   }
   if (search.Prompt != TPromptKind::None) {
-    ActOnPromptKey(viewer, key);
+    ActOnPromptKey(viewer, key, text);
     return;
   }
   ActOnScanCode(viewer, key);

@@ -28,14 +28,21 @@ char PromptSign(TPromptKind kind) {
   return ' ';
 }
 
-// The character a key types into the prompt, 0 for none: control keys and
-// keys without a character (ReadKeyCode gives the grey keys none) type
-// nothing, and a line number takes digits only.
-uint8_t TypedChar(TPromptKind kind, TKeyCode key) {
-  const uint8_t ch = KeyChar(key);
-  if (ch < 0x20 || ch == 0x7F) return 0;
-  if (kind == TPromptKind::Line && (ch < '0' || ch > '9')) return 0;
-  return ch;
+// What a key types into the prompt: its text, or without one its character
+// through code page 866; nothing for control keys and keys without a
+// character, and a line number takes digits only.
+std::string TypedBy(TPromptKind kind, TKeyCode key, std::string_view text) {
+  std::string typed = text.empty() ? TypedCharText(KeyChar(key)) : std::string(text);
+  if (kind == TPromptKind::Line && (typed.size() != 1 || typed[0] < '0' || typed[0] > '9')) {
+    return {};
+  }
+  return typed;
+}
+
+// Takes the last character (all of its UTF-8 bytes) off the text.
+void DropLastChar(std::string& text) {
+  while (!text.empty() && (static_cast<uint8_t>(text.back()) & 0xC0) == 0x80) text.pop_back();
+  if (!text.empty()) text.pop_back();
 }
 
 // The bottom row and the rows the frame and the panes draw there again.
@@ -53,7 +60,7 @@ void SearchAndTell(TViewer& viewer, bool forward) {
     if (viewer.State.FirstColumn != column) viewer.Loop.RulerDue = 1;
     return;
   }
-  viewer.Search.Message = std::string(kNotFound) + viewer.Search.LastShown;
+  viewer.Search.Message = std::string(kNotFound) + ShownText(viewer.Search.Last);
   WriteText("\a");
 }
 
@@ -76,26 +83,22 @@ void Submit(TViewer& viewer) {
     return;
   }
   // An empty prompt repeats the last search in the prompt's direction.
-  if (!search.Typed.empty()) {
-    search.Last = TypedText(search.Typed);
-    search.LastShown = search.Typed;
-  }
+  if (!search.Typed.empty()) search.Last = search.Typed;
   if (!search.Last.empty()) SearchAndTell(viewer, kind == TPromptKind::Forward);
 }
 
 }  // namespace
 
-std::string TypedText(std::string_view typed) {
-  std::string text;
-  for (const char c : typed) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x80) {
-      text.push_back(c);
-    } else {
-      text.append(Cp866Utf8(byte));
-    }
+std::string ShownText(std::string_view text) {
+  std::string shown;
+  while (!text.empty()) {
+    size_t length = 0;
+    const char32_t c = FirstUtf8Char(text, length);
+    const int byte = UnicodeToCp866(c);
+    shown.push_back(byte < 0 ? '?' : static_cast<char>(byte));
+    text.remove_prefix(length);
   }
-  return text;
+  return shown;
 }
 
 void OpenPrompt(TViewer& viewer, TPromptKind kind) {
@@ -104,7 +107,7 @@ void OpenPrompt(TViewer& viewer, TPromptKind kind) {
   viewer.Search.Message.clear();
 }
 
-void ActOnPromptKey(TViewer& viewer, TKeyCode key) {
+void ActOnPromptKey(TViewer& viewer, TKeyCode key, std::string_view text) {
   TViewerSearch& search = viewer.Search;
   // The prompt's keys never end the viewer.
   viewer.Loop.Key = 0;
@@ -119,17 +122,14 @@ void ActOnPromptKey(TViewer& viewer, TKeyCode key) {
       Submit(viewer);
       return;
     case kKeyBackspace:
-      if (!search.Typed.empty()) search.Typed.pop_back();
+      DropLastChar(search.Typed);
       return;
     default:
       break;
   }
-  const uint8_t ch = TypedChar(search.Prompt, key);
-  if (ch == 0) return;
-  std::string longer = search.Typed;
-  longer.push_back(static_cast<char>(ch));
+  const std::string typed = TypedBy(search.Prompt, key, text);
   // A search text is a line's worth at most.
-  if (TypedText(longer).size() <= static_cast<size_t>(kMaxLine)) search.Typed = longer;
+  if (search.Typed.size() + typed.size() <= static_cast<size_t>(kMaxLine)) search.Typed += typed;
 }
 
 void RepeatSearch(TViewer& viewer, bool forward) {
@@ -149,10 +149,10 @@ void DrawBottomRow(const TViewer& viewer) {
   if (search.Prompt != TPromptKind::None) {
     // The end of a text wider than the screen shows, after the prompt's sign.
     const size_t room = static_cast<size_t>(std::max<int32_t>(cols - 2, 0));
-    std::string_view typed = search.Typed;
-    if (typed.size() > room) typed.remove_prefix(typed.size() - room);
+    std::string shown = ShownText(search.Typed);
+    if (shown.size() > room) shown.erase(0, shown.size() - room);
     line.push_back(PromptSign(search.Prompt));
-    line.append(typed);
+    line.append(shown);
     line.push_back(static_cast<char>(kPromptCursor));
   } else if (!search.Message.empty()) {
     line = search.Message;

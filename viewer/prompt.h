@@ -5,14 +5,18 @@
 // search that found nothing, until the next key.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "console/console.h"
 #include "viewer/session.h"
 
 // Opens the prompt (empty) for a search or a line number.
 void OpenPrompt(TViewer& viewer, TPromptKind kind);
 
-// Acts on one key while the prompt is open.
-void ActOnPromptKey(TViewer& viewer, TKeyCode key);
+// Acts on one key while the prompt is open; text is what the key typed
+// (UTF-8), or empty to take its character through code page 866.
+void ActOnPromptKey(TViewer& viewer, TKeyCode key, std::string_view text);
 
 // F3 and Shift+F3: the last search again, downwards or upwards; with no
 // search yet, the prompt opens for one.
@@ -22,6 +26,6 @@ void RepeatSearch(TViewer& viewer, bool forward);
 // neither is due.
 void DrawBottomRow(const TViewer& viewer);
 
-// The text as typed (UTF-8) of the prompt's characters (code page 866
-// bytes, as the keyboard gives them).
-std::string TypedText(std::string_view typed);
+// UTF-8 text as the prompt shows it: each character as its code page 866
+// byte, '?' for one that has none.
+std::string ShownText(std::string_view text);

@@ -48,10 +48,9 @@ struct TFoundText {
 // The prompt, the last search and what it found.
 struct TViewerSearch {
   TPromptKind Prompt = TPromptKind::None;
-  std::string Typed;      // the prompt's characters, one code page 866 byte each, as shown
-  std::string Last;       // the last text searched for, as typed (UTF-8)
-  std::string LastShown;  // the same as the prompt showed it
-  std::string Message;    // a line the bottom row shows until the next key
+  std::string Typed;    // the prompt's text as typed (UTF-8)
+  std::string Last;     // the last text searched for, as typed
+  std::string Message;  // a line the bottom row shows until the next key
   TFoundText Found;
 };
 

@@ -10,7 +10,8 @@ TViewEnd ViewFiles(const TViewInput& input, const TViewOptions& options) {
     // Keys typed into the prompt are all taken.
     if (viewer.Search.Prompt == TPromptKind::None) DropTypeAhead();
     DrawDue(viewer);
-    ActOnKey(viewer, ReadKeyCode());
+    const TKeyCode key = ReadKeyCode();
+    ActOnKey(viewer, key, KeyText());
   } while (!LoopEnds(viewer));
   return EndView(viewer);
 }

@@ -49,15 +49,16 @@ def row_background(tmux, n):
 
 def write_pair(workdir):
     """Two files of 200 lines: a changed line at line 30, a line that differs
-    only in its blanks at line 60, a changed line at line 100."""
+    only in its blanks at line 60, a changed line at line 100 (with letters
+    that code page 866 has no bytes for)."""
     first = ["line %d of the first file" % i for i in range(1, 201)]
     second = list(first)
     second[29] = "line 30 is different here"
     second[59] = "line   60  of the first file"
-    second[99] = "line 100 changed as well"
-    with open(os.path.join(workdir, "a.txt"), "w") as f:
+    second[99] = "line 100 changed as well, gr\u00fc\u00dfe"
+    with open(os.path.join(workdir, "a.txt"), "w", encoding="utf-8") as f:
         f.write("\n".join(first) + "\n")
-    with open(os.path.join(workdir, "b.txt"), "w") as f:
+    with open(os.path.join(workdir, "b.txt"), "w", encoding="utf-8") as f:
         f.write("\n".join(second) + "\n")
 
 
@@ -215,6 +216,15 @@ def scenario_search_goto_and_q(ltw, workdir):
         tmux.wait(lambda: tmux.row(25).startswith("Not found: nowhere"), "the message")
         expect(top_number(tmux) == 100, "the view moved: " + tmux.row(4))
 
+        # UTF-8 typed into the prompt is searched as typed; a letter that code
+        # page 866 has no byte for shows as "?" there.
+        tmux.keys("Home")
+        tmux.wait(lambda: top_number(tmux) == 1, "the first line on top")
+        tmux.type_text("/gr\u00fc\u00dfe")
+        tmux.wait(lambda: tmux.row(25).startswith("/gr??e_"), "the UTF-8 search prompt")
+        tmux.keys("Enter")
+        tmux.wait(lambda: top_number(tmux) == 100, "line 100 found by its UTF-8 text")
+
         tmux.keys("q")
         check_restored(tmux, 1)
 
@@ -231,7 +241,7 @@ def scenario_resize_and_escape_while_loading(ltw, workdir):
             tmux.resize(60, 20)
             tmux.keys("Escape")
             # Opening the FIFO waits for this writer.
-            with open(fifo, "w") as writer, open(os.path.join(workdir, "b.txt")) as second:
+            with open(fifo, "wb") as writer, open(os.path.join(workdir, "b.txt"), "rb") as second:
                 writer.write(second.read())
             tmux.wait(lambda: "F1=Help" in tmux.row(1) and len(tmux.row(1).rstrip()) == 60,
                       "the viewer at 60 columns")

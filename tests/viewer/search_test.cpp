@@ -18,6 +18,7 @@ namespace {
 //           the test lists hold it: cut at 255 characters)
 //   80      "zzwide" from column 100, in both
 //   90      "a   b" in both, which compresses to "a b"
+//   100     "Grüße aus Köln" in UTF-8, in both
 //   110     "near the end", past the end limit (row 98 on a 25-row screen)
 //   115     "дом" in UTF-8, in both
 std::vector<std::string> SearchLines(bool second) {
@@ -29,6 +30,9 @@ std::vector<std::string> SearchLines(bool second) {
   lines[70] = std::string(280, '.') + "deep" + std::string(16, '.');
   lines[80] = std::string(99, ' ') + "zzwide";
   lines[90] = "a   b";
+  lines[100] =
+      "Gr\xc3\xbc\xc3\x9f"
+      "e aus K\xc3\xb6ln";  // UTF-8 beyond code page 866
   lines[110] = "near the end";
   lines[115] = "\xd0\xb4\xd0\xbe\xd0\xbc";
   return lines;
@@ -36,16 +40,16 @@ std::vector<std::string> SearchLines(bool second) {
 
 struct TSearchCase {
   const char* Name;
-  std::vector<std::vector<TKeyCode>> Keys;  // pressed in order
-  int32_t Top;                              // File1Lines' index afterwards
-  int32_t FoundRow;                         // Search.Found
+  std::vector<std::vector<TTypedKey>> Keys;  // pressed in order
+  int32_t Top;                               // File1Lines' index afterwards
+  int32_t FoundRow;                          // Search.Found
   int32_t Column1;
   int32_t Column2;
   int32_t FirstColumn;
   uint32_t Beeps;
 };
 
-const std::vector<TKeyCode> kEnter = {keys::Enter};
+const std::vector<TTypedKey> kEnter = {keys::Enter};
 
 class SearchTest : public ViewerTest {
  protected:
@@ -75,7 +79,7 @@ class SearchTest : public ViewerTest {
 
 TEST_F(SearchTest, SearchKeySequences) {
   ASSERT_EQ(TopRow(), 30) << "opens on the first difference";
-  const std::vector<TKeyCode> home = {keys::Home};
+  const std::vector<TTypedKey> home = {keys::Home};
   const TSearchCase cases[] = {
       {"forward from the row below the top: not found",
        {Typed("/word"), kEnter},
@@ -331,7 +335,7 @@ TEST_F(SearchTest, PromptRow) {
   Press(keys::Esc);
   Press(Typed("?\xd0\xb4"));
   EXPECT_EQ(MemRowText(25).substr(0, 3), "?\xa4_") << "shown as its code page 866 byte";
-  EXPECT_EQ(TypedText(Viewer.Search.Typed), "\xd0\xb4");
+  EXPECT_EQ(Viewer.Search.Typed, "\xd0\xb4") << "kept as typed";
 }
 
 // A long text shows its end, after the prompt's sign.
@@ -414,12 +418,38 @@ TEST_F(SearchTest, PromptOnOneRow) {
 // no prompt is open.
 TEST_F(SearchTest, PromptTakesTypeAhead) {
   EndView();
-  std::vector<TKeyCode> script = Typed("/find me");
-  script.push_back(keys::Enter);
-  script.push_back(keys::Space);  // typed ahead after the prompt closed: dropped
-  for (const TKeyCode key : script) MemPushKey(key);
+  // "/" typed alone; as it is read, the rest is typed ahead, as a terminal
+  // sends it: the UTF-8 text reaches the prompt through the console's
+  // KeyText, and the Space after ENTER is dropped.
+  MemTypeWhileWaiting(true);
+  MemPushKeyThen(keys::Slash, [] {
+    MemTypeWhileWaiting(false);
+    MemPushText(
+        "\xc3\x9f"
+        "e aus\r ");
+  });
   EXPECT_EQ(ViewFiles(), TViewEnd::Esc);
   EXPECT_EQ(MemKeysLeft(), 0u);
+  EXPECT_EQ(TopRow(), 98) << "found on row 100, past the end limit";
+}
+
+// A character beyond code page 866 shows as '?' in the prompt and is kept as
+// typed; Backspace takes it back whole.
+TEST_F(SearchTest, PromptKeepsUtf8BeyondCodePage866) {
+  Press(Typed("/K\xc3\xb6l"));
+  EXPECT_EQ(Viewer.Search.Typed, "K\xc3\xb6l");
+  EXPECT_EQ(MemRowText(25).substr(0, 6), "/K?l_ ");
+  Press({keys::Backspace, keys::Backspace});
+  EXPECT_EQ(Viewer.Search.Typed, "K");
+  Press(Typed("\xe2\x82\xac"));  // the euro sign
+  EXPECT_EQ(Viewer.Search.Typed, "K\xe2\x82\xac");
+  Press(keys::Backspace);
+  EXPECT_EQ(Viewer.Search.Typed, "K");
+  Press(Typed("\xc3\xb6ln"));
+  Press(keys::Enter);
+  EXPECT_EQ(Viewer.Search.Found.Row, 100);
+  EXPECT_EQ(Viewer.Search.Found.Column1, 13) << "after 12 bytes: G r \u00fc \u00df e ...";
+  EXPECT_EQ(Viewer.Search.Found.Length, 5) << "bytes of the text as typed";
 }
 
 // Go to a line: the cases on the search files, and on a pair with filler

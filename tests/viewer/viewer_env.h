@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compare/codepages.h"
@@ -81,20 +82,27 @@ constexpr TKeyCode PadDigit1 = kKeyPad1;
 constexpr TKeyCode PadDigit5 = kKeyPad5;
 }  // namespace keys
 
-// The keys a terminal's bytes decode to, as the keyboard reads them (UTF-8
-// characters as their code page 866 bytes).
-inline std::vector<TKeyCode> Typed(std::string_view bytes) {
-  std::vector<TKeyCode> codes;
-  while (!bytes.empty()) {
-    TKeyCode code = 0;
-    size_t used = 0;
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    if (DecodeKey(std::span<const uint8_t>(data, bytes.size()), true, code, used) == kmComplete) {
-      codes.push_back(code);
-    }
-    bytes.remove_prefix(std::max<size_t>(used, 1));
-  }
-  return codes;
+// A key with the text it types (empty: the key's character through code
+// page 866, as for a key code alone).
+struct TTypedKey {
+  TKeyCode Code;
+  std::string Text;
+  TTypedKey(TKeyCode code, std::string text = {}) : Code(code), Text(std::move(text)) {}
+};
+
+// The keys a terminal's bytes decode to, with their texts, as the keyboard
+// reads them (UTF-8 characters as their code page 866 bytes, '?' for those
+// it has none for, and their UTF-8 as their text).
+inline std::vector<TTypedKey> Typed(std::string_view bytes) {
+  TKeyBuffer buffer;
+  KeyBufferAppend(buffer, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                   bytes.size()));
+  std::vector<TTypedKey> keys;
+  TKeyCode code = 0;
+  bool partial = false;
+  std::string text;
+  while (KeyBufferTake(buffer, true, code, partial, &text)) keys.emplace_back(code, text);
+  return keys;
 }
 
 inline void FreeTestLines(TRecordList& list) {
@@ -158,8 +166,11 @@ class ViewerTest : public ::testing::Test {
     ActOnKey(code);
     DrawDue();
   }
-  void Press(const std::vector<TKeyCode>& codes) {
-    for (const TKeyCode code : codes) Press(code);
+  void Press(const std::vector<TTypedKey>& keys) {
+    for (const TTypedKey& key : keys) {
+      ActOnKey(key.Code, key.Text);
+      DrawDue();
+    }
   }
 
   int32_t TopRow() const { return File1Lines.Index; }
@@ -167,7 +178,7 @@ class ViewerTest : public ::testing::Test {
   // The viewer's steps and parts, on this test's session.
   bool StartView() { return ::StartView(Viewer); }
   void DrawDue() { ::DrawDue(Viewer); }
-  void ActOnKey(TKeyCode key) { ::ActOnKey(Viewer, key); }
+  void ActOnKey(TKeyCode key, std::string_view text = {}) { ::ActOnKey(Viewer, key, text); }
   bool LoopEnds() const { return ::LoopEnds(Viewer); }
   TViewEnd EndView() { return ::EndView(Viewer); }
   TViewEnd ViewFiles() {

@@ -86,13 +86,14 @@ def row_of(pane, text):
 # --- The files -----------------------------------------------------------------------
 
 def write_pair(directory):
-    """120 lines; lines 10 and 70 differ."""
+    """120 lines; lines 10, 70 and 90 differ."""
     first = ["line %d" % i for i in range(1, 121)]
     second = list(first)
     second[9] = "changed 10"
     second[69] = "changed 70"
+    second[89] = "line 90 gr\u00fc\u00dfe"  # letters beyond code page 866, in UTF-8
     for name, lines in (("one.txt", first), ("two.txt", second)):
-        with open(os.path.join(directory, name), "w") as out:
+        with open(os.path.join(directory, name), "w", encoding="utf-8") as out:
             out.write("\n".join(lines) + "\n")
 
 
@@ -222,6 +223,11 @@ def test_search_goto_and_q(run):
         pane.wait(lambda: top_pane_row(pane).startswith("  50 line 50"), "line 50 on top")
         pane.keys("-")
         pane.wait(lambda: "changed 10" in top_pane_row(pane), "the previous difference")
+        # UTF-8 typed into the prompt is searched as typed.
+        pane.type_text("/gr\u00fc\u00dfe")
+        pane.wait(lambda: pane.row(HEIGHT).startswith("/gr??e_"), "the UTF-8 search prompt")
+        pane.keys("Enter")
+        pane.wait(lambda: top_pane_row(pane).startswith("  90 line 90"), "line 90 found")
         pane.keys("q")
         status = pane.exit_status()
         expect(status == 1, "q gave exit code %d" % status)
