@@ -3,6 +3,7 @@
 // case folding).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,24 +14,41 @@
 // Removes leading and trailing blanks (20h) and reduces inner runs to one.
 void CompressBlanks(std::string& text);
 
+// True when the options leave every line's equality form equal to its text:
+// equality is then plain byte equality of the whole lines.
+inline bool FormIsText(const TCompareOptions& options) {
+  return !options.CompressWhite && !options.Mask && !options.IgnoreCase;
+}
+
+// Room for one equality form: on the stack for the usual short lines.
+struct TFormBuffer {
+  std::array<uint8_t, 256> Small;
+  std::string Large;
+};
+
+// The equality form of a whole line (tabs expanded, not cut at 255
+// characters): the bytes that equality compares. Blanks compressed when
+// CompressWhite is on, then bytes outside 20h..7Fh masked when Mask is on,
+// then every byte through FoldTable when IgnoreCase is on.
+// This is the one place that says what two lines must share to be equal.
+// The view is `text` itself when FormIsText, else it lies in `buffer` and
+// stays valid until the buffer is used again.
+std::string_view EqualityForm(std::string_view text, const TCompareOptions& options,
+                              TFormBuffer& buffer);
+
+// The same for a stored counted string (the whole line behind a cut one).
+std::string_view EqualityForm(const uint8_t* text, const TCompareOptions& options,
+                              TFormBuffer& buffer);
+
 // True when the two lines (counted strings from the line store) differ under
 // the current options. Lines cut at 255 characters compare by their whole text.
 bool LinesDiffer(const uint8_t* x, const uint8_t* y, const TCompareOptions& options);
 
+// Passes a text through FoldTable in place (the case-folding step alone).
+void FoldText(std::string& text);
+
 // WholeTextsDiffer with compression, masking or case folding on.
 bool NormalisedTextsDiffer(std::string_view x, std::string_view y, const TCompareOptions& options);
-
-// True when any option changes a text before it is compared.
-inline bool Normalises(const TCompareOptions& options) {
-  return options.CompressWhite || options.Mask || options.IgnoreCase;
-}
-
-// Brings a text into the form that comparisons use, in place: compression,
-// then masking, then case folding through FoldTable, as the options say.
-void NormaliseText(std::string& text, const TCompareOptions& options);
-
-// Passes a text through FoldTable in place (the case folding step alone).
-void FoldText(std::string& text);
 
 // True when two whole lines (tabs expanded, not cut at 255 characters)
 // differ under the current options: the comparison LinesDiffer makes once
@@ -39,18 +57,18 @@ void FoldText(std::string& text);
 // pair of lines.
 inline bool WholeTextsDiffer(std::string_view x, std::string_view y,
                              const TCompareOptions& options) {
-  if (Normalises(options)) return NormalisedTextsDiffer(x, y, options);
+  if (!FormIsText(options)) return NormalisedTextsDiffer(x, y, options);
   return x.size() != y.size() || (!x.empty() && std::memcmp(x.data(), y.data(), x.size()) != 0);
 }
 
 // A quick answer for the common case: true when the stored lengths alone
-// show that LinesDiffer is true (neither compression nor masking is on, and
-// the lengths differ; a cut line is stored with 255 characters and is at
-// least that long). Case folding keeps every length, so it takes no part.
-// False settles nothing.
+// show that LinesDiffer is true (compression is off, so the form keeps every
+// length: masking and folding change bytes, never their number; and the
+// lengths differ; a cut line is stored with 255 characters and is at least
+// that long). False settles nothing.
 inline bool StoredLengthsDiffer(const uint8_t* x, const uint8_t* y,
                                 const TCompareOptions& options) {
-  return !options.CompressWhite && !options.Mask && x[0] != y[0];
+  return !options.CompressWhite && x[0] != y[0];
 }
 
 // The stored text as the panes show it: compressed and masked as the options

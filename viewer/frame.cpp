@@ -53,7 +53,7 @@ constexpr std::array<THelpLine, 6> kPage1Middle = {{
     {"N          toggle line numbers on/off", clHelp},
     {"P          reverse the polarity of the file sync logic", clHelp},
     {"R          toggle rulers on/off", clHelp},
-    {"S          toggle re-sync scan from 100 to 500 lines", clHelpUnavailable},
+    {"S          toggle re-sync scan from 100 to 500 lines", clHelp},
 }};
 
 constexpr THelpLine kCodePageLine = {"T          switch between file code page", clHelpUnavailable};
@@ -150,6 +150,7 @@ std::string StateText(const TViewer& viewer) {
   if (compare.CompressWhite) text += " W";
   if (compare.Mask) text += " M";
   if (compare.IgnoreCase) text += " C";
+  if (compare.SyncWindow == kWideSyncWindow) text += " S";
   if (viewer.Loop.Polarity) text += " P";
   return text;
 }

@@ -15,8 +15,8 @@
 void DrawFrame(TViewer& viewer, bool titlesOnly);
 
 // The comparison's state the top edge shows: the matching line count, then
-// W, M, C and P for compression, mask mode, case folding and the reversed
-// polarity when they are on ("4 W C").
+// W, M, C, S and P for compression, mask mode, case folding, the search
+// window of 500 lines and the reversed polarity when they are on ("4 W C").
 std::string StateText(const TViewer& viewer);
 
 // Fills the ruler: "┬" everywhere, "│" at 5, 15, ..., 245, and each multiple

@@ -18,7 +18,7 @@ struct TRowMatch {
   int32_t Column2 = 0;
 };
 
-TRowMatch MatchRow(TViewer& viewer, const TNeedle& needle, std::string& work) {
+TRowMatch MatchRow(TViewer& viewer, const TNeedle& needle, TFormBuffer& work) {
   TRowMatch match;
   match.Column1 = FindInLine(CurrentLine(viewer.File1Lines).Text, needle, work);
   match.Column2 = FindInLine(CurrentLine(viewer.File2Lines).Text, needle, work);
@@ -72,23 +72,23 @@ TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options) {
   if (needle.Text.empty()) return needle;
   TCompareOptions byteForm = options;
   byteForm.CompressWhite = 0;  // a single byte: masked and folded only
+  TFormBuffer buffer;
   for (int b = 0; b < 256; ++b) {
-    std::string one(1, static_cast<char>(b));
-    NormaliseText(one, byteForm);
-    if (one[0] == needle.Text[0]) needle.Leads.push_back(static_cast<char>(b));
+    const char one = static_cast<char>(b);
+    if (EqualityForm(std::string_view(&one, 1), byteForm, buffer)[0] == needle.Text[0]) {
+      needle.Leads.push_back(one);
+    }
   }
   return needle;
 }
 
-int32_t FindInLine(const uint8_t* text, const TNeedle& needle, std::string& work) {
+int32_t FindInLine(const uint8_t* text, const TNeedle& needle, TFormBuffer& work) {
   if (text == nullptr || needle.Text.empty()) return 0;
   std::string_view line = text[0] == kMaxLine ? WholeLine(text) : TextView(text);
-  if (Normalises(needle.Options)) {
+  if (!FormIsText(needle.Options)) {
     // Most lines hold no byte that can start a match: they need no copy.
     if (needle.Leads.size() <= 4 && !HoldsLead(line, needle.Leads)) return 0;
-    work.assign(line);
-    NormaliseText(work, needle.Options);
-    line = work;
+    line = EqualityForm(line, needle.Options, work);
   }
   const size_t at = line.find(needle.Text);
   return at == std::string_view::npos ? 0 : static_cast<int32_t>(at + 1);
@@ -110,7 +110,7 @@ bool SearchRows(TViewer& viewer, bool forward) {
 
   SavePosition(File1Lines);
   SavePosition(File2Lines);
-  std::string work;
+  TFormBuffer work;
   bool found = false;
   TRowMatch match;
   while (File1Lines.Index != from) StepBoth(viewer, true);

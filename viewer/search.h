@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "compare/equality.h"
 #include "compare/options.h"
 #include "viewer/session.h"
 
@@ -27,8 +28,9 @@ TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options);
 // The 1-based position of the needle in the line as it is searched: the
 // whole line (also past the 255 characters the panes hold), compressed,
 // masked and folded as the options say; 0 when the line does not hold it,
-// or for a filler (text nullptr). work is scratch space kept between calls.
-int32_t FindInLine(const uint8_t* text, const TNeedle& needle, std::string& work);
+// or for a filler (text nullptr): the line's equality form. work is scratch
+// space kept between calls.
+int32_t FindInLine(const uint8_t* text, const TNeedle& needle, TFormBuffer& work);
 
 // Searches Search.Last downwards from the row below the top row (below the
 // row last found when the view stopped short of it at the end limit), or

@@ -232,8 +232,9 @@ TEST_F(EqualityTest, FoldingAfterCompressionAndMasking) {
   EXPECT_FALSE(Differ("a\x80", "am", false, true, true)) << "masked to 07h, then folded";
 }
 
-// The normalised form the search looks in: compressed, masked, folded.
-TEST_F(EqualityTest, NormaliseText) {
+// The equality form (what the search looks in too): compressed, masked,
+// folded.
+TEST_F(EqualityTest, EqualityFormFolds) {
   const struct {
     const char* In;
     bool Compress, Mask, Fold;
@@ -247,9 +248,8 @@ TEST_F(EqualityTest, NormaliseText) {
     Options.CompressWhite = c.Compress;
     Options.Mask = c.Mask;
     Options.IgnoreCase = c.Fold;
-    std::string text = c.In;
-    NormaliseText(text, Options);
-    EXPECT_EQ(text, c.Out) << c.In;
+    TFormBuffer buffer;
+    EXPECT_EQ(EqualityForm(std::string_view(c.In), Options, buffer), c.Out) << c.In;
   }
 }
 
@@ -310,6 +310,32 @@ TEST_F(EqualityTest, CompressBlanks) {
     CompressBlanks(text);
     EXPECT_EQ(text, c.Out) << "from '" << c.In << "'";
   }
+}
+
+// The equality form is the whole line (past 255 characters), compressed
+// and then masked as the options say; with neither, the text itself.
+TEST_F(EqualityTest, EqualityFormOfWholeLines) {
+  const std::string line =
+      "  a  \x80"
+      "b" +
+      Repeat(' ', 300) + "c \x7f  ";
+  TLinePair pair(line, "x");
+  TFormBuffer buffer;
+  EXPECT_EQ(EqualityForm(pair.X, Options, buffer), line);
+  Options.CompressWhite = 1;
+  EXPECT_EQ(EqualityForm(pair.X, Options, buffer),
+            "a \x80"
+            "b c \x7f");
+  Options.Mask = 1;
+  EXPECT_EQ(EqualityForm(pair.X, Options, buffer),
+            "a \x07"
+            "b c \x7f");
+  Options.CompressWhite = 0;
+  EXPECT_EQ(EqualityForm(pair.X, Options, buffer),
+            "  a  \x07"
+            "b" +
+                Repeat(' ', 300) + "c \x7f  ");
+  EXPECT_EQ(EqualityForm(pair.Y, Options, buffer), "x");
 }
 
 std::string Display(const std::string& text) {

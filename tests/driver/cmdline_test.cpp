@@ -159,7 +159,12 @@ TEST_F(CommandLineTest, Switches) {
   };
   const std::vector<TCase> cases = {
       {{"-3", "-5", "a", "b"}, true, with([](TOptions& o) { o.View.Compare.MatchCount = 5; })},
-      {{"-x", "-o", "-s", "-0", "a", "b"}, true, with([](TOptions&) {})},
+      {{"-x", "-o", "-0", "a", "b"}, true, with([](TOptions&) {})},
+      {{"-s", "a", "b"}, true, with([](TOptions& o) { o.View.Compare.SyncWindow = 500; })},
+      {{"-Sb", "-s", "a"}, true, with([](TOptions& o) {
+         o.View.Compare.SyncWindow = 500;
+         o.Batch = 1;
+       })},
       {{"-c", "a", "b"}, true, with([](TOptions& o) { o.View.Compare.IgnoreCase = 1; })},
       {{"-xCw", "a"}, true, with([](TOptions& o) {
          o.View.Compare.IgnoreCase = 1;

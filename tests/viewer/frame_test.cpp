@@ -152,7 +152,7 @@ const THelpRow kPage1Start[] = {
     {17, "N          toggle line numbers on/off", 0x07},
     {18, "P          reverse the polarity of the file sync logic", 0x07},
     {19, "R          toggle rulers on/off", 0x07},
-    {20, "S          toggle re-sync scan from 100 to 500 lines", 0x08},
+    {20, "S          toggle re-sync scan from 100 to 500 lines", 0x07},
 };
 
 const char* const kPage1End[] = {
@@ -298,7 +298,7 @@ TEST_F(FrameTest, ResizeRedrawsTheHelpPage) {
   EXPECT_EQ(ViewState.PaneRows, 9);
 }
 
-// The top edge shows the matching line count and which of W, M, C and P
+// The top edge shows the matching line count and which of W, M, C, S and P
 // are on, from column 3, in both splits; the help hint stays where it is.
 TEST_F(FrameTest, StateOnTheTopEdge) {
   const struct {
@@ -330,6 +330,15 @@ TEST_F(FrameTest, StateOnTheTopEdge) {
       EXPECT_EQ(RowAt(1, 70, 7), "F1=Help");
     }
   }
+  // S: the search window of 500 lines, in its place among the others.
+  Options.Compare.SyncWindow = kWideSyncWindow;
+  EXPECT_EQ(StateText(Viewer), "9 W M C S P");
+  Options.Compare.CompressWhite = Options.Compare.Mask = Options.Compare.IgnoreCase = 0;
+  ViewerLoop.Polarity = 0;
+  EXPECT_EQ(StateText(Viewer), "9 S");
+  Options.Compare.SyncWindow = kSyncWindow;
+  Options.Compare.CompressWhite = Options.Compare.Mask = Options.Compare.IgnoreCase = 1;
+  ViewerLoop.Polarity = 1;
   // A screen too narrow for both ("9 W M C P" and the hint) leaves the state
   // out, never the hint.
   Reset(20, 10);

@@ -289,11 +289,11 @@ TEST(FindInLineTest, LineAsSearched) {
     const std::string line = c.Line;
     std::vector<uint8_t> text(1, static_cast<uint8_t>(line.size()));
     text.insert(text.end(), line.begin(), line.end());
-    std::string work;
+    TFormBuffer work;
     EXPECT_EQ(FindInLine(text.data(), MakeNeedle(c.Text, options), work), c.Column)
         << c.Line << " / " << c.Text;
   }
-  std::string work;
+  TFormBuffer work;
   EXPECT_EQ(FindInLine(nullptr, MakeNeedle("a", TCompareOptions{}), work), 0) << "a filler";
   DoneCodePages();
 }
