@@ -5,6 +5,7 @@
 #include "compare/equality.h"
 #include "driver/progress.h"
 #include "linestore/linereader.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -16,8 +17,12 @@ struct TStream {
 };
 
 // Steps over the rest of the file's lines, counting them (and writing the
-// spinner steps when a progress line is given).
+// spinner steps when a progress line is given). Called once the verdict is
+// known: a file that is not a regular file (a device, a pipe) is not read
+// further, as it may never end (/dev/urandom); a regular file is counted to
+// its end for its progress line.
 void SkipRest(TStream& stream, TProgress* progress) {
+  if (stream.Step == lsLine && !IsRegularFile(stream.Reader.File)) return;
   while (stream.Step == lsLine) {
     stream.Step = SkipLine(stream.Reader);
     if (stream.Step != lsLine) break;
@@ -72,7 +77,7 @@ TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2,
   // The rest of the first file: its line count and its read errors finish
   // its progress line, and a failure there is the run's first failure.
   SkipRest(one, &progress1);
-  ProgressEnd(one.Step == lsError, one.Reader.Error);
+  ProgressEnd(Outcome(one.Step), one.Reader.Error);
   CloseLines(one.Reader);
   verdict.File1 = Outcome(one.Step);
   if (verdict.File1 != TResult::Ok || verdict.File2 != TResult::Ok) {
@@ -86,7 +91,7 @@ TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2,
   TProgress progress2;
   ProgressStart(progress2, name2);
   ProgressSteps(progress2, two.Lines);
-  ProgressEnd(two.Step == lsError, two.Reader.Error);
+  ProgressEnd(Outcome(two.Step), two.Reader.Error);
   CloseLines(two.Reader);
   verdict.File2 = Outcome(two.Step);
   verdict.Identical = identical && verdict.File2 == TResult::Ok;

@@ -42,10 +42,10 @@ void ProgressSteps(TProgress& progress, int64_t lines) {
   WriteText(steps);
 }
 
-void ProgressEnd(bool readFailed, uint32_t error) {
-  if (readFailed) {
+void ProgressEnd(TResult result, uint32_t error) {
+  if (result == TResult::LdErr) {
     WriteText("\b Error(" + std::to_string(error) + ")");
-  } else {
+  } else if (result == TResult::Ok) {
     WriteText("\bOk");
   }
   WriteLineEnd();

@@ -76,6 +76,8 @@ void CloseFile(TFile& file) {
   file.Handle = -1;
 }
 
+bool IsRegularFile(const TFile& file) { return file.Handle >= 0; }
+
 bool IsDirectory(const std::string& name) { return FakeDirectories.count(name) != 0; }
 
 void ListDirectory(const std::string&, std::string_view,

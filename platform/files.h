@@ -23,6 +23,10 @@ int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber)
 
 void CloseFile(TFile& file);
 
+// True when the open file is a regular file (on disk), which ends; false for
+// a device, a pipe or a FIFO, which may never end.
+bool IsRegularFile(const TFile& file);
+
 // True when the name is an existing directory.
 bool IsDirectory(const std::string& name);
 

@@ -227,10 +227,12 @@ TEST_F(RunTest, EveryShortageOfMemoryEndsWithCodeThree) {
   std::string a = dir_.Write("a.txt", text1), b = dir_.Write("b.txt", text2);
   const std::string oom = "\nOut of memory !\n\n";
   const std::vector<std::string> outcomes = {
-      kWait + "Out of memory !\n",              // the code-page list
-      kWait + oom,                              // before the first file
-      kWait + Progress(a) + oom,                // in the first file
-      kWait + Progress(a) + Progress(b) + oom,  // in the second file, or comparing
+      kWait + "Out of memory !\n",  // the code-page list
+      kWait + oom,                  // before the first file
+      // A load that ran out ends its progress line without "Ok".
+      kWait + Progress(a, "") + oom,                // in the first file
+      kWait + Progress(a) + Progress(b, "") + oom,  // in the second file
+      kWait + Progress(a) + Progress(b) + oom,      // comparing
       kWait + Progress(a) + Progress(b) + Verdict(a, b, "not "),
   };
   std::vector<int> seen(outcomes.size(), 0);
@@ -267,7 +269,7 @@ TEST_F(RunTest, QuietHidesLoadShortagesOnly) {
   std::string big = dir_.Write("big.txt", std::string(5000, 'x') + "\n");
   TRunEnd end = Run({"-z", big, same1_});
   EXPECT_EQ(ExitCode(end.Code), 3);
-  EXPECT_EQ(MemRawOutput(), kWait + Progress(big));
+  EXPECT_EQ(MemRawOutput(), kWait + Progress(big, ""));
 }
 
 // A library's allocation that fails (it throws) still ends the run as the

@@ -261,10 +261,12 @@ CASES = [
          lambda e: ["-b", n(e, "same1.txt"), n(e, "other.txt")], 141,
          lambda e: "", reader_gone=True),
     # Into a pipe without batch mode both files are loaded in full: they do
-    # not fit into the address space allowed.
+    # not fit into the address space allowed. The load that ran out ends its
+    # progress line without "Ok".
     Case("out of address space while loading",
          lambda e: [n(e, "big1.txt"), n(e, "big2.txt")], 3,
-         lambda e: e.line(WAIT) + e.progress(n(e, "big1.txt")) + e.out_of_memory() + e.closing(),
+         lambda e: (e.line(WAIT) + e.progress(n(e, "big1.txt"), "") + e.out_of_memory()
+                    + e.closing()),
          platforms=("posix",), address_limit=96 * 1024 * 1024, setup=big_files),
     # Batch mode reads them side by side without keeping them: the same
     # limit is plenty.
