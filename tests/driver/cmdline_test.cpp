@@ -298,6 +298,7 @@ TEST_F(CommandLineTest, LongOptions) {
       {{"--lines=3", "a"}, TCommandLine::Names, "-3"},
       {{"--lines", "7", "a"}, TCommandLine::Names, "-7"},
       {{"--match=2", "a"}, TCommandLine::Names, "-2"},
+      {{"--ignore-case", "a"}, TCommandLine::Names, "-c"},
       {{"--highlight", "a"}, TCommandLine::Names, "-d"},
       {{"--horizontal", "a"}, TCommandLine::Names, "-h"},
       {{"--mask", "a"}, TCommandLine::Names, "-m"},
@@ -437,9 +438,9 @@ TEST(Usage, LongOptionsListed) {
     expected += line + "\n";
   }
   EXPECT_EQ(MemRawOutput(), expected);
-  for (std::string_view name : {"--batch", "--lines=N", "--match=N", "--highlight", "--horizontal",
-                                "--mask", "--no-numbers", "--pause", "--rulers", "--sync500",
-                                "--white", "--quiet", "--help", "--version"}) {
+  for (std::string_view name : {"--batch", "--lines=N", "--match=N", "--ignore-case", "--highlight",
+                                "--horizontal", "--mask", "--no-numbers", "--pause", "--rulers",
+                                "--sync500", "--white", "--quiet", "--help", "--version"}) {
     EXPECT_NE(expected.find("    " + std::string(name) + " "), expected.npos) << name;
   }
 }
