@@ -19,6 +19,11 @@ void DrawFrame(TViewer& viewer, bool titlesOnly);
 // digit at its own position; as long as lines are.
 std::string RulerSlice(int32_t from, int32_t length);
 
+// The comparison's state the top edge shows: the matching line count, then
+// W, M, C, S and P for compression, mask mode, case folding, the search
+// window of 500 lines and the reversed polarity when they are on ("4 W C").
+std::string StateText(const TViewer& viewer);
+
 // Draws the titles (DrawFrame, titles only), then the rulers above the text
 // areas of both panes.
 void DrawRulers(TViewer& viewer);
@@ -34,9 +39,12 @@ std::string ShortenPath(std::string_view path, int32_t maxLength);
 std::string ShortenPathFor(std::string_view path, int32_t maxLength, char separator,
                            bool colonSeparates);
 
-// Draws help page 1 or 2 on a cleared screen of that height.
+// Draws the first screen of help page 1 or 2 on a cleared screen of that
+// height. A page runs on over as many screens as the height needs, so the
+// footer on row rows - 1 never covers a line.
 void DrawHelpPage(const TViewer& viewer, int page, int32_t rows);
 
-// Shows help page 1, F1 leads to page 2, ESC leaves; the screen is cleared
-// on return. A resize takes the new size and redraws the page shown.
+// Shows the help's first screen; F1 leads to the next while there is one,
+// ESC leaves; the screen is cleared on return. A resize takes the new size
+// and redraws the screen shown.
 void ShowHelp(TViewer& viewer);

@@ -17,15 +17,15 @@ constexpr uint8_t kLabelLeft = 0xB4;   // ┤
 constexpr uint8_t kLabelRight = 0xC3;  // ├
 constexpr uint8_t kThinLine = 0xC4;    // ─
 constexpr int32_t kMaxNumberedLines = 99999;
-constexpr int kNumberWidth = 5;
 constexpr int kLabelWidth = 9;  // cells a label's erasing covers
 
-// A filler row: a hyphen right-aligned in 4 columns when line numbers are
+// A filler row: a hyphen under the numbers' last digit when line numbers are
 // on, blanks otherwise, across the pane.
-void DrawFillerRow(const TViewOptions& options, int row, int col, int32_t width) {
+void DrawFillerRow(const TViewer& viewer, int row, int col, int32_t width) {
   if (width <= 0) return;
-  std::string text(static_cast<size_t>(std::max<int32_t>(width, 4)), ' ');
-  if (options.LineNumbers) text[3] = '-';
+  const int32_t hyphen = viewer.State.NumberWidth - 1;  // 1-based column
+  std::string text(static_cast<size_t>(std::max<int32_t>(width, hyphen)), ' ');
+  if (viewer.Options.LineNumbers) text[static_cast<size_t>(hyphen - 1)] = '-';
   text.resize(static_cast<size_t>(width));  // a pane narrower than 4 shows what fits
   ClipPutString(text, row, col, RoleColor(clFiller));
 }
@@ -58,22 +58,26 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
   int32_t i = 1;
   int32_t number1 = a1;
   int32_t number2 = a2;
+  const TFoundText& found = viewer.Search.Found;
   if (File1Lines.Count > 0 && File2Lines.Count > 0) {
     while (i <= rows) {
       const TLineEntry& line1 = CurrentLine(File1Lines);
       const TLineEntry& line2 = CurrentLine(File2Lines);
+      const bool foundRow = found.Row == File1Lines.Index;
       if (IsFiller(line1)) {
-        DrawFillerRow(options, 3 + i, 1, width);
+        DrawFillerRow(viewer, 3 + i, 1, width);
       } else {
         ++number1;
-        DrawPaneRow(viewer, line1, line2, 3 + i, 1, width, number1, 1);
+        DrawPaneRow(viewer, line1, line2, 3 + i, 1, width, number1, foundRow ? found.Column1 : 0,
+                    1);
       }
       const TPlace place = SecondPaneRow(view, options, i);
       if (IsFiller(line2)) {
-        DrawFillerRow(options, place.Row, place.Col, width);
+        DrawFillerRow(viewer, place.Row, place.Col, width);
       } else {
         ++number2;
-        DrawPaneRow(viewer, line2, line1, place.Row, place.Col, width, number2, 2);
+        DrawPaneRow(viewer, line2, line1, place.Row, place.Col, width, number2,
+                    foundRow ? found.Column2 : 0, 2);
       }
       ++i;
       const bool more1 = Next(File1Lines);
@@ -92,10 +96,10 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
 }
 
 void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntry& partner, int row,
-                 int col, int32_t width, int32_t number, int pane) {
+                 int col, int32_t width, int32_t number, int32_t found, int pane) {
   if (width <= 0) return;
   std::string label;
-  if (viewer.Options.LineNumbers) label = NumberLabel(number);
+  if (viewer.Options.LineNumbers) label = NumberLabel(number, viewer.State.NumberWidth);
   // A pane narrower than the number field shows what of the field fits.
   if (static_cast<int32_t>(label.size()) > width) label.resize(static_cast<size_t>(width));
   const int32_t textWidth = width - static_cast<int32_t>(label.size());
@@ -127,6 +131,12 @@ void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntr
         colors.Partner = &other;
       }
     }
+  }
+  if (found > 0) {
+    // The find's characters, by the bytes of the line's shown form.
+    colors.MarkFrom = static_cast<uint32_t>(found - 1);
+    colors.MarkTo = colors.MarkFrom + static_cast<uint32_t>(viewer.Search.Found.Length);
+    colors.MarkAttr = RoleColor(clFound);
   }
   std::vector<TCell> cells;
   SliceCells(glyphs, viewer.State.FirstColumn, textWidth, colors, cells);
@@ -169,10 +179,11 @@ bool LineOnScreenReaches(TViewer& viewer, int64_t columns) {
   return reaches;
 }
 
-std::string NumberLabel(int32_t number) {
-  std::string digits = std::to_string(number);
-  if (digits.size() >= kNumberWidth) return digits.substr(0, kNumberWidth);
-  return std::string(4 - digits.size(), ' ') + digits + ' ';
+std::string NumberLabel(int32_t number, int32_t width) {
+  const std::string digits = std::to_string(number);
+  const auto room = static_cast<size_t>(std::max<int32_t>(width, 1) - 1);
+  if (digits.size() > room) return digits;
+  return std::string(room - digits.size(), ' ') + digits + ' ';
 }
 
 std::string TopLineLabel(int32_t number) {

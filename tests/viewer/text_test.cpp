@@ -384,7 +384,7 @@ TEST_F(TextTest, TStepsThroughTheCodePageFiles) {
   std::vector<std::string> names;
   for (int i = 0; i < 5; ++i) {
     const std::string top = MemRowText(1);
-    names.push_back(top.substr(3, top.find(' ', 3) - 3));
+    names.push_back(top.substr(7, top.find(' ', 7) - 7));  // after " 4 "
     if (i == 3) {
       EXPECT_EQ(MemRowUtf8(4).substr(0, 8), "   1 bbc") << "the file's table";
     }
