@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/cp866.h"
 #include "console/keys_win32.h"
 #include "console/unicode_width.h"
 
