@@ -16,7 +16,7 @@ std::set<std::string> FakeDirectories;
 namespace {
 
 struct TOpenFile {
-  const TFakeFile* File = nullptr;
+  TFakeFile* File = nullptr;
   size_t Offset = 0;
   size_t NextBlock = 0;
 };
@@ -53,12 +53,14 @@ int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber)
     errorNumber = EBADF;
     return -1;
   }
-  const TFakeFile& fake = *open.File;
+  TFakeFile& fake = *open.File;
+  if (fake.CutAfterReads == 0 && fake.Bytes.size() > fake.CutTo) fake.Bytes.resize(fake.CutTo);
+  if (fake.CutAfterReads != SIZE_MAX && fake.CutAfterReads > 0) --fake.CutAfterReads;
   if (open.Offset >= fake.FailAt) {
     errorNumber = EIO;
     return -1;
   }
-  size_t count = std::min(size, fake.Bytes.size() - open.Offset);
+  size_t count = std::min(size, fake.Bytes.size() - std::min(open.Offset, fake.Bytes.size()));
   if (!fake.Blocks.empty()) {
     count = std::min(count, fake.Blocks[open.NextBlock]);
     open.NextBlock = (open.NextBlock + 1) % fake.Blocks.size();
@@ -74,6 +76,18 @@ void CloseFile(TFile& file) {
     openFiles[static_cast<size_t>(file.Handle)].File = nullptr;
   }
   file.Handle = -1;
+}
+
+int64_t RegularFileSize(TFile& file) {
+  if (file.Handle < 0 || static_cast<size_t>(file.Handle) >= openFiles.size()) return -1;
+  const TFakeFile* fake = openFiles[static_cast<size_t>(file.Handle)].File;
+  if (fake == nullptr || !fake->Regular) return -1;
+  return static_cast<int64_t>(fake->Bytes.size());
+}
+
+bool IsRegularFile(const std::string& name) {
+  auto found = FakeFiles.find(name);
+  return found != FakeFiles.end() && found->second.Regular;
 }
 
 bool IsDirectory(const std::string& name) { return FakeDirectories.count(name) != 0; }

@@ -2,7 +2,9 @@
 // the loader that fills them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -15,12 +17,36 @@ enum TLineMark : uint8_t {
   lmFiller = 2,   // inserted by the comparison; no text
 };
 
+// Where a line's counted string lies, in the seven bytes that hold every
+// address a program is given on the 64-bit systems this builds for: the
+// entry with its mark takes eight bytes, the node with its links 24. Reads
+// and is set like the pointer it holds.
+class TTextRef {
+ public:
+  TTextRef() = default;
+  TTextRef(std::nullptr_t) {}
+  TTextRef(uint8_t* text) {  // NOLINT: converts like the pointer it stands for
+    const uint64_t bits = reinterpret_cast<uintptr_t>(text);
+    std::memcpy(Bytes, &bits, sizeof(Bytes));
+  }
+  operator uint8_t*() const {  // NOLINT
+    uint64_t bits = 0;
+    std::memcpy(&bits, Bytes, sizeof(Bytes));
+    return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(bits));
+  }
+
+ private:
+  uint8_t Bytes[7] = {};
+};
+static_assert(sizeof(void*) == 8 && sizeof(TTextRef) == 7);
+
 #pragma pack(push, 1)
 struct TLineEntry {
   TLineMark Mark;
-  uint8_t* Text;  // counted string (Text[0] is the length); nullptr for a filler
+  TTextRef Text;  // counted string (Text[0] is the length); nullptr for a filler
 };
 #pragma pack(pop)
+static_assert(sizeof(TLineEntry) == 8);
 
 constexpr int kMaxLine = 255;
 

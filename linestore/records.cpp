@@ -35,7 +35,10 @@ void Init(TRecordList& list, uint16_t recordSize) {
 
 void Clear(TRecordList& list) {
   if (!list.Valid) return;
+  // The records may still point into the owned blocks: they stay.
+  void* owned = list.Owned;
   Init(list, list.RecordSize);
+  list.Owned = owned;
 }
 
 bool Append(TRecordList& list, const void* record) {

@@ -24,6 +24,9 @@ struct TRecordList {
   int32_t Count = 0;
   int32_t Index = -1;
   TBlockPool Nodes;  // where this list's nodes come from
+  // Blocks that the records point into (a line list's texts), chained
+  // through their first word; released by FreeLines, never by Clear.
+  void* Owned = nullptr;
 };
 
 // The record bytes of a node.

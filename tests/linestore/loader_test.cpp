@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "console/memory_console.h"
-#include "linestore/model_lines.h"
 #include "driver/progress.h"
 #include "driver/scratch_dir.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
 #include "linestore/longlines.h"
+#include "linestore/model_lines.h"
 
 namespace {
 
@@ -227,6 +227,12 @@ TEST_F(LoaderTest, LoadingReplacesWhatTheListHeld) {
   EXPECT_EQ(HeapBudgetLeft(), budget);
 }
 
+// What the list's blocks cost: a header of two words, then the file's bytes
+// with a spare byte before them and one after.
+constexpr int64_t kBlockHeader = 16;
+constexpr int64_t kNodeSize = sizeof(TNode) + sizeof(TLineEntry);  // two links and an entry
+constexpr int64_t kNode = (kNodeSize + 7) / 8 * 8;  // what the pool charges: pointer-aligned
+
 // The progress line into a pipe, byte for byte: the spinner steps every
 // 100 lines, and the line ends in "Ok" (also after running out of memory) or
 // in the read error's number.
@@ -235,6 +241,12 @@ TEST_F(LoaderTest, ProgressLine) {
   for (int i = 0; i < 500; ++i) hundreds += "line\n";
   std::string name = dir_.Write("500.txt", hundreds);
   std::string start = "\"" + name + "\"  loading  ";
+  // 500 lines of 100 bytes: the file's block alone is more than the 32768
+  // bytes a load needs free to start.
+  std::string wide;
+  for (int i = 0; i < 500; ++i) wide += Repeat('w', 99) + "\n";
+  std::string wideName = dir_.Write("wide.txt", wide);
+  std::string wideStart = "\"" + wideName + "\"  loading  ";
   struct TCase {
     const char* Name;
     std::string File;
@@ -248,8 +260,8 @@ TEST_F(LoaderTest, ProgressLine) {
       {"99 lines", dir_.Write("99.txt", hundreds.substr(0, 99 * 5)), -1, TResult::Ok,
        "\"" + (dir_.Path / "99.txt").string() + "\"  loading  \bOk\n"},
       {"500 lines", name, -1, TResult::Ok, start + "\b|\b/\b-\b\\\b|\bOk\n"},
-      {"out of memory at line 150", name, 32768 + 149 * (5 + 32) + 5 + 30, TResult::NoMem,
-       start + "\b|\bOk\n"},
+      {"out of memory at line 150", wideName, kBlockHeader + 50'000 + 2 + 149 * kNode + 30,
+       TResult::NoMem, wideStart + "\b|\bOk\n"},
       {"empty file", dir_.Write("empty.txt", ""), -1, TResult::Ok,
        "\"" + (dir_.Path / "empty.txt").string() + "\"  loading  \bOk\n"},
       {"a directory", dir_.MakeDir("dir"), -1, TResult::LdErr,
@@ -272,8 +284,6 @@ TEST_F(LoaderTest, ProgressLine) {
 // --- Memory ------------------------------------------------------------------
 
 constexpr int64_t kReadBuffer = 32768;
-constexpr int64_t kNodeSize = sizeof(TNode) + sizeof(TLineEntry);  // two links and an entry
-constexpr int64_t kNode = (kNodeSize + 7) / 8 * 8;  // what the pool charges: pointer-aligned
 
 TEST_F(LoaderTest, NoRoomForTheReadBufferStopsBeforeAnything) {
   TRecordList kept;
@@ -288,34 +298,38 @@ TEST_F(LoaderTest, NoRoomForTheReadBufferStopsBeforeAnything) {
   FreeLines(kept);
 }
 
-// Twenty lines of nine characters (a 10-byte text and a node each), then a
-// line of 200. A node is made only while more than twice its size is left.
-// Memory running out at the long line's text or at its node leaves the
-// twenty lines before it, nothing of the failing line, and nothing lost.
-TEST_F(LoaderTest, RunningOutAtATextOrANodeKeepsTheLinesSoFar) {
+// Twenty lines of nine characters (a node each: their texts lie in the
+// file's block), then a line of 200 with a tab, put together in a spare
+// block of its own, then a long last line that makes the file's block
+// larger than the 32768 bytes a load needs free to start. A node is made
+// only while more than twice its size is left. Memory running out at the
+// spare block or at the tabbed line's node leaves the twenty lines before
+// it, nothing of the failing line, and nothing lost.
+TEST_F(LoaderTest, RunningOutAtASpareTextOrANodeKeepsTheLinesSoFar) {
   std::string bytes;
   for (int i = 0; i < 20; ++i) bytes += "line " + std::to_string(1000 + i) + "\n";
-  bytes += Repeat('L', 200) + "\nlast\n";
+  bytes += Repeat('L', 100) + "\t" + Repeat('L', 99) + "\nlast\n" + Repeat('P', 40'000);
   std::string name = dir_.Write("nine.txt", bytes);
   TLines model = ModelLines(bytes);
-  constexpr int64_t kTwenty = 20 * (10 + kNode);
-  constexpr int64_t kLongText = 201;
+  const int64_t kFileBlock = kBlockHeader + static_cast<int64_t>(bytes.size()) + 2;
+  constexpr int64_t kTwenty = 20 * kNode;
+  constexpr int64_t kSpareBlock = kBlockHeader + 16 * 1024;
   struct TShortage {
     const char* Name;
-    int64_t Extra;  // budget left once the read buffer and 20 lines are taken
+    int64_t Extra;  // budget left once the file's block and 20 lines are taken
     int32_t Kept;
   };
   const std::vector<TShortage> shortages = {
-      {"text refused", kLongText - 1, 20},
-      {"text taken, room for two nodes short by one", kLongText + 2 * kNodeSize, 20},
-      {"text and node taken", kLongText + 2 * kNodeSize + 1, 21},
+      {"spare block refused", kSpareBlock - 1, 20},
+      {"spare block taken, room for two nodes short by one", kSpareBlock + 2 * kNodeSize, 20},
+      {"spare block and node taken", kSpareBlock + 2 * kNodeSize + 1, 21},
   };
   for (const TShortage& shortage : shortages) {
     SCOPED_TRACE(shortage.Name);
-    int64_t budget = kReadBuffer + kTwenty + shortage.Extra;
+    int64_t budget = kFileBlock + kTwenty + shortage.Extra;
     HeapSetBudget(budget);
     EXPECT_EQ(LoadFile(list_, name), TResult::NoMem);
-    EXPECT_EQ(StoredLines(list_), TLines(model.begin(), model.begin() + shortage.Kept));
+    EXPECT_EQ(StoredLines(list_), Cut(TLines(model.begin(), model.begin() + shortage.Kept)));
     FreeLines(list_);
     EXPECT_EQ(HeapBudgetLeft(), budget);
   }
