@@ -33,6 +33,47 @@ TResult Outcome(TLineStep step) {
   return TResult::Ok;
 }
 
+// Reads the two files side by side while their lines agree; file 1 is open
+// and its progress line begun when one is given. The second file is opened
+// once the first has shown that it can be read. Gives whether both ended
+// together with every pair equal.
+bool SideBySide(TStream& one, TStream& two, TProgress* progress1, const std::string& name2,
+                const TCompareOptions& options, TResult& file2) {
+  bool opened2 = false;
+  std::string_view line1, line2;
+  for (;;) {
+    one.Step = NextLine(one.Reader, line1);
+    if (one.Step == lsLine) {
+      ++one.Lines;
+      if (progress1 != nullptr) ProgressLines(*progress1, one.Lines);
+    } else if (one.Step != lsEnd) {
+      break;
+    }
+    if (!opened2) {
+      opened2 = true;
+      file2 = OpenLines(two.Reader, name2);
+      if (file2 != TResult::Ok) break;
+    }
+    two.Step = NextLine(two.Reader, line2);
+    if (two.Step == lsLine) ++two.Lines;
+    if (one.Step != lsLine || two.Step != lsLine) break;
+    if (WholeTextsDiffer(line1, line2, options)) break;
+  }
+  return one.Step == lsEnd && two.Step == lsEnd && file2 == TResult::Ok;
+}
+
+// The rest of a file, then its whole progress line at once. Gives how its
+// reading ended.
+TResult FinishQuietly(TStream& stream, const std::string& name) {
+  SkipRest(stream, nullptr);
+  TProgress progress;
+  ProgressStart(progress, name);
+  ProgressSteps(progress, stream.Lines);
+  ProgressEnd(stream.Step == lsError, stream.Reader.Error);
+  CloseLines(stream.Reader);
+  return Outcome(stream.Step);
+}
+
 }  // namespace
 
 TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2,
@@ -44,30 +85,8 @@ TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2,
   TProgress progress1;
   ProgressStart(progress1, name1);
 
-  // Side by side while the lines agree. The second file is opened once the
-  // first has shown that it can be read.
   TStream two;
-  bool opened2 = false;
-  std::string_view line1, line2;
-  for (;;) {
-    one.Step = NextLine(one.Reader, line1);
-    if (one.Step == lsLine) {
-      ++one.Lines;
-      ProgressLines(progress1, one.Lines);
-    } else if (one.Step != lsEnd) {
-      break;
-    }
-    if (!opened2) {
-      opened2 = true;
-      verdict.File2 = OpenLines(two.Reader, name2);
-      if (verdict.File2 != TResult::Ok) break;
-    }
-    two.Step = NextLine(two.Reader, line2);
-    if (two.Step == lsLine) ++two.Lines;
-    if (one.Step != lsLine || two.Step != lsLine) break;
-    if (WholeTextsDiffer(line1, line2, options)) break;
-  }
-  const bool identical = one.Step == lsEnd && two.Step == lsEnd && verdict.File2 == TResult::Ok;
+  const bool identical = SideBySide(one, two, &progress1, name2, options, verdict.File2);
 
   // The rest of the first file: its line count and its read errors finish
   // its progress line, and a failure there is the run's first failure.
@@ -81,14 +100,24 @@ TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2,
     return verdict;
   }
 
-  // The rest of the second file, then its whole progress line at once.
-  SkipRest(two, nullptr);
-  TProgress progress2;
-  ProgressStart(progress2, name2);
-  ProgressSteps(progress2, two.Lines);
-  ProgressEnd(two.Step == lsError, two.Reader.Error);
-  CloseLines(two.Reader);
-  verdict.File2 = Outcome(two.Step);
+  verdict.File2 = FinishQuietly(two, name2);
   verdict.Identical = identical && verdict.File2 == TResult::Ok;
   return verdict;
+}
+
+bool StreamIdentical(const std::string& name1, const std::string& name2,
+                     const TCompareOptions& options) {
+  TStream one;
+  if (OpenLines(one.Reader, name1) != TResult::Ok) return false;
+  TStream two;
+  TResult file2 = TResult::Ok;
+  const bool identical = SideBySide(one, two, nullptr, name2, options, file2);
+  if (identical) {
+    FinishQuietly(one, name1);
+    FinishQuietly(two, name2);
+  } else {
+    CloseLines(one.Reader);
+    CloseLines(two.Reader);
+  }
+  return identical;
 }

@@ -53,3 +53,11 @@ void ProgressEnd(bool readFailed, uint32_t error) {
   // FIFO without a writer yet, a slow mount).
   FlushOutput();
 }
+
+void TProgressKept::Show() const {
+  if (!Begun) return;
+  TProgress shown;
+  ProgressStart(shown, Name);
+  ProgressSteps(shown, Lines);
+  ProgressEnd(Failed, Error);
+}

@@ -48,3 +48,27 @@ class TProgressLine : public TLoadProgress {
  private:
   TProgress Shown;
 };
+
+// What a load on another thread tells, kept to be written later in one go
+// (the same bytes as TProgressLine writes as it goes).
+class TProgressKept : public TLoadProgress {
+ public:
+  void Started(const std::string& name) override {
+    Name = name;
+    Begun = true;
+  }
+  void LinesRead(int32_t lines) override { Lines = lines; }
+  void Ended(TResult result, uint32_t error) override {
+    Failed = result == TResult::LdErr;
+    Error = error;
+  }
+  // Writes the whole line; nothing when the file was never opened.
+  void Show() const;
+
+ private:
+  std::string Name;
+  bool Begun = false;
+  int64_t Lines = 0;
+  bool Failed = false;
+  uint32_t Error = 0;
+};
