@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "platform/files.h"
 
@@ -22,6 +23,9 @@ struct TOpenFile {
 };
 
 std::vector<TOpenFile> openFiles;
+// Two files may be read on two threads at once (the program loads two
+// regular files together).
+std::mutex openFilesHeld;
 
 }  // namespace
 
@@ -32,6 +36,7 @@ void ResetFakeFiles() {
 }
 
 bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
+  std::lock_guard<std::mutex> hold(openFilesHeld);
   file.Handle = -1;
   auto found = FakeFiles.find(name);
   if (found == FakeFiles.end()) {
@@ -44,6 +49,7 @@ bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
 }
 
 int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber) {
+  std::lock_guard<std::mutex> hold(openFilesHeld);
   if (file.Handle < 0 || static_cast<size_t>(file.Handle) >= openFiles.size()) {
     errorNumber = EBADF;
     return -1;
@@ -72,6 +78,7 @@ int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber)
 }
 
 void CloseFile(TFile& file) {
+  std::lock_guard<std::mutex> hold(openFilesHeld);
   if (file.Handle >= 0 && static_cast<size_t>(file.Handle) < openFiles.size()) {
     openFiles[static_cast<size_t>(file.Handle)].File = nullptr;
   }
@@ -79,6 +86,7 @@ void CloseFile(TFile& file) {
 }
 
 int64_t RegularFileSize(TFile& file) {
+  std::lock_guard<std::mutex> hold(openFilesHeld);
   if (file.Handle < 0 || static_cast<size_t>(file.Handle) >= openFiles.size()) return -1;
   const TFakeFile* fake = openFiles[static_cast<size_t>(file.Handle)].File;
   if (fake == nullptr || !fake->Regular) return -1;

@@ -19,12 +19,12 @@
 #include "compare/codepages.h"
 #include "console/memory_console.h"
 #include "driver/globals.h"
-#include "linestore/model_lines.h"
 #include "driver/run_args.h"
 #include "driver/run_helpers.h"
 #include "driver/scratch_dir.h"
 #include "linestore/heap.h"
 #include "linestore/longlines.h"
+#include "linestore/model_lines.h"
 
 namespace {
 
@@ -212,6 +212,10 @@ TEST_F(BatchTest, PairsGiveTheSameRunBothWays) {
     // The same with the quiet and the pause switch: no prompt in batch mode.
     arguments.insert(arguments.begin(), "-zp");
     EXPECT_EQ(RunBothWays(arguments).Code, pair.Code);
+    // Without batch mode and without a budget: the pair read side by side
+    // first, then loaded together on two threads, against the plain load.
+    arguments.erase(arguments.begin(), arguments.begin() + 2);
+    EXPECT_EQ(RunBothWays(arguments, kNoBudget).Code, pair.Code);
   }
 }
 

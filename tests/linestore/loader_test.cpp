@@ -17,6 +17,7 @@
 #include "driver/progress.h"
 #include "driver/scratch_dir.h"
 #include "linestore/heap.h"
+#include "linestore/linereader.h"
 #include "linestore/lines.h"
 #include "linestore/longlines.h"
 #include "linestore/model_lines.h"
@@ -121,6 +122,42 @@ TEST_F(LoaderTest, LineEndsTabsAndCuts) {
     EXPECT_EQ(list_.Count, static_cast<int32_t>(test.Stored.size()));
     // Appending kept Current on the last line.
     EXPECT_EQ(list_.Index, list_.Count - 1);
+  }
+}
+
+// The lines as the line reader gives them, whole: what the loader stored
+// line by line before it kept the file's bytes in a block of its own.
+TLines ReaderLines(const std::string& name) {
+  TLines lines;
+  TLineReader reader;
+  EXPECT_EQ(OpenLines(reader, name), TResult::Ok);
+  std::string_view line;
+  while (NextLine(reader, line) == lsLine) lines.emplace_back(line);
+  CloseLines(reader);
+  return lines;
+}
+
+// The loader against the line reader on the files that go wrong most
+// easily: the same entries, stored texts and whole texts.
+TEST_F(LoaderTest, SameLinesAsTheLineReaderOnBadInputs) {
+  const std::vector<std::pair<const char*, std::string>> files = {
+      {"empty", ""},
+      {"no final line end", "one\ntwo"},
+      {"crlf and lone cr", "a\r\nb\rc\r\rd\n\re\r"},
+      {"nul bytes", std::string("\0a\0\n\0\0\n\0", 8)},
+      {"a line of 1 MB", "x\n" + Repeat('m', 1 << 20) + "\ny\n"},
+      {"a cut line", Repeat('c', 300) + "\r\n" + Repeat('d', 255) + "\n" + Repeat('e', 256)},
+      {"only line ends", "\n\r\n\r\r\n\n\n"},
+      {"tabs in a cut line", Repeat('t', 250) + "\t\tx\n\t"},
+  };
+  for (const auto& [what, bytes] : files) {
+    SCOPED_TRACE(what);
+    const std::string name = dir_.Write("bad.txt", bytes);
+    ASSERT_EQ(LoadFile(list_, name), TResult::Ok);
+    const TLines whole = ReaderLines(name);
+    EXPECT_EQ(list_.Count, static_cast<int32_t>(whole.size()));
+    EXPECT_EQ(StoredLines(list_), Cut(whole));
+    EXPECT_EQ(WholeLines(list_), whole);
   }
 }
 
