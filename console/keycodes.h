@@ -88,22 +88,64 @@ constexpr TKeyCode kKeyAltPgDn = 0xA100;
 constexpr TKeyCode kKeyBackTab = 0x0F00;  // Shift+Tab
 
 // --- Function keys -----------------------------------------------------------
-constexpr TKeyCode kKeyF1 = 0x3B00;
-constexpr TKeyCode kKeyF2 = 0x3C00;
-constexpr TKeyCode kKeyF3 = 0x3D00;
+
+// The function keys' modifiers, as their codes are grouped.
+enum class TFnModifier : uint8_t { None, Shift, Ctrl, Alt };
+
+// Function key n (1..12), alone or with one modifier.
+constexpr TKeyCode FunctionKeyCode(int n, TFnModifier modifier = TFnModifier::None) {
+  // F1..F10 and F11, F12 lie in two runs of scan codes, each grouped by modifier.
+  constexpr uint8_t kLow[4] = {0x3B, 0x54, 0x5E, 0x68};
+  constexpr uint8_t kHigh[4] = {0x85, 0x87, 0x89, 0x8B};
+  const auto m = static_cast<int>(modifier);
+  const int scan = n <= 10 ? kLow[m] + n - 1 : kHigh[m] + n - 11;
+  return static_cast<TKeyCode>(scan << 8);
+}
+
+constexpr TKeyCode kKeyF1 = FunctionKeyCode(1);
+constexpr TKeyCode kKeyF2 = FunctionKeyCode(2);
+constexpr TKeyCode kKeyF3 = FunctionKeyCode(3);
+constexpr TKeyCode kKeyAltF2 = FunctionKeyCode(2, TFnModifier::Alt);
+constexpr TKeyCode kKeyAltF3 = FunctionKeyCode(3, TFnModifier::Alt);
 
 // --- Scan codes of the letter and digit keys (the first byte of their codes,
 // whatever the case, layout or modifier) ---------------------------------------
+constexpr uint8_t kScanA = 0x1E;
+constexpr uint8_t kScanB = 0x30;
 constexpr uint8_t kScanC = 0x2E;
 constexpr uint8_t kScanD = 0x20;
+constexpr uint8_t kScanE = 0x12;
+constexpr uint8_t kScanF = 0x21;
+constexpr uint8_t kScanG = 0x22;
 constexpr uint8_t kScanH = 0x23;
+constexpr uint8_t kScanI = 0x17;
+constexpr uint8_t kScanJ = 0x24;
+constexpr uint8_t kScanK = 0x25;
+constexpr uint8_t kScanL = 0x26;
 constexpr uint8_t kScanM = 0x32;
 constexpr uint8_t kScanN = 0x31;
+constexpr uint8_t kScanO = 0x18;
 constexpr uint8_t kScanP = 0x19;
+constexpr uint8_t kScanQ = 0x10;
 constexpr uint8_t kScanR = 0x13;
 constexpr uint8_t kScanS = 0x1F;
 constexpr uint8_t kScanT = 0x14;
+constexpr uint8_t kScanU = 0x16;
+constexpr uint8_t kScanV = 0x2F;
 constexpr uint8_t kScanW = 0x11;
 constexpr uint8_t kScanX = 0x2D;
+constexpr uint8_t kScanY = 0x15;
+constexpr uint8_t kScanZ = 0x2C;
 constexpr uint8_t kScanDigit1 = 0x02;  // the main keyboard's 1; 2..9 follow, then 0
 constexpr uint8_t kScanDigit9 = 0x0A;
+
+// The code of a key that gives a character (0 for Alt and the like).
+constexpr TKeyCode KeyWithChar(uint8_t scan, uint8_t ch) {
+  return static_cast<TKeyCode>((scan << 8) | ch);
+}
+
+// The main keyboard's digit d (0..9) with its character.
+constexpr TKeyCode DigitKey(int d) {
+  const int scan = d == 0 ? kScanDigit9 + 1 : kScanDigit1 + d - 1;
+  return KeyWithChar(static_cast<uint8_t>(scan), static_cast<uint8_t>('0' + d));
+}

@@ -19,28 +19,22 @@ struct TKeyCodes {
   TKeyCode Plain, Shift, Ctrl, Alt;
 };
 
-constexpr TKeyCodes kUp{0x4800, 0x4800, 0x8D00, 0x9800};
-constexpr TKeyCodes kDown{0x5000, 0x5000, 0x9100, 0xA000};
-constexpr TKeyCodes kRight{0x4D00, 0x4D00, 0x7400, 0x9D00};
-constexpr TKeyCodes kLeft{0x4B00, 0x4B00, 0x7300, 0x9B00};
-constexpr TKeyCodes kHome{0x4700, 0x4700, 0x7700, 0x9700};
-constexpr TKeyCodes kEnd{0x4F00, 0x4F00, 0x7500, 0x9F00};
-constexpr TKeyCodes kBegin{0x4C00, 0x4C00, 0x8F00, 0x4C00};  // keypad 5
-constexpr TKeyCodes kIns{0x5200, 0x5200, 0x9200, 0xA200};
-constexpr TKeyCodes kDel{0x5300, 0x5300, 0x9300, 0xA300};
-constexpr TKeyCodes kPgUp{0x4900, 0x4900, 0x8400, 0x9900};
-constexpr TKeyCodes kPgDn{0x5100, 0x5100, 0x7600, 0xA100};
-constexpr TKeyCodes kBackTab{0x0F00, 0x0F00, 0x0F00, 0x0F00};
+constexpr TKeyCodes kUp{kKeyUp, kKeyUp, kKeyCtrlUp, kKeyAltUp};
+constexpr TKeyCodes kDown{kKeyDown, kKeyDown, kKeyCtrlDown, kKeyAltDown};
+constexpr TKeyCodes kRight{kKeyRight, kKeyRight, kKeyCtrlRight, kKeyAltRight};
+constexpr TKeyCodes kLeft{kKeyLeft, kKeyLeft, kKeyCtrlLeft, kKeyAltLeft};
+constexpr TKeyCodes kHome{kKeyHome, kKeyHome, kKeyCtrlHome, kKeyAltHome};
+constexpr TKeyCodes kEnd{kKeyEnd, kKeyEnd, kKeyCtrlEnd, kKeyAltEnd};
+constexpr TKeyCodes kBegin{kKeyBegin, kKeyBegin, kKeyCtrlBegin, kKeyBegin};  // keypad 5
+constexpr TKeyCodes kIns{kKeyIns, kKeyIns, kKeyCtrlIns, kKeyAltIns};
+constexpr TKeyCodes kDel{kKeyDel, kKeyDel, kKeyCtrlDel, kKeyAltDel};
+constexpr TKeyCodes kPgUp{kKeyPgUp, kKeyPgUp, kKeyCtrlPgUp, kKeyAltPgUp};
+constexpr TKeyCodes kPgDn{kKeyPgDn, kKeyPgDn, kKeyCtrlPgDn, kKeyAltPgDn};
+constexpr TKeyCodes kBackTab{kKeyBackTab, kKeyBackTab, kKeyBackTab, kKeyBackTab};
 
 constexpr TKeyCodes FunctionKey(int n) {
-  if (n <= 10) {
-    const auto i = static_cast<TKeyCode>(n - 1);
-    return {static_cast<TKeyCode>((0x3B + i) << 8), static_cast<TKeyCode>((0x54 + i) << 8),
-            static_cast<TKeyCode>((0x5E + i) << 8), static_cast<TKeyCode>((0x68 + i) << 8)};
-  }
-  const auto i = static_cast<TKeyCode>(n - 11);
-  return {static_cast<TKeyCode>((0x85 + i) << 8), static_cast<TKeyCode>((0x87 + i) << 8),
-          static_cast<TKeyCode>((0x89 + i) << 8), static_cast<TKeyCode>((0x8B + i) << 8)};
+  return {FunctionKeyCode(n), FunctionKeyCode(n, TFnModifier::Shift),
+          FunctionKeyCode(n, TFnModifier::Ctrl), FunctionKeyCode(n, TFnModifier::Alt)};
 }
 
 constexpr TKeyCodes Same(TKeyCode code) { return {code, code, code, code}; }
@@ -172,23 +166,23 @@ constexpr TKeyPattern kPatterns[] = {
     {"\x1b[Z", kBackTab},
     // The numeric keypad in application keypad mode: its own codes for
     // + - * / and Enter, the digits as with NumLock on.
-    {"\x1bOk", Same(0x4E2B)},
-    {"\x1bOm", Same(0x4A2D)},
-    {"\x1bOj", Same(0x372A)},
-    {"\x1bOo", Same(0xE02F)},
-    {"\x1bOM", Same(0xE00D)},
-    {"\x1bOn", Same(0x532E)},
-    {"\x1bOX", Same(0x0D3D)},
-    {"\x1bOp", Same(0x5230)},
-    {"\x1bOq", Same(0x4F31)},
-    {"\x1bOr", Same(0x5032)},
-    {"\x1bOs", Same(0x5133)},
-    {"\x1bOt", Same(0x4B34)},
-    {"\x1bOu", Same(0x4C35)},
-    {"\x1bOv", Same(0x4D36)},
-    {"\x1bOw", Same(0x4737)},
-    {"\x1bOx", Same(0x4838)},
-    {"\x1bOy", Same(0x4939)},
+    {"\x1bOk", Same(kKeyPadPlus)},
+    {"\x1bOm", Same(kKeyPadMinus)},
+    {"\x1bOj", Same(kKeyPadStar)},
+    {"\x1bOo", Same(kKeyPadSlash)},
+    {"\x1bOM", Same(kKeyPadEnter)},
+    {"\x1bOn", Same(kKeyPadDot)},
+    {"\x1bOX", Same(kKeyPadEquals)},
+    {"\x1bOp", Same(kKeyPad0)},
+    {"\x1bOq", Same(kKeyPad1)},
+    {"\x1bOr", Same(kKeyPad2)},
+    {"\x1bOs", Same(kKeyPad3)},
+    {"\x1bOt", Same(kKeyPad4)},
+    {"\x1bOu", Same(kKeyPad5)},
+    {"\x1bOv", Same(kKeyPad6)},
+    {"\x1bOw", Same(kKeyPad7)},
+    {"\x1bOx", Same(kKeyPad8)},
+    {"\x1bOy", Same(kKeyPad9)},
 };
 
 struct TKeyRow {
@@ -315,23 +309,23 @@ TKeyCode PlainByteCode(uint8_t byte) {
   switch (byte) {
     case 0x7F:
     case 0x08:
-      return 0x0E08;  // Backspace (terminals send DEL or Ctrl+H)
+      return kKeyBackspace;  // terminals send DEL or Ctrl+H
     case 0x09:
-      return 0x0F09;  // Tab
+      return kKeyTab;
     case 0x0D:
-      return 0x1C0D;  // Enter
+      return kKeyEnter;
     case 0x0A:
-      return 0x1C0A;  // Ctrl+Enter
+      return kKeyCtrlEnter;
     case 0x00:
-      return 0x0300;  // Ctrl+@ (Ctrl+2)
+      return kKeyCtrlAt;
     case 0x1C:
-      return 0x2B1C;  // Ctrl+Backslash
+      return kKeyCtrlBackslash;
     case 0x1D:
-      return 0x1B1D;  // Ctrl+]
+      return kKeyCtrlBracket;
     case 0x1E:
-      return 0x071E;  // Ctrl+^ (Ctrl+6)
+      return kKeyCtrlCaret;
     case 0x1F:
-      return 0x0C1F;  // Ctrl+_ (Ctrl+-)
+      return kKeyCtrlUnderscore;
     default:
       break;
   }
@@ -428,7 +422,7 @@ TKeyMatch DecodeKey(std::span<const uint8_t> bytes, bool noMoreBytes, TKeyCode& 
 
   if (bytes.size() == 1) {
     if (!noMoreBytes) return kmPartial;
-    code = 0x011B;
+    code = kKeyEsc;
     used = 1;
     return kmComplete;
   }
@@ -461,7 +455,7 @@ TKeyMatch DecodeKey(std::span<const uint8_t> bytes, bool noMoreBytes, TKeyCode& 
   }
   if (second == kEsc) {
     // ESC, then a key of its own.
-    code = 0x011B;
+    code = kKeyEsc;
     used = 1;
     return kmComplete;
   }

@@ -119,7 +119,7 @@ TKeyCode BackendReadKey(bool allowResize) {
     it = std::find_if(gMem.Events.begin(), gMem.Events.end(),
                       [](const TMemEvent& e) { return e.Code != kKeyResize; });
   }
-  if (it == gMem.Events.end()) return 0x011B;
+  if (it == gMem.Events.end()) return kKeyEsc;
   const TMemEvent event = *it;
   gMem.Events.erase(it);
   if (event.Action) event.Action();

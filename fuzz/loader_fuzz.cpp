@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "console/memory_console.h"
-#include "linestore/model_lines.h"
 #include "driver/progress.h"
 #include "fuzz/fake_files.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
 #include "linestore/longlines.h"
+#include "linestore/model_lines.h"
 
 namespace {
 

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     key = ReadKeyCode();
     gKeys += " " + Hex4(key);
     Draw(key);
-    if (key == 0x011B) break;
+    if (key == kKeyEsc) break;
   }
   SetTextWindow(1, 1, ConsoleWidth, ConsoleHeight);
   ClearTextWindow();

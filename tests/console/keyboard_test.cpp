@@ -11,26 +11,27 @@ TEST(ReadKeyCode, GreyKeysGiveTheirKeypadTwinsCode) {
   MemReset();
   // Grey Home (E0h), keypad Home, grey Up, grey Ctrl+Left; keypad Enter and
   // E0h with a scan code outside the grey set keep their character.
-  MemPushKeys({0x47E0, 0x4700, 0x48E0, 0x73E0, 0xE00D, 0x35E0, 0x1C0D});
-  EXPECT_EQ(ReadKeyCode(), 0x4700);
-  EXPECT_EQ(ReadKeyCode(), 0x4700);
-  EXPECT_EQ(ReadKeyCode(), 0x4800);
-  EXPECT_EQ(ReadKeyCode(), 0x7300);
-  EXPECT_EQ(ReadKeyCode(), 0xE00D);
+  MemPushKeys({0x47E0, kKeyHome, 0x48E0, 0x73E0, kKeyPadEnter, 0x35E0, kKeyEnter});
+  EXPECT_EQ(ReadKeyCode(), kKeyHome);
+  EXPECT_EQ(ReadKeyCode(), kKeyHome);
+  EXPECT_EQ(ReadKeyCode(), kKeyUp);
+  EXPECT_EQ(ReadKeyCode(), kKeyCtrlLeft);
+  EXPECT_EQ(ReadKeyCode(), kKeyPadEnter);
   EXPECT_EQ(ReadKeyCode(), 0x35E0);
-  EXPECT_EQ(ReadKeyCode(), 0x1C0D);
+  EXPECT_EQ(ReadKeyCode(), kKeyEnter);
 }
 
 TEST(ReadKeyCode, AnEmptyScriptGivesEsc) {
   MemReset();
-  EXPECT_EQ(ReadKeyCode(), 0x011B);
-  EXPECT_EQ(ReadKeyCode(), 0x011B);
+  EXPECT_EQ(ReadKeyCode(), kKeyEsc);
+  EXPECT_EQ(ReadKeyCode(), kKeyEsc);
   EXPECT_FALSE(KeyWaiting());
 }
 
 TEST(ReadChar, TwoStepsForKeysWithoutACharacter) {
   MemReset();
-  MemPushKeys({0x3B00, 0x1E61, 0x48E0, 0x2000, 0xE00D});
+  MemPushKeys(
+      {FunctionKeyCode(1), KeyWithChar(kScanA, 'a'), 0x48E0, KeyWithChar(kScanD, 0), kKeyPadEnter});
   EXPECT_TRUE(KeyWaiting());
   EXPECT_EQ(ReadChar(), 0x00);  // F1
   EXPECT_TRUE(KeyWaiting());    // its scan code is pending
@@ -48,9 +49,9 @@ TEST(ReadChar, TwoStepsForKeysWithoutACharacter) {
 
 TEST(KeyWaiting, DrainingTypedAheadKeysLeavesAResizeForReadKeyCode) {
   MemReset(80, 25);
-  MemPushKeys({0x3B00, 0x1E61});
+  MemPushKeys({FunctionKeyCode(1), KeyWithChar(kScanA, 'a')});
   MemPushResize(90, 30);
-  MemPushKey(0x011B);
+  MemPushKey(kKeyEsc);
   // The viewer's drain loop.
   int drained = 0;
   while (KeyWaiting()) {
@@ -60,13 +61,13 @@ TEST(KeyWaiting, DrainingTypedAheadKeysLeavesAResizeForReadKeyCode) {
   EXPECT_EQ(drained, 3);  // F1 (two steps) and 'a'
   EXPECT_EQ(ReadKeyCode(), kKeyResize);
   EXPECT_EQ(ConsoleWidth, 90);
-  EXPECT_EQ(ReadKeyCode(), 0x011B);
+  EXPECT_EQ(ReadKeyCode(), kKeyEsc);
 }
 
 TEST(ReadChar, LeavesAResizeQueuedForReadKeyCode) {
   MemReset(80, 25);
   MemPushResize(60, 20);
-  MemPushKey(0x3062);
+  MemPushKey(KeyWithChar(kScanB, 'b'));
   EXPECT_EQ(ReadChar(), 'b');
   EXPECT_EQ(ConsoleWidth, 80);
   EXPECT_EQ(ReadKeyCode(), kKeyResize);
@@ -75,7 +76,7 @@ TEST(ReadChar, LeavesAResizeQueuedForReadKeyCode) {
 
 TEST(MemReset, ForgetsAPendingScanCode) {
   MemReset();
-  MemPushKey(0x3B00);
+  MemPushKey(FunctionKeyCode(1));
   EXPECT_EQ(ReadChar(), 0);
   MemReset();
   EXPECT_FALSE(KeyWaiting());

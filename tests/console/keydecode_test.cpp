@@ -42,74 +42,79 @@ struct TKeyCase {
 TEST(DecodeKey, SequencesAndBytesGiveTheirKeyCodes) {
   const TKeyCase cases[] = {
       // Letters and digits by scan code whatever the case.
-      {"d", "d", {0x2064}},
-      {"D", "D", {0x2044}},
+      {"d", "d", {KeyWithChar(kScanD, 'd')}},
+      {"D", "D", {KeyWithChar(kScanD, 'D')}},
       {"Alt+d",
        "\x1b"
        "d",
-       {0x2000}},
+       {KeyWithChar(kScanD, 0)}},
       {"Alt+D",
        "\x1b"
        "D",
-       {0x2000}},
-      {"Ctrl+D", "\x04", {0x2004}},
-      {"digits", "19!", {0x0231, 0x0A39, 0x0221}},
+       {KeyWithChar(kScanD, 0)}},
+      {"Ctrl+D", "\x04", {KeyWithChar(kScanD, 0x04)}},
+      {"digits", "19!", {DigitKey(1), DigitKey(9), 0x0221}},
       {"Alt+3",
        "\x1b"
        "3",
        {0x0400}},
-      {"letters of the viewer", "hmnprw", {0x2368, 0x326D, 0x316E, 0x1970, 0x1372, 0x1177}},
-      {"Enter", "\r", {0x1C0D}},
-      {"Space", " ", {0x3920}},
-      {"Backspace as DEL", "\x7f", {0x0E08}},
-      {"Tab", "\t", {0x0F09}},
-      {"Shift+Tab", "\x1b[Z", {0x0F00}},
+      {"letters of the viewer",
+       "hmnprw",
+       {KeyWithChar(kScanH, 'h'), KeyWithChar(kScanM, 'm'), KeyWithChar(kScanN, 'n'),
+        KeyWithChar(kScanP, 'p'), KeyWithChar(kScanR, 'r'), KeyWithChar(kScanW, 'w')}},
+      {"Enter", "\r", {kKeyEnter}},
+      {"Space", " ", {kKeySpace}},
+      {"Backspace as DEL", "\x7f", {kKeyBackspace}},
+      {"Tab", "\t", {kKeyTab}},
+      {"Shift+Tab", "\x1b[Z", {kKeyBackTab}},
       // Cursor keys in both cursor modes; grey and keypad alike.
-      {"Up", "\x1b[A", {0x4800}},
-      {"Up in application mode", "\x1bOA", {0x4800}},
-      {"Down Right Left", "\x1b[B\x1b[C\x1b[D", {0x5000, 0x4D00, 0x4B00}},
-      {"Home xterm", "\x1b[H", {0x4700}},
-      {"Home application", "\x1bOH", {0x4700}},
-      {"Home tmux/screen/Linux", "\x1b[1~", {0x4700}},
-      {"Home rxvt", "\x1b[7~", {0x4700}},
-      {"End forms", "\x1b[F\x1bOF\x1b[4~\x1b[8~", {0x4F00, 0x4F00, 0x4F00, 0x4F00}},
-      {"PgUp PgDn", "\x1b[5~\x1b[6~", {0x4900, 0x5100}},
-      {"Ins Del", "\x1b[2~\x1b[3~", {0x5200, 0x5300}},
-      {"keypad 5", "\x1b[E\x1b[G", {0x4C00, 0x4C00}},
+      {"Up", "\x1b[A", {kKeyUp}},
+      {"Up in application mode", "\x1bOA", {kKeyUp}},
+      {"Down Right Left", "\x1b[B\x1b[C\x1b[D", {kKeyDown, kKeyRight, kKeyLeft}},
+      {"Home xterm", "\x1b[H", {kKeyHome}},
+      {"Home application", "\x1bOH", {kKeyHome}},
+      {"Home tmux/screen/Linux", "\x1b[1~", {kKeyHome}},
+      {"Home rxvt", "\x1b[7~", {kKeyHome}},
+      {"End forms", "\x1b[F\x1bOF\x1b[4~\x1b[8~", {kKeyEnd, kKeyEnd, kKeyEnd, kKeyEnd}},
+      {"PgUp PgDn", "\x1b[5~\x1b[6~", {kKeyPgUp, kKeyPgDn}},
+      {"Ins Del", "\x1b[2~\x1b[3~", {kKeyIns, kKeyDel}},
+      {"keypad 5", "\x1b[E\x1b[G", {kKeyBegin, kKeyBegin}},
       // Modifier parameters.
-      {"Shift+Up", "\x1b[1;2A", {0x4800}},
-      {"Ctrl+Left", "\x1b[1;5D", {0x7300}},
-      {"Ctrl+Right", "\x1b[1;5C", {0x7400}},
-      {"Ctrl+Home Ctrl+End", "\x1b[1;5H\x1b[1;5F", {0x7700, 0x7500}},
-      {"Ctrl+PgUp Ctrl+PgDn", "\x1b[5;5~\x1b[6;5~", {0x8400, 0x7600}},
-      {"Ctrl+Up Ctrl+Down", "\x1b[1;5A\x1b[1;5B", {0x8D00, 0x9100}},
-      {"Alt+Up", "\x1b[1;3A", {0x9800}},
-      {"Ctrl+Alt+Up is Alt", "\x1b[1;7A", {0x9800}},
-      {"ESC before Up is Alt+Up", "\x1b\x1b[A", {0x9800}},
-      {"rxvt Ctrl+Up", "\x1bOa", {0x8D00}},
+      {"Shift+Up", "\x1b[1;2A", {kKeyUp}},
+      {"Ctrl+Left", "\x1b[1;5D", {kKeyCtrlLeft}},
+      {"Ctrl+Right", "\x1b[1;5C", {kKeyCtrlRight}},
+      {"Ctrl+Home Ctrl+End", "\x1b[1;5H\x1b[1;5F", {kKeyCtrlHome, kKeyCtrlEnd}},
+      {"Ctrl+PgUp Ctrl+PgDn", "\x1b[5;5~\x1b[6;5~", {kKeyCtrlPgUp, kKeyCtrlPgDn}},
+      {"Ctrl+Up Ctrl+Down", "\x1b[1;5A\x1b[1;5B", {kKeyCtrlUp, kKeyCtrlDown}},
+      {"Alt+Up", "\x1b[1;3A", {kKeyAltUp}},
+      {"Ctrl+Alt+Up is Alt", "\x1b[1;7A", {kKeyAltUp}},
+      {"ESC before Up is Alt+Up", "\x1b\x1b[A", {kKeyAltUp}},
+      {"rxvt Ctrl+Up", "\x1bOa", {kKeyCtrlUp}},
       // Function keys.
-      {"F1 xterm", "\x1bOP", {0x3B00}},
-      {"F1 rxvt", "\x1b[11~", {0x3B00}},
-      {"F1 Linux console", "\x1b[[A", {0x3B00}},
-      {"F5 Linux console", "\x1b[[E", {0x3F00}},
-      {"Shift+F1", "\x1b[1;2P", {0x5400}},
-      {"Ctrl+F1 old xterm", "\x1bO5P", {0x5E00}},
-      {"Alt+F1", "\x1b[1;3P", {0x6800}},
-      {"F2 F3 F4", "\x1bOQ\x1bOR\x1bOS", {0x3C00, 0x3D00, 0x3E00}},
-      {"F5 F10", "\x1b[15~\x1b[21~", {0x3F00, 0x4400}},
-      {"F11 F12", "\x1b[23~\x1b[24~", {0x8500, 0x8600}},
-      {"Ctrl+F12", "\x1b[24;5~", {0x8A00}},
+      {"F1 xterm", "\x1bOP", {FunctionKeyCode(1)}},
+      {"F1 rxvt", "\x1b[11~", {FunctionKeyCode(1)}},
+      {"F1 Linux console", "\x1b[[A", {FunctionKeyCode(1)}},
+      {"F5 Linux console", "\x1b[[E", {FunctionKeyCode(5)}},
+      {"Shift+F1", "\x1b[1;2P", {FunctionKeyCode(1, TFnModifier::Shift)}},
+      {"Ctrl+F1 old xterm", "\x1bO5P", {FunctionKeyCode(1, TFnModifier::Ctrl)}},
+      {"Alt+F1", "\x1b[1;3P", {FunctionKeyCode(1, TFnModifier::Alt)}},
+      {"F2 F3 F4",
+       "\x1bOQ\x1bOR\x1bOS",
+       {FunctionKeyCode(2), FunctionKeyCode(3), FunctionKeyCode(4)}},
+      {"F5 F10", "\x1b[15~\x1b[21~", {FunctionKeyCode(5), FunctionKeyCode(10)}},
+      {"F11 F12", "\x1b[23~\x1b[24~", {FunctionKeyCode(11), FunctionKeyCode(12)}},
+      {"Ctrl+F12", "\x1b[24;5~", {FunctionKeyCode(12, TFnModifier::Ctrl)}},
       // The numeric keypad in application keypad mode.
-      {"keypad +", "\x1bOk", {0x4E2B}},
-      {"keypad -", "\x1bOm", {0x4A2D}},
-      {"keypad Enter", "\x1bOM", {0xE00D}},
-      {"keypad * /", "\x1bOj\x1bOo", {0x372A, 0xE02F}},
-      {"keypad digits", "\x1bOp\x1bOy", {0x5230, 0x4939}},
+      {"keypad +", "\x1bOk", {kKeyPadPlus}},
+      {"keypad -", "\x1bOm", {kKeyPadMinus}},
+      {"keypad Enter", "\x1bOM", {kKeyPadEnter}},
+      {"keypad * /", "\x1bOj\x1bOo", {kKeyPadStar, kKeyPadSlash}},
+      {"keypad digits", "\x1bOp\x1bOy", {kKeyPad0, kKeyPad9}},
       // A lone ESC, ESC ESC, ESC [ and ESC O at the end.
-      {"lone ESC", "\x1b", {0x011B}},
-      {"two ESCs", "\x1b\x1b", {0x011B, 0x011B}},
+      {"lone ESC", "\x1b", {kKeyEsc}},
+      {"two ESCs", "\x1b\x1b", {kKeyEsc, kKeyEsc}},
       {"Alt+[", "\x1b[", {0x1A00}},
-      {"Alt+O", "\x1bO", {0x1800}},
+      {"Alt+O", "\x1bO", {KeyWithChar(kScanO, 0)}},
       // UTF-8 characters as code page 866 bytes; Cyrillic letters with the
       // scan codes of their keys on the Russian layout (G, H, D, ` keys).
       {"Cyrillic", "\xd0\x9f\xd1\x80\xd0\xb2\xd1\x91", {0x228F, 0x23E0, 0x20A2, 0x29F1}},
@@ -119,7 +124,9 @@ TEST(DecodeKey, SequencesAndBytesGiveTheirKeyCodes) {
       {"box drawing", "\xe2\x95\x90", {0x00CD}},
       // Alt + a Cyrillic letter: its key's scan code with character 0, so
       // Alt+"в" acts as D and never as ESC.
-      {"Alt+Cyrillic", "\x1b\xd0\xb2\x1b\xd0\x9f", {0x2000, 0x2200}},
+      {"Alt+Cyrillic",
+       "\x1b\xd0\xb2\x1b\xd0\x9f",
+       {KeyWithChar(kScanD, 0), KeyWithChar(kScanG, 0)}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DecodeAll(c.Bytes), c.Codes) << c.Name;
@@ -131,46 +138,46 @@ TEST(DecodeKey, UnknownSequencesAreDroppedNeverTyped) {
       {"focus in and out",
        "\x1b[I\x1b[O"
        "a",
-       {0x1E61}},
-      {"unknown CSI with parameters", "\x1b[99;7;1zq", {0x1071}},
+       {KeyWithChar(kScanA, 'a')}},
+      {"unknown CSI with parameters", "\x1b[99;7;1zq", {KeyWithChar(kScanQ, 'q')}},
       {"private CSI reply",
        "\x1b[?1;2c"
        "b",
-       {0x3062}},
+       {KeyWithChar(kScanB, 'b')}},
       {"unknown SS3",
        "\x1bOz"
        "c",
-       {0x2E63}},
+       {KeyWithChar(kScanC, 'c')}},
       {"unknown Linux console key",
        "\x1b[[Z"
        "d",
-       {0x2064}},
+       {KeyWithChar(kScanD, 'd')}},
       {"cut-off CSI at the end", "\x1b[1;5", {}},
       {"invalid UTF-8",
        "\xff\x80"
        "e",
-       {0x1265}},
+       {KeyWithChar(kScanE, 'e')}},
       {"UTF-8 cut by another byte",
        "\xd0"
        "f",
-       {0x2166}},
+       {KeyWithChar(kScanF, 'f')}},
       {"character outside code page 866",
        "\xe2\x82\xac"
        "g",
-       {0x2267}},  // euro sign
+       {KeyWithChar(kScanG, 'g')}},  // euro sign
       {"cut-off UTF-8 at the end", "\xe2\x95", {}},
       {"ESC then invalid UTF-8",
        "\x1b\xff"
        "j",
-       {0x246A}},
+       {KeyWithChar(kScanJ, 'j')}},
       {"Alt + a character on no known key",
        "\x1b\xe2\x95\x90"
        "h",
-       {0x2368}},
+       {KeyWithChar(kScanH, 'h')}},
       {"Alt + a character outside code page 866",
        "\x1b\xe2\x82\xac"
        "i",
-       {0x1769}},
+       {KeyWithChar(kScanI, 'i')}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DecodeAll(c.Bytes), c.Codes) << c.Name;
@@ -190,9 +197,9 @@ TEST(KeyBuffer, ASequenceSplitAcrossReadsWaitsForItsRest) {
   KeyBufferAppend(buffer, Bytes("C"
                                 "x"));
   ASSERT_TRUE(KeyBufferTake(buffer, false, code, partial));
-  EXPECT_EQ(code, 0x7400);  // Ctrl+Right
+  EXPECT_EQ(code, kKeyCtrlRight);  // Ctrl+Right
   ASSERT_TRUE(KeyBufferTake(buffer, false, code, partial));
-  EXPECT_EQ(code, 0x2D78);
+  EXPECT_EQ(code, KeyWithChar(kScanX, 'x'));
   EXPECT_FALSE(KeyBufferTake(buffer, false, code, partial));
   EXPECT_FALSE(partial);
 }
@@ -205,7 +212,7 @@ TEST(KeyBuffer, ALoneEscIsEscOnlyAfterTheWait) {
   EXPECT_FALSE(KeyBufferTake(buffer, false, code, partial));
   EXPECT_TRUE(partial);
   ASSERT_TRUE(KeyBufferTake(buffer, true, code, partial));
-  EXPECT_EQ(code, 0x011B);
+  EXPECT_EQ(code, kKeyEsc);
   EXPECT_EQ(buffer.Length, 0u);
 
   // A UTF-8 character split across reads.

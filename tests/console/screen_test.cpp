@@ -261,10 +261,10 @@ TEST(FullScreen, OnlyWhenOutputIsTheConsole) {
 TEST(Resize, ReportedAsAnEventWithTheNewSize) {
   MemReset(80, 25);
   PutString("keep", 1, 1, 0x07);
-  MemPushKey(0x1E61);
+  MemPushKey(KeyWithChar(kScanA, 'a'));
   MemPushResize(100, 30);
-  MemPushKey(0x3062);
-  EXPECT_EQ(ReadKeyCode(), 0x1E61);
+  MemPushKey(KeyWithChar(kScanB, 'b'));
+  EXPECT_EQ(ReadKeyCode(), KeyWithChar(kScanA, 'a'));
   EXPECT_EQ(ConsoleWidth, 80);
   EXPECT_EQ(ReadKeyCode(), kKeyResize);
   EXPECT_EQ(ConsoleWidth, 100);
@@ -277,7 +277,7 @@ TEST(Resize, ReportedAsAnEventWithTheNewSize) {
   // A whole-screen window follows the screen.
   MoveCursor(100, 30);
   EXPECT_EQ(MemCursorCol(), 100);
-  EXPECT_EQ(ReadKeyCode(), 0x3062);
+  EXPECT_EQ(ReadKeyCode(), KeyWithChar(kScanB, 'b'));
 }
 
 TEST(Resize, InFullScreenModeEverythingIsShownAfresh) {

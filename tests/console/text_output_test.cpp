@@ -106,8 +106,8 @@ TEST(TextOutput, PageBreakOfTheUsageScreen) {
   WriteText("page 1");
   WriteLineEnd();
   WriteText("Press any key to continue . . .");
-  MemPushKey(0x3920);
-  EXPECT_EQ(ReadKeyCode(), 0x3920);
+  MemPushKey(kKeySpace);
+  EXPECT_EQ(ReadKeyCode(), kKeySpace);
   MoveCursor(1, CursorRow());
   WriteText("page 2");
   const std::string prompt = "Press any key to continue . . .";

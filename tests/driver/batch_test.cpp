@@ -334,13 +334,7 @@ TEST_F(BatchTest, FailuresGiveTheSameRunBothWays) {
   std::string holder = dir_.MakeDir("holder");
   dir_.MakeDir("holder/a.txt");
   std::string folderA = holder + "/a.txt";
-  struct TCase {
-    const char* Name;
-    std::vector<std::string> Arguments;
-    uint8_t Code;
-    std::string Output;  // before the closing block
-  };
-  const std::vector<TCase> cases = {
+  const std::vector<TRunCase> cases = {
       {"first file missing", {"-b", missing, a}, 2, kWait + CantLoad(1, missing)},
       {"first file missing, quiet", {"-bz", missing, a}, 2, kWait},
       {"both missing", {"-b", missing, missing}, 2, kWait + CantLoad(1, missing)},
@@ -382,7 +376,7 @@ TEST_F(BatchTest, FailuresGiveTheSameRunBothWays) {
        2,
        kWait + Progress(folder, 0, "\b Error(21)") + CantLoad(1, folder)},
   };
-  for (const TCase& test : cases) {
+  for (const TRunCase& test : cases) {
     SCOPED_TRACE(test.Name);
     TOutcome outcome = RunBothWays(test.Arguments);
     EXPECT_EQ(outcome.Code, test.Code);

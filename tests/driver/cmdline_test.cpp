@@ -238,7 +238,7 @@ TEST(Usage, FixturesHoldBothPages) {
 // cursor cannot go back over it there, and nobody could answer it.
 TEST(Usage, BytesIntoAPipe) {
   MemReset(80, 25, 0x07, false);
-  MemPushKey(0x1C0D);
+  MemPushKey(kKeyEnter);
   ShowUsage();
   EXPECT_EQ(MemKeysLeft(), 1u);  // no key is waited for
   // Built piece by piece: GCC 12 at -O3 warns (-Wrestrict) on "\n" + text.
@@ -256,7 +256,7 @@ TEST(Usage, BytesIntoAPipe) {
 TEST(Usage, SecondPageOverwritesThePrompt) {
   MemReset(80, 50, 0x07, true);
   WriteText("old text");
-  MemPushKeys({0x1C0D, 0x1F73});
+  MemPushKeys({kKeyEnter, KeyWithChar(kScanS, 's')});
   ShowUsage();
   EXPECT_EQ(MemKeysLeft(), 1u);
   auto row = [](int r) {

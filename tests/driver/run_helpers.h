@@ -25,6 +25,16 @@ std::string WithoutSpinner(std::string output);
 // n numbered lines with LF ends.
 std::string Numbered(int n, int from = 0);
 
+// One whole run as a row of a table: the arguments after the program's
+// name, the exit code, and what standard output shows before the closing
+// block.
+struct TRunCase {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  uint8_t Code;
+  std::string Output;
+};
+
 struct TOutcome {
   uint8_t Code;
   bool Closing;

@@ -75,13 +75,7 @@ class RunTest : public ::testing::Test {
 };
 
 TEST_F(RunTest, OutputAndExitCodes) {
-  struct TCase {
-    const char* Name;
-    std::vector<std::string> Arguments;
-    uint8_t Code;
-    std::string Output;  // before the closing block
-  };
-  const std::vector<TCase> cases = {
+  const std::vector<TRunCase> cases = {
       {"identical",
        {same1_, same2_},
        0,
@@ -145,7 +139,7 @@ TEST_F(RunTest, OutputAndExitCodes) {
       {"no file: quiet", {"-z"}, 2, ""},
       {"a pattern as first name, batch before it", {"-b", "*.txt"}, 2, ""},
   };
-  for (const TCase& test : cases) {
+  for (const TRunCase& test : cases) {
     SCOPED_TRACE(test.Name);
     TRunEnd end = Run(test.Arguments);
     EXPECT_EQ(ExitCode(end.Code), test.Code);

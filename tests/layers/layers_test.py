@@ -14,7 +14,7 @@ CASES = [
     ("the source tree", SOURCE, 0, []),
     ("clean fixture", os.path.join(HERE, "fixtures", "clean"), 0, []),
     ("planted upward and sideways includes", os.path.join(HERE, "fixtures", "upward"), 1, [
-        "compare/sync.cpp:3: compare includes a header of viewer/",
+        "compare/sync.cpp:4: compare includes a header of viewer/",
         "linestore/loader.cpp:2: linestore includes a header of console/",
         "2 include(s) reach a layer above or beside their own",
     ]),

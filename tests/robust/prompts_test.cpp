@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr TKeyCode kKeyA = 0x1E61;
+constexpr TKeyCode kKeyA = KeyWithChar(kScanA, 'a');
 
 TEST(PromptsTest, ResizeIsNoAnswer) {
   struct TCase {

@@ -143,7 +143,7 @@ TEST_F(KeysTest, TogglesByScanCodeWhateverTheCharacter) {
   // d, D and Alt+D all toggle the highlighting.
   Press(keys::D);
   EXPECT_EQ(Options.Highlight, 0);
-  Press(0x2044);
+  Press(KeyWithChar(kScanD, 'D'));
   EXPECT_EQ(Options.Highlight, 1);
   Press(keys::AltD);
   EXPECT_EQ(Options.Highlight, 0);

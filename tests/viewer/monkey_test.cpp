@@ -24,10 +24,10 @@
 
 namespace {
 
-constexpr TKeyCode kEsc = 0x011B;
-constexpr TKeyCode kEnter = 0x1C0D;
-constexpr TKeyCode kPadEnter = 0xE00D;
-constexpr TKeyCode kF1 = 0x3B00;
+constexpr TKeyCode kEsc = kKeyEsc;
+constexpr TKeyCode kEnter = kKeyEnter;
+constexpr TKeyCode kPadEnter = kKeyPadEnter;
+constexpr TKeyCode kF1 = FunctionKeyCode(1);
 
 // Every key the viewer acts on, in both of its tables, with the forms a
 // keyboard gives them (lower and upper case, Alt, Shift with a digit), and
@@ -35,14 +35,23 @@ constexpr TKeyCode kF1 = 0x3B00;
 // keyboard's + and -, keypad digits).
 const std::vector<TKeyCode> kTableKeys = {
     // By scan code: D H M N R W P, and the digits 1 to 9.
-    0x2064, 0x2044, 0x2000, 0x2368, 0x2348, 0x2300, 0x326D, 0x324D, 0x3200, 0x316E, 0x314E, 0x3100,
-    0x1372, 0x1352, 0x1300, 0x1177, 0x1157, 0x1100, 0x1970, 0x1950, 0x1900, 0x0231, 0x0332, 0x0433,
-    0x0534, 0x0635, 0x0736, 0x0837, 0x0938, 0x0A39, 0x0221, 0x0340, 0x0A28, 0x0500,
+    KeyWithChar(kScanD, 'd'), KeyWithChar(kScanD, 'D'), KeyWithChar(kScanD, 0),
+    KeyWithChar(kScanH, 'h'), KeyWithChar(kScanH, 'H'), KeyWithChar(kScanH, 0),
+    KeyWithChar(kScanM, 'm'), KeyWithChar(kScanM, 'M'), KeyWithChar(kScanM, 0),
+    KeyWithChar(kScanN, 'n'), KeyWithChar(kScanN, 'N'), KeyWithChar(kScanN, 0),
+    KeyWithChar(kScanR, 'r'), KeyWithChar(kScanR, 'R'), KeyWithChar(kScanR, 0),
+    KeyWithChar(kScanW, 'w'), KeyWithChar(kScanW, 'W'), KeyWithChar(kScanW, 0),
+    KeyWithChar(kScanP, 'p'), KeyWithChar(kScanP, 'P'), KeyWithChar(kScanP, 0), DigitKey(1),
+    DigitKey(2), DigitKey(3), DigitKey(4), DigitKey(5), DigitKey(6), DigitKey(7), DigitKey(8),
+    DigitKey(9), 0x0221, 0x0340, 0x0A28, 0x0500,
     // By key code: Home End Space, keypad + and -, the arrows, PgUp, PgDn.
-    0x4700, 0x4F00, 0x3920, 0x4E2B, 0x4A2D, 0x4800, 0x4900, 0x5000, 0x5100, 0x4B00, 0x4D00,
+    kKeyHome, kKeyEnd, kKeySpace, kKeyPadPlus, kKeyPadMinus, kKeyUp, kKeyPgUp, kKeyDown, kKeyPgDn,
+    kKeyLeft, kKeyRight,
     // Ignored: C S T X, F2 F3, Alt+F2, Alt+F3, Alt+C, main + and -, keypad 1, 0.
-    0x2E63, 0x1F73, 0x1474, 0x2D78, 0x3C00, 0x3D00, 0x6900, 0x6A00, 0x2E00, 0x0D2B, 0x0C2D, 0x4F31,
-    0x5230, 0x0000};
+    KeyWithChar(kScanC, 'c'), KeyWithChar(kScanS, 's'), KeyWithChar(kScanT, 't'),
+    KeyWithChar(kScanX, 'x'), FunctionKeyCode(2), FunctionKeyCode(3),
+    FunctionKeyCode(2, TFnModifier::Alt), FunctionKeyCode(3, TFnModifier::Alt),
+    KeyWithChar(kScanC, 0), kKeyMainPlus, kKeyMainMinus, kKeyPad1, kKeyPad0, 0x0000};
 
 // Lines from a small set, so that the files match in places: blanks that
 // compression removes, bytes that mask mode hides, lines cut at 255

@@ -27,46 +27,46 @@
 
 // Key codes the tests press.
 namespace keys {
-constexpr TKeyCode Esc = 0x011B;
-constexpr TKeyCode Enter = 0x1C0D;
-constexpr TKeyCode PadEnter = 0xE00D;
-constexpr TKeyCode Space = 0x3920;
-constexpr TKeyCode PadPlus = 0x4E2B;
-constexpr TKeyCode PadMinus = 0x4A2D;
-constexpr TKeyCode MainPlus = 0x0D2B;
-constexpr TKeyCode MainMinus = 0x0C2D;
-constexpr TKeyCode Home = 0x4700;
-constexpr TKeyCode End = 0x4F00;
-constexpr TKeyCode Up = 0x4800;
-constexpr TKeyCode Down = 0x5000;
-constexpr TKeyCode PgUp = 0x4900;
-constexpr TKeyCode PgDn = 0x5100;
-constexpr TKeyCode Left = 0x4B00;
-constexpr TKeyCode Right = 0x4D00;
-constexpr TKeyCode F1 = 0x3B00;
-constexpr TKeyCode F2 = 0x3C00;
-constexpr TKeyCode F3 = 0x3D00;
-constexpr TKeyCode AltF2 = 0x6900;
-constexpr TKeyCode AltF3 = 0x6A00;
-constexpr TKeyCode AltC = 0x2E00;
-constexpr TKeyCode AltD = 0x2000;
-constexpr TKeyCode C = 0x2E63;
-constexpr TKeyCode D = 0x2064;
-constexpr TKeyCode H = 0x2368;
-constexpr TKeyCode M = 0x326D;
-constexpr TKeyCode N = 0x316E;
-constexpr TKeyCode P = 0x1970;
-constexpr TKeyCode R = 0x1372;
-constexpr TKeyCode S = 0x1F73;
-constexpr TKeyCode T = 0x1474;
-constexpr TKeyCode W = 0x1177;
-constexpr TKeyCode X = 0x2D78;
-constexpr TKeyCode ShiftR = 0x1352;
-// The main keyboard's digit d: scan code d + 1, character '0' + d.
-constexpr TKeyCode Digit(int d) { return static_cast<TKeyCode>(((d + 1) << 8) | ('0' + d)); }
-constexpr TKeyCode Shift1 = 0x0221;  // '!'
-constexpr TKeyCode PadDigit1 = 0x4F31;
-constexpr TKeyCode PadDigit5 = 0x4C35;
+constexpr TKeyCode Esc = kKeyEsc;
+constexpr TKeyCode Enter = kKeyEnter;
+constexpr TKeyCode PadEnter = kKeyPadEnter;
+constexpr TKeyCode Space = kKeySpace;
+constexpr TKeyCode PadPlus = kKeyPadPlus;
+constexpr TKeyCode PadMinus = kKeyPadMinus;
+constexpr TKeyCode MainPlus = kKeyMainPlus;
+constexpr TKeyCode MainMinus = kKeyMainMinus;
+constexpr TKeyCode Home = kKeyHome;
+constexpr TKeyCode End = kKeyEnd;
+constexpr TKeyCode Up = kKeyUp;
+constexpr TKeyCode Down = kKeyDown;
+constexpr TKeyCode PgUp = kKeyPgUp;
+constexpr TKeyCode PgDn = kKeyPgDn;
+constexpr TKeyCode Left = kKeyLeft;
+constexpr TKeyCode Right = kKeyRight;
+constexpr TKeyCode F1 = kKeyF1;
+constexpr TKeyCode F2 = kKeyF2;
+constexpr TKeyCode F3 = kKeyF3;
+constexpr TKeyCode AltF2 = kKeyAltF2;
+constexpr TKeyCode AltF3 = kKeyAltF3;
+constexpr TKeyCode AltC = KeyWithChar(kScanC, 0);
+constexpr TKeyCode AltD = KeyWithChar(kScanD, 0);
+constexpr TKeyCode C = KeyWithChar(kScanC, 'c');
+constexpr TKeyCode D = KeyWithChar(kScanD, 'd');
+constexpr TKeyCode H = KeyWithChar(kScanH, 'h');
+constexpr TKeyCode M = KeyWithChar(kScanM, 'm');
+constexpr TKeyCode N = KeyWithChar(kScanN, 'n');
+constexpr TKeyCode P = KeyWithChar(kScanP, 'p');
+constexpr TKeyCode R = KeyWithChar(kScanR, 'r');
+constexpr TKeyCode S = KeyWithChar(kScanS, 's');
+constexpr TKeyCode T = KeyWithChar(kScanT, 't');
+constexpr TKeyCode W = KeyWithChar(kScanW, 'w');
+constexpr TKeyCode X = KeyWithChar(kScanX, 'x');
+constexpr TKeyCode ShiftR = KeyWithChar(kScanR, 'R');
+// The main keyboard's digit d.
+constexpr TKeyCode Digit(int d) { return DigitKey(d); }
+constexpr TKeyCode Shift1 = KeyWithChar(kScanDigit1, '!');
+constexpr TKeyCode PadDigit1 = kKeyPad1;
+constexpr TKeyCode PadDigit5 = kKeyPad5;
 }  // namespace keys
 
 inline void FreeTestLines(TRecordList& list) {
