@@ -97,6 +97,21 @@ def make_pair(name, directory):
     return paths
 
 
+def process_state(pid):
+    """"S" when every thread of the process sleeps (the main thread may wait
+    for the loading thread: that is not yet the end of the work), else the
+    state of a thread that does not."""
+    try:
+        states = []
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/stat" % (pid, task)) as f:
+                states.append(f.read().rsplit(")", 1)[1].split()[0])
+    except OSError:
+        return "X"
+    others = [state for state in states if state != "S"]
+    return others[0] if others else "S"
+
+
 def on_terminal(argv):
     """Runs argv on a new pseudo-terminal; gives (seconds to the first full
     frame or to the end, peak bytes, exit code)."""
@@ -126,11 +141,7 @@ def on_terminal(argv):
             last = time.perf_counter()
             idle = 0
             continue
-        try:
-            with open("/proc/%d/stat" % pid) as f:
-                state = f.read().rsplit(")", 1)[1].split()[0]
-        except OSError:
-            state = "X"
+        state = process_state(pid)
         if state in ("Z", "X"):
             ended = True
             break

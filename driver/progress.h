@@ -15,7 +15,8 @@ struct TProgress {
   std::chrono::steady_clock::time_point Shown = std::chrono::steady_clock::now();
 };
 
-constexpr int32_t kSpinnerEvery = 100;
+// A spinner step each time the loader tells its count.
+constexpr int32_t kSpinnerEvery = kLinesPerReport;
 
 // Writes the start of the line and flushes it.
 void ProgressStart(TProgress& progress, const std::string& name);

@@ -65,6 +65,9 @@ inline TLineEntry& CurrentLine(TRecordList& list) {
   return *static_cast<TLineEntry*>(CurrentRecord(list));
 }
 
+// How often a load tells how many lines it has stored.
+constexpr int32_t kLinesPerReport = 100;
+
 // What a load tells as it goes, for whoever shows its progress. The line
 // store shows nothing itself.
 class TLoadProgress {
@@ -72,7 +75,7 @@ class TLoadProgress {
   virtual ~TLoadProgress() = default;
   // The file was opened; reading starts.
   virtual void Started(const std::string& name) = 0;
-  // A line was stored; `lines` lines so far.
+  // Every kLinesPerReport lines stored: `lines` lines so far.
   virtual void LinesRead(int32_t lines) = 0;
   // Reading is over: how it ended, and the system's number for a failed read.
   virtual void Ended(TResult result, uint32_t error) = 0;

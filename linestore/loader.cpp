@@ -168,7 +168,9 @@ bool StoreLine(TLoad& load, size_t start, size_t end) {
     if (length > kMaxLine) ForgetWholeLine(text);
     return false;
   }
-  if (load.Progress != nullptr) load.Progress->LinesRead(load.List.Count);
+  if (load.Progress != nullptr && load.List.Count % kLinesPerReport == 0) {
+    load.Progress->LinesRead(load.List.Count);
+  }
   return true;
 }
 

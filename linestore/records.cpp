@@ -11,7 +11,13 @@ TNode* NewNode(TRecordList& list, const void* record) {
   // whatever the caller does next.
   if (!HeapAvailable(2 * NodeSize(list))) return nullptr;
   TNode* node = static_cast<TNode*>(PoolTake(list.Nodes));
-  if (node != nullptr) std::memcpy(NodeRecord(node), record, list.RecordSize);
+  if (node == nullptr) return nullptr;
+  // Line entries are eight bytes: copied as one word, not by a call.
+  if (list.RecordSize == sizeof(uint64_t)) {
+    std::memcpy(NodeRecord(node), record, sizeof(uint64_t));
+  } else {
+    std::memcpy(NodeRecord(node), record, list.RecordSize);
+  }
   return node;
 }
 
