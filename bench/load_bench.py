@@ -48,6 +48,8 @@ import bench  # noqa: E402  (the line maker and the scattered changes)
 REPO = bench.REPO
 MB = bench.MB
 COLS, ROWS = 100, 30
+# What the terminal library sends as the full screen starts (keypad mode on).
+FULL_SCREEN = b"\x1b[?1h\x1b="
 
 PAIRS = {
     # name: (lines, form of the second file, line end)
@@ -128,6 +130,7 @@ def on_terminal(argv):
     last = start
     idle = 0
     ended = False
+    shown = b""  # the output until the full screen starts
     while idle < 4:
         ready, _, _ = select.select([fd], [], [], 0.005)
         if ready:
@@ -140,6 +143,15 @@ def on_terminal(argv):
                 break
             last = time.perf_counter()
             idle = 0
+            if FULL_SCREEN not in shown:
+                shown = shown[-16:] + data
+            continue
+        if FULL_SCREEN not in shown:
+            # Still loading or comparing: the program may sleep meanwhile
+            # (reading a file), which is not yet the first frame.
+            if process_state(pid) in ("Z", "X"):
+                ended = True
+                break
             continue
         state = process_state(pid)
         if state in ("Z", "X"):
@@ -147,10 +159,12 @@ def on_terminal(argv):
             break
         idle = idle + 1 if state == "S" else 0
     if not ended:
-        os.write(fd, b"\r")
+        # ENTER leaves the viewer; sent again should a key get lost.
         while True:
+            os.write(fd, b"\r")
             try:
-                if not os.read(fd, 1 << 16):
+                ready, _, _ = select.select([fd], [], [], 1.0)
+                if ready and not os.read(fd, 1 << 16):
                     break
             except OSError:
                 break

@@ -1,10 +1,13 @@
 #include "driver/batch.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "compare/equality.h"
 #include "driver/progress.h"
+#include "linestore/heap.h"
 #include "linestore/linereader.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -105,8 +108,68 @@ TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2,
   return verdict;
 }
 
+namespace {
+
+constexpr size_t kSamePiece = 1024 * 1024;
+
+// Reads up to `size` bytes, as many as the file gives before its end; -1
+// when a read fails.
+int64_t ReadFull(TFile& file, uint8_t* buffer, size_t size) {
+  size_t got = 0;
+  uint32_t error = 0;
+  while (got < size) {
+    const int64_t read = ReadBlock(file, buffer + got, size - got, error);
+    if (read < 0) return -1;
+    if (read == 0) break;
+    got += static_cast<size_t>(read);
+  }
+  return static_cast<int64_t>(got);
+}
+
+// True when the two files hold the same bytes, read in large pieces and
+// compared as they are, with the count of their lines: byte-equal files are
+// identical under every option. False on the first difference or failure
+// of any kind (the line-by-line reading then decides).
+bool SameBytes(const std::string& name1, const std::string& name2, int64_t& lines) {
+  TFile one, two;
+  uint32_t error = 0;
+  auto* buffers = static_cast<uint8_t*>(HeapAlloc(2 * kSamePiece));
+  if (buffers == nullptr) return false;
+  bool same = OpenFile(name1, one, error) && OpenFile(name2, two, error);
+  TLineCounter counter;
+  while (same) {
+    const int64_t got1 = ReadFull(one, buffers, kSamePiece);
+    const int64_t got2 = ReadFull(two, buffers + kSamePiece, kSamePiece);
+    same = got1 >= 0 && got1 == got2 &&
+           std::memcmp(buffers, buffers + kSamePiece, static_cast<size_t>(got1)) == 0;
+    if (!same || got1 == 0) break;
+    CountLines(counter, buffers, static_cast<size_t>(got1));
+  }
+  CloseFile(one);
+  CloseFile(two);
+  HeapFree(buffers, 2 * kSamePiece);
+  lines = CountedLines(counter);
+  return same;
+}
+
+// Both progress lines of two files read whole without a failure.
+void ShowWholeProgress(const std::string& name, int64_t lines) {
+  TProgress progress;
+  ProgressStart(progress, name);
+  ProgressSteps(progress, lines);
+  ProgressEnd(false, 0);
+}
+
+}  // namespace
+
 bool StreamIdentical(const std::string& name1, const std::string& name2,
                      const TCompareOptions& options) {
+  int64_t lines = 0;
+  if (SameBytes(name1, name2, lines)) {
+    ShowWholeProgress(name1, lines);
+    ShowWholeProgress(name2, lines);
+    return true;
+  }
   TStream one;
   if (OpenLines(one.Reader, name1) != TResult::Ok) return false;
   TStream two;

@@ -275,3 +275,48 @@ void CloseLines(TLineReader& reader) {
   reader.Pos = reader.End = 0;
   reader.Line.Release();
 }
+
+namespace {
+
+// The first line feed or return in [from, end), or end.
+size_t FindLineEnd(const uint8_t* bytes, size_t from, size_t end) {
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8(static_cast<char>(kLineFeed));
+  const __m128i ret = _mm_set1_epi8(static_cast<char>(kReturn));
+  while (from + 16 <= end) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+    const unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, feed), _mm_cmpeq_epi8(v, ret))));
+    if (mask != 0) return from + static_cast<size_t>(std::countr_zero(mask));
+    from += 16;
+  }
+#endif
+  while (from < end && bytes[from] != kLineFeed && bytes[from] != kReturn) ++from;
+  return from;
+}
+
+}  // namespace
+
+void CountLines(TLineCounter& counter, const uint8_t* bytes, size_t size) {
+  size_t i = 0;
+  if (counter.Pending != 0 && size > 0) {
+    if (bytes[0] == counter.Pending) i = 1;
+    counter.Pending = 0;
+  }
+  while (i < size) {
+    const size_t end = FindLineEnd(bytes, i, size);
+    if (end == size) {
+      counter.Unended = true;
+      return;
+    }
+    ++counter.Lines;
+    counter.Unended = false;
+    const uint8_t partner = bytes[end] == kReturn ? kLineFeed : kReturn;
+    if (end + 1 == size) {
+      counter.Pending = partner;
+      return;
+    }
+    i = end + 1;
+    if (bytes[i] == partner) ++i;
+  }
+}

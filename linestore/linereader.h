@@ -87,3 +87,20 @@ uint8_t* TakeLineBlock(TLineReader& reader, std::string_view line, size_t& capac
 
 // Closes the file and releases the read buffer and the builder.
 void CloseLines(TLineReader& reader);
+
+// Counting a file's lines from its bytes, fed piece by piece, without
+// taking them: the count NextLine would come to (the same line ends and
+// pairs, a last line without a line end counted when it is not empty).
+struct TLineCounter {
+  int64_t Lines = 0;     // lines ended so far
+  uint8_t Pending = 0;   // the other half of a line-end pair the last piece ended on
+  bool Unended = false;  // bytes seen after the last line end
+};
+
+// Counts the line ends of the next piece of the file.
+void CountLines(TLineCounter& counter, const uint8_t* bytes, size_t size);
+
+// The count once the last piece has been fed.
+inline int64_t CountedLines(const TLineCounter& counter) {
+  return counter.Lines + (counter.Unended ? 1 : 0);
+}

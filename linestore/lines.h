@@ -2,6 +2,7 @@
 // the loader that fills them.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,8 +31,12 @@ class TTextRef {
     std::memcpy(Bytes, &bits, sizeof(Bytes));
   }
   operator uint8_t*() const {  // NOLINT
-    uint64_t bits = 0;
-    std::memcpy(&bits, Bytes, sizeof(Bytes));
+    // Two overlapping loads of four bytes, put together in registers: the
+    // comparison reads this in its innermost loop.
+    uint32_t low, high;
+    std::memcpy(&low, Bytes, sizeof(low));
+    std::memcpy(&high, Bytes + 3, sizeof(high));
+    const uint64_t bits = low | (uint64_t{high >> 8} << 32);
     return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(bits));
   }
 
@@ -39,6 +44,7 @@ class TTextRef {
   uint8_t Bytes[7] = {};
 };
 static_assert(sizeof(void*) == 8 && sizeof(TTextRef) == 7);
+static_assert(std::endian::native == std::endian::little);
 
 #pragma pack(push, 1)
 struct TLineEntry {

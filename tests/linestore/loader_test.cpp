@@ -226,6 +226,34 @@ TEST_F(LoaderTest, AgreesWithTheRulesOnRandomFiles) {
   }
 }
 
+// Counting lines from the bytes, fed in pieces of every size, against the
+// rules: line ends and pairs split between pieces, a last line without a
+// line end, a file of line ends only.
+TEST_F(LoaderTest, CountLinesAgreesWithTheRules) {
+  std::mt19937 random(1512);
+  const std::vector<std::string> pieces = {"\r", "\n", "\r\n", "\n\r", "\t", "\r\r", "x"};
+  std::vector<std::string> files = {"", "\n", "\r\n\r", "a", "a\r", "\n\r\n", "a\n\r\nb"};
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    const size_t size = random() % 300;
+    while (bytes.size() < size) {
+      bytes += random() % 2 ? pieces[random() % pieces.size()] : Repeat('q', random() % 40);
+    }
+    files.push_back(bytes);
+  }
+  for (const std::string& bytes : files) {
+    for (size_t piece : {size_t{1}, size_t{2}, size_t{7}, size_t{1000}}) {
+      TLineCounter counter;
+      for (size_t at = 0; at < bytes.size(); at += piece) {
+        const size_t count = std::min(piece, bytes.size() - at);
+        CountLines(counter, reinterpret_cast<const uint8_t*>(bytes.data()) + at, count);
+      }
+      ASSERT_EQ(CountedLines(counter), static_cast<int64_t>(ModelLines(bytes).size()))
+          << "piece " << piece << " of " << ::testing::PrintToString(bytes);
+    }
+  }
+}
+
 // A pipe delivers its data in pieces; loading goes on to the real end.
 TEST_F(LoaderTest, PipeFedInPiecesLoadsCompletely) {
   std::string fifo = (dir_.Path / "fifo").string();
