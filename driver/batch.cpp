@@ -110,7 +110,8 @@ TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2,
 
 namespace {
 
-constexpr size_t kSamePiece = 1024 * 1024;
+constexpr size_t kSamePiece = 128 * 1024;
+constexpr size_t kPage = 4096;
 
 // Reads up to `size` bytes, as many as the file gives before its end; -1
 // when a read fails.
@@ -133,8 +134,10 @@ int64_t ReadFull(TFile& file, uint8_t* buffer, size_t size) {
 bool SameBytes(const std::string& name1, const std::string& name2, int64_t& lines) {
   TFile one, two;
   uint32_t error = 0;
-  auto* buffers = static_cast<uint8_t*>(HeapAlloc(2 * kSamePiece));
-  if (buffers == nullptr) return false;
+  // The pieces start on page boundaries, where the system copies fastest.
+  auto* block = static_cast<uint8_t*>(HeapAlloc(2 * kSamePiece + kPage));
+  if (block == nullptr) return false;
+  uint8_t* buffers = block + (kPage - reinterpret_cast<uintptr_t>(block) % kPage) % kPage;
   bool same = OpenFile(name1, one, error) && OpenFile(name2, two, error);
   TLineCounter counter;
   while (same) {
@@ -147,7 +150,7 @@ bool SameBytes(const std::string& name1, const std::string& name2, int64_t& line
   }
   CloseFile(one);
   CloseFile(two);
-  HeapFree(buffers, 2 * kSamePiece);
+  HeapFree(block, 2 * kSamePiece + kPage);
   lines = CountedLines(counter);
   return same;
 }

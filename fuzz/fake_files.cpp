@@ -74,6 +74,7 @@ int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber)
   if (fake.FailAt != SIZE_MAX) count = std::min(count, fake.FailAt - open.Offset);
   if (count > 0) std::memcpy(buffer, fake.Bytes.data() + open.Offset, count);
   open.Offset += count;
+  fake.Delivered += count;
   return static_cast<int64_t>(count);
 }
 

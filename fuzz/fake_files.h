@@ -23,6 +23,8 @@ struct TFakeFile {
   // truncating it while it is read would); SIZE_MAX: never.
   size_t CutAfterReads = SIZE_MAX;
   size_t CutTo = 0;
+  // The bytes the reads have given so far.
+  size_t Delivered = 0;
 };
 
 // Name -> contents. OpenFile fails with ENOENT for any other name.

@@ -44,6 +44,10 @@ constexpr size_t kLargestPipeBlock = 16 * 1024 * 1024;
 constexpr size_t kFirstSpareBlock = 16 * 1024;
 constexpr size_t kLargestSpareBlock = 4 * 1024 * 1024;
 
+// Blocks of at least this size keep the file's bytes page-aligned.
+constexpr size_t kAlignedBlock = 1024 * 1024;
+constexpr size_t kPage = 4096;
+
 // The header of a block the list owns; its bytes follow.
 struct TOwnedBlock {
   TOwnedBlock* Next;
@@ -224,9 +228,13 @@ bool NextBlock(TLoad& load) {
     bytes = std::max(load.NextPipeBlock, 2 * tail + kFirstPipeBlock);
     if (load.NextPipeBlock < kLargestPipeBlock) load.NextPipeBlock *= 2;
   }
-  TOwnedBlock* block = NewBlock(load.List, bytes);
+  // In a large block the file's bytes start on a page boundary: the system
+  // copies a read fastest there.
+  const size_t slack = bytes >= kAlignedBlock ? kPage : 0;
+  TOwnedBlock* block = NewBlock(load.List, bytes + slack);
   if (block == nullptr) return false;
   uint8_t* data = Bytes(block);
+  if (slack != 0) data += (kPage - (reinterpret_cast<uintptr_t>(data) + 1) % kPage) % kPage;
   data[0] = 0;
   if (tail > 0) std::memcpy(data + 1, load.Data + load.LineStart, tail);
   load.Scan = load.Scan - load.LineStart + 1;

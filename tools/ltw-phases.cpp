@@ -32,8 +32,10 @@ void ReadBytes(const std::string& name) {
   TFile file;
   uint32_t error = 0;
   if (!OpenFile(name, file, error)) return;
-  std::vector<char> buffer(1024 * 1024);
-  while (ReadBlock(file, buffer.data(), buffer.size(), error) > 0) {
+  // A page-aligned piece, as the loader reads into.
+  std::vector<char> buffer(1024 * 1024 + 4096);
+  char* piece = buffer.data() + (4096 - reinterpret_cast<uintptr_t>(buffer.data()) % 4096) % 4096;
+  while (ReadBlock(file, piece, 1024 * 1024, error) > 0) {
   }
   CloseFile(file);
 }
