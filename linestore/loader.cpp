@@ -14,10 +14,6 @@
 #include <cstring>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "linestore/heap.h"
 #include "linestore/linereader.h"
 #include "linestore/lines.h"
@@ -47,6 +43,9 @@ constexpr size_t kLargestSpareBlock = 4 * 1024 * 1024;
 // Blocks of at least this size keep the file's bytes page-aligned.
 constexpr size_t kAlignedBlock = 1024 * 1024;
 constexpr size_t kPage = 4096;
+// Marking reads whole words of 64 bytes: a block has room for the last
+// word after its end.
+constexpr size_t kMarkReach = 64;
 
 // The header of a block the list owns; its bytes follow.
 struct TOwnedBlock {
@@ -77,27 +76,6 @@ void ReleaseBlocks(TRecordList& list) {
   list.Owned = nullptr;
 }
 
-inline bool Special(uint8_t c) { return c == kLineFeed || c == kReturn || c == kTab; }
-
-// The first line feed, return or tab in [from, end), or end.
-inline size_t FindSpecial(const uint8_t* bytes, size_t from, size_t end) {
-#if defined(__SSE2__)
-  const __m128i feed = _mm_set1_epi8(static_cast<char>(kLineFeed));
-  const __m128i ret = _mm_set1_epi8(static_cast<char>(kReturn));
-  const __m128i tab = _mm_set1_epi8(static_cast<char>(kTab));
-  while (from + 16 <= end) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, feed), _mm_cmpeq_epi8(v, ret)),
-                                     _mm_cmpeq_epi8(v, tab));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask != 0) return from + static_cast<size_t>(std::countr_zero(mask));
-    from += 16;
-  }
-#endif
-  while (from < end && !Special(bytes[from])) ++from;
-  return from;
-}
-
 // One load in progress.
 struct TLoad {
   TRecordList& List;
@@ -114,12 +92,36 @@ struct TLoad {
   size_t LineStart = 1;  // the first byte of the line not yet complete
   size_t Scan = 1;       // where the search for its end goes on
   size_t Tabs = 0;       // tabs seen in it so far
+  // The marks (LineMarks) of the 64 bytes from Data + 64 MarkedWord; the
+  // word is marked again once more bytes have been read.
+  size_t MarkedWord = SIZE_MAX;
+  uint64_t Marks = 0;
   // Where lines with tabs are put together.
   uint8_t* Spare = nullptr;
   size_t SpareLeft = 0;
   size_t NextSpareBlock = kFirstSpareBlock;
   uint32_t Error = 0;
 };
+
+// The first line feed, return or tab at or after `from`, or End. Each
+// 64-byte word is marked once: finding a line's end costs a few
+// instructions.
+inline size_t NextSpecial(TLoad& load, size_t from) {
+  const size_t end = load.End;
+  while (from < end) {
+    const size_t word = from / 64;
+    if (word != load.MarkedWord) {
+      load.Marks = LineMarks(load.Data + 64 * word);
+      load.MarkedWord = word;
+    }
+    uint64_t bits = load.Marks & (~uint64_t{0} << (from % 64));
+    const size_t read = end - 64 * word;  // bytes of the word read so far
+    if (read < 64) bits &= (uint64_t{1} << read) - 1;
+    if (bits != 0) return 64 * word + static_cast<size_t>(std::countr_zero(bits));
+    from = 64 * (word + 1);
+  }
+  return end;
+}
 
 // Keeps a cut line's whole text (it follows the stored 255 characters).
 bool KeepWhole(uint8_t* text, size_t length) {
@@ -185,7 +187,7 @@ bool TakeLines(TLoad& load, bool atEnd) {
   uint8_t* data = load.Data;
   const size_t end = load.End;
   for (;;) {
-    const size_t special = FindSpecial(data, load.Scan, end);
+    const size_t special = NextSpecial(load, load.Scan);
     if (special == end) {
       load.Scan = end;
       break;
@@ -231,7 +233,7 @@ bool NextBlock(TLoad& load) {
   // In a large block the file's bytes start on a page boundary: the system
   // copies a read fastest there.
   const size_t slack = bytes >= kAlignedBlock ? kPage : 0;
-  TOwnedBlock* block = NewBlock(load.List, bytes + slack);
+  TOwnedBlock* block = NewBlock(load.List, bytes + slack + kMarkReach);
   if (block == nullptr) return false;
   uint8_t* data = Bytes(block);
   if (slack != 0) data += (kPage - (reinterpret_cast<uintptr_t>(data) + 1) % kPage) % kPage;
@@ -242,6 +244,7 @@ bool NextBlock(TLoad& load) {
   load.End = 1 + tail;
   load.Data = data;
   load.Capacity = bytes;
+  load.MarkedWord = SIZE_MAX;
   return true;
 }
 
@@ -258,6 +261,7 @@ TResult ReadAll(TLoad& load) {
       return TakeLines(load, false) ? TResult::LdErr : TResult::NoMem;
     }
     load.End += static_cast<size_t>(got);
+    load.MarkedWord = SIZE_MAX;  // the last word marked may have grown
     if (!TakeLines(load, got == 0)) return TResult::NoMem;
     if (got == 0) return TResult::Ok;
   }

@@ -292,9 +292,11 @@ TEST_F(LoaderTest, LoadingReplacesWhatTheListHeld) {
   EXPECT_EQ(HeapBudgetLeft(), budget);
 }
 
-// What the list's blocks cost: a header of two words, then the file's bytes
-// with a spare byte before them and one after.
+// What the list's blocks cost: a header of two words, then the bytes. A
+// file's block holds its bytes with a spare byte before them and one after,
+// and room for the line-end search to read a whole word of 64 bytes.
 constexpr int64_t kBlockHeader = 16;
+constexpr int64_t kFileBlock = kBlockHeader + 2 + 64;              // and the file's size
 constexpr int64_t kNodeSize = sizeof(TNode) + sizeof(TLineEntry);  // two links and an entry
 constexpr int64_t kNode = (kNodeSize + 7) / 8 * 8;  // what the pool charges: pointer-aligned
 
@@ -325,7 +327,7 @@ TEST_F(LoaderTest, ProgressLine) {
       {"99 lines", dir_.Write("99.txt", hundreds.substr(0, 99 * 5)), -1, TResult::Ok,
        "\"" + (dir_.Path / "99.txt").string() + "\"  loading  \bOk\n"},
       {"500 lines", name, -1, TResult::Ok, start + "\b|\b/\b-\b\\\b|\bOk\n"},
-      {"out of memory at line 150", wideName, kBlockHeader + 50'000 + 2 + 149 * kNode + 30,
+      {"out of memory at line 150", wideName, kFileBlock + 50'000 + 149 * kNode + 30,
        TResult::NoMem, wideStart + "\b|\bOk\n"},
       {"empty file", dir_.Write("empty.txt", ""), -1, TResult::Ok,
        "\"" + (dir_.Path / "empty.txt").string() + "\"  loading  \bOk\n"},
@@ -376,7 +378,7 @@ TEST_F(LoaderTest, RunningOutAtASpareTextOrANodeKeepsTheLinesSoFar) {
   bytes += Repeat('L', 100) + "\t" + Repeat('L', 99) + "\nlast\n" + Repeat('P', 40'000);
   std::string name = dir_.Write("nine.txt", bytes);
   TLines model = ModelLines(bytes);
-  const int64_t kFileBlock = kBlockHeader + static_cast<int64_t>(bytes.size()) + 2;
+  const int64_t kFile = kFileBlock + static_cast<int64_t>(bytes.size());
   constexpr int64_t kTwenty = 20 * kNode;
   constexpr int64_t kSpareBlock = kBlockHeader + 16 * 1024;
   struct TShortage {
@@ -391,7 +393,7 @@ TEST_F(LoaderTest, RunningOutAtASpareTextOrANodeKeepsTheLinesSoFar) {
   };
   for (const TShortage& shortage : shortages) {
     SCOPED_TRACE(shortage.Name);
-    int64_t budget = kFileBlock + kTwenty + shortage.Extra;
+    int64_t budget = kFile + kTwenty + shortage.Extra;
     HeapSetBudget(budget);
     EXPECT_EQ(LoadFile(list_, name), TResult::NoMem);
     EXPECT_EQ(StoredLines(list_), Cut(TLines(model.begin(), model.begin() + shortage.Kept)));
