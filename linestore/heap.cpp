@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "linestore/nodearena.h"
 #include "platform/memory.h"
 
 namespace {
@@ -41,11 +42,9 @@ void SystemFree(void* block, size_t bytes) {
   }
 }
 
-constexpr size_t kFirstChunk = 64 * 1024;
-constexpr size_t kLargestChunk = 8 * 1024 * 1024;
-// A pool chunk starts with the link to the next chunk and its own size; the
-// blocks after it stay pointer-aligned.
-constexpr size_t kChunkHeader = sizeof(void*) + sizeof(size_t);
+// A pool chunk (from the node arena) starts with the link to the next
+// chunk; the blocks after it stay pointer-aligned.
+constexpr size_t kChunkHeader = 2 * sizeof(void*);
 
 // Text chunks are aligned to their size, so that a text finds its chunk's
 // header by masking its address.
@@ -105,7 +104,6 @@ void PoolInit(TBlockPool& pool, size_t blockSize) {
   size_t align = alignof(void*);
   if (blockSize < sizeof(void*)) blockSize = sizeof(void*);
   pool.BlockSize = (blockSize + align - 1) / align * align;
-  pool.NextChunkSize = kFirstChunk;
 }
 
 void* PoolTake(TBlockPool& pool) {
@@ -117,19 +115,17 @@ void* PoolTake(TBlockPool& pool) {
     return block;
   }
   if (pool.Bump == nullptr || static_cast<size_t>(pool.BumpEnd - pool.Bump) < pool.BlockSize) {
-    size_t size = pool.NextChunkSize;
-    if (size < kChunkHeader + pool.BlockSize) size = kChunkHeader + pool.BlockSize;
-    char* chunk = static_cast<char*>(SystemAlloc(size));
+    // A small list keeps to ordinary pages; a list that needs a second
+    // chunk is a big one.
+    char* chunk = static_cast<char*>(ArenaTakeChunk(pool.Chunks != nullptr));
     if (chunk == nullptr) {
       Refund(pool.BlockSize);
       return nullptr;
     }
     std::memcpy(chunk, &pool.Chunks, sizeof(void*));
-    std::memcpy(chunk + sizeof(void*), &size, sizeof(size));
     pool.Chunks = chunk;
     pool.Bump = chunk + kChunkHeader;
-    pool.BumpEnd = chunk + size;
-    if (pool.NextChunkSize < kLargestChunk) pool.NextChunkSize *= 2;
+    pool.BumpEnd = chunk + kArenaChunk;
   }
   void* block = pool.Bump;
   pool.Bump += pool.BlockSize;
@@ -149,17 +145,14 @@ void PoolRelease(TBlockPool& pool) {
   void* chunk = pool.Chunks;
   while (chunk != nullptr) {
     void* next;
-    size_t size;
     std::memcpy(&next, chunk, sizeof(void*));
-    std::memcpy(&size, static_cast<char*>(chunk) + sizeof(void*), sizeof(size));
-    SystemFree(chunk, size);
+    ArenaGiveChunk(chunk);
     chunk = next;
   }
   Refund(pool.Live * pool.BlockSize);
   size_t blockSize = pool.BlockSize;
   pool = TBlockPool{};
   pool.BlockSize = blockSize;
-  pool.NextChunkSize = kFirstChunk;
 }
 
 uint8_t* NewText(const uint8_t* bytes, uint8_t length) {

@@ -15,3 +15,15 @@ void* LargeBlockAlloc(size_t bytes);
 
 // Gives back a block from LargeBlockAlloc of that size.
 void LargeBlockFree(void* block, size_t bytes);
+
+// A range of address space, reserved but holding no memory yet; nullptr
+// when the system has no such range to give.
+void* ReserveAddressSpace(size_t bytes);
+
+// Makes part of a reserved range usable memory (zero-filled), on huge pages
+// when asked and the system gives them; false when the system refuses.
+bool CommitAddressSpace(void* at, size_t bytes, bool huge);
+
+// Gives the memory of part of a reserved range back; the range stays
+// reserved and may be committed again.
+void DecommitAddressSpace(void* at, size_t bytes);

@@ -46,3 +46,14 @@ void* LargeBlockAlloc(size_t bytes) {
 void LargeBlockFree(void* block, size_t) {
   if (block != nullptr) VirtualFree(block, 0, MEM_RELEASE);
 }
+
+void* ReserveAddressSpace(size_t bytes) {
+  return VirtualAlloc(nullptr, bytes, MEM_RESERVE, PAGE_NOACCESS);
+}
+
+bool CommitAddressSpace(void* at, size_t bytes, bool) {
+  // Large pages cannot be committed into a reserved range: ordinary ones.
+  return VirtualAlloc(at, bytes, MEM_COMMIT, PAGE_READWRITE) != nullptr;
+}
+
+void DecommitAddressSpace(void* at, size_t bytes) { VirtualFree(at, bytes, MEM_DECOMMIT); }
