@@ -83,7 +83,10 @@ def scattered(lines, maker, rnd):
     return out
 
 
-def make_pairs(directory):
+def make_pairs(directory, more=None):
+    """The pairs named in the module's text; more(put, maker, base, files),
+    when given, writes further files with put(name, lines) and gives the
+    further pairs."""
     print("generating the file pairs ...", flush=True)
     maker = LineMaker(SEED)
     rnd = random.Random(SEED + 1)
@@ -101,12 +104,15 @@ def make_pairs(directory):
     put("lastline.txt", base[:-1] + [maker.line()])
     put("nothing1.txt", LineMaker(SEED + 2).lines(100_000))
     put("nothing2.txt", LineMaker(SEED + 3).lines(100_000))
-    return {
+    pairs = {
         "identical": (files["base.txt"], files["copy.txt"]),
         "scattered": (files["base.txt"], files["scattered.txt"]),
         "last-line": (files["base.txt"], files["lastline.txt"]),
         "nothing": (files["nothing1.txt"], files["nothing2.txt"]),
     }
+    if more is not None:
+        pairs.update(more(put, maker, base, files))
+    return pairs
 
 
 TIME = "/usr/bin/time"

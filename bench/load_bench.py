@@ -34,6 +34,7 @@ import fcntl
 import os
 import pty
 import select
+import signal
 import statistics
 import struct
 import subprocess
@@ -159,14 +160,20 @@ def on_terminal(argv):
             break
         idle = idle + 1 if state == "S" else 0
     if not ended:
-        # ENTER leaves the viewer; sent again should a key get lost.
+        # ENTER leaves the viewer; sent again should a key get lost, and the
+        # program is stopped after 30 s.
+        deadline = time.monotonic() + 30
         while True:
             os.write(fd, b"\r")
             try:
-                ready, _, _ = select.select([fd], [], [], 1.0)
-                if ready and not os.read(fd, 1 << 16):
-                    break
+                if select.select([fd], [], [], 0.2)[0]:
+                    os.read(fd, 1 << 16)
             except OSError:
+                pass
+            if process_state(pid) in ("Z", "X"):
+                break
+            if time.monotonic() > deadline:
+                os.kill(pid, signal.SIGKILL)
                 break
     _, status, usage = os.wait4(pid, 0)
     os.close(fd)

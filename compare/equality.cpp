@@ -13,28 +13,25 @@ constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kMaskByte = 0x07;
 
 // Compresses the blanks of s[0..length) in place and gives the new length.
-// One pass from left to right: leading blanks go, each inner run of blanks
-// shrinks to one, and the blanks left at the end are cut off.
+// One pass from left to right with a read and a write position: leading
+// blanks go, each inner run of blanks shrinks to one, and a blank left at
+// the end is cut off. Every byte is looked at and moved at most once, so a
+// long line with many runs of blanks costs no more than its length.
 size_t CompressBytes(uint8_t* s, size_t length) {
-  size_t i = 0;  // read position
-  size_t j = 0;  // write position
-  while (i < length) {
-    while (i < length && s[i] == kBlank) i++;  // skip a run of blanks
-    if (i == length) break;
-    if (i != j) {
-      // Shift the rest of the text down over the blanks just skipped.
-      std::memmove(s + j, s + i, length - i);
-      length -= i - j;
-      i = j;
+  size_t j = 0;           // write position
+  bool blankDue = false;  // a run of blanks after a word waits to be written as one
+  for (size_t i = 0; i < length; i++) {
+    if (s[i] == kBlank) {
+      blankDue = j > 0;
+      continue;
     }
-    while (i < length && s[i] != kBlank) {  // walk the word
-      i++;
-      j++;
+    if (blankDue) {
+      s[j++] = kBlank;
+      blankDue = false;
     }
-    if (i < length) j++;  // the word ended on a blank: keep exactly one
+    s[j++] = s[i];
   }
-  while (length > 0 && s[length - 1] == kBlank) length--;
-  return length;
+  return j;
 }
 
 inline bool Masked(uint8_t c) { return c < 0x20 || c > 0x7F; }
@@ -52,33 +49,30 @@ std::string_view ComparedText(const uint8_t* text) {
   return TextView(text);
 }
 
-// A working copy of a line, on the stack for the usual short lines.
-struct TWorkCopy {
-  std::array<uint8_t, kMaxLine + 1> Small;
-  std::string Large;
-  uint8_t* Bytes;
-  size_t Length;
+}  // namespace
 
-  explicit TWorkCopy(std::string_view text) : Length(text.size()) {
-    if (text.size() <= Small.size()) {
-      Bytes = Small.data();
-    } else {
-      Large.assign(text);
-      Bytes = reinterpret_cast<uint8_t*>(Large.data());
-    }
-    if (!text.empty()) std::memcpy(Bytes, text.data(), text.size());
+std::string_view EqualityForm(std::string_view text, const TCompareOptions& options,
+                              TFormBuffer& buffer) {
+  if (FormIsText(options)) return text;
+  uint8_t* bytes = buffer.Small.data();
+  if (text.size() > buffer.Small.size()) {
+    buffer.Large.assign(text);
+    bytes = reinterpret_cast<uint8_t*>(buffer.Large.data());
+  } else if (!text.empty()) {
+    std::memcpy(bytes, text.data(), text.size());
   }
-};
-
-// Brings a working copy into the form that comparisons use: compression,
-// then masking (masking never makes or removes a blank, so the order gives
-// the same form either way).
-void Normalise(TWorkCopy& copy, const TCompareOptions& options) {
-  if (options.CompressWhite) copy.Length = CompressBytes(copy.Bytes, copy.Length);
-  if (options.Mask) MaskBytes(copy.Bytes, copy.Length);
+  size_t length = text.size();
+  // Compression, then masking (masking never makes or removes a blank, so
+  // the order gives the same form either way).
+  if (options.CompressWhite) length = CompressBytes(bytes, length);
+  if (options.Mask) MaskBytes(bytes, length);
+  return {reinterpret_cast<const char*>(bytes), length};
 }
 
-}  // namespace
+std::string_view EqualityForm(const uint8_t* text, const TCompareOptions& options,
+                              TFormBuffer& buffer) {
+  return EqualityForm(ComparedText(text), options, buffer);
+}
 
 void CompressBlanks(std::string& text) {
   if (text.empty()) return;
@@ -87,16 +81,13 @@ void CompressBlanks(std::string& text) {
 }
 
 bool NormalisedTextsDiffer(std::string_view x, std::string_view y, const TCompareOptions& options) {
-  TWorkCopy cx(x);
-  TWorkCopy cy(y);
-  Normalise(cx, options);
-  Normalise(cy, options);
-  return cx.Length != cy.Length ||
-         (cx.Length > 0 && std::memcmp(cx.Bytes, cy.Bytes, cx.Length) != 0);
+  TFormBuffer bx;
+  TFormBuffer by;
+  return EqualityForm(x, options, bx) != EqualityForm(y, options, by);
 }
 
 bool LinesDiffer(const uint8_t* x, const uint8_t* y, const TCompareOptions& options) {
-  if (!options.CompressWhite && !options.Mask) {
+  if (FormIsText(options)) {
     // Plain byte equality: the stored lengths decide most pairs at once.
     // Stored texts of 255 characters may be cut lines, which are equal only
     // when their whole texts are.

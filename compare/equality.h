@@ -2,6 +2,7 @@
 // under the comparison options given (white-space compression and masking).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -11,6 +12,31 @@
 
 // Removes leading and trailing blanks (20h) and reduces inner runs to one.
 void CompressBlanks(std::string& text);
+
+// True when the options leave every line's equality form equal to its text:
+// equality is then plain byte equality of the whole lines.
+inline bool FormIsText(const TCompareOptions& options) {
+  return !options.CompressWhite && !options.Mask;
+}
+
+// Room for one equality form: on the stack for the usual short lines.
+struct TFormBuffer {
+  std::array<uint8_t, 256> Small;
+  std::string Large;
+};
+
+// The equality form of a whole line (tabs expanded, not cut at 255
+// characters): the bytes that equality compares. Blanks compressed when
+// CompressWhite is on, then bytes outside 20h..7Fh masked when Mask is on.
+// This is the one place that says what two lines must share to be equal.
+// The view is `text` itself when FormIsText, else it lies in `buffer` and
+// stays valid until the buffer is used again.
+std::string_view EqualityForm(std::string_view text, const TCompareOptions& options,
+                              TFormBuffer& buffer);
+
+// The same for a stored counted string (the whole line behind a cut one).
+std::string_view EqualityForm(const uint8_t* text, const TCompareOptions& options,
+                              TFormBuffer& buffer);
 
 // True when the two lines (counted strings from the line store) differ under
 // the current options. Lines cut at 255 characters compare by their whole text.
@@ -25,7 +51,7 @@ bool NormalisedTextsDiffer(std::string_view x, std::string_view y, const TCompar
 // is on; that case is inline, as batch mode asks it for every pair of lines.
 inline bool WholeTextsDiffer(std::string_view x, std::string_view y,
                              const TCompareOptions& options) {
-  if (options.CompressWhite || options.Mask) return NormalisedTextsDiffer(x, y, options);
+  if (!FormIsText(options)) return NormalisedTextsDiffer(x, y, options);
   return x.size() != y.size() || (!x.empty() && std::memcmp(x.data(), y.data(), x.size()) != 0);
 }
 
@@ -35,7 +61,7 @@ inline bool WholeTextsDiffer(std::string_view x, std::string_view y,
 // least that long). False settles nothing.
 inline bool StoredLengthsDiffer(const uint8_t* x, const uint8_t* y,
                                 const TCompareOptions& options) {
-  return !options.CompressWhite && !options.Mask && x[0] != y[0];
+  return FormIsText(options) && x[0] != y[0];
 }
 
 // The stored text as the panes show it: compressed and masked as the options

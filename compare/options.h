@@ -5,9 +5,14 @@
 
 #include <cstdint>
 
+// The first reach of the search ahead, in lines: the default, and the wide
+// one of the -s switch and the S key.
+constexpr int32_t kSyncWindow = 100;
+constexpr int32_t kWideSyncWindow = 500;
+
 struct TCompareOptions {
-  uint8_t MatchCount = 4;     // consecutive equal pairs needed to resynchronise, 1..9
-  int32_t SyncWindow = 100;   // how far ahead a resynchronisation is searched, in lines
-  uint8_t CompressWhite = 0;  // compress blanks before comparing and showing
-  uint8_t Mask = 0;           // bytes outside 20h..7Fh compare and show as 07h
+  uint8_t MatchCount = 4;            // consecutive equal pairs needed to resynchronise, 1..9
+  int32_t SyncWindow = kSyncWindow;  // how far ahead a resynchronisation is searched at first
+  uint8_t CompressWhite = 0;         // compress blanks before comparing and showing
+  uint8_t Mask = 0;                  // bytes outside 20h..7Fh compare and show as 07h
 };

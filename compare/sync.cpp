@@ -1,6 +1,7 @@
 #include "compare/sync.h"
 
 #include "compare/equality.h"
+#include "compare/lineindex.h"
 #include "linestore/lines.h"
 
 namespace {
@@ -33,13 +34,40 @@ inline void SetCurrentMark(TRecordList& list, TLineMark mark) { Current(list).Ma
 // row being looked at; RowB is B's row opposite it (B's current entry while
 // RowB >= 0; -1 once B is used up), and RowB never runs ahead of RowA.
 struct TSync {
+  TSync(TRecordList& a, TRecordList& b, const TCompareOptions& options, TSearchMethod method,
+        TCompareStats& stats)
+      : A(a), B(b), Options(options), Method(method), Stats(stats) {}
+
   TRecordList& A;
   TRecordList& B;
   const TCompareOptions& Options;
+  const TSearchMethod Method;
+  TCompareStats& Stats;
   int32_t RowA = -1;
   int32_t RowB = -1;
+  int64_t Window = 1;   // how far the search ahead reaches now
   bool InDiff = false;  // the last rows were not matched
   bool NoMem = false;   // an insert found no memory; the comparison stops
+  // The index, built at the first search through it (most comparisons
+  // never need one). Fillers go in only before the current rows of both
+  // lists, so a row at or after them is line (row - fillers - base) of the
+  // index.
+  TLineIndex Index;
+  int32_t BaseA = 0;
+  int32_t BaseB = 0;
+  int32_t FillersA = 0;
+  int32_t FillersB = 0;
+
+  int64_t SyncWindow() const { return Options.SyncWindow > 0 ? Options.SyncWindow : 1; }
+
+  // The files are back in step: the window shrinks to its first reach.
+  void InStep() {
+    InDiff = false;
+    Window = SyncWindow();
+  }
+
+  int32_t LineA(int32_t row) const { return row - FillersA - BaseA; }
+  int32_t LineB(int32_t row) const { return row - FillersB - BaseB; }
 
   // Line equality, with the stored lengths asked first: in the search ahead
   // they settle most pairs without a call.
@@ -47,7 +75,17 @@ struct TSync {
     return StoredLengthsDiffer(x, y, Options) || LinesDiffer(x, y, Options);
   }
 
-  bool CurrentDiffer() { return TextsDiffer(Current(A).Text, Current(B).Text); }
+  // Line equality of the current rows of A and B. Where the forms are not
+  // the texts themselves, the index's hashes and forms answer, so that no
+  // line is compressed or masked twice.
+  bool CurrentDiffer() {
+    if (Index.Built && Index.A.Form != nullptr) {
+      return IndexedLinesDiffer(Index, LineA(A.Index), A.Current, LineB(B.Index), B.Current);
+    }
+    return TextsDiffer(Current(A).Text, Current(B).Text);
+  }
+
+  bool Stopped() const { return NoMem || Index.NoMem; }
 
   void MarkBoth(TLineMark mark) {
     SetCurrentMark(A, mark);
@@ -122,65 +160,106 @@ bool RunMatches(TSync& sync, bool allowEnd) {
   return remaining == 0;
 }
 
-// The catch-up of B when it fell a whole window behind A: its rows can no
-// longer be paired and are marked different. False when B is used up on
-// the way; A then steps back, so that the same A line is taken by the
-// used-up case.
-bool CatchUpB(TSync& sync) {
-  while (sync.RowA - sync.RowB >= sync.Options.SyncWindow) {
-    SetCurrentMark(sync.B, lmDiffers);
-    if (!Next(sync.B)) {
-      sync.RowB = -1;
-      Prev(sync.A);
+// B fell a whole window behind A: the window doubles until it reaches
+// past A's row again, so that B's rows can still find their partners.
+void GrowWindow(TSync& sync) {
+  while (sync.RowA - sync.RowB >= sync.Window) sync.Window *= 2;
+}
+
+// A resynchronisation found at row RowB + k of B, now B's current row.
+void TakeFound(TSync& sync, int32_t k, TRow rowB) {
+  TRecordList& A = sync.A;
+  TRecordList& B = sync.B;
+  if (sync.RowB >= sync.RowA) {
+    // Level rows: B's lines RowB..RowB+k-1 are its own; A gets fillers
+    // opposite them, and A's line pairs with B's row RowB+k.
+    const TRow found = Here(B);
+    if (!InsertFillers(A, sync.RowA, k)) {
+      sync.NoMem = true;
+      return;
+    }
+    sync.FillersA += k;
+    sync.RowA += k;
+    for (TNode* own = rowB.Node; own != found.Node; own = own->Next) EntryOf(own).Mark = lmDiffers;
+    sync.MarkBoth(lmSame);
+    sync.AdvanceB();
+    sync.InStep();
+  } else {
+    // B's row RowB stands opposite an A line already marked different, so
+    // it is B's own. A's line is taken again, opposite row RowB + 1.
+    GoTo(B, rowB);
+    SetCurrentMark(B, lmDiffers);
+    Next(B);
+    sync.RowB = B.Index;
+    Prev(A);
+  }
+}
+
+// The search ahead row by row: every row of B in the window whose line
+// equals A's is tried. B is moved only to such a row.
+bool SearchEveryRow(TSync& sync, TRow rowB) {
+  TRecordList& B = sync.B;
+  const uint8_t* textA = Current(sync.A).Text;
+  TNode* const lastB = B.Head->Prev;
+  TNode* node = rowB.Node;
+  for (int64_t k = 1; k <= sync.Window && node != lastB; k++) {
+    node = node->Next;
+    if (sync.TextsDiffer(textA, EntryOf(node).Text)) continue;
+    GoTo(B, {node, sync.RowB + static_cast<int32_t>(k)});
+    if (!RunMatches(sync, true)) continue;
+    TakeFound(sync, static_cast<int32_t>(k), rowB);
+    return true;
+  }
+  return false;
+}
+
+// The search ahead through the index: only the rows of B in the window
+// where A's line and the lines after it could stand level are tried, in row
+// order, each confirmed as SearchEveryRow confirms it; so the same row is
+// found. At most kMaxCandidates are tried.
+bool SearchIndexed(TSync& sync, TRow rowB) {
+  TLineIndex& index = sync.Index;
+  if (!index.Built) {
+    // The first search through the index: its line 0 is the current row.
+    sync.BaseA = sync.RowA - sync.FillersA;
+    sync.BaseB = sync.RowB - sync.FillersB;
+    if (!BuildIndex(index, sync.A.Current, sync.A.Count - sync.RowA, rowB.Node,
+                    sync.B.Count - sync.RowB, sync.Options)) {
+      sync.NoMem = true;
       return false;
     }
-    sync.RowB = sync.B.Index;
   }
-  return true;
+  const int32_t lineA = sync.LineA(sync.RowA);
+  const int32_t lineB = sync.LineB(sync.RowB);
+  int32_t tried = 0;
+  for (int32_t line = FirstCandidate(index, lineA, sync.A.Current, lineB, rowB.Node, sync.Window);
+       line >= 0 && line - lineB <= sync.Window; line = NextCandidate(index, lineA, line)) {
+    if (++tried > kMaxCandidates) {
+      sync.Stats.CappedSearches++;
+      return false;
+    }
+    const int32_t k = line - lineB;
+    GoTo(sync.B, {index.B.Node[line], sync.RowB + k});
+    if (!RunMatches(sync, true)) continue;
+    TakeFound(sync, k, rowB);
+    return true;
+  }
+  return false;
 }
 
 // A's line differs from B's row opposite: looks ahead in B, up to the
-// window, for A's line followed by a run of equal pairs. The search looks at
-// B's rows through a node of its own and moves B only to a row whose line
-// equals A's, so giving up costs nothing.
+// window, for A's line followed by a run of equal pairs. Giving up leaves
+// B where it was.
 void SearchAhead(TSync& sync) {
-  TRecordList& A = sync.A;
-  TRecordList& B = sync.B;
   sync.InDiff = true;
-  const uint8_t* textA = Current(A).Text;
-  const TRow rowB = Here(B);
-  TNode* const lastB = B.Head->Prev;
-  TNode* node = rowB.Node;
-  for (int32_t k = 1; k <= sync.Options.SyncWindow && node != lastB; k++) {
-    node = node->Next;
-    if (sync.TextsDiffer(textA, EntryOf(node).Text)) continue;
-    GoTo(B, {node, sync.RowB + k});
-    if (!RunMatches(sync, true)) continue;
-    if (sync.RowB >= sync.RowA) {
-      // Level rows: B's lines RowB..RowB+k-1 are its own; A gets fillers
-      // opposite them, and A's line pairs with B's row RowB+k.
-      if (!InsertFillers(A, sync.RowA, k)) {
-        sync.NoMem = true;
-        return;
-      }
-      sync.RowA += k;
-      for (TNode* own = rowB.Node; own != node; own = own->Next) EntryOf(own).Mark = lmDiffers;
-      sync.MarkBoth(lmSame);
-      sync.AdvanceB();
-      sync.InDiff = false;
-    } else {
-      // B's row RowB stands opposite an A line already marked different, so
-      // it is B's own. A's line is taken again, opposite row RowB + 1.
-      GoTo(B, rowB);
-      SetCurrentMark(B, lmDiffers);
-      Next(B);
-      sync.RowB = B.Index;
-      Prev(A);
-    }
-    return;
-  }
-  SetCurrentMark(A, lmDiffers);
-  GoTo(B, rowB);  // the search leaves no trace on B's position
+  const TRow rowB = Here(sync.B);
+  const bool rowByRow = sync.Method == TSearchMethod::RowByRow ||
+                        (sync.Method == TSearchMethod::Chosen && FormIsText(sync.Options) &&
+                         sync.Window <= kRowByRowReach);
+  const bool found = rowByRow ? SearchEveryRow(sync, rowB) : SearchIndexed(sync, rowB);
+  if (found || sync.Stopped()) return;
+  SetCurrentMark(sync.A, lmDiffers);
+  GoTo(sync.B, rowB);  // the search leaves no trace on B's position
 }
 
 // A's line equals B's row opposite. Behind A or inside a difference, a run
@@ -195,10 +274,11 @@ void TakeEqual(TSync& sync) {
           sync.NoMem = true;
           return;
         }
+        sync.FillersB += sync.RowA - sync.RowB;
         sync.RowB = sync.RowA;
       }
       sync.MarkBoth(lmSame);
-      sync.InDiff = false;
+      sync.InStep();
     } else if (sync.RowB != sync.RowA) {
       // A coincidence inside a difference: B's line is its own.
       SetCurrentMark(B, lmDiffers);
@@ -208,7 +288,7 @@ void TakeEqual(TSync& sync) {
     }
   } else {
     sync.MarkBoth(lmSame);
-    sync.InDiff = false;
+    sync.InStep();
   }
   sync.AdvanceB();
 }
@@ -225,13 +305,13 @@ void WalkA(TSync& sync) {
       Last(A);
       continue;
     }
-    if (!CatchUpB(sync)) continue;
+    GrowWindow(sync);
     if (sync.CurrentDiffer()) {
       SearchAhead(sync);
     } else {
       TakeEqual(sync);
     }
-    if (sync.NoMem) return;
+    if (sync.Stopped()) return;
   } while (Next(A));
 }
 
@@ -248,12 +328,14 @@ bool AllSame(const TRecordList& list) {
 
 }  // namespace
 
-TCompareResult CompareFiles(TRecordList& aList, TRecordList& bList,
-                            const TCompareOptions& options) {
-  TSync sync{aList, bList, options};
+TCompareResult CompareFiles(TRecordList& aList, TRecordList& bList, const TCompareOptions& options,
+                            TCompareStats* stats, TSearchMethod method) {
+  TCompareStats ignored;
+  TSync sync(aList, bList, options, method, stats != nullptr ? *stats : ignored);
+  sync.Window = sync.SyncWindow();
   sync.RowB = First(bList) ? 0 : -1;
   WalkA(sync);
-  if (sync.NoMem) return TCompareResult::NoMem;
+  if (sync.Stopped()) return TCompareResult::NoMem;
 
   // The rest of B has no partner; B stays on row RowB, so that the fillers
   // that even out the counts go right after it and B's last lines end up

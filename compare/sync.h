@@ -11,12 +11,37 @@
 enum class TCompareResult : uint8_t {
   Identical = 0,  // every row of both lists is lmSame
   Differ = 1,     // at least one row differs
-  NoMem = 2,      // memory ran out while fillers were inserted
+  NoMem = 2,      // memory ran out (for fillers, or for the search's index)
+};
+
+// How the search ahead finds the rows of B to try. Row by row, it looks at
+// every row of the window in turn: cheap while the window is narrow and
+// equality is plain byte equality, but its work grows with the window.
+// Through the index of the comparison, it tries only the rows where A's
+// line and the lines after it could stand level. Both give the same rows
+// (unless a search reaches the index's cap on candidates). The program
+// uses Chosen: row by row while the window reaches at most kRowByRowReach
+// lines and neither compression nor masking is on, else the index.
+enum class TSearchMethod : uint8_t {
+  Chosen = 0,
+  Indexed = 1,   // always the index (for tests)
+  RowByRow = 2,  // always row by row (for tests)
+};
+
+constexpr int64_t kRowByRowReach = 512;
+
+// What a comparison tells beyond its result.
+struct TCompareStats {
+  int64_t CappedSearches = 0;  // searches ahead that gave up at kMaxCandidates
 };
 
 // Compares A (walked line by line) with B (searched ahead); both must be
-// freshly loaded or prepared.
-TCompareResult CompareFiles(TRecordList& a, TRecordList& b, const TCompareOptions& options);
+// freshly loaded or prepared. The search ahead reaches SyncWindow rows at
+// first; while B falls that far behind A the window doubles, and it goes
+// back to SyncWindow whenever the files are back in step.
+TCompareResult CompareFiles(TRecordList& a, TRecordList& b, const TCompareOptions& options,
+                            TCompareStats* stats = nullptr,
+                            TSearchMethod method = TSearchMethod::Chosen);
 
 // Deletes every filler entry and marks every other entry lmSame.
 void PrepareForCompare(TRecordList& list);

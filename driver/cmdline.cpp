@@ -92,6 +92,9 @@ void ParseSwitches(std::string_view argument) {
       case 'r':
         Options.View.Rulers = 1;
         break;
+      case 's':
+        Options.View.Compare.SyncWindow = kWideSyncWindow;
+        break;
       case 'w':
         Options.View.Compare.CompressWhite = 1;
         break;

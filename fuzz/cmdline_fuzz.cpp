@@ -120,6 +120,10 @@ TExpected Expect(const std::vector<std::string>& args) {
           case 'R':
             o.View.Rulers = 1;
             break;
+          case 's':
+          case 'S':
+            o.View.Compare.SyncWindow = 500;
+            break;
           case 'w':
           case 'W':
             o.View.Compare.CompressWhite = 1;

@@ -1,5 +1,8 @@
 // The comparison on any two small line lists, any matching line count and
-// search window, with CompressWhite and Mask on or off, in either order.
+// search window, with CompressWhite and Mask on or off, in either order;
+// one list may also get a block of 100 to 5,000 lines inserted, so that a
+// file falls behind by more than a window. The search through the index
+// and (on short lists) the search row by row must give the same rows.
 // The rows obey the pairing rules: equal counts; only the mark pairs
 // (=,=) (*,*) (*,-) (-,*); rows marked equal hold lines equal under the
 // options; each file's lines stay in their order, none lost or added;
@@ -131,13 +134,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t budget = in.ConsumeIntegralInRange<int64_t>(0, 4096);
   const size_t count1 = in.ConsumeIntegralInRange<size_t>(0, 120);
   const size_t count2 = in.ConsumeIntegralInRange<size_t>(0, 120);
+  const bool withBlock = in.ConsumeIntegralInRange(0, 3) == 0;
+  const bool blockInFirst = in.ConsumeBool();
+  const size_t blockLines = in.ConsumeIntegralInRange<size_t>(100, 5000);
+  const size_t blockAt = in.ConsumeIntegral<size_t>();
+  const size_t blockLetters = in.ConsumeIntegralInRange<size_t>(1, 6);
+  uint32_t blockSeed = in.ConsumeIntegral<uint32_t>();
 
   std::vector<uint8_t*> texts1, texts2;
   constexpr size_t kChoices = sizeof(kLines) / sizeof(kLines[0]);
   for (size_t i = 0; i < count1 + count2 && in.remaining_bytes() > 0; ++i) {
-    const std::string line = kLines[in.ConsumeIntegralInRange<size_t>(0, kChoices - 1)];
-    uint8_t* text = TestText(line);
-    (i < count1 ? texts1 : texts2).push_back(text);
+    (i < count1 ? texts1 : texts2)
+        .push_back(TestText(kLines[in.ConsumeIntegralInRange<size_t>(0, kChoices - 1)]));
+  }
+  if (withBlock) {
+    // The block's lines from a few of the same lines, in an order drawn
+    // from the seed: candidates of the search repeat.
+    std::vector<uint8_t*>& into = blockInFirst ? texts1 : texts2;
+    std::vector<uint8_t*> block;
+    for (size_t i = 0; i < blockLines; ++i) {
+      blockSeed = blockSeed * 1664525u + 1013904223u;
+      block.push_back(TestText(kLines[(blockSeed >> 16) % blockLetters]));
+    }
+    into.insert(into.begin() + static_cast<long>(blockAt % (into.size() + 1)), block.begin(),
+                block.end());
   }
 
   TRecordList list1, list2;
@@ -159,9 +179,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareForCompare(list2);
     CheckPrepared(list1, texts1);
     CheckPrepared(list2, texts2);
-    result = CompareFiles(a, b, options);
+    TCompareStats stats;
+    result = CompareFiles(a, b, options, &stats);
     if (result != TCompareResult::NoMem && !SameRows(rows, Rows(list1, list2))) {
       Fail("a second compare differs", 0);
+    }
+    // Always the index, and always row by row, give the same rows; the
+    // search row by row looks at every row of a window that may have grown
+    // to the whole list: only on short lists.
+    for (const TSearchMethod method : {TSearchMethod::Indexed, TSearchMethod::RowByRow}) {
+      if (result == TCompareResult::NoMem || stats.CappedSearches != 0) break;
+      if (method == TSearchMethod::RowByRow && texts1.size() + texts2.size() > 600) break;
+      PrepareForCompare(list1);
+      PrepareForCompare(list2);
+      HeapSetBudget(-1);
+      result = CompareFiles(a, b, options, nullptr, method);
+      if (result == TCompareResult::NoMem) Fail("out of memory without a budget", 0);
+      if (!SameRows(rows, Rows(list1, list2))) Fail("the search methods differ", 0);
     }
   }
   HeapSetBudget(-1);

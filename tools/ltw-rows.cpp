@@ -1,15 +1,20 @@
 // ltw-rows: loads and compares two files as ltw does and prints the rows of
 // the comparison, one a line, for tests and for looking at an alignment.
 //
-//   ltw-rows [--reverse] [switches as ltw takes them] file1 file2
+//   ltw-rows [--reverse] [--count] [switches as ltw takes them] file1 file2
 //
 // Each row is four fields separated by tabs: the mark of the first file's
 // row (= same, * differs, - filler), its stored text (empty for a filler),
 // then the same for the second file. The first file's side comes first also
 // with --reverse, which compares with the second file passed first (the
-// viewer's reversed polarity). A last line says "identical" or "not
-// identical". The exit code is the one `ltw -b` gives: 0 identical,
-// 1 different, 2 bad command line or unreadable file, 3 out of memory.
+// viewer's reversed polarity). The switches are ltw's: -1 .. -9, -w, -m and
+// -s (the search ahead reaches 500 lines at first) change the comparison.
+// With --count, instead of the rows, one line for each pairing of marks
+// ("= =", "* *", "* -", "- *"), a tab and its number of rows. A line then
+// says "identical" or "not identical"; when a search ahead gave up at the
+// cap on candidates, a last line says so and how often. The exit code is
+// the one `ltw -b` gives: 0 identical, 1 different, 2 bad command line or
+// unreadable file, 3 out of memory.
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -17,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compare/lineindex.h"
 #include "compare/sync.h"
 #include "driver/cmdline.h"
 #include "driver/exit_status.h"
@@ -57,6 +63,28 @@ void PrintRows() {
   } while (Next(File1Lines) && Next(File2Lines));
 }
 
+// The number of rows of each pairing of marks, first file first.
+void PrintCounts() {
+  struct TPairing {
+    TLineMark First, Second;
+    const char* Name;
+    int64_t Rows;
+  };
+  TPairing pairings[] = {{lmSame, lmSame, "= =", 0},
+                         {lmDiffers, lmDiffers, "* *", 0},
+                         {lmDiffers, lmFiller, "* -", 0},
+                         {lmFiller, lmDiffers, "- *", 0}};
+  if (First(File1Lines) && First(File2Lines)) {
+    do {
+      const TLineMark first = CurrentLine(File1Lines).Mark;
+      const TLineMark second = CurrentLine(File2Lines).Mark;
+      for (TPairing& p : pairings) p.Rows += p.First == first && p.Second == second;
+    } while (Next(File1Lines) && Next(File2Lines));
+  }
+  for (const TPairing& p : pairings)
+    std::printf("%s\t%lld\n", p.Name, static_cast<long long>(p.Rows));
+}
+
 int Fail(TExitStatus code, const std::string& message) {
   std::fprintf(stderr, "ltw-rows: %s\n", message.c_str());
   FreeLines(File1Lines);
@@ -70,10 +98,13 @@ TExitStatus LoadFailure(TResult result) {
 
 int Run(int argc, char** argv) {
   bool reversed = false;
+  bool counts = false;
   std::vector<char*> args;
   for (int n = 0; n < argc; n++) {
     if (n > 0 && std::strcmp(argv[n], "--reverse") == 0) {
       reversed = true;
+    } else if (n > 0 && std::strcmp(argv[n], "--count") == 0) {
+      counts = true;
     } else {
       args.push_back(argv[n]);
     }
@@ -82,7 +113,7 @@ int Run(int argc, char** argv) {
   Init(File1Lines, sizeof(TLineEntry));
   Init(File2Lines, sizeof(TLineEntry));
   if (!ParseCommandLine(static_cast<int>(args.size()), args.data())) {
-    std::fprintf(stderr, "usage: ltw-rows [--reverse] [-switches] file1 [file2]\n");
+    std::fprintf(stderr, "usage: ltw-rows [--reverse] [--count] [-switches] file1 [file2]\n");
     return ExitCode(TExitStatus::BadInput);
   }
   TResult result = LoadFile(File1Lines, File1Name);
@@ -90,12 +121,21 @@ int Run(int argc, char** argv) {
   result = LoadFile(File2Lines, File2Name);
   if (result != TResult::Ok) return Fail(LoadFailure(result), "can't load file 2 " + File2Name);
   const TCompareOptions& options = Options.View.Compare;
-  const TCompareResult compared = reversed ? CompareFiles(File2Lines, File1Lines, options)
-                                           : CompareFiles(File1Lines, File2Lines, options);
+  TCompareStats stats;
+  const TCompareResult compared = reversed ? CompareFiles(File2Lines, File1Lines, options, &stats)
+                                           : CompareFiles(File1Lines, File2Lines, options, &stats);
   if (compared == TCompareResult::NoMem) return Fail(TExitStatus::NoMemory, "out of memory");
   const bool identical = compared == TCompareResult::Identical;
-  PrintRows();
+  if (counts) {
+    PrintCounts();
+  } else {
+    PrintRows();
+  }
   std::printf("%sidentical\n", identical ? "" : "not ");
+  if (stats.CappedSearches > 0) {
+    std::printf("search ahead gave up at the cap of %d candidates %lld times\n", kMaxCandidates,
+                static_cast<long long>(stats.CappedSearches));
+  }
   FreeLines(File1Lines);
   FreeLines(File2Lines);
   return ExitCode(identical ? TExitStatus::Identical : TExitStatus::Differ);

@@ -49,7 +49,7 @@ constexpr std::array<THelpLine, 7> kPage1Middle = {{
     {"N          toggle line numbers on/off", clHelp},
     {"P          reverse the polarity of the file sync logic", clHelp},
     {"R          toggle rulers on/off", clHelp},
-    {"S          toggle re-sync scan from 100 to 500 lines", clHelpUnavailable},
+    {"S          toggle re-sync scan from 100 to 500 lines", clHelp},
 }};
 
 constexpr THelpLine kCodePageLine = {"T          switch between file code page", clHelpUnavailable};

@@ -56,6 +56,11 @@ void ActOnScanCode(TViewer& viewer, uint8_t scan) {
       Toggle(options.Rulers);
       loop.RulerDue = 1;
       break;
+    case kScanS:
+      options.Compare.SyncWindow =
+          options.Compare.SyncWindow == kWideSyncWindow ? kSyncWindow : kWideSyncWindow;
+      loop.CompareDue = 1;
+      break;
     case kScanW:
       Toggle(options.Compare.CompressWhite);
       loop.CompareDue = 1;

@@ -195,6 +195,32 @@ TEST_F(EqualityTest, CompressBlanks) {
   }
 }
 
+// The equality form is the whole line (past 255 characters), compressed
+// and then masked as the options say; with neither, the text itself.
+TEST_F(EqualityTest, EqualityFormOfWholeLines) {
+  const std::string line =
+      "  a  \x80"
+      "b" +
+      Repeat(' ', 300) + "c \x7f  ";
+  TLinePair pair(line, "x");
+  TFormBuffer buffer;
+  EXPECT_EQ(EqualityForm(pair.X, Options, buffer), line);
+  Options.CompressWhite = 1;
+  EXPECT_EQ(EqualityForm(pair.X, Options, buffer),
+            "a \x80"
+            "b c \x7f");
+  Options.Mask = 1;
+  EXPECT_EQ(EqualityForm(pair.X, Options, buffer),
+            "a \x07"
+            "b c \x7f");
+  Options.CompressWhite = 0;
+  EXPECT_EQ(EqualityForm(pair.X, Options, buffer),
+            "  a  \x07"
+            "b" +
+                Repeat(' ', 300) + "c \x7f  ");
+  EXPECT_EQ(EqualityForm(pair.Y, Options, buffer), "x");
+}
+
 std::string Display(const std::string& text) {
   TLinePair pair(text, "");
   return DisplayForm(pair.X, Options);

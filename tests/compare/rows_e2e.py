@@ -28,6 +28,23 @@ def lines(*words):
     return "".join(w + "\n" for w in words).encode()
 
 
+def counts(same, both, first_only, second_only, verdict="not identical"):
+    """Expected output of --count."""
+    return ["= =\t%d" % same, "* *\t%d" % both, "* -\t%d" % first_only,
+            "- *\t%d" % second_only, verdict]
+
+
+# 100 common lines, 150 lines only the second file has, 400 common lines.
+BEFORE = ["line%d" % n for n in range(1, 101)]
+BLOCK = ["block%d" % n for n in range(1, 151)]
+AFTER = ["line%d" % n for n in range(101, 501)]
+# 100 lines of 30,000 bytes with a run of blanks every three, no two alike:
+# every line of one file is looked for among the other's. That took minutes
+# while each look compressed both lines again, each run of blanks moving the
+# rest of the line.
+BLANK_RUNS = "a  " * 10000
+
+
 LONG = "x" * 250
 CASES = [
     # name, first file, second file, arguments before the names, expected rows, exit code
@@ -72,7 +89,7 @@ CASES = [
 
 def run(program, args):
     done = subprocess.run([program] + args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=60)
+                          stderr=subprocess.PIPE, timeout=20)
     return done.stdout.decode("latin-1").split("\n")[:-1], done.returncode
 
 

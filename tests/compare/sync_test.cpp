@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/equality.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
 #include "linestore/test_lines.h"
@@ -45,8 +46,12 @@ std::string Side(const TLineEntry& entry) {
   return "?";
 }
 
+// The options the comparisons of a test use; each test starts from the defaults.
+TCompareOptions Options;
+
 // The rows of two compared lists, checking on the way that only the four
-// possible pairings occur and that rows marked equal hold equal texts.
+// possible pairings occur and that rows marked equal hold lines equal under
+// the options (the same texts unless compression or masking is on).
 std::string Rows(TRecordList& first, TRecordList& second) {
   EXPECT_EQ(first.Count, second.Count);
   std::string rows;
@@ -58,8 +63,10 @@ std::string Rows(TRecordList& first, TRecordList& second) {
     bool differ =
         (x.Mark == lmDiffers && y.Mark != lmSame) || (x.Mark == lmFiller && y.Mark == lmDiffers);
     EXPECT_TRUE(same || differ) << "row " << first.Index << ": " << Side(x) << "|" << Side(y);
-    if (same) {
+    if (same && FormIsText(Options)) {
       EXPECT_EQ(TextView(x.Text), TextView(y.Text));
+    } else if (same) {
+      EXPECT_FALSE(LinesDiffer(x.Text, y.Text, Options)) << "row " << first.Index;
     }
     if (!rows.empty()) rows += ' ';
     rows += Side(x) + "|" + Side(y);
@@ -79,20 +86,23 @@ std::vector<std::string> Lines(TRecordList& list) {
   return lines;
 }
 
-// The options the comparisons of a test use; each test starts from the defaults.
-TCompareOptions Options;
-
 // Compares the two files in the given order.
-TCompareResult Compare(TTestLines& first, TTestLines& second, bool reversed) {
-  return reversed ? CompareFiles(second.List, first.List, Options)
-                  : CompareFiles(first.List, second.List, Options);
+TCompareResult Compare(TTestLines& first, TTestLines& second, bool reversed,
+                       TSearchMethod method = TSearchMethod::Chosen,
+                       TCompareStats* stats = nullptr) {
+  return reversed ? CompareFiles(second.List, first.List, Options, stats, method)
+                  : CompareFiles(first.List, second.List, Options, stats, method);
 }
 
 // Compares the two files in the given order and gives the rows, first file
-// first; the verdict must agree with the rows.
-std::string CompareRows(TTestLines& first, TTestLines& second, bool reversed) {
-  const TCompareResult result = Compare(first, second, reversed);
+// first; the verdict must agree with the rows, and no search may have given
+// up at the cap on candidates.
+std::string CompareRows(TTestLines& first, TTestLines& second, bool reversed,
+                        TSearchMethod method = TSearchMethod::Chosen) {
+  TCompareStats stats;
+  const TCompareResult result = Compare(first, second, reversed, method, &stats);
   EXPECT_NE(result, TCompareResult::NoMem);
+  EXPECT_EQ(stats.CappedSearches, 0);
   std::string rows = Rows(first.List, second.List);
   bool allSame = rows.find('*') == std::string::npos && rows.find('-') == std::string::npos;
   EXPECT_EQ(result, allSame ? TCompareResult::Identical : TCompareResult::Differ);
@@ -156,6 +166,12 @@ TEST_F(SyncTest, RowsOfEveryCaseInBothOrders) {
       TTestLines second(c.Second);
       const char* expected = reversed && c.ReversedRows != nullptr ? c.ReversedRows : c.Rows;
       EXPECT_EQ(CompareRows(first, second, reversed), expected);
+      // Each way of searching ahead gives the same rows.
+      for (const TSearchMethod method : {TSearchMethod::Indexed, TSearchMethod::RowByRow}) {
+        PrepareForCompare(first.List);
+        PrepareForCompare(second.List);
+        EXPECT_EQ(CompareRows(first, second, reversed, method), expected);
+      }
 
       // Preparing both lists restores the loaded state, and comparing again
       // with the same options and order gives the same rows.
@@ -171,8 +187,8 @@ TEST_F(SyncTest, RowsOfEveryCaseInBothOrders) {
 }
 
 // A = a, then 104 lines found nowhere in B, then b c d e; B = a x b c d e.
-// B's b c d e fall a whole window behind A and are marked different before A
-// reaches its own b c d e, which then face fillers.
+// B's b falls a whole window behind A before A reaches its own b; the window
+// then grows, and B's b c d e stand level with A's.
 TEST_F(SyncTest, WindowLimit) {
   std::vector<std::string> a{"a"};
   for (int n = 1; n <= 104; n++) a.push_back("u" + std::to_string(n));
@@ -180,18 +196,21 @@ TEST_F(SyncTest, WindowLimit) {
   TTestLines first(a);
   TTestLines second("a x b c d e");
 
-  std::string expected = "=a|=a";
-  const char* partners[] = {"x", "b", "c", "d", "e"};
-  for (size_t n = 1; n < a.size(); n++) {
-    expected += " *" + a[n] + "|";
-    expected += n <= 5 ? std::string("*") + partners[n - 1] : std::string("-");
-  }
+  std::string expected = "=a|=a *u1|*x";
+  for (int n = 2; n <= 104; n++) expected += " *u" + std::to_string(n) + "|-";
+  expected += " =b|=b =c|=c =d|=d =e|=e";
   EXPECT_EQ(CompareRows(first, second, false), expected);
+  PrepareForCompare(first.List);
+  PrepareForCompare(second.List);
+  EXPECT_EQ(CompareRows(first, second, false, TSearchMethod::RowByRow), expected);
+  PrepareForCompare(first.List);
+  PrepareForCompare(second.List);
+  EXPECT_EQ(CompareRows(first, second, false, TSearchMethod::Indexed), expected);
 }
 
 // A = a, then `unique` lines found nowhere in B, then b c d e; B = a b c d e.
-// With 99 such lines B's b is still within the window when A reaches its b;
-// with 100 it is one row too far behind and is given up.
+// With 99 such lines B's b is still within the first window when A reaches
+// its b; with 100 and more the window has grown to reach it.
 std::string WindowEdgeRows(int unique) {
   std::vector<std::string> a{"a"};
   for (int n = 1; n <= unique; n++) a.push_back("u" + std::to_string(n));
@@ -202,18 +221,77 @@ std::string WindowEdgeRows(int unique) {
 }
 
 TEST_F(SyncTest, WindowEdge) {
-  std::string within = "=a|=a";
-  for (int n = 1; n <= 99; n++) within += " *u" + std::to_string(n) + "|-";
-  within += " =b|=b =c|=c =d|=d =e|=e";
-  EXPECT_EQ(WindowEdgeRows(99), within);
-
-  std::string beyond = "=a|=a";
-  const char* partners[] = {"b", "c", "d", "e"};
-  for (int n = 1; n <= 100; n++) {
-    beyond += " *u" + std::to_string(n) + "|" + (n <= 4 ? std::string("*") + partners[n - 1] : "-");
+  for (int unique : {99, 100, 101, 250}) {
+    std::string expected = "=a|=a";
+    for (int n = 1; n <= unique; n++) expected += " *u" + std::to_string(n) + "|-";
+    expected += " =b|=b =c|=c =d|=d =e|=e";
+    EXPECT_EQ(WindowEdgeRows(unique), expected) << unique << " lines only in A";
   }
-  beyond += " *b|- *c|- *d|- *e|-";
-  EXPECT_EQ(WindowEdgeRows(100), beyond);
+}
+
+// A block of lines in the middle of one file only: 200 common lines, the
+// block, then common lines to the end.
+struct TBlockPair {
+  std::vector<std::string> Plain;      // without the block
+  std::vector<std::string> WithBlock;  // the same with the block
+};
+
+TBlockPair MakeBlockPair(int block, int after) {
+  TBlockPair pair;
+  for (int n = 1; n <= 200; n++) pair.Plain.push_back("before" + std::to_string(n));
+  pair.WithBlock = pair.Plain;
+  for (int n = 1; n <= block; n++) pair.WithBlock.push_back("block" + std::to_string(n));
+  for (int n = 1; n <= after; n++) {
+    pair.Plain.push_back("after" + std::to_string(n));
+    pair.WithBlock.push_back("after" + std::to_string(n));
+  }
+  return pair;
+}
+
+// The rows as three stretches: equal rows, then rows that are not, then
+// equal rows to the end; the sizes of the three, or {-1, -1, -1} when the
+// rows do not take that shape.
+std::vector<int> Stretches(const std::string& rows) {
+  std::vector<int> sizes{0, 0, 0};
+  size_t stretch = 0;
+  std::istringstream in(rows);
+  for (std::string row; in >> row;) {
+    const bool same = row[0] == '=';
+    if (stretch == 0 && !same) stretch = 1;
+    if (stretch == 1 && same) stretch = 2;
+    if (stretch == 2 && !same) return {-1, -1, -1};
+    sizes[stretch]++;
+  }
+  return sizes;
+}
+
+// The walked file (A) has the block: the rows come back in step right after
+// it. The searched file (B) has it: A's lines after the block are different
+// until the window, doubled each time B falls a whole window behind, reaches
+// past the block, then every row is equal again. That window W is the first
+// of 100 doubled up to at least twice the block; it reaches past the block
+// at A's line W / 2 + 1 after it (350 differing rows for a block of 150,
+// 2,600 for 1,000).
+TEST_F(SyncTest, BlocksOnlyOneFileHasComeBackInStep) {
+  for (const int block : {150, 1000, 100000}) {
+    int window = 100;
+    while (window < 2 * block) window *= 2;
+    const int after = window / 2 + 2000;
+    const TBlockPair pair = MakeBlockPair(block, after);
+    for (const bool blockFirst : {true, false}) {
+      for (const bool reversed : {false, true}) {
+        const bool walkedHasBlock = blockFirst != reversed;
+        SCOPED_TRACE(std::to_string(block) + " lines only in the " +
+                     (blockFirst ? "first" : "second") + " file" +
+                     (reversed ? ", second file walked" : ""));
+        TTestLines first(blockFirst ? pair.WithBlock : pair.Plain);
+        TTestLines second(blockFirst ? pair.Plain : pair.WithBlock);
+        const std::vector<int> stretches = Stretches(CompareRows(first, second, reversed));
+        const int differing = walkedHasBlock ? block : window / 2 + block;
+        EXPECT_EQ(stretches, (std::vector<int>{200, differing, after + block - differing}));
+      }
+    }
+  }
 }
 
 TEST_F(SyncTest, PrepareForCompareOnEmptyList) {
@@ -258,6 +336,87 @@ TEST_F(SyncTest, RandomListsKeepTheRowRules) {
   }
 }
 
+// Random lines from a small alphabet, so that candidates of the search
+// repeat; some differ only in blanks or in bytes that mask mode hides.
+const char* const kAlphabet[] = {"a", "b", "c", "d", "e", "a  b", " a b ", "\x80", "\x81", "f"};
+
+std::vector<std::string> RandomLines(std::mt19937& random, size_t count, int letters) {
+  std::vector<std::string> lines(count);
+  for (std::string& line : lines) line = kAlphabet[random() % static_cast<unsigned>(letters)];
+  return lines;
+}
+
+// A copy of `lines` with a random block inserted (into either list) or
+// deleted: one list of a random pair has a block the other lacks, among
+// scattered single changes.
+std::pair<std::vector<std::string>, std::vector<std::string>> RandomBlockPair(std::mt19937& random,
+                                                                              size_t length,
+                                                                              size_t minBlock,
+                                                                              size_t maxBlock) {
+  const int letters = 2 + static_cast<int>(random() % 9);
+  std::vector<std::string> x = RandomLines(random, length, letters);
+  std::vector<std::string> y = x;
+  for (size_t n = random() % 8; n > 0 && !y.empty(); n--) {
+    y[random() % y.size()] = kAlphabet[random() % 10];
+  }
+  const size_t block = minBlock + random() % (maxBlock - minBlock + 1);
+  std::vector<std::string> lines = RandomLines(random, block, letters);
+  std::vector<std::string>& into = random() % 2 ? x : y;
+  into.insert(into.begin() + static_cast<long>(random() % (into.size() + 1)), lines.begin(),
+              lines.end());
+  return {x, y};
+}
+
+void RandomOptions(std::mt19937& random) {
+  Options.MatchCount = static_cast<uint8_t>(1 + random() % 9);
+  Options.SyncWindow = random() % 4 == 0 ? static_cast<int32_t>(1 + random() % 8) : 100;
+  Options.CompressWhite = random() % 3 == 0;
+  Options.Mask = random() % 3 == 0;
+}
+
+// The search through the index finds the same rows as the plain search
+// that looks at every row of the (grown) window, and so does the program's
+// choice between the two, which changes as the window grows and shrinks.
+TEST_F(SyncTest, IndexedSearchGivesTheRowsOfTheRowByRowSearch) {
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 300; round++) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    RandomOptions(random);
+    const bool blocks = round % 3 != 0;
+    auto [x, y] = blocks ? RandomBlockPair(random, random() % 400, 100, 700)
+                         : RandomBlockPair(random, random() % 60, 0, 10);
+    TTestLines first(x);
+    TTestLines second(y);
+    const bool reversed = random() % 2 == 1;
+    const std::string rowByRow = CompareRows(first, second, reversed, TSearchMethod::RowByRow);
+    for (const TSearchMethod method : {TSearchMethod::Indexed, TSearchMethod::Chosen}) {
+      PrepareForCompare(first.List);
+      PrepareForCompare(second.List);
+      EXPECT_EQ(CompareRows(first, second, reversed, method), rowByRow);
+    }
+  }
+}
+
+// Blocks of 100 to 5,000 lines inserted or deleted: the rows keep the row
+// rules, and preparing and comparing again gives them again.
+TEST_F(SyncTest, RandomBlocksKeepTheRowRules) {
+  std::mt19937 random(20261223);
+  for (int round = 0; round < 40; round++) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    RandomOptions(random);
+    auto [x, y] = RandomBlockPair(random, random() % 3000, 100, 5000);
+    TTestLines first(x);
+    TTestLines second(y);
+    const bool reversed = random() % 2 == 1;
+    const std::string rows = CompareRows(first, second, reversed);
+    EXPECT_EQ(Lines(first.List), x);
+    EXPECT_EQ(Lines(second.List), y);
+    PrepareForCompare(first.List);
+    PrepareForCompare(second.List);
+    EXPECT_EQ(CompareRows(first, second, reversed), rows);
+  }
+}
+
 struct TMemoryCase {
   const char* Name;
   const char* First;
@@ -283,6 +442,39 @@ TEST_F(SyncTest, OutOfMemoryWhileInsertingFillers) {
     const TCompareResult result = Compare(first, second, c.Reversed);
     HeapSetBudget(-1);
     EXPECT_EQ(result, TCompareResult::NoMem);
+  }
+}
+
+// Memory running out at any point of a comparison (the index, the fillers
+// of the search, of a confirmed run and of the end) ends it with NoMem;
+// with enough memory the rows are those of an unlimited run.
+TEST_F(SyncTest, OutOfMemoryAtEveryPoint) {
+  for (const TMemoryCase& c : kMemoryCases) {
+    for (const bool compress : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (compress ? ", compressed" : ""));
+      Options.CompressWhite = compress;
+      std::string full;
+      {
+        TTestLines first(c.First);
+        TTestLines second(c.Second);
+        full = CompareRows(first, second, c.Reversed);
+      }
+      bool failed = false;
+      for (int64_t budget = 0;; budget += 16) {
+        TTestLines first(c.First);
+        TTestLines second(c.Second);
+        HeapSetBudget(budget);
+        const TCompareResult result = Compare(first, second, c.Reversed);
+        HeapSetBudget(-1);
+        if (result == TCompareResult::NoMem) {
+          failed = true;
+          continue;
+        }
+        EXPECT_EQ(Rows(first.List, second.List), full) << "budget " << budget;
+        break;
+      }
+      EXPECT_TRUE(failed);
+    }
   }
 }
 

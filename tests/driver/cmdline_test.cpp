@@ -159,7 +159,12 @@ TEST_F(CommandLineTest, Switches) {
   };
   const std::vector<TCase> cases = {
       {{"-3", "-5", "a", "b"}, true, with([](TOptions& o) { o.View.Compare.MatchCount = 5; })},
-      {{"-x", "-c", "-o", "-s", "-0", "a", "b"}, true, with([](TOptions&) {})},
+      {{"-x", "-c", "-o", "-0", "a", "b"}, true, with([](TOptions&) {})},
+      {{"-s", "a", "b"}, true, with([](TOptions& o) { o.View.Compare.SyncWindow = 500; })},
+      {{"-Sb", "-s", "a"}, true, with([](TOptions& o) {
+         o.View.Compare.SyncWindow = 500;
+         o.Batch = 1;
+       })},
       {{"a", "-b", "b"}, true, with([](TOptions& o) { o.Batch = 1; })},
       {{"a", "b", "-p"}, true, with([](TOptions& o) { o.Pause = 1; })},
       {{"-bw3", "a"}, true, with([](TOptions& o) {

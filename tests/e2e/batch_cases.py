@@ -136,6 +136,7 @@ class Case:
     address_limit: Optional[int] = None  # bytes of address space (prlimit --as)
     setup: Optional[Callable[[Env], None]] = None  # files beyond the standard ones
     reader_gone: bool = False  # standard output a pipe whose reader has closed it
+    timeout: int = 120  # seconds the run may take before it counts as hanging
 
 
 def standard_files(env):
@@ -163,6 +164,14 @@ def big_files(env):
                 # The same lines but for the last one.
                 out.seek(-2, os.SEEK_END)
                 out.write(b"X\n")
+
+
+def blank_runs(env):
+    # Two lines of 1.2 MB in one file, of 2 MB in the other, with a run of
+    # blanks every few bytes: equal under -w, so every line is compressed
+    # whole. That took seconds a line when each run moved the rest of it.
+    env.write("runs1.txt", ("a  " * 400000 + "\n") * 2)
+    env.write("runs2.txt", (" a   " * 400000 + "\n") * 2)
 
 
 def n(env, relative):
@@ -260,6 +269,17 @@ CASES = [
          platforms=("posix",), address_limit=96 * 1024 * 1024, setup=big_files),
     # Batch mode reads them side by side without keeping them: the same
     # limit is plenty.
+    # Bounded time: generous limits, these test that the runs end.
+    Case("white space compressed on megabyte lines, batch",
+         lambda e: ["-bw", n(e, "runs1.txt"), n(e, "runs2.txt")], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "runs1.txt")) + e.progress(n(e, "runs2.txt"))
+         + e.verdict(n(e, "runs1.txt"), n(e, "runs2.txt")) + e.closing(),
+         setup=blank_runs, timeout=20),
+    Case("white space compressed on megabyte lines, loaded and compared",
+         lambda e: ["-w", n(e, "runs1.txt"), n(e, "runs2.txt")], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "runs1.txt")) + e.progress(n(e, "runs2.txt"))
+         + e.verdict(n(e, "runs1.txt"), n(e, "runs2.txt")) + e.closing(),
+         setup=blank_runs, timeout=20),
     Case("batch mode within the same address space: identical",
          lambda e: ["-b", n(e, "big1.txt"), n(e, "big2.txt")], 0,
          lambda e: e.line(WAIT) + e.progress(n(e, "big1.txt")) + e.progress(n(e, "big2.txt"))
@@ -274,6 +294,13 @@ CASES = [
 
 
 def run_case(case, env, program, runner):
+    try:
+        return run_case_within_time(case, env, program, runner)
+    except subprocess.TimeoutExpired:
+        return "did not end within %d s" % case.timeout
+
+
+def run_case_within_time(case, env, program, runner):
     command = list(runner) + [program] + case.args(env)
     if case.address_limit is not None:
         prlimit = shutil.which("prlimit")
@@ -288,7 +315,7 @@ def run_case(case, env, program, runner):
             # SIGPIPE ignored, as a shell started from a service may leave it:
             # the program must notice the failed write itself.
             result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=write_end,
-                                    stderr=subprocess.PIPE, timeout=120, start_new_session=True,
+                                    stderr=subprocess.PIPE, timeout=case.timeout, start_new_session=True,
                                     preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN),
                                     restore_signals=False)
         finally:
@@ -296,7 +323,7 @@ def run_case(case, env, program, runner):
         result.stdout = b""
     else:
         result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, timeout=120, start_new_session=True)
+                                stderr=subprocess.PIPE, timeout=case.timeout, start_new_session=True)
     stdout = result.stdout.decode("latin-1")
     expected = case.stdout(env)
     problems = []

@@ -3,7 +3,8 @@
 
 On a pair of files: the viewer opens on the first difference, Space moves to
 the next, H switches the split, W compares again, F1 shows the help and ESC
-leaves it, a resize redraws the screen at the same top row, ENTER ends with
+leaves it, a resize redraws the screen at the same top row, S widens the
+search for the way back in step and compares again, ENTER ends with
 exit code 0 and ESC with exit code 1, and the shell's screen is back
 afterwards with the terminal's modes as they were. A resize and an ESC typed
 while the second file (a FIFO) still loads: the viewer opens at the new size.
@@ -154,6 +155,34 @@ def scenario_enter(ltw, workdir):
         check_restored(tmux, 0)
 
 
+def write_block_pair(workdir):
+    """300 lines, and the same with 150 lines of its own after line 100."""
+    first = ["line %d of the first file" % i for i in range(1, 301)]
+    second = first[:100] + ["block line %d" % i for i in range(1, 151)] + first[100:]
+    with open(os.path.join(workdir, "c.txt"), "w") as f:
+        f.write("\n".join(first) + "\n")
+    with open(os.path.join(workdir, "d.txt"), "w") as f:
+        f.write("\n".join(second) + "\n")
+
+
+def scenario_sync_scan(ltw, workdir):
+    with session() as tmux:
+        start_ltw(tmux, ltw, workdir, "c.txt d.txt")
+        tmux.wait(lambda: "F1=Help" in tmux.row(1), "the viewer")
+        # Searched 100 lines ahead, the block is found only once the window
+        # has grown: line 101 stands against the block's first line.
+        tmux.wait(lambda: "block line 1 " in tmux.row(4) + " ", "the block on top")
+        expect("line 101 of the first file" in tmux.row(4), tmux.row(4))
+        # S: 500 lines ahead; at the same row the block faces fillers.
+        tmux.keys("s")
+        tmux.wait(lambda: "line 101" not in tmux.row(4) and "block line 1 " in tmux.row(4) + " ",
+                  "the block against a filler after S")
+        tmux.keys("S")
+        tmux.wait(lambda: "line 101 of the first file" in tmux.row(4), "100 lines again after S")
+        tmux.keys("Escape")
+        check_restored(tmux, 1)
+
+
 def scenario_escape(ltw, workdir):
     with session() as tmux:
         start_viewer(tmux, ltw, workdir)
@@ -227,7 +256,8 @@ def main():
     workdir = tempfile.mkdtemp(prefix="ltw-viewer-")
     try:
         write_pair(workdir)
-        for scenario in (scenario_enter, scenario_escape, scenario_keypad_enter,
+        write_block_pair(workdir)
+        for scenario in (scenario_enter, scenario_sync_scan, scenario_escape, scenario_keypad_enter,
                          scenario_resize_and_escape_while_loading, scenario_no_second_screen,
                          scenario_dumb_terminal):
             scenario(ltw, workdir)

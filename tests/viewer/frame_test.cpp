@@ -150,7 +150,7 @@ const THelpRow kPage1Start[] = {
     {15, "N          toggle line numbers on/off", 0x07},
     {16, "P          reverse the polarity of the file sync logic", 0x07},
     {17, "R          toggle rulers on/off", 0x07},
-    {18, "S          toggle re-sync scan from 100 to 500 lines", 0x08},
+    {18, "S          toggle re-sync scan from 100 to 500 lines", 0x07},
 };
 
 const char* const kPage1End[] = {

@@ -93,8 +93,7 @@ TEST_F(KeysTest, RowsAfterKeySequences) {
       {"Up from the first row does nothing", {keys::Home, keys::Up}, 0, 0, 0, 1},
       {"keypad digit does not move", {keys::PadDigit1, keys::PadDigit5}, 2, 2, 2, 1},
       {"unavailable commands do nothing",
-       {keys::C, keys::S, keys::T, keys::X, keys::F2, keys::F3, keys::AltF2, keys::AltF3,
-        keys::AltC},
+       {keys::C, keys::T, keys::X, keys::F2, keys::F3, keys::AltF2, keys::AltF3, keys::AltC},
        2,
        2,
        2,
@@ -122,10 +121,10 @@ TEST_F(KeysTest, RightStopsAt255) {
 
 // A key that changes nothing makes nothing due.
 TEST_F(KeysTest, KeysThatChangeNothingDrawNothing) {
-  const TKeyCode quiet[] = {keys::C,        keys::S,        keys::T,         keys::X,
-                            keys::F2,       keys::F3,       keys::AltF2,     keys::AltF3,
-                            keys::AltC,     keys::MainPlus, keys::MainMinus, keys::PadDigit1,
-                            keys::Digit(4), keys::Left};
+  const TKeyCode quiet[] = {keys::C,        keys::T,         keys::X,         keys::F2,
+                            keys::F3,       keys::AltF2,     keys::AltF3,     keys::AltC,
+                            keys::MainPlus, keys::MainMinus, keys::PadDigit1, keys::Digit(4),
+                            keys::Left};
   for (const TKeyCode key : quiet) {
     ActOnKey(key);
     EXPECT_FALSE(ViewerLoop.FrameDue || ViewerLoop.RulerDue || ViewerLoop.PanesDue)
@@ -242,6 +241,43 @@ TEST_F(KeysTest, PolarityTwice) {
   EXPECT_EQ(rows(), firstOrder);
   EXPECT_NE(reversed, firstOrder) << "this pair resynchronises differently the other way";
   EXPECT_EQ(File1Lines.Count, File2Lines.Count);
+}
+
+// S switches the first reach of the search between 100 and 500 lines and
+// compares again. A block of 150 lines only the second file has: with 500
+// it is found at once; with 100 the window must grow first, and the first
+// file's lines after the block stay different meanwhile.
+TEST_F(KeysTest, SyncScanKey) {
+  FreeTestLines(File1Lines);
+  FreeTestLines(File2Lines);
+  std::vector<std::string> second = NumberedLines("line ", 100);
+  const std::vector<std::string> block = NumberedLines("block ", 150);
+  second.insert(second.end(), block.begin(), block.end());
+  const std::vector<std::string> after = NumberedLines("line ", 400, 101);
+  second.insert(second.end(), after.begin(), after.end());
+  Load(NumberedLines("line ", 500), second);
+  Open();
+  auto differing = [&] {
+    int32_t count = 0;
+    SavePosition(File1Lines);
+    First(File1Lines);
+    do {
+      count += CurrentLine(File1Lines).Mark != lmSame;
+    } while (Next(File1Lines));
+    RestorePosition(File1Lines);
+    return count;
+  };
+  EXPECT_EQ(differing(), 350);
+  ActOnKey(keys::S);
+  EXPECT_TRUE(Compared(ViewerLoop));
+  EXPECT_EQ(Options.Compare.SyncWindow, 500);
+  DrawDue();
+  EXPECT_EQ(differing(), 150);
+  ActOnKey(keys::ShiftS);
+  EXPECT_TRUE(Compared(ViewerLoop));
+  EXPECT_EQ(Options.Compare.SyncWindow, 100);
+  DrawDue();
+  EXPECT_EQ(differing(), 350);
 }
 
 TEST_F(KeysTest, EndKeys) {

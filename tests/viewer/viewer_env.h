@@ -58,6 +58,7 @@ constexpr TKeyCode N = KeyWithChar(kScanN, 'n');
 constexpr TKeyCode P = KeyWithChar(kScanP, 'p');
 constexpr TKeyCode R = KeyWithChar(kScanR, 'r');
 constexpr TKeyCode S = KeyWithChar(kScanS, 's');
+constexpr TKeyCode ShiftS = KeyWithChar(kScanS, 'S');
 constexpr TKeyCode T = KeyWithChar(kScanT, 't');
 constexpr TKeyCode W = KeyWithChar(kScanW, 'w');
 constexpr TKeyCode X = KeyWithChar(kScanX, 'x');
