@@ -121,6 +121,12 @@ TEST_F(BatchFakeTest, ReadErrorsInTheMiddle) {
     TOutcome outcome = RunBothWays(arguments, kNoBudget);
     EXPECT_EQ(outcome.Code, test.Code);
     EXPECT_EQ(outcome.Output, test.Output);
+    // Without batch mode: the files read side by side, then loaded on two
+    // threads, against the plain load; file 2's progress line only once
+    // file 1 has loaded.
+    arguments[0].erase(1, 1);
+    if (arguments[0] == "-") arguments.erase(arguments.begin());
+    EXPECT_EQ(RunBothWays(arguments, kNoBudget).Code, test.Code);
   }
 }
 
