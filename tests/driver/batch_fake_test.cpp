@@ -171,6 +171,19 @@ TEST_F(BatchFakeTest, FileCutWhileLoading) {
   }
 }
 
+// File 1 that cannot be opened: file 2 is neither read nor reported, also
+// where the two would load at the same time.
+TEST_F(BatchFakeTest, FileTwoIsLeftAloneWhenFileOneCannotBeOpened) {
+  for (const bool streamed : {true, false}) {
+    SCOPED_TRACE(streamed ? "side by side first, two threads" : "one after the other");
+    FakeFiles["/two"] = TFakeFile{Numbered(300), {}, SIZE_MAX};
+    TOutcome outcome = RunOnce({"/one", "/two"}, streamed, kNoBudget);
+    EXPECT_EQ(outcome.Code, 2);
+    EXPECT_EQ(outcome.Output, kWait + CantLoad(1, "/one"));
+    EXPECT_EQ(FakeFiles["/two"].Delivered, 0u);
+  }
+}
+
 // Random pairs read in random pieces, some of them with a read error at a
 // random place in one file or both.
 TEST_F(BatchFakeTest, RandomPairsInPiecesWithReadErrors) {
