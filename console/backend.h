@@ -30,6 +30,7 @@ struct TBackendSetup {
   int32_t CursorRow = 1;
   bool OutputIsConsole = false;  // standard output is the screen
   bool CanView = false;          // output is the screen and keys can be read
+  bool CanPrompt = false;        // the same, whether or not the cursor can move
 };
 
 // --- Lifecycle ---------------------------------------------------------------
@@ -39,6 +40,10 @@ void BackendInit(TBackendSetup& setup);
 
 // Puts the console back as it was found. Safe to call more than once.
 void BackendDone();
+
+// Memory ran out in this run: BackendDone still puts the console back, but
+// leaves the libraries' own memory to the system.
+void BackendMemoryRanOut();
 
 // Takes the whole screen for direct cell writes. blankScreen tells whether
 // the screen now shown is empty (a terminal's alternate screen), so that the
@@ -75,6 +80,11 @@ void BackendWriteRaw(std::string_view bytes);
 
 // The platform's line end on standard output that is not the console.
 void BackendWriteRawLineEnd();
+
+// Text whose line ends are '\n' straight to standard output, each line end
+// as the platform's own, with no allocation and whether or not the console
+// was opened: for the way out when memory ran out before it was.
+void BackendWriteStraight(std::string_view text);
 
 // A short beep.
 void BackendBeep();

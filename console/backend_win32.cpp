@@ -384,6 +384,7 @@ void BackendInit(TBackendSetup& setup) {
   OpenInput();
   setup.OutputIsConsole = gOutputIsConsole;
   setup.CanView = gOutputIsConsole && gInput != INVALID_HANDLE_VALUE;
+  setup.CanPrompt = setup.CanView;
   gOpen = true;
 
   if (!gHandlersInstalled) {
@@ -489,6 +490,20 @@ void BackendWriteRaw(std::string_view bytes) {
 }
 
 void BackendWriteRawLineEnd() { BackendWriteRaw("\r\n"); }
+
+void BackendMemoryRanOut() {}
+
+void BackendWriteStraight(std::string_view text) {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    WriteAll(out, text.substr(0, end));
+    if (end == text.size()) break;
+    WriteAll(out, "\r\n");
+    text.remove_prefix(end + 1);
+  }
+}
 
 void BackendBeep() { MessageBeep(MB_OK); }
 

@@ -47,8 +47,25 @@ void ConsoleInit();
 // terminal modes). Safe to call more than once; also runs at process exit.
 void ConsoleDone();
 
+// Memory ran out in this run: the console is still put back at the end,
+// but the terminal library's memory is left to the system (freeing it walks
+// tables that a failed allocation may have left half made).
+void ConsoleMemoryRanOut();
+
+// True once ConsoleInit has completed (it may run out of memory part way).
+bool ConsoleReady();
+
+// Text whose line ends are '\n' straight to standard output, bypassing the
+// console, with no allocation; each line end becomes the platform's. For
+// the way out when memory ran out before the console was ready.
+void WriteStraight(std::string_view text);
+
 // True when the viewer can run: output is the console and keys can be read.
 bool ConsoleCanView();
+
+// True when a key prompt can be seen and answered: output is the console and
+// keys can be read (also on a terminal that cannot move its cursor).
+bool ConsoleCanPrompt();
 
 // Takes the whole screen for direct cell writes (alternate screen, keypad
 // mode on a terminal). False when the console cannot be viewed.

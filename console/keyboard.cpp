@@ -2,6 +2,7 @@
 // and the two-step ReadChar, on top of the backend's key reading.
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "console/backend.h"
 #include "console/console.h"
@@ -30,8 +31,15 @@ TKeyCode ReadKeyCode() {
   if (code == kKeyResize) {
     int32_t width = ConsoleWidth;
     int32_t height = ConsoleHeight;
-    BackendScreenSize(width, height);
-    ConsoleApplyResize(width, height);
+    try {
+      BackendScreenSize(width, height);
+      ConsoleApplyResize(width, height);
+    } catch (const std::bad_alloc&) {
+      // On the way out after memory ran out (a key prompt after "Out of
+      // memory !") a new size that cannot be had leaves the old one: both
+      // steps keep it whole when they fail.
+      if (!ConsoleMemoryGone) throw;
+    }
     return code;
   }
   const auto scan = static_cast<uint8_t>(code >> 8);

@@ -72,6 +72,7 @@ void BackendInit(TBackendSetup& setup) {
   setup.CursorRow = 1;
   setup.OutputIsConsole = gMem.IsConsole;
   setup.CanView = gMem.IsConsole;
+  setup.CanPrompt = gMem.IsConsole;
 }
 
 void BackendDone() { gMem.FullScreen = false; }
@@ -110,6 +111,10 @@ void BackendFlush() {}
 void BackendWriteRaw(std::string_view bytes) { gMem.Raw.append(bytes); }
 
 void BackendWriteRawLineEnd() { gMem.Raw.append("\n"); }
+
+void BackendWriteStraight(std::string_view text) { gMem.Raw.append(text); }
+
+void BackendMemoryRanOut() {}
 
 void BackendBeep() { ++gMem.Beeps; }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include "console/backend.h"
 #include "console/keydecode.h"
@@ -16,8 +17,26 @@
 
 namespace {
 
-// How long the rest of an escape sequence may take after its ESC.
-constexpr int kEscapeWaitMs = 40;
+// How long the rest of an escape sequence may take after its ESC: long
+// enough for a slow remote link, short enough that a lone ESC still feels
+// immediate (as common terminal editors wait).
+constexpr int kEscapeWaitMs = 100;
+// The longest wait ESCDELAY may ask for (a minute).
+constexpr long kEscapeWaitMaxMs = 60000;
+
+int gEscapeWaitMs = kEscapeWaitMs;
+
+// The wait from the ESCDELAY environment variable (milliseconds, as curses
+// programs read it); the default when it is unset or not a plain number.
+int EscapeWaitFrom(const char* value) {
+  if (value == nullptr || *value == '\0') return kEscapeWaitMs;
+  long ms = 0;
+  for (const char* digit = value; *digit != '\0'; ++digit) {
+    if (*digit < '0' || *digit > '9') return kEscapeWaitMs;
+    ms = std::min(ms * 10 + (*digit - '0'), kEscapeWaitMaxMs);
+  }
+  return static_cast<int>(ms);
+}
 
 TKeyBuffer gKeys;
 // A key already decoded by KeyWaiting; -1 when none.
@@ -75,6 +94,7 @@ bool TerminalSize(int32_t& width, int32_t& height) {
 }  // namespace
 
 void OpenKeyboard() {
+  gEscapeWaitMs = EscapeWaitFrom(getenv("ESCDELAY"));
   Term.TtyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (Term.TtyFd < 0) return;
   if (tcgetattr(Term.TtyFd, &Term.Original) != 0) {
@@ -128,7 +148,7 @@ TKeyCode BackendReadKey(bool allowResize) {
     // sequence: settle it. A signal that woke the wait (a resize, which a
     // caller may not take now) starts the short wait again, so a lone ESC
     // still becomes a key.
-    if (ReadTerminal(partial ? kEscapeWaitMs : -1) == rrTimedOut && partial) {
+    if (ReadTerminal(partial ? gEscapeWaitMs : -1) == rrTimedOut && partial) {
       if (KeyBufferTake(gKeys, true, code, partial)) break;
     }
   }

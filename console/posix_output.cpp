@@ -3,7 +3,11 @@
 // Line mode (outside full-screen mode): the terminal's normal screen is a
 // stream. Changed cells are written as UTF-8 glyphs after relative cursor
 // moves, scrolling is a line feed on the bottom row (so the terminal keeps
-// the history), and a shadow of the cells remembers what was written.
+// the history), and a shadow of the cells remembers what was written. On a
+// terminal that cannot move its cursor (TERM=dumb, TERM unset or unknown)
+// line mode writes plain text only: glyphs, carriage returns and line feeds,
+// a move to the right rewrites the cells it passes, a move to the left
+// starts the row again, and no colour is set.
 //
 // Full-screen mode: ncursesw on the alternate screen, in application keypad
 // mode. A shadow grid of cells lets only changed cells reach curses, and
@@ -15,6 +19,7 @@
 // Curses functions, not its function-like macros (clear, move, erase...).
 #define NCURSES_NOMACROS
 #include <curses.h>
+#include <fcntl.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -29,6 +34,7 @@
 
 #include "console/backend.h"
 #include "console/cp866.h"
+#include "console/posix_out_buffer.h"
 #include "console/posix_terminal.h"
 
 TTerminal Term;
@@ -42,8 +48,11 @@ constexpr uint32_t kUnknown = 0xFFFFFFFF;
 // CGA colour order (blue is 1, red is 4) to the terminal's (red is 1).
 constexpr std::array<short, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Writes bytes to standard output with the terminal's signals blocked.
+void WriteOut(std::string_view bytes);
+
 struct TOutput {
-  std::string Out;  // bytes for the next flush
+  TOutBuffer Out{WriteOut};  // bytes for the next flush
   int32_t Width = 80;
   int32_t Height = 25;
   uint8_t Plain = 0x07;
@@ -52,6 +61,7 @@ struct TOutput {
   std::string Civis, Cnorm, Smkx, Rmkx, Sgr0, Smcup, Rmcup;
 
   // Line mode.
+  bool PlainText = false;  // the terminal cannot move its cursor: plain text only
   std::vector<uint32_t> LineShadow;
   int32_t TermCol = 1;
   int32_t TermRow = 1;
@@ -69,7 +79,8 @@ struct TOutput {
   std::array<short, 256> PairOf{};  // colour pair of each attribute; 0 not made yet
   short NextPair = 1;
 
-  int CursorShown = -1;  // on the terminal: 1 visible, 0 hidden, -1 not known
+  int CursorShown = -1;            // on the terminal: 1 visible, 0 hidden, -1 not known
+  bool KeepLibraryMemory = false;  // memory ran out: curses' memory is not freed
 };
 
 TOutput gOut;
@@ -87,27 +98,69 @@ size_t Index(int32_t col, int32_t row) {
 }
 
 void UpdateSignalSequences() {
-  const bool hidden = gOut.CursorShown == 0;
+  const std::string_view hidden = gOut.CursorShown == 0 ? gOut.Civis : std::string_view();
+  const std::string_view shown = gOut.CursorShown == 0 ? gOut.Cnorm : std::string_view();
   if (Term.FullScreen) {
-    SetLeaveSequence(gOut.Rmkx + gOut.Sgr0 + gOut.Cnorm + gOut.Rmcup);
-    SetEnterSequence(gOut.Smcup + gOut.Smkx + (hidden ? gOut.Civis : std::string()));
+    SetLeaveSequence(TSequenceText{gOut.Rmkx, gOut.Sgr0, gOut.Cnorm, gOut.Rmcup});
+    SetEnterSequence(TSequenceText{gOut.Smcup, gOut.Smkx, hidden});
   } else {
-    SetLeaveSequence(gOut.Sgr0 + (hidden ? gOut.Cnorm : std::string()));
-    SetEnterSequence(hidden ? gOut.Civis : std::string());
+    SetLeaveSequence(TSequenceText{gOut.Sgr0, shown});
+    SetEnterSequence(TSequenceText{hidden});
   }
 }
 
 // --- Line mode -------------------------------------------------------------------
 
 void AppendCsi(int32_t count, char final) {
-  gOut.Out += "\x1b[";
-  if (count > 1) gOut.Out += std::to_string(count);
-  gOut.Out += final;
+  char text[24];
+  const int length = count > 1 ? snprintf(text, sizeof text, "\x1b[%d%c", count, final)
+                               : snprintf(text, sizeof text, "\x1b[%c", final);
+  gOut.Out += std::string_view(text, static_cast<size_t>(length));
+}
+
+// The glyphs of the cells from..to of a row as the shadow knows them (a
+// blank where it does not), for a terminal that moves right only by writing.
+void RewriteCells(int32_t row, int32_t from, int32_t to) {
+  for (int32_t col = from; col <= to; ++col) {
+    const uint32_t shadow = gOut.LineShadow[Index(col, row)];
+    gOut.Out += Cp866Utf8(shadow == kUnknown ? ' ' : static_cast<uint8_t>(shadow & 0xFF));
+  }
+}
+
+// A move in plain text: a line feed for each row down (a row above cannot be
+// reached: a fresh line stands for it), a carriage return to go left.
+void PlainMoveTo(int32_t col, int32_t row) {
+  if (gOut.PendingWrap && col == 1 && row == gOut.TermRow + 1) {
+    // A line running on past the right edge: the text runs on as well, and
+    // the terminal wraps it (or not) itself.
+    gOut.PendingWrap = false;
+    gOut.TermCol = 1;
+    gOut.TermRow = row;
+    return;
+  }
+  if (gOut.PendingWrap || !gOut.ColKnown || col < gOut.TermCol || row != gOut.TermRow) {
+    gOut.Out += '\r';
+    gOut.TermCol = 1;
+    gOut.PendingWrap = false;
+    gOut.ColKnown = true;
+  }
+  if (row < gOut.TermRow) {
+    gOut.Out += '\n';
+    std::fill_n(gOut.LineShadow.begin() + Index(1, row), gOut.Width, kUnknown);
+  }
+  if (row > gOut.TermRow) gOut.Out.Append(static_cast<size_t>(row - gOut.TermRow), '\n');
+  gOut.TermRow = row;
+  if (col > gOut.TermCol) RewriteCells(row, gOut.TermCol, col - 1);
+  gOut.TermCol = col;
 }
 
 // Moves the terminal's cursor with relative moves only, so that the program
 // needs no idea where on the screen the shell left it.
 void LineMoveTo(int32_t col, int32_t row) {
+  if (gOut.PlainText) {
+    PlainMoveTo(col, row);
+    return;
+  }
   if (gOut.PendingWrap || !gOut.ColKnown) {
     gOut.Out += '\r';
     gOut.TermCol = 1;
@@ -134,14 +187,18 @@ void LineMoveTo(int32_t col, int32_t row) {
 void LineSetAttr(uint8_t attr) {
   if (attr == gOut.LineAttr) return;
   gOut.LineAttr = attr;
+  if (gOut.PlainText) return;
   if (attr == gOut.Plain) {
     gOut.Out += "\x1b[0m";
     return;
   }
   const int fg = attr & 0x0F;
   const int bg = attr >> 4;
-  gOut.Out += "\x1b[0;" + std::to_string((fg & 8 ? 90 : 30) + kAnsiColour[fg & 7]) + ';' +
-              std::to_string((bg & 8 ? 100 : 40) + kAnsiColour[bg & 7]) + 'm';
+  char text[24];
+  const int length =
+      snprintf(text, sizeof text, "\x1b[0;%d;%dm", (fg & 8 ? 90 : 30) + kAnsiColour[fg & 7],
+               (bg & 8 ? 100 : 40) + kAnsiColour[bg & 7]);
+  gOut.Out += std::string_view(text, static_cast<size_t>(length));
 }
 
 void LinePresent(int32_t row, int32_t col, std::span<const TCell> cells) {
@@ -237,6 +294,27 @@ void SelectUtf8() {
   }
 }
 
+// Opens /dev/null onto each of standard input, output and error that is
+// closed, before anything else is opened: otherwise the next file opened
+// (the terminal for keys) would take the free number, and standard output
+// would be the terminal while the program took it for a pipe.
+void OpenStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
+void WriteOut(std::string_view bytes) {
+  BlockTerminalSignals();
+  WriteAll(STDOUT_FILENO, bytes);
+  UnblockTerminalSignals();
+}
+
 }  // namespace
 
 void WriteAll(int fd, std::string_view bytes) {
@@ -256,6 +334,7 @@ void WriteAll(int fd, std::string_view bytes) {
 void BackendInit(TBackendSetup& setup) {
   if (!Term.Opened) {
     Term.Opened = true;
+    OpenStandardDescriptors();
     Term.OutputIsTty = isatty(STDOUT_FILENO) == 1;
     OpenKeyboard();
     if (Term.OutputIsTty) {
@@ -274,9 +353,8 @@ void BackendInit(TBackendSetup& setup) {
         gOut.Sgr0 = Capability("sgr0");
         gOut.Smcup = Capability("smcup");
         gOut.Rmcup = Capability("rmcup");
-      } else {
-        gOut.Sgr0 = "\x1b[0m";
       }
+      gOut.PlainText = !Term.TermKnown || !Term.CanAddress;
     }
     if (Term.OutputIsTty || Term.TtyFd >= 0) InstallSignalHandlers();
     UpdateSignalSequences();
@@ -287,9 +365,10 @@ void BackendInit(TBackendSetup& setup) {
     width = 80;
     height = 25;
   }
+  // The shadow first: when it cannot be had the size stays as it was.
+  gOut.LineShadow.assign(static_cast<size_t>(width) * height, kUnknown);
   gOut.Width = width;
   gOut.Height = height;
-  gOut.LineShadow.assign(static_cast<size_t>(width) * height, kUnknown);
   // The shell's cursor is usually on the bottom row; moves are relative, so
   // moves along the row and to the top row are right wherever it is.
   gOut.TermCol = 1;
@@ -303,6 +382,7 @@ void BackendInit(TBackendSetup& setup) {
   setup.CursorRow = height;
   setup.OutputIsConsole = Term.OutputIsTty;
   setup.CanView = Term.OutputIsTty && Term.TtyFd >= 0 && Term.TermKnown && Term.CanAddress;
+  setup.CanPrompt = Term.OutputIsTty && Term.TtyFd >= 0;
 }
 
 void BackendDone() {
@@ -313,7 +393,15 @@ void BackendDone() {
   }
   BackendFlush();
   SetRawMode(false);
-  // Curses and terminfo keep what they read until told to let it go.
+  // The modes found at start, whoever changed them: the terminal library
+  // may end the process itself part way through setting up the screen
+  // (when its memory runs out in newterm it writes its own message and
+  // exits), after changing them.
+  if (Term.HaveOriginal && Term.TtyFd >= 0) tcsetattr(Term.TtyFd, TCSANOW, &Term.Original);
+  // Curses and terminfo keep what they read until told to let it go; after
+  // memory ran out their tables may be half made (ncurses then crashes
+  // freeing them), and the system takes the memory back anyway.
+  if (gOut.KeepLibraryMemory) return;
   if (gOut.Screen != nullptr && isendwin()) {
     delscreen(gOut.Screen);
     gOut.Screen = nullptr;
@@ -331,6 +419,9 @@ bool BackendBeginFullScreen(bool& blankScreen) {
   blankScreen = true;
   if (!Term.OutputIsTty || !Term.TermKnown || !Term.CanAddress || Term.TtyFd < 0) return false;
   if (Term.FullScreen) return true;
+  // The shadow grid first: when memory runs out here nothing has changed.
+  std::vector<uint32_t> shadow(static_cast<size_t>(gOut.Width) * gOut.Height,
+                               ShadowValue(TCell{' ', gOut.Plain}));
   LineSetAttr(gOut.Plain);
   BackendFlush();
   BlockTerminalSignals();
@@ -370,13 +461,19 @@ bool BackendBeginFullScreen(bool& blankScreen) {
   } else {
     SetRawMode(true);
   }
-  resize_term(gOut.Height, gOut.Width);
+  // The library takes memory for the screen's new size; without it the
+  // screen is given back at once and the run ends as out of memory.
+  if (resize_term(gOut.Height, gOut.Width) != OK) {
+    endwin();
+    SetRawMode(false);
+    UnblockTerminalSignals();
+    throw std::bad_alloc();
+  }
   Term.FullScreen = true;
   gOut.SavedCol = gOut.TermCol;
   gOut.SavedRow = gOut.TermRow;
   gOut.SavedColKnown = gOut.ColKnown && !gOut.PendingWrap;
-  gOut.FullShadow.assign(static_cast<size_t>(gOut.Width) * gOut.Height,
-                         ShadowValue(TCell{' ', gOut.Plain}));
+  gOut.FullShadow.swap(shadow);
   werase(stdscr);
   clearok(curscr, TRUE);
   wnoutrefresh(stdscr);
@@ -388,8 +485,11 @@ bool BackendBeginFullScreen(bool& blankScreen) {
   return true;
 }
 
-void BackendEndFullScreen() {
-  if (!Term.FullScreen) return;
+namespace {
+
+// The full screen given back through curses; the terminal's signals stay
+// blocked for the caller to unblock.
+void LeaveWithCurses() {
   if (gOut.Smcup.empty()) {
     // Without a second screen (the Linux console) the viewer's cells would
     // stay on the terminal: clear them, as the screen is left blank.
@@ -404,6 +504,32 @@ void BackendEndFullScreen() {
   endwin();
   Term.FullScreen = false;
   SetRawMode(false);
+}
+
+// The full screen given back without curses, as a signal gives it back (the
+// leave sequence, then the modes): after memory ran out curses may not draw
+// again (ncurses crashes when its own allocations fail). The terminal's
+// signals stay blocked for the caller to unblock.
+void LeaveDirectly() {
+  BlockTerminalSignals();
+  fflush(stdout);  // what curses had buffered goes before the leave sequence
+  gOut.Out += TSequenceText{gOut.Rmkx, gOut.Sgr0, gOut.Cnorm, gOut.Rmcup};
+  WriteAll(STDOUT_FILENO, gOut.Out.View());
+  gOut.Out.Clear();
+  gOut.CursorShown = 1;
+  Term.FullScreen = false;
+  SetRawMode(false);
+}
+
+}  // namespace
+
+void BackendEndFullScreen() {
+  if (!Term.FullScreen) return;
+  if (gOut.KeepLibraryMemory) {
+    LeaveDirectly();
+  } else {
+    LeaveWithCurses();
+  }
   // The normal screen is back with the cursor where line output left it.
   gOut.TermCol = gOut.SavedCol;
   gOut.TermRow = gOut.SavedRow;
@@ -426,9 +552,15 @@ void BackendPresent(int32_t row, int32_t col, std::span<const TCell> cells) {
 void BackendScrollScreen() {
   if (!Term.OutputIsTty || Term.FullScreen) return;
   LineSetAttr(gOut.Plain);
-  LineMoveTo(gOut.ColKnown && !gOut.PendingWrap ? gOut.TermCol : 1, gOut.Height);
-  gOut.Out += '\n';
-  gOut.ColKnown = false;  // the terminal may add a carriage return
+  if (gOut.PlainText && gOut.PendingWrap) {
+    // The bottom row's text runs on: no line end of the program's own.
+    gOut.PendingWrap = false;
+    gOut.TermCol = 1;
+  } else {
+    LineMoveTo(gOut.ColKnown && !gOut.PendingWrap ? gOut.TermCol : 1, gOut.Height);
+    gOut.Out += '\n';
+    gOut.ColKnown = false;  // the terminal may add a carriage return
+  }
   std::move(gOut.LineShadow.begin() + gOut.Width, gOut.LineShadow.end(), gOut.LineShadow.begin());
   std::fill(gOut.LineShadow.end() - gOut.Width, gOut.LineShadow.end(),
             ShadowValue(TCell{' ', gOut.Plain}));
@@ -437,7 +569,8 @@ void BackendScrollScreen() {
 void BackendClearScreen() {
   if (!Term.OutputIsTty || Term.FullScreen) return;
   LineSetAttr(gOut.Plain);
-  gOut.Out += "\x1b[H\x1b[2J";
+  // Plain text cannot clear: a fresh line stands for the cleared screen.
+  gOut.Out += gOut.PlainText ? "\r\n" : "\x1b[H\x1b[2J";
   gOut.TermCol = 1;
   gOut.TermRow = 1;
   gOut.ColKnown = true;
@@ -462,17 +595,18 @@ void BackendFlush() {
     wnoutrefresh(stdscr);
     doupdate();
   }
-  WriteAll(STDOUT_FILENO, gOut.Out);
-  gOut.Out.clear();
+  WriteAll(STDOUT_FILENO, gOut.Out.View());
+  gOut.Out.Clear();
   UnblockTerminalSignals();
 }
 
-void BackendWriteRaw(std::string_view bytes) {
-  gOut.Out.append(bytes);
-  if (gOut.Out.size() >= 65536) BackendFlush();
-}
+void BackendWriteRaw(std::string_view bytes) { gOut.Out += bytes; }
 
 void BackendWriteRawLineEnd() { BackendWriteRaw("\n"); }
+
+void BackendWriteStraight(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
+
+void BackendMemoryRanOut() { gOut.KeepLibraryMemory = true; }
 
 void BackendBeep() {
   // The terminal's bell, as the one control byte the program sends itself.
@@ -480,9 +614,12 @@ void BackendBeep() {
 }
 
 void ResizeOutput(int32_t width, int32_t height) {
+  // The new shadows first: when memory runs out the old size stays whole.
+  std::vector<uint32_t> fullShadow;
+  if (Term.FullScreen) fullShadow.assign(static_cast<size_t>(width) * height, kUnknown);
+  gOut.LineShadow.assign(static_cast<size_t>(width) * height, kUnknown);
   gOut.Width = width;
   gOut.Height = height;
-  gOut.LineShadow.assign(static_cast<size_t>(width) * height, kUnknown);
   gOut.TermCol = std::min(gOut.TermCol, width);
   gOut.TermRow = std::min(gOut.TermRow, height);
   gOut.SavedCol = std::min(gOut.SavedCol, width);
@@ -490,7 +627,7 @@ void ResizeOutput(int32_t width, int32_t height) {
   if (Term.FullScreen) {
     BlockTerminalSignals();
     resize_term(height, width);
-    gOut.FullShadow.assign(static_cast<size_t>(width) * height, kUnknown);
+    gOut.FullShadow.swap(fullShadow);
     clearok(curscr, TRUE);
     UnblockTerminalSignals();
   }

@@ -17,6 +17,7 @@ uint8_t PlainAttr = 0x07;
 uint8_t BoxChars[6] = {0xD5, 0xD4, 0xB8, 0xBE, 0xCD, 0xB3};
 uint32_t ConsoleDroppedWrites = 0;
 bool ConsoleFullScreen = false;
+bool ConsoleMemoryGone = false;
 
 namespace {
 
@@ -31,6 +32,7 @@ bool gReady = false;
 bool gExitHandler = false;
 bool gOutputIsConsole = false;
 bool gCanView = false;
+bool gCanPrompt = false;
 bool gBlankFullScreen = false;  // full-screen mode showed a fresh, blank screen
 
 int32_t gWinLeft = 1, gWinTop = 1, gWinRight = 80, gWinBottom = 25;
@@ -62,10 +64,14 @@ void MarkDirty(int32_t row, int32_t firstCol, int32_t lastCol) {
   last = std::max(last, lastCol);
 }
 
+// All or nothing: when memory runs out the grid stays as it was.
 void AllocateGrid(int32_t width, int32_t height) {
-  gGrid.assign(static_cast<size_t>(width) * height, TCell{' ', PlainAttr});
-  gDirtyFirst.assign(height, width + 1);
-  gDirtyLast.assign(height, 0);
+  std::vector<TCell> grid(static_cast<size_t>(width) * height, TCell{' ', PlainAttr});
+  std::vector<int32_t> dirtyFirst(height, width + 1);
+  std::vector<int32_t> dirtyLast(height, 0);
+  gGrid.swap(grid);
+  gDirtyFirst.swap(dirtyFirst);
+  gDirtyLast.swap(dirtyLast);
 }
 
 TCell& CellAt(int32_t col, int32_t row) {
@@ -160,16 +166,21 @@ void PutGlyphAtCursor(uint8_t ch) {
 
 void ConsoleInit() {
   TBackendSetup setup;
+  // Not ready until everything is had: memory may run out on the way (a
+  // terminal of 65535 x 65535 cells), and the way out then writes straight.
+  gReady = false;
   BackendInit(setup);
-  gReady = true;
-  ConsoleWidth = std::max<int32_t>(setup.Width, 1);
-  ConsoleHeight = std::max<int32_t>(setup.Height, 1);
+  const int32_t width = std::max<int32_t>(setup.Width, 1);
+  const int32_t height = std::max<int32_t>(setup.Height, 1);
   PlainAttr = setup.PlainAttr & 0x7F;
+  AllocateGrid(width, height);
+  ConsoleWidth = width;
+  ConsoleHeight = height;
   gOutputIsConsole = setup.OutputIsConsole;
   gCanView = setup.CanView && setup.OutputIsConsole;
+  gCanPrompt = setup.CanPrompt && setup.OutputIsConsole;
   ConsoleFullScreen = false;
   gBlankFullScreen = false;
-  AllocateGrid(ConsoleWidth, ConsoleHeight);
   gWinLeft = 1;
   gWinTop = 1;
   gWinRight = ConsoleWidth;
@@ -179,18 +190,34 @@ void ConsoleInit() {
   gCursorVisible = true;
   std::copy(std::begin(kInitialBoxChars), std::end(kInitialBoxChars), BoxChars);
   ConsoleDroppedWrites = 0;
+  ConsoleMemoryGone = false;
   ConsoleResetKeyboard();
   if (!gExitHandler) {
     gExitHandler = true;
     std::atexit(ConsoleDone);
   }
+  gReady = true;
 }
+
+bool ConsoleReady() { return gReady; }
+
+void ConsoleMemoryRanOut() {
+  ConsoleMemoryGone = true;
+  BackendMemoryRanOut();
+}
+
+void WriteStraight(std::string_view text) { BackendWriteStraight(text); }
 
 void ConsoleDone() {
   if (!gReady) return;
   EndFullScreen();
   FlushOutput();
   BackendDone();
+}
+
+bool ConsoleCanPrompt() {
+  Ready();
+  return gCanPrompt;
 }
 
 bool ConsoleCanView() {
@@ -247,7 +274,7 @@ void ConsoleApplyResize(int32_t width, int32_t height) {
   width = std::max<int32_t>(width, 1);
   height = std::max<int32_t>(height, 1);
   const bool whole = WindowIsWholeScreen();
-  std::vector<TCell> old = std::move(gGrid);
+  std::vector<TCell> old(gGrid);
   const int32_t oldWidth = ConsoleWidth;
   const int32_t oldHeight = ConsoleHeight;
   AllocateGrid(width, height);

@@ -12,6 +12,9 @@ extern uint32_t ConsoleDroppedWrites;
 // True between BeginFullScreen and EndFullScreen.
 extern bool ConsoleFullScreen;
 
+// Set by ConsoleMemoryRanOut: the run is on its way out after memory ran out.
+extern bool ConsoleMemoryGone;
+
 // Takes a new screen size: the grid keeps its top-left part, a text window
 // that covered the whole screen covers the new one, any other window and the
 // cursor are kept inside it, and in full-screen mode everything is shown

@@ -19,8 +19,12 @@ struct TStream {
 };
 
 // Steps over the rest of the file's lines, counting them (and writing the
-// spinner steps when a progress line is given).
+// spinner steps when a progress line is given). Called once the verdict is
+// known: a file that is not a regular file (a device, a pipe) is not read
+// further, as it may never end (/dev/urandom); a regular file is counted to
+// its end for its progress line.
 void SkipRest(TStream& stream, TProgress* progress) {
+  if (stream.Step == lsLine && !IsRegularFile(stream.Reader.File)) return;
   while (stream.Step == lsLine) {
     stream.Step = SkipLine(stream.Reader);
     if (stream.Step != lsLine) break;
@@ -72,7 +76,7 @@ TResult FinishQuietly(TStream& stream, const std::string& name) {
   TProgress progress;
   ProgressStart(progress, name);
   ProgressSteps(progress, stream.Lines);
-  ProgressEnd(stream.Step == lsError, stream.Reader.Error);
+  ProgressEnd(Outcome(stream.Step), stream.Reader.Error);
   CloseLines(stream.Reader);
   return Outcome(stream.Step);
 }
@@ -94,7 +98,7 @@ TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2,
   // The rest of the first file: its line count and its read errors finish
   // its progress line, and a failure there is the run's first failure.
   SkipRest(one, &progress1);
-  ProgressEnd(one.Step == lsError, one.Reader.Error);
+  ProgressEnd(Outcome(one.Step), one.Reader.Error);
   CloseLines(one.Reader);
   verdict.File1 = Outcome(one.Step);
   if (verdict.File1 != TResult::Ok || verdict.File2 != TResult::Ok) {
@@ -160,7 +164,7 @@ void ShowWholeProgress(const std::string& name, int64_t lines) {
   TProgress progress;
   ProgressStart(progress, name);
   ProgressSteps(progress, lines);
-  ProgressEnd(false, 0);
+  ProgressEnd(TResult::Ok, 0);
 }
 
 }  // namespace

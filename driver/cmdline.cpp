@@ -217,7 +217,7 @@ void ShowUsage() {
   // The key is waited for only where the prompt can be seen and answered:
   // with the screen going into a pipe or a pager, a wait would block the
   // pipe (or fight the pager for the terminal's keys) for nothing.
-  if (ConsoleCanView()) {
+  if (ConsoleCanPrompt()) {
     while (ReadKeyCode() == kKeyResize) {
       // a change of the window's size is no key
     }

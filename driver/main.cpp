@@ -6,14 +6,15 @@
 #include "driver/run.h"
 
 int main(int argc, char** argv) {
-  // The console comes first: every later line goes through it, and it puts
-  // the terminal back in order however the process ends.
-  ConsoleInit();
   try {
+    // The console comes first: every later line goes through it, and it
+    // puts the terminal back in order however the process ends.
+    ConsoleInit();
     return ExitCode(RunProgram(argc, argv));
   } catch (const std::bad_alloc&) {
     // The program's own allocations fail softly; this is a library's
-    // allocation (for example under an address-space limit).
+    // allocation (for example under an address-space limit), or the
+    // console's own as it starts.
     return ExitCode(FinishOutOfMemory());
   }
 }

@@ -42,10 +42,10 @@ void ProgressSteps(TProgress& progress, int64_t lines) {
   WriteText(steps);
 }
 
-void ProgressEnd(bool readFailed, uint32_t error) {
-  if (readFailed) {
+void ProgressEnd(TResult result, uint32_t error) {
+  if (result == TResult::LdErr) {
     WriteText("\b Error(" + std::to_string(error) + ")");
-  } else {
+  } else if (result == TResult::Ok) {
     WriteText("\bOk");
   }
   WriteLineEnd();
@@ -59,5 +59,5 @@ void TProgressKept::Show() const {
   TProgress shown;
   ProgressStart(shown, Name);
   ProgressSteps(shown, Lines);
-  ProgressEnd(Failed, Error);
+  ProgressEnd(Result, Error);
 }

@@ -1,6 +1,7 @@
 // The progress line of one file's load, into standard output: the name in
 // double quotes and "  loading  ", a spinner step every 100 lines, and at
-// the end "Ok" or " Error(n)" over the last blank or spinner character.
+// the end "Ok" or " Error(n)" over the last blank or spinner character, or
+// nothing more when memory ran out.
 #pragma once
 
 #include <chrono>
@@ -33,18 +34,17 @@ inline void ProgressLines(TProgress& progress, int64_t lines) {
 // that ProgressLines writes line by line.
 void ProgressSteps(TProgress& progress, int64_t lines);
 
-// The end of the line: " Error(n)" after a failed read, else "Ok"; then a
-// line end.
-void ProgressEnd(bool readFailed, uint32_t error);
+// The end of the line from how the load ended: " Error(n)" after a failed
+// read (LdErr), nothing after running out of memory (the load did not
+// succeed, and "Out of memory !" follows), else "Ok"; then a line end.
+void ProgressEnd(TResult result, uint32_t error);
 
 // The progress line of LoadFile: the steps above, driven by the loader.
 class TProgressLine : public TLoadProgress {
  public:
   void Started(const std::string& name) override { ProgressStart(Shown, name); }
   void LinesRead(int32_t lines) override { ProgressLines(Shown, lines); }
-  void Ended(TResult result, uint32_t error) override {
-    ProgressEnd(result == TResult::LdErr, error);
-  }
+  void Ended(TResult result, uint32_t error) override { ProgressEnd(result, error); }
 
  private:
   TProgress Shown;
@@ -60,7 +60,7 @@ class TProgressKept : public TLoadProgress {
   }
   void LinesRead(int32_t lines) override { Lines = lines; }
   void Ended(TResult result, uint32_t error) override {
-    Failed = result == TResult::LdErr;
+    Result = result;
     Error = error;
   }
   // Writes the whole line; nothing when the file was never opened.
@@ -70,6 +70,6 @@ class TProgressKept : public TLoadProgress {
   std::string Name;
   bool Begun = false;
   int64_t Lines = 0;
-  bool Failed = false;
+  TResult Result = TResult::Ok;
   uint32_t Error = 0;
 };

@@ -27,6 +27,29 @@ constexpr std::array<uint8_t, 29> kClosingScrambled = {
 // The key byte for the i-th character taken (i = 1 for the last one).
 uint8_t ScrambleKey(size_t i) { return static_cast<uint8_t>(i * 0x3B + 0xA5); }
 
+// Unscrambles into `text` (stored.size() characters of room).
+void UnscrambleInto(std::string_view stored, char* text) {
+  for (size_t i = 1; i <= stored.size(); ++i) {
+    text[i - 1] =
+        static_cast<char>(static_cast<uint8_t>(stored[stored.size() - i]) ^ ScrambleKey(i));
+  }
+}
+
+std::string_view ClosingScrambled() {
+  return {reinterpret_cast<const char*>(kClosingScrambled.data()), kClosingScrambled.size()};
+}
+
+// The closing line centred in 79 columns, as CentredLine gives it, made in
+// a fixed buffer: the way out after memory ran out writes it too.
+struct TClosingLine {
+  std::array<char, 79> Text;
+  TClosingLine() {
+    Text.fill(' ');
+    UnscrambleInto(ClosingScrambled(), Text.data() + (Text.size() - kClosingScrambled.size()) / 2);
+  }
+  std::string_view View() const { return {Text.data(), Text.size()}; }
+};
+
 void WriteLine(std::string_view text) {
   WriteText(text);
   WriteLineEnd();
@@ -90,23 +113,16 @@ TExitStatus ViewEndStatus(TViewEnd end) {
 }  // namespace
 
 std::string Unscramble(std::string_view stored) {
-  std::string text;
-  text.reserve(stored.size());
-  for (size_t i = 1; i <= stored.size(); ++i) {
-    text.push_back(
-        static_cast<char>(static_cast<uint8_t>(stored[stored.size() - i]) ^ ScrambleKey(i)));
-  }
+  std::string text(stored.size(), '\0');
+  UnscrambleInto(stored, text.data());
   return text;
 }
 
-std::string ClosingLine() {
-  return Unscramble(std::string_view(reinterpret_cast<const char*>(kClosingScrambled.data()),
-                                     kClosingScrambled.size()));
-}
+std::string ClosingLine() { return Unscramble(ClosingScrambled()); }
 
 void WriteClosing() {
   WriteLineEnd();
-  WriteLine(CentredLine(ClosingLine()));
+  WriteLine(TClosingLine().View());
   WriteLineEnd();
 }
 
@@ -119,8 +135,13 @@ void PauseIfWanted() {
   if (!Options.Pause) return;
   WriteText(kMsgPressKey);
   FlushOutput();
-  while (ReadKeyCode() == kKeyResize) {
-    // a change of the window's size is no key
+  // The key is waited for only where the prompt can be seen, as at the
+  // usage screen's page break: with output going into a file or a pipe the
+  // wait would hold the run for a prompt nobody sees.
+  if (ConsoleCanPrompt()) {
+    while (ReadKeyCode() == kKeyResize) {
+      // a change of the window's size is no key
+    }
   }
   WriteLineEnd();
 }
@@ -157,6 +178,9 @@ TRunEnd RunSteps(int argc, char** argv, const TRunConfig& config) {
   }
   if (Options.Quiet) MoveCursor(1, 1);
   WriteLine(kMsgWorking);
+  // Shown before the first open, which may wait (a FIFO without a writer
+  // yet, a slow mount); each progress line is flushed before the next open.
+  FlushOutput();
 
   if (!InitCodePages()) {
     WriteLine(kMsgOutOfMemory);
@@ -222,6 +246,7 @@ TRunEnd RunSteps(int argc, char** argv, const TRunConfig& config) {
 
 TExitStatus RunProgram(int argc, char** argv) {
   const TRunEnd end = RunSteps(argc, argv);
+  if (end.Code == TExitStatus::NoMemory) ConsoleMemoryRanOut();
   if (end.Closing) {
     Finish();
   } else {
@@ -232,7 +257,19 @@ TExitStatus RunProgram(int argc, char** argv) {
 
 TExitStatus FinishOutOfMemory() {
   // The lists go first: what they free lets the rest write its lines.
+  // Nothing on this way out takes memory of its own.
   ReleaseLines();
+  if (!ConsoleReady()) {
+    // Memory ran out before the console was ready: the lines go straight
+    // to standard output.
+    WriteStraight("\n");
+    WriteStraight(kMsgOutOfMemory);
+    WriteStraight("\n\n\n");
+    WriteStraight(TClosingLine().View());
+    WriteStraight("\n\n");
+    return TExitStatus::NoMemory;
+  }
+  ConsoleMemoryRanOut();
   EndFullScreen();
   ReportLoadError(TResult::NoMem, "");
   Finish();

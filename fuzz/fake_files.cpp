@@ -99,6 +99,13 @@ bool IsRegularFile(const std::string& name) {
   return found != FakeFiles.end() && found->second.Regular;
 }
 
+bool IsRegularFile(const TFile& file) {
+  std::lock_guard<std::mutex> hold(openFilesHeld);
+  if (file.Handle < 0 || static_cast<size_t>(file.Handle) >= openFiles.size()) return false;
+  const TFakeFile* fake = openFiles[static_cast<size_t>(file.Handle)].File;
+  return fake != nullptr && fake->Regular;
+}
+
 bool IsDirectory(const std::string& name) { return FakeDirectories.count(name) != 0; }
 
 void ListDirectory(const std::string&, std::string_view,

@@ -103,7 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (progress) {
     const std::string& out = MemRawOutput();
     const std::string start = "\"f\"  loading  ";
-    const std::string end = result == TResult::LdErr ? "\b Error(5)\n" : "\bOk\n";
+    // A load that ran out of memory ends its line without "Ok".
+    const std::string end = result == TResult::LdErr   ? "\b Error(5)\n"
+                            : result == TResult::NoMem ? "\n"
+                                                       : "\bOk\n";
     if (out.compare(0, start.size(), start) != 0) Fail("progress line start", 0);
     if (out.size() < start.size() + end.size() ||
         out.compare(out.size() - end.size(), end.size(), end) != 0) {

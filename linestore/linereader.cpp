@@ -1,5 +1,6 @@
 #include "linestore/linereader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -159,9 +160,16 @@ void TLineBuilder::Release() {
   Length = 0;
 }
 
+// A line longer than this counts as memory running out: an endless line
+// (/dev/zero) ends the run with "Out of memory !" long before it takes all
+// of a large machine's memory, where the system's out-of-memory killer
+// would end the run (or another program) instead.
+constexpr size_t kMaxLineBytes = size_t{1} << 30;
+
 bool TLineBuilder::Reserve(size_t more) {
   if (Capacity - Length >= more) return true;
-  size_t wanted = Capacity * 2;
+  if (more > kMaxLineBytes - Length) return false;
+  size_t wanted = std::min(Capacity * 2, kMaxLineBytes);
   if (wanted - Length < more) wanted = Length + more;
   auto* bigger = static_cast<uint8_t*>(HeapAlloc(wanted));
   if (bigger == nullptr) return false;

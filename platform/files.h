@@ -31,6 +31,10 @@ int64_t RegularFileSize(TFile& file);
 // FIFO or a device is never opened to find out.
 bool IsRegularFile(const std::string& name);
 
+// True when the open file is a regular file (on disk), which ends; false for
+// a device, a pipe or a FIFO, which may never end.
+bool IsRegularFile(const TFile& file);
+
 // True when the name is an existing directory.
 bool IsDirectory(const std::string& name);
 

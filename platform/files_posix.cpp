@@ -113,3 +113,9 @@ std::string ProgramPath() {
   }
   return path;
 }
+
+bool IsRegularFile(const TFile& file) {
+  struct stat info;
+  return file.Handle >= 0 && ::fstat(static_cast<int>(file.Handle), &info) == 0 &&
+         S_ISREG(info.st_mode);
+}

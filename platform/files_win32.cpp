@@ -179,3 +179,7 @@ std::string ProgramPath() {
   if (!ToBytes(wide, bytes)) return {};
   return bytes;
 }
+
+bool IsRegularFile(const TFile& file) {
+  return file.Handle != -1 && GetFileType(reinterpret_cast<HANDLE>(file.Handle)) == FILE_TYPE_DISK;
+}

@@ -441,7 +441,7 @@ TEST_F(BatchTest, StreamedVerdictNeedsNoMoreMemoryForBiggerFiles) {
   outcome = RunOnce({"-b", one, same}, false, budget);
   EXPECT_EQ(outcome.Code, 3);
   EXPECT_EQ(WithoutSpinner(outcome.Output),
-            kWait + WithoutSpinner(Progress(one, 0)) + kOutOfMemory);
+            kWait + WithoutSpinner(Progress(one, 0, "")) + kOutOfMemory);
 }
 
 // Every budget from nothing to plenty, streamed: the run ends with code 3
@@ -455,10 +455,12 @@ TEST_F(BatchTest, EveryShortageOfMemoryEndsWithCodeThree) {
   std::string a = dir_.Write("a.txt", text);
   std::string b = dir_.Write("b.txt", text);
   const std::vector<std::string> outcomes = {
-      kWait + "Out of memory !\n",            // the code-page list
-      kWait + kOutOfMemory,                   // before the first file
-      kWait + Progress(a, 0) + kOutOfMemory,  // the second read buffer, or the long line of a
-      kWait + Progress(a, 0) + Progress(b, 0) + kOutOfMemory,  // the long line of b
+      kWait + "Out of memory !\n",  // the code-page list
+      kWait + kOutOfMemory,         // before the first file
+      // A file whose reading ran out ends its progress line without "Ok".
+      kWait + Progress(a, 0, "") + kOutOfMemory,                   // the long line of a
+      kWait + Progress(a, 0) + kOutOfMemory,                       // the second read buffer
+      kWait + Progress(a, 0) + Progress(b, 0, "") + kOutOfMemory,  // the long line of b
       kWait + Progress(a, 0) + Progress(b, 0) + Verdict(a, b, true),
   };
   std::vector<int> seen(outcomes.size(), 0);

@@ -327,8 +327,9 @@ TEST_F(LoaderTest, ProgressLine) {
       {"99 lines", dir_.Write("99.txt", hundreds.substr(0, 99 * 5)), -1, TResult::Ok,
        "\"" + (dir_.Path / "99.txt").string() + "\"  loading  \bOk\n"},
       {"500 lines", name, -1, TResult::Ok, start + "\b|\b/\b-\b\\\b|\bOk\n"},
+      // Memory ran out: the line ends without "Ok", "Out of memory !" follows.
       {"out of memory at line 150", wideName, kFileBlock + 50'000 + 149 * kNode + 30,
-       TResult::NoMem, wideStart + "\b|\bOk\n"},
+       TResult::NoMem, wideStart + "\b|\n"},
       {"empty file", dir_.Write("empty.txt", ""), -1, TResult::Ok,
        "\"" + (dir_.Path / "empty.txt").string() + "\"  loading  \bOk\n"},
       {"a directory", dir_.MakeDir("dir"), -1, TResult::LdErr,

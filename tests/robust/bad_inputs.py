@@ -9,12 +9,23 @@ lines of 254, 255 and 256 characters and a tab at column 252, each mix of
 line ends (also split between two reads), a name with escape sequences, and
 output into a pipe that closes early.
 
+Into a pipe, in bounded time: inputs that never end (/dev/urandom, a pipe
+whose writer never stops, the endless line of /dev/zero), and a FIFO with
+no writer yet ("Please wait..." shows before its open waits).
+
 In tmux (a real terminal): a file name holding escape sequences, a carriage
 return, a bell and a backspace is shown as glyphs and changes nothing on the
 terminal; a file too big for an address-space limit ends with exit code 3
 and the terminal intact, and so does the terminal library running out of
 memory as the viewer starts (--alloc-fault: a preloaded library that fails
 one allocation).
+
+On a pseudo-terminal (ptyrun.py): key sequences split as a slow link splits
+them, with and without ESCDELAY; -p with output into a file (no wait), on
+the terminal and on one that cannot move its cursor (a wait); standard
+descriptors closed at start; TERM=dumb, unset or unknown (plain text only);
+a terminal of 65535 x 65535 cells, at start and as a resize of the viewer,
+under an address-space limit.
 
     bad_inputs.py --program PATH [--alloc-fault LIBRARY]
 
@@ -25,12 +36,15 @@ sanitizers) say "skip".
 
 import argparse
 import os
+import resource
+import select
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 from dataclasses import dataclass
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tmux"))
@@ -38,6 +52,8 @@ import tmuxdriver  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import caserunner  # noqa: E402
+
+import ptyrun  # noqa: E402  (next to this script)
 
 SKIP = 77
 TIMEOUT = 60
@@ -232,6 +248,85 @@ def fifo(program, scratch):
     return problem
 
 
+def fifo_without_writer(program, scratch):
+    """A FIFO nobody writes to yet: "Please wait..." shows before the open
+    waits for a writer; then the writer comes and the run ends."""
+    a = scratch.write("a.txt", "a\n")
+    pipe = scratch.path("fifo")
+    os.mkfifo(pipe)
+    process = subprocess.Popen([program, "-b", pipe, a], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               start_new_session=True)
+    shown = []
+    reader = threading.Thread(target=lambda: shown.append(process.stdout.readline()), daemon=True)
+    reader.start()
+    reader.join(TIMEOUT)
+    problems = []
+    if shown != [(WAIT + "\n").encode()]:
+        problems.append("before a writer came the output was %r" % shown)
+    with open(pipe, "wb") as out:
+        out.write(b"a\n")
+    try:
+        rest, errors = process.communicate(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.communicate()
+        return "; ".join(problems + ["no end after the writer came"])
+    if process.returncode != 0:
+        problems.append("exit code %d, expected 0" % process.returncode)
+    if caserunner.without_spinner((b"".join(shown) + rest).decode("latin-1")) != compared(pipe, a, 0):
+        problems.append("standard output %r" % rest)
+    if errors:
+        problems.append("standard error: %r" % errors)
+    return "; ".join(problems)
+
+
+def endless_inputs(program, scratch):
+    """Inputs that never end: once the verdict is known a file that is not
+    a regular file is not read further, so each run ends (bounded by the
+    timeout: the case tests that it ends, not how fast)."""
+    a = scratch.write("a.txt", "a\n")
+    random = "/dev/urandom"
+    problems = []
+    for first, second in ((a, random), (random, a)):
+        problems.append(check(run([program, "-b", first, second]), 1,
+                              WAIT + "\n" + progress(first) + progress(second)
+                              + verdict(first, second, "not ") + closing()))
+    # A pipe whose writer never stops.
+    pipe = scratch.path("fifo")
+    os.mkfifo(pipe)
+
+    def feed():
+        try:
+            with open(pipe, "wb") as out:
+                while True:
+                    out.write(b"y\n" * 4096)
+        except OSError:
+            pass  # the reader is gone
+
+    writer = threading.Thread(target=feed, daemon=True)
+    writer.start()
+    result = run([program, "-b", a, pipe])
+    problems.append(check(result, 1, WAIT + "\n" + progress(a) + progress(pipe)
+                          + verdict(a, pipe, "not ") + closing()))
+    writer.join(TIMEOUT)
+    # An endless line (/dev/zero): past 1 GiB a line counts as out of memory
+    # (exit code 3), long before the machine's memory is gone. Run under a
+    # limit of 4 GiB, so that a run without that bound ends too (at the
+    # limit, having held far more than 1.5 GiB).
+    zero = "/dev/zero"
+    if shutil.which("prlimit") is not None and not os.environ.get("LTW_SANITIZED"):
+        for first, second, lines in ((a, zero, progress(a) + progress(zero, "")),
+                                     (zero, a, progress(zero, ""))):
+            result = run(["prlimit", "--as=%d" % (4 << 30), program, "-b", first, second])
+            problems.append(check(result, 3, WAIT + "\n" + lines + "\nOut of memory !\n\n"
+                                  + closing()))
+            held = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024
+            if held > 2 << 30:
+                problems.append("an endless line held %d MiB" % (held >> 20))
+    return "; ".join(p for p in problems if p)
+
+
 def escape_name_into_pipe(program, scratch):
     """Into a pipe a name's bytes go out unchanged."""
     name = scratch.path("esc\x1b]0;owned\x07\x1b[2J\rx.txt")
@@ -392,17 +487,338 @@ def terminal_library_out_of_memory(program, scratch):
         tmux.close()
 
 
+# --- On a pseudo-terminal ---------------------------------------------------------------
+
+def viewer_pair(scratch):
+    """Two files that differ in one line, long enough that Down scrolls."""
+    lines = ["line %d\n" % i for i in range(100)]
+    old = scratch.write("old.txt", "".join(lines))
+    lines[3] = "LINE 3\n"
+    return old, scratch.write("new.txt", "".join(lines))
+
+
+def viewer_up(output):
+    return b"F1=Help" in output
+
+
+@dataclass
+class KeyTiming:
+    name: str
+    escdelay: object  # the ESCDELAY value, or None for none
+    split_ms: int     # the time between a Down key's ESC and the rest of it
+    code: int         # 0: the split key was a Down and ENTER left; 1: ESC came alone
+
+
+# A key sequence split as a slow remote link splits it: the wait for the
+# rest of a sequence survives it by default, and ESCDELAY sets it as in
+# curses programs.
+# (A split of 50 ms: more than the 40 ms the wait once was, well inside the
+# default of 100 ms on a busy machine.)
+KEY_TIMINGS = [
+    KeyTiming("Down split by 50 ms, default wait", None, 50, 0),
+    KeyTiming("Down split by 300 ms, ESCDELAY=800", "800", 300, 0),
+    KeyTiming("Down split by 150 ms, ESCDELAY=10: a lone ESC", "10", 150, 1),
+    KeyTiming("Down split by 50 ms, ESCDELAY not a number: the default", "fast", 50, 0),
+    KeyTiming("a lone ESC, default wait", None, -1, 1),
+]
+
+
+def key_timing_case(case):
+    def test(program, scratch):
+        a, b = viewer_pair(scratch)
+        env = {} if case.escdelay is None else {"ESCDELAY": case.escdelay}
+        with ptyrun.PtyRun([program, a, b], env=env, timeout=TIMEOUT) as run_:
+            run_.wait_for(viewer_up, "the viewer")
+            run_.send(b"\x1b")
+            if case.split_ms >= 0:
+                time.sleep(case.split_ms / 1000.0)  # the link's delay is the case itself
+                shown = len(run_.output())
+                run_.send(b"OB")
+                # ENTER once the viewer has answered (a scroll, or its end):
+                # keys typed ahead of a redraw are dropped.
+                try:
+                    run_.wait_for(lambda output: len(output) > shown, "the viewer's answer")
+                    run_.send(b"\r")
+                except ptyrun.PtyFailure:
+                    pass  # it ended: the exit status tells how
+            status = run_.status()
+            problems = []
+            if status != case.code:
+                problems.append("exit status %d, expected %d" % (status, case.code))
+            if not run_.modes_restored():
+                problems.append("the terminal's modes are not as before")
+            return "; ".join(problems)
+    return test
+
+
+def closed_descriptors(program, scratch):
+    """Started with standard input, output or error closed: the program
+    opens /dev/null onto each before it opens anything, so the terminal it
+    opens for keys never stands in for standard output, and a name holding
+    escape sequences never reaches the terminal raw (output closed: nothing
+    reaches it at all)."""
+    name = scratch.path("n\x1b]0;owned\x07\x1b[2J\x1b[31mred.txt")
+    with open(name, "wb") as f:
+        f.write(b"a\n")
+    b = scratch.write("b.txt", "a\n")
+    problems = []
+    for closed in ("<&-", ">&-", "2>&-", "<&- >&-", ">&- 2>&-", "<&- >&- 2>&-"):
+        command = ["sh", "-c", 'exec "$0" -b "$1" "$2" ' + closed, program, name, b]
+        with ptyrun.PtyRun(command) as run_:
+            status = run_.status()
+            shown = run_.output()
+        if status != 0:
+            problems.append("%s: exit status %d, expected 0" % (closed, status))
+        if b"\x1b]0;owned" in shown or b"\x1b[31m" in shown:
+            problems.append("%s: the name reached the terminal raw: %r" % (closed, shown[:300]))
+        if ">&-" in closed.split() and shown:
+            problems.append("%s: output closed, yet the terminal got %r" % (closed, shown[:300]))
+    return "; ".join(problems)
+
+
+def plain_rows(data):
+    """The rows a terminal that cannot move its cursor shows for what it
+    got: glyphs, carriage returns, line feeds and backspaces act; any other
+    control byte or escape sequence is an error."""
+    rows, row, col = [], [], 0
+    for ch in data.decode("utf-8"):
+        if ch == "\r":
+            col = 0
+        elif ch == "\n":
+            rows.append("".join(row).rstrip())
+            row, col = [], 0
+        elif ch == "\b":
+            col = max(col - 1, 0)
+        elif ord(ch) < 0x20 or ch == "\x7f":
+            raise ValueError("control byte %r" % ch)
+        else:
+            row[len(row):col + 1] = [" "] * max(0, col + 1 - len(row))
+            row[col] = ch
+            col += 1
+    return rows + ["".join(row).rstrip()]
+
+
+def plain_terminal(program, scratch):
+    """A terminal that cannot move its cursor (TERM=dumb, TERM unset, a TERM
+    terminfo does not know): line output is plain text, with no escape
+    sequence and no colour, and shows the lines as a terminal does."""
+    a = scratch.write("a.txt", "".join("%d\n" % i for i in range(450)))
+    b = scratch.write("b.txt", "".join("%d\n" % i for i in range(450)))
+    expected = [WAIT, '"%s"  loading Ok' % a, '"%s"  loading Ok' % b, "",
+                '"%s" and "%s" are identical' % (a, b), "", centred(CLOSING).rstrip(), "", ""]
+    problems = []
+    for term in ("dumb", None, "no-such-terminal"):
+        with ptyrun.PtyRun([program, "-b", a, b], env={"TERM": term}) as run_:
+            status = run_.status()
+            shown = run_.output()
+        try:
+            rows = plain_rows(shown)
+            if rows != expected:
+                problems.append("TERM=%s: the rows %r, expected %r" % (term, rows, expected))
+        except ValueError as error:
+            problems.append("TERM=%s: %s in %r" % (term, error, shown[:400]))
+        if status != 0:
+            problems.append("TERM=%s: exit status %d, expected 0" % (term, status))
+    return "; ".join(problems)
+
+
+def huge_terminal(program, scratch):
+    """A terminal of 65535 x 65535 cells under an address-space limit, at
+    start (the console's own memory runs out as it starts) and as a resize
+    of the viewer: the run still ends with "Out of memory !" and exit code
+    3, the terminal as it was."""
+    if os.environ.get("LTW_SANITIZED"):
+        return "skip: the sanitizers reserve more address space than any limit allows"
+    if shutil.which("prlimit") is None:
+        return "skip: prlimit not found"
+    a, b = viewer_pair(scratch)
+    command = ["prlimit", "--as=%d" % (512 << 20), program, a, b]
+    problems = []
+    for when in ("at start", "on a resize"):
+        size = (65535, 65535) if when == "at start" else (80, 25)
+        with ptyrun.PtyRun(command, width=size[0], height=size[1]) as run_:
+            if when == "on a resize":
+                run_.wait_for(viewer_up, "the viewer")
+                run_.resize(65535, 65535)
+            status = run_.status()
+            shown = run_.output()
+            restored = run_.modes_restored()
+        if status != 3:
+            problems.append("%s: exit status %d, expected 3" % (when, status))
+        if not ptyrun.OUT_OF_MEMORY.search(shown):
+            problems.append("%s: no \"Out of memory !\": %r" % (when, shown[-300:]))
+        if not restored:
+            problems.append("%s: the terminal's modes are not as before" % when)
+    return "; ".join(problems)
+
+
+def pause_case(term, into_file):
+    """-p on identical files: the prompt is written; the key is waited for
+    only where the prompt can be seen (output on the terminal, whether or
+    not it can move its cursor), never with output into a file."""
+    def test(program, scratch):
+        a = scratch.write("a.txt", "a\n")
+        out_name = scratch.path("out.txt")
+        with open(out_name, "wb") as out, ptyrun.PtyRun(
+                [program, "-p", a, a], env={"TERM": term},
+                stdout=out if into_file else None) as run_:
+            if not into_file:
+                run_.wait_for(lambda shown: b"continue" in shown, "the prompt")
+                run_.send(b"\r")
+            status = run_.status(timeout=20)
+            # A key the run did not take is still waiting on the terminal.
+            left = bool(select.select([run_.slave], [], [], 0)[0])
+        problems = [] if status == 0 else ["exit status %d, expected 0" % status]
+        if left:
+            problems.append("the key was not taken")
+        if into_file:
+            with open(out_name, "rb") as f:
+                written = f.read().decode("latin-1")
+            expected = (WAIT + "\n" + progress(a) + progress(a) + verdict(a, a)
+                        + "Press any key to continue . . .\n" + closing())
+            if written != expected:
+                problems.append("the file holds %r, expected %r" % (written, expected))
+        return "; ".join(problems)
+    return test
+
+
+def closed_descriptors(program, scratch):
+    """Started with standard input, output or error closed: the program
+    opens /dev/null onto each before it opens anything, so the terminal it
+    opens for keys never stands in for standard output, and a name holding
+    escape sequences never reaches the terminal raw (output closed: nothing
+    reaches it at all)."""
+    name = scratch.path("n\x1b]0;owned\x07\x1b[2J\x1b[31mred.txt")
+    with open(name, "wb") as f:
+        f.write(b"a\n")
+    b = scratch.write("b.txt", "a\n")
+    problems = []
+    for closed in ("<&-", ">&-", "2>&-", "<&- >&-", ">&- 2>&-", "<&- >&- 2>&-"):
+        command = ["sh", "-c", 'exec "$0" -b "$1" "$2" ' + closed, program, name, b]
+        with ptyrun.PtyRun(command) as run_:
+            status = run_.status()
+            shown = run_.output()
+        if status != 0:
+            problems.append("%s: exit status %d, expected 0" % (closed, status))
+        if b"\x1b]0;owned" in shown or b"\x1b[31m" in shown:
+            problems.append("%s: the name reached the terminal raw: %r" % (closed, shown[:300]))
+        if ">&-" in closed.split() and shown:
+            problems.append("%s: output closed, yet the terminal got %r" % (closed, shown[:300]))
+    return "; ".join(problems)
+
+
+def plain_rows(data):
+    """The rows a terminal that cannot move its cursor shows for what it
+    got: glyphs, carriage returns, line feeds and backspaces act; any other
+    control byte or escape sequence is an error."""
+    rows, row, col = [], [], 0
+    for ch in data.decode("utf-8"):
+        if ch == "\r":
+            col = 0
+        elif ch == "\n":
+            rows.append("".join(row).rstrip())
+            row, col = [], 0
+        elif ch == "\b":
+            col = max(col - 1, 0)
+        elif ord(ch) < 0x20 or ch == "\x7f":
+            raise ValueError("control byte %r" % ch)
+        else:
+            row[len(row):col + 1] = [" "] * max(0, col + 1 - len(row))
+            row[col] = ch
+            col += 1
+    return rows + ["".join(row).rstrip()]
+
+
+def plain_terminal(program, scratch):
+    """A terminal that cannot move its cursor (TERM=dumb, TERM unset, a TERM
+    terminfo does not know): line output is plain text, with no escape
+    sequence and no colour, and shows the lines as a terminal does."""
+    a = scratch.write("a.txt", "".join("%d\n" % i for i in range(450)))
+    b = scratch.write("b.txt", "".join("%d\n" % i for i in range(450)))
+    expected = [WAIT, '"%s"  loading Ok' % a, '"%s"  loading Ok' % b, "",
+                '"%s" and "%s" are identical' % (a, b), "", centred(CLOSING).rstrip(), "", ""]
+    problems = []
+    for term in ("dumb", None, "no-such-terminal"):
+        with ptyrun.PtyRun([program, "-b", a, b], env={"TERM": term}) as run_:
+            status = run_.status()
+            shown = run_.output()
+        try:
+            rows = plain_rows(shown)
+            if rows != expected:
+                problems.append("TERM=%s: the rows %r, expected %r" % (term, rows, expected))
+        except ValueError as error:
+            problems.append("TERM=%s: %s in %r" % (term, error, shown[:400]))
+        if status != 0:
+            problems.append("TERM=%s: exit status %d, expected 0" % (term, status))
+    return "; ".join(problems)
+
+
+def huge_terminal(program, scratch):
+    """A terminal of 65535 x 65535 cells under an address-space limit, at
+    start (the console's own memory runs out as it starts) and as a resize
+    of the viewer: the run still ends with "Out of memory !" and exit code
+    3, the terminal as it was."""
+    if os.environ.get("LTW_SANITIZED"):
+        return "skip: the sanitizers reserve more address space than any limit allows"
+    if shutil.which("prlimit") is None:
+        return "skip: prlimit not found"
+    a, b = viewer_pair(scratch)
+    command = ["prlimit", "--as=%d" % (512 << 20), program, a, b]
+    problems = []
+    for when in ("at start", "on a resize"):
+        size = (65535, 65535) if when == "at start" else (80, 25)
+        with ptyrun.PtyRun(command, width=size[0], height=size[1]) as run_:
+            if when == "on a resize":
+                run_.wait_for(viewer_up, "the viewer")
+                run_.resize(65535, 65535)
+            status = run_.status()
+            shown = run_.output()
+            restored = run_.modes_restored()
+        if status != 3:
+            problems.append("%s: exit status %d, expected 3" % (when, status))
+        if not ptyrun.OUT_OF_MEMORY.search(shown):
+            problems.append("%s: no \"Out of memory !\": %r" % (when, shown[-300:]))
+        if not restored:
+            problems.append("%s: the terminal's modes are not as before" % when)
+    return "; ".join(problems)
+
+
+def pause_into_file(program, scratch):
+    """-p with the terminal for keys but output into a file: the prompt is
+    written, no key is waited for (nobody sees the prompt)."""
+    a = scratch.write("a.txt", "a\n")
+    out_name = scratch.path("out.txt")
+    with open(out_name, "wb") as out, ptyrun.PtyRun([program, "-p", a, a], stdout=out) as run_:
+        status = run_.status(timeout=20)
+    with open(out_name, "rb") as f:
+        written = f.read().decode("latin-1")
+    expected = (WAIT + "\n" + progress(a) + progress(a) + verdict(a, a)
+                + "Press any key to continue . . .\n" + closing())
+    problems = [] if status == 0 else ["exit status %d, expected 0" % status]
+    if written != expected:
+        problems.append("the file holds %r, expected %r" % (written, expected))
+    return "; ".join(problems)
+
+
 CASES = [(c.name, pair_case(c)) for c in PAIRS] + [
     ("missing file", missing_file),
     ("directory", directory),
     ("file the user may not read", unreadable_file),
     ("FIFO fed by a writer", fifo),
+    ("FIFO without a writer yet", fifo_without_writer),
+    ("endless inputs: a device, a pipe, an endless line", endless_inputs),
     ("name with escape sequences, into a pipe", escape_name_into_pipe),
     ("output into a pipe that closes early", closed_pipe),
     ("name with escape sequences and CR, on a terminal", escape_name_on_terminal),
     ("too big for an address-space limit, on a terminal", address_limit_on_terminal),
     ("terminal library out of memory, on a terminal", terminal_library_out_of_memory),
-]
+    ("pause with output into a file", pause_case("xterm-256color", True)),
+    ("pause on a terminal", pause_case("xterm-256color", False)),
+    ("pause on a terminal that cannot move its cursor", pause_case("dumb", False)),
+    ("a terminal that cannot move its cursor gets plain text", plain_terminal),
+    ("closed standard descriptors, on a terminal", closed_descriptors),
+    ("a terminal of 65535 x 65535 cells under an address-space limit", huge_terminal),
+] + [("keys: " + c.name, key_timing_case(c)) for c in KEY_TIMINGS]
 
 # The preloaded library that fails one allocation (--alloc-fault).
 ALLOC_FAULT = None
@@ -425,7 +841,7 @@ def main():
         try:
             try:
                 problem = test(program, Scratch(root))
-            except (subprocess.TimeoutExpired, tmuxdriver.Failure) as failure:
+            except (subprocess.TimeoutExpired, tmuxdriver.Failure, ptyrun.PtyFailure) as failure:
                 problem = "%s" % failure
         finally:
             shutil.rmtree(root, ignore_errors=True)
