@@ -78,6 +78,11 @@ void BackendFlush();
 // Standard output that is not the console: bytes go out unchanged.
 void BackendWriteRaw(std::string_view bytes);
 
+// Called by a backend when a write to standard output failed (other than
+// into a closed pipe, which ends the run at once), with the system's number;
+// the first failure is kept for OutputWriteError.
+void NoteOutputError(uint32_t error);
+
 // The platform's line end on standard output that is not the console.
 void BackendWriteRawLineEnd();
 

@@ -325,6 +325,7 @@ void WriteAll(HANDLE handle, std::string_view bytes) {
         RestoreConsole();
         ExitProcess(kOutputGoneStatus);
       }
+      if (handle == gStdOut) NoteOutputError(error);
       return;
     }
     if (written == 0) return;

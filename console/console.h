@@ -67,6 +67,14 @@ bool ConsoleCanView();
 // keys can be read (also on a terminal that cannot move its cursor).
 bool ConsoleCanPrompt();
 
+// True when standard output is the console (a terminal), not a pipe or file.
+bool OutputIsConsole();
+
+// The system's number for the first write to standard output that failed
+// (a full disk, a device error); 0 while every write went through. A closed
+// pipe is not counted: it ends the run at once.
+uint32_t OutputWriteError();
+
 // Takes the whole screen for direct cell writes (alternate screen, keypad
 // mode on a terminal). False when the console cannot be viewed.
 bool BeginFullScreen();

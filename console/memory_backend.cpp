@@ -36,6 +36,7 @@ struct TMemConsole {
   bool FullScreen = false;
   bool TypedWhileWaiting = false;  // keys arrive only once the program waits
   bool RefuseFullScreen = false;
+  uint32_t FailOutput = 0;  // every raw write fails with this number
 };
 
 TMemConsole gMem;
@@ -108,9 +109,15 @@ void BackendSetCursor(int32_t col, int32_t row, bool visible) {
 
 void BackendFlush() {}
 
-void BackendWriteRaw(std::string_view bytes) { gMem.Raw.append(bytes); }
+void BackendWriteRaw(std::string_view bytes) {
+  if (gMem.FailOutput != 0) {
+    NoteOutputError(gMem.FailOutput);
+    return;
+  }
+  gMem.Raw.append(bytes);
+}
 
-void BackendWriteRawLineEnd() { gMem.Raw.append("\n"); }
+void BackendWriteRawLineEnd() { BackendWriteRaw("\n"); }
 
 void BackendWriteStraight(std::string_view text) { gMem.Raw.append(text); }
 
@@ -163,8 +170,11 @@ void MemReset(int32_t width, int32_t height, uint8_t plainAttr, bool isConsole) 
   gMem.Height = std::max<int32_t>(height, 1);
   gMem.PlainAttr = plainAttr;
   gMem.IsConsole = isConsole;
+  gMem.FailOutput = 0;
   ConsoleInit();
 }
+
+void MemFailOutput(uint32_t error) { gMem.FailOutput = error; }
 
 uint8_t MemCellChar(int col, int row) {
   const TCell* cell = ScreenCell(col, row);

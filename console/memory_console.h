@@ -54,6 +54,10 @@ uint32_t MemOutOfBoundsWrites();
 // Bytes written to standard output while it is not a console.
 const std::string& MemRawOutput();
 
+// From now on (until the next MemReset) every write to standard output that
+// is not a console fails with the given system number (0: writes work).
+void MemFailOutput(uint32_t error);
+
 // Bells rung by console text output.
 uint32_t MemBeepCount();
 

@@ -324,6 +324,7 @@ void WriteAll(int fd, std::string_view bytes) {
     // Nobody reads the output any more: the run ends now, not after a
     // load whose every line of progress would be lost.
     if (n < 0 && errno == EPIPE && fd == STDOUT_FILENO) OutputGone();
+    if (n < 0 && fd == STDOUT_FILENO) NoteOutputError(static_cast<uint32_t>(errno));
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<size_t>(n));
   }

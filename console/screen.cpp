@@ -31,6 +31,7 @@ std::vector<int32_t> gDirtyLast;
 bool gReady = false;
 bool gExitHandler = false;
 bool gOutputIsConsole = false;
+uint32_t gOutputError = 0;  // the first failed write to standard output
 bool gCanView = false;
 bool gCanPrompt = false;
 bool gBlankFullScreen = false;  // full-screen mode showed a fresh, blank screen
@@ -177,6 +178,7 @@ void ConsoleInit() {
   ConsoleWidth = width;
   ConsoleHeight = height;
   gOutputIsConsole = setup.OutputIsConsole;
+  gOutputError = 0;
   gCanView = setup.CanView && setup.OutputIsConsole;
   gCanPrompt = setup.CanPrompt && setup.OutputIsConsole;
   ConsoleFullScreen = false;
@@ -223,6 +225,17 @@ bool ConsoleCanPrompt() {
 bool ConsoleCanView() {
   Ready();
   return gCanView;
+}
+
+void NoteOutputError(uint32_t error) {
+  if (gOutputError == 0) gOutputError = error != 0 ? error : 1;
+}
+
+uint32_t OutputWriteError() { return gOutputError; }
+
+bool OutputIsConsole() {
+  Ready();
+  return gOutputIsConsole;
 }
 
 bool BeginFullScreen() {

@@ -18,3 +18,13 @@ std::string CentredLine(std::string_view text) {
   line.append(kLineWidth - line.size(), ' ');
   return line;
 }
+
+std::string ShortenedName(std::string_view name) {
+  constexpr size_t kShown = 255;
+  constexpr size_t kKept = (kShown - 3) / 2;
+  if (name.size() <= kShown) return std::string(name);
+  std::string shown(name.substr(0, kKept));
+  shown.append("...");
+  shown.append(name.substr(name.size() - kKept));
+  return shown;
+}

@@ -12,3 +12,8 @@ std::string_view BannerText();
 // text, and blanks up to 79 characters. A text of 79 characters or more
 // comes back unchanged.
 std::string CentredLine(std::string_view text);
+
+// A name as messages show it: whole up to 255 characters, else its first and
+// last characters around "...". Only the showing is shortened: the file
+// opened is always the one named.
+std::string ShortenedName(std::string_view name);

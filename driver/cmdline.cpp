@@ -4,25 +4,23 @@
 #include "driver/banner.h"
 #include "driver/exit_status.h"
 #include "driver/globals.h"
+#include "driver/longoptions.h"
 #include "driver/options.h"
-#include "linestore/lines.h"
 #include "platform/files.h"
 
 namespace {
 
-bool IsSeparator(char c) { return c == kPathSeparator || (kColonSeparates && c == ':'); }
-
-// Dot-files are a convention of the systems whose only separator is '/':
-// there the leading dots of a name belong to its name part.
-bool DotFilesAreNames() { return kPathSeparator == '/'; }
-
-void CutToLimit(std::string& text) {
-  if (text.size() > kMaxLine) text.resize(kMaxLine);
+// '/' separates on every platform; Win32 takes '\\' and a drive's ':' too.
+bool IsSeparator(char c, const TNameRules& rules) {
+  return c == '/' || (rules.Win32 && (c == '\\' || c == ':'));
 }
 
-std::string Cut(std::string text) {
-  CutToLimit(text);
-  return text;
+// The Win32 prefixes that name a path as it stands (\\?\) or a device
+// (\\.\): their '?' and '.' are no pattern and no extension.
+size_t PrefixLength(std::string_view name, const TNameRules& rules) {
+  if (!rules.Win32 || name.size() < 4) return 0;
+  if (name[0] != '\\' || name[1] != '\\' || name[3] != '\\') return 0;
+  return name[2] == '?' || name[2] == '.' ? 4 : 0;
 }
 
 // Copies pattern with every '*' replaced by fill.
@@ -35,32 +33,37 @@ std::string ReplaceStars(std::string_view pattern, std::string_view fill) {
       result.push_back(c);
     }
   }
-  CutToLimit(result);
   return result;
 }
 
-bool HasWildcard(std::string_view name) { return name.find_first_of("?*") != name.npos; }
+bool HasWildcard(std::string_view name, const TNameRules& rules) {
+  return name.find_first_of("?*", PrefixLength(name, rules)) != name.npos;
+}
 
 }  // namespace
 
-TNameParts SplitName(std::string_view name) {
-  size_t nameStart = 0;
-  for (size_t i = name.size(); i > 0; --i) {
-    if (IsSeparator(name[i - 1])) {
+TNameRules PlatformNameRules() { return {kPathSeparator, kPathSeparator == '\\'}; }
+
+TNameParts SplitName(std::string_view name, const TNameRules& rules) {
+  size_t nameStart = PrefixLength(name, rules);
+  for (size_t i = name.size(); i > nameStart; --i) {
+    if (IsSeparator(name[i - 1], rules)) {
       nameStart = i;
       break;
     }
   }
   size_t searchFrom = nameStart;
-  if (DotFilesAreNames()) {
+  // Dot-files are a POSIX convention: there the leading dots of a name
+  // belong to its name part.
+  if (!rules.Win32) {
     while (searchFrom < name.size() && name[searchFrom] == '.') ++searchFrom;
   }
   size_t dot = name.find_last_of('.');
   size_t extStart = dot != name.npos && dot >= searchFrom ? dot : name.size();
   TNameParts parts;
-  parts.Dir = Cut(std::string(name.substr(0, nameStart)));
-  parts.Name = Cut(std::string(name.substr(nameStart, extStart - nameStart)));
-  parts.Ext = Cut(std::string(name.substr(extStart)));
+  parts.Dir = std::string(name.substr(0, nameStart));
+  parts.Name = std::string(name.substr(nameStart, extStart - nameStart));
+  parts.Ext = std::string(name.substr(extStart));
   return parts;
 }
 
@@ -115,55 +118,87 @@ std::string ApplyNamePattern(std::string_view n1, std::string_view e1, std::stri
   std::string name = ReplaceStars(n2, n1);
   bool fromFirst = false;
   if (name.empty()) {
-    name = Cut(std::string(n1));
+    name = std::string(n1);
     fromFirst = true;
   }
   std::string ext = ReplaceStars(e2, bareExt);
   if (ext.empty() && fromFirst) {
     ext.push_back('.');
     ext.append(bareExt);
-    CutToLimit(ext);
   }
   e2 = ext;
   return name;
 }
 
-bool ParseCommandLine(int argc, char** argv) {
+TParsedCommandLine ParseCommandLine(int argc, char** argv, const TNameRules& rules) {
   File1Name.clear();
   File2Name.clear();
+  TParsedCommandLine parsed;
   TNameParts first;
-  bool resolved = false;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
-    if (!argument.empty() && argument.front() == '-') {
+    bool option = !optionsEnded && argument.size() > 1 && argument.front() == '-';
+    if (option && argument == "--") {
+      optionsEnded = true;
+    } else if (option && argument[1] == '-') {
+      TCommandLine outcome = ApplyLongOption(argument, argc, argv, i);
+      if (outcome != TCommandLine::Names) {
+        File1Name.clear();
+        File2Name.clear();
+        return {outcome, std::string(argument), false};
+      }
+    } else if (option) {
       ParseSwitches(argument);
     } else if (File1Name.empty()) {
-      std::string name = Cut(std::string(argument));
-      first = SplitName(name);
-      if (HasWildcard(argument) || first.Name.empty()) return false;
-      File1Name = name;
+      first = SplitName(argument, rules);
+      if (HasWildcard(argument, rules) || first.Name.empty()) {
+        parsed.Outcome =
+            HasWildcard(argument, rules) ? TCommandLine::FirstIsPattern : TCommandLine::FirstNoName;
+        parsed.Argument = argument;
+        return parsed;
+      }
+      File1Name = argument;
     } else if (File2Name.empty()) {
-      TNameParts second = SplitName(argument);
-      if (second.Dir.empty()) second.Dir = first.Dir;
-      second.Name = ApplyNamePattern(first.Name, first.Ext, second.Name, second.Ext);
-      File2Name = Cut(second.Dir + second.Name + second.Ext);
-      if (IsDirectory(File2Name)) {
+      TNameParts second = SplitName(argument, rules);
+      if (!second.Dir.empty() || HasWildcard(argument, rules) || argument.empty()) {
+        // A pattern (or nothing) is built from the first name, in the first
+        // file's directory unless it has one of its own.
+        if (second.Dir.empty()) second.Dir = first.Dir;
+        second.Name = ApplyNamePattern(first.Name, first.Ext, second.Name, second.Ext);
+        File2Name = second.Dir + second.Name + second.Ext;
+      } else {
+        // A plain name is where the shell says it is: in the current directory.
+        File2Name = argument;
+      }
+      if (File2Name != kStandardInputName && IsDirectory(File2Name)) {
         // A directory: the first file's name inside it.
         std::string dir = File2Name;
-        if (!IsSeparator(dir.back())) dir.push_back(kPathSeparator);
+        if (!IsSeparator(dir.back(), rules)) dir.push_back(rules.Separator);
         std::string ext;
         std::string name = ApplyNamePattern(first.Name, first.Ext, "", ext);
-        File2Name = Cut(dir + name + ext);
+        File2Name = dir + name + ext;
       }
-      resolved = true;
+      parsed.SecondBuilt = File2Name != argument;
     }
     // Any further name is ignored.
   }
-  if (!File1Name.empty() && File2Name.empty()) {
-    File2Name = Cut(first.Dir + first.Name + ".BAK");
-    resolved = true;
+  if (File1Name.empty()) return parsed;
+  if (File2Name.empty()) {
+    File2Name = first.Dir + first.Name + ".BAK";
+    parsed.SecondBuilt = true;
   }
-  return resolved;
+  for (const std::string* name : {&File1Name, &File2Name}) {
+    if (!NameFitsPlatform(*name)) {
+      parsed.Outcome = TCommandLine::NameTooLong;
+      parsed.Argument = *name;
+      File1Name.clear();
+      File2Name.clear();
+      return parsed;
+    }
+  }
+  parsed.Outcome = TCommandLine::Names;
+  return parsed;
 }
 
 namespace {

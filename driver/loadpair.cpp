@@ -55,9 +55,10 @@ class TFirstOpened : public TLoadProgress {
 TPairLoaded LoadPair(TRecordList& list1, TRecordList& list2, const std::string& name1,
                      const std::string& name2, const TCompareOptions& options,
                      const TLoadWays& ways) {
-  // Only regular files: a pipe, a FIFO or a device may wait, and is read
-  // once, in the order the user sees.
-  const bool regular = IsRegularFile(name1) && IsRegularFile(name2);
+  // Only regular files named as such: a pipe, a FIFO or a device may wait,
+  // and standard input is read once, in the order the user sees.
+  const bool regular = name1 != kStandardInputName && name2 != kStandardInputName &&
+                       IsRegularFile(name1) && IsRegularFile(name2);
   if (ways.StreamFirst && regular && StreamIdentical(name1, name2, options)) {
     return {TResult::Ok, TResult::Ok, true};
   }

@@ -1,6 +1,7 @@
 #include "driver/progress.h"
 
 #include "console/console.h"
+#include "driver/banner.h"
 
 namespace {
 
@@ -13,8 +14,10 @@ constexpr std::chrono::milliseconds kSpinnerShown{40};
 
 void ProgressStart(TProgress& progress, const std::string& name) {
   WriteText("\"");
-  WriteGlyphs(name);  // a name is shown, never acted on
-  WriteText("\"  loading  ");
+  WriteGlyphs(ShortenedName(name));  // a name is shown, never acted on
+  progress.Spins = OutputIsConsole();
+  // The second blank is where the spinner turns; a pipe gets neither.
+  WriteText(progress.Spins ? "\"  loading  " : "\"  loading ");
   FlushOutput();
   progress.Shown = std::chrono::steady_clock::now();
 }
@@ -31,6 +34,7 @@ void ProgressStep(TProgress& progress) {
 }
 
 void ProgressSteps(TProgress& progress, int64_t lines) {
+  if (!progress.Spins) return;
   std::string steps;
   const int64_t count = lines / kSpinnerEvery;
   steps.reserve(2 * static_cast<size_t>(count));
@@ -43,10 +47,13 @@ void ProgressSteps(TProgress& progress, int64_t lines) {
 }
 
 void ProgressEnd(TResult result, uint32_t error) {
+  // Over the spinner's cell on the console; a load that ran out of memory
+  // leaves its line as it stands.
+  if (result != TResult::NoMem && OutputIsConsole()) WriteText("\b");
   if (result == TResult::LdErr) {
-    WriteText("\b Error(" + std::to_string(error) + ")");
+    WriteText(" Error(" + std::to_string(error) + ")");
   } else if (result == TResult::Ok) {
-    WriteText("\bOk");
+    WriteText("Ok");
   }
   WriteLineEnd();
   // The whole line shows before the next file is opened, which may wait (a

@@ -1,7 +1,9 @@
 // The progress line of one file's load, into standard output: the name in
 // double quotes and "  loading  ", a spinner step every 100 lines, and at
 // the end "Ok" or " Error(n)" over the last blank or spinner character, or
-// nothing more when memory ran out.
+// nothing more when memory ran out. Into a pipe or a file there is no spinner
+// and no backspace: the line is the name, "  loading " and "Ok" or
+// " Error(n)".
 #pragma once
 
 #include <chrono>
@@ -11,7 +13,8 @@
 #include "linestore/lines.h"
 
 struct TProgress {
-  int Spinner = 0;  // the next spinner character, 0..3
+  bool Spins = false;  // standard output is the console: the spinner turns
+  int Spinner = 0;     // the next spinner character, 0..3
   // When the spinner was last made visible.
   std::chrono::steady_clock::time_point Shown = std::chrono::steady_clock::now();
 };
@@ -27,7 +30,7 @@ void ProgressStep(TProgress& progress);
 
 // After each line read: a spinner step when `lines` is a multiple of 100.
 inline void ProgressLines(TProgress& progress, int64_t lines) {
-  if (lines % kSpinnerEvery == 0) ProgressStep(progress);
+  if (progress.Spins && lines % kSpinnerEvery == 0) ProgressStep(progress);
 }
 
 // Every spinner step of `lines` lines at once, as one write: the same bytes

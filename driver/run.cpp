@@ -1,6 +1,9 @@
 #include "driver/run.h"
 
 #include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "compare/codepages.h"
 #include "compare/sync.h"
@@ -11,9 +14,11 @@
 #include "driver/exit_status.h"
 #include "driver/globals.h"
 #include "driver/loadpair.h"
+#include "driver/longoptions.h"
 #include "driver/options.h"
 #include "driver/progress.h"
 #include "linestore/lines.h"
+#include "platform/files.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -61,14 +66,13 @@ void ReleaseLines() {
 }
 
 // The text that names a file in a load failure: the digit, a blank and the
-// name in double quotes, as one text of at most 255 characters.
+// name in double quotes.
 std::string FileLabel(char digit, const std::string& name) {
   std::string label;
   label.push_back(digit);
   label.append(" \"");
-  label.append(name);
+  label.append(ShortenedName(name));
   label.push_back('"');
-  if (label.size() > kMaxLine) label.resize(kMaxLine);
   return label;
 }
 
@@ -76,9 +80,86 @@ TExitStatus LoadFailureCode(TResult result) {
   return result == TResult::NoMem ? TExitStatus::NoMemory : TExitStatus::BadInput;
 }
 
+// A line on standard error, as command-line tools report a bad command line.
+void WriteError(std::string_view text) {
+  std::string line = "ltw: ";
+  line.append(text);
+  line.push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+// A name the command line cannot use, in the form of the load failures: a
+// line end, the message and the name in double quotes (when there is one),
+// an empty line and the key prompt when wanted. Nothing when quiet.
+void ReportRefusal(std::string_view message, const std::string& name) {
+  if (Options.Quiet) return;
+  WriteLineEnd();
+  WriteText(message);
+  if (!name.empty()) {
+    WriteText("\"");
+    WriteGlyphs(ShortenedName(name));  // shown, never acted on
+    WriteText("\"");
+  }
+  WriteLineEnd();
+  WriteLineEnd();
+  PauseIfWanted();
+}
+
+// The command line asks for no comparison, or cannot give one: what is
+// shown, and the run's end.
+TRunEnd CommandLineEnd(const TParsedCommandLine& parsed) {
+  switch (parsed.Outcome) {
+    case TCommandLine::Help:
+      ShowUsage();
+      WriteLineEnd();
+      ShowLongOptions();
+      FlushOutput();
+      return {TExitStatus::Identical, false};
+    case TCommandLine::Version:
+      WriteLine(BannerText());
+      FlushOutput();
+      return {TExitStatus::Identical, false};
+    case TCommandLine::UnknownOption:
+      FlushOutput();
+      WriteError("unknown option " + parsed.Argument);
+      return {TExitStatus::BadInput, false};
+    case TCommandLine::BadValue:
+      FlushOutput();
+      WriteError("bad value in option " + parsed.Argument);
+      return {TExitStatus::BadInput, false};
+    case TCommandLine::NameTooLong:
+      ReportRefusal(kMsgNameTooLong, parsed.Argument);
+      return {TExitStatus::BadInput, true};
+    case TCommandLine::NoFirstName:
+    case TCommandLine::FirstIsPattern:
+    case TCommandLine::FirstNoName:
+    case TCommandLine::Names:
+      break;
+  }
+  if (!Options.Quiet && !Options.Batch) {
+    ShowUsage();
+  } else if (parsed.Outcome == TCommandLine::FirstIsPattern) {
+    ReportRefusal(kMsgPattern, parsed.Argument);
+  } else if (parsed.Outcome == TCommandLine::FirstNoName) {
+    ReportRefusal(kMsgNoNamePart, parsed.Argument);
+  } else {
+    ReportRefusal(kMsgNoName, "");
+  }
+  return {TExitStatus::BadInput, true};
+}
+
 // Batch mode from the loads on: the same messages and exit codes as loading
 // both files and comparing them, without the line lists.
-TRunEnd StreamedBatchRun() {
+// Before the verdict on a file compared with itself.
+void ReportOneFile(bool oneFile) {
+  if (!oneFile) return;
+  WriteLineEnd();
+  WriteText(kMsgOneFile);
+  WriteLineEnd();
+}
+
+TRunEnd StreamedBatchRun(bool oneFile) {
   TStreamVerdict verdict = StreamVerdict(File1Name, File2Name, Options.View.Compare);
   if (verdict.File1 != TResult::Ok) {
     if (!Options.Quiet) ReportLoadError(verdict.File1, FileLabel('1', File1Name));
@@ -88,6 +169,7 @@ TRunEnd StreamedBatchRun() {
     if (!Options.Quiet) ReportLoadError(verdict.File2, FileLabel('2', File2Name));
     return {LoadFailureCode(verdict.File2), true};
   }
+  ReportOneFile(oneFile);
   if (verdict.Identical) {
     ReportVerdict(File1Name, File2Name, "");
     return {TExitStatus::Identical, true};
@@ -124,6 +206,15 @@ void WriteClosing() {
   WriteLineEnd();
   WriteLine(TClosingLine().View());
   WriteLineEnd();
+}
+
+TExitStatus CheckedExitCode(TExitStatus code) {
+  FlushOutput();
+  uint32_t error = OutputWriteError();
+  if (error == 0) return code;
+  // A verdict that never reached its reader is no verdict.
+  WriteError("standard output: " + SystemErrorText(error));
+  return TExitStatus::BadInput;
 }
 
 void Finish() {
@@ -163,19 +254,27 @@ void ReportLoadError(TResult result, std::string_view text) {
 void ReportVerdict(std::string_view name1, std::string_view name2, std::string_view word) {
   WriteLineEnd();
   WriteText("\"");
-  WriteGlyphs(name1);
+  WriteGlyphs(ShortenedName(name1));
   WriteText("\" and \"");
-  WriteGlyphs(name2);
+  WriteGlyphs(ShortenedName(name2));
   WriteText("\" are ");
   WriteText(word);
   WriteLine("identical");
 }
 
 TRunEnd RunSteps(int argc, char** argv, const TRunConfig& config) {
-  if (!ParseCommandLine(argc, argv)) {
-    if (!Options.Quiet && !Options.Batch) ShowUsage();
-    return {TExitStatus::BadInput, true};
-  }
+  // The arguments as the platform holds names (UTF-8 on Win32).
+  std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  std::vector<char*> pointers = {argv[0]};
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  TParsedCommandLine parsed =
+      ParseCommandLine(static_cast<int>(arguments.size() + 1), pointers.data());
+  if (parsed.Outcome != TCommandLine::Names) return CommandLineEnd(parsed);
+  // The name rules led the second name back to the first file: say so, as
+  // the comparison that follows is of a file with itself.
+  const bool oneFile = parsed.SecondBuilt && File1Name != kStandardInputName &&
+                       File2Name != kStandardInputName && SameFile(File1Name, File2Name);
   if (Options.Quiet) MoveCursor(1, 1);
   WriteLine(kMsgWorking);
   // Shown before the first open, which may wait (a FIFO without a writer
@@ -192,7 +291,7 @@ TRunEnd RunSteps(int argc, char** argv, const TRunConfig& config) {
 
   // Batch mode needs only the verdict: both files are read side by side
   // without being kept.
-  if (Options.Batch && config.StreamBatch) return StreamedBatchRun();
+  if (Options.Batch && config.StreamBatch) return StreamedBatchRun(oneFile);
 
   const TPairLoaded loaded =
       LoadPair(File1Lines, File2Lines, File1Name, File2Name, Options.View.Compare,
@@ -216,6 +315,7 @@ TRunEnd RunSteps(int argc, char** argv, const TRunConfig& config) {
     ReportLoadError(TResult::NoMem, "");  // shown even when quiet
     return {TExitStatus::NoMemory, true};
   }
+  ReportOneFile(oneFile);
   if (compared == TCompareResult::Identical) {
     ReleaseLines();
     ReportVerdict(File1Name, File2Name, "");
@@ -252,7 +352,7 @@ TExitStatus RunProgram(int argc, char** argv) {
   } else {
     FlushOutput();
   }
-  return end.Code;
+  return CheckedExitCode(end.Code);
 }
 
 TExitStatus FinishOutOfMemory() {

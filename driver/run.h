@@ -36,6 +36,10 @@ TRunEnd RunSteps(int argc, char** argv, const TRunConfig& config = {});
 // gives the status the process ends with.
 TExitStatus RunProgram(int argc, char** argv);
 
+// Shows everything written so far; when a write to standard output failed,
+// says so on standard error and gives BadInput instead of code.
+TExitStatus CheckedExitCode(TExitStatus code);
+
 // The closing block and the output shown: the end of every way out but one.
 void Finish();
 

@@ -1,8 +1,10 @@
 // The command line on any arguments (any bytes but NUL, any number, some of
-// the names existing directories). Never a crash; both names at most 255
-// characters; the result, the options and both names as the rules give them,
-// computed here by a second, plain reading of the rules (POSIX form: "/"
-// separates, a leading dot of the last component belongs to the name part).
+// the names existing directories). Never a crash; both names whole and
+// shorter than the fake platform's limit of 4096; the result, the options and
+// both names as the rules give them, computed here by a second, plain reading
+// of the rules (POSIX form: "/" separates, a leading dot of the last
+// component belongs to the name part). A long option ("--name") is left to
+// the unit tests' table: from one on, only "no crash" is checked.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
@@ -18,12 +20,7 @@
 
 namespace {
 
-constexpr size_t kLimit = 255;
-
-std::string Cut(std::string text) {
-  if (text.size() > kLimit) text.resize(kLimit);
-  return text;
-}
+constexpr size_t kLimit = 4096;  // the fake platform's: a name must be shorter
 
 struct TParts {
   std::string Dir, Name, Ext;
@@ -41,8 +38,8 @@ TParts Split(const std::string& name) {
       break;
     }
   }
-  return {Cut(name.substr(0, nameStart)), Cut(name.substr(nameStart, extStart - nameStart)),
-          Cut(name.substr(extStart))};
+  return {name.substr(0, nameStart), name.substr(nameStart, extStart - nameStart),
+          name.substr(extStart)};
 }
 
 std::string Stars(const std::string& pattern, const std::string& fill) {
@@ -54,7 +51,7 @@ std::string Stars(const std::string& pattern, const std::string& fill) {
       out += c;
     }
   }
-  return Cut(out);
+  return out;
 }
 
 // The second name's name part and (in place) extension from the patterns.
@@ -68,12 +65,13 @@ std::string Pattern(const std::string& n1, const std::string& e1, const std::str
     fromFirst = true;
   }
   std::string ext = Stars(e2, bare);
-  if (ext.empty() && fromFirst) ext = Cut("." + bare);
+  if (ext.empty() && fromFirst) ext = "." + bare;
   e2 = ext;
   return name;
 }
 
 struct TExpected {
+  bool Modelled = true;  // false from a long option on
   bool Result = false;
   TOptions Options{};
   std::string Name1, Name2;
@@ -85,9 +83,15 @@ TExpected Expect(const std::vector<std::string>& args) {
   e.Options = Options;
   TOptions& o = e.Options;
   TParts first;
-  bool haveFirst = false, haveSecond = false;
+  bool haveFirst = false, haveSecond = false, optionsEnded = false;
   for (const std::string& arg : args) {
-    if (!arg.empty() && arg[0] == '-') {
+    const bool option = !optionsEnded && arg.size() > 1 && arg[0] == '-';
+    if (option && arg == "--") {
+      optionsEnded = true;
+    } else if (option && arg[1] == '-') {
+      e.Modelled = false;
+      return e;
+    } else if (option) {
       for (size_t k = 1; k < arg.size(); ++k) {
         const char c = arg[k];
         if (c >= '1' && c <= '9') o.View.Compare.MatchCount = static_cast<uint8_t>(c - '0');
@@ -137,7 +141,7 @@ TExpected Expect(const std::vector<std::string>& args) {
         }
       }
     } else if (!haveFirst) {
-      const std::string name = Cut(arg);
+      const std::string name = arg;
       first = Split(name);
       if (arg.find_first_of("?*") != std::string::npos || first.Name.empty()) {
         e.Name1.clear();
@@ -148,24 +152,29 @@ TExpected Expect(const std::vector<std::string>& args) {
       haveFirst = true;
     } else if (!haveSecond) {
       TParts second = Split(arg);
-      if (second.Dir.empty()) second.Dir = first.Dir;
-      second.Name = Pattern(first.Name, first.Ext, second.Name, second.Ext);
-      e.Name2 = Cut(second.Dir + second.Name + second.Ext);
-      if (FakeDirectories.count(e.Name2) != 0) {
+      if (!second.Dir.empty() || arg.find_first_of("?*") != std::string::npos || arg.empty()) {
+        if (second.Dir.empty()) second.Dir = first.Dir;
+        second.Name = Pattern(first.Name, first.Ext, second.Name, second.Ext);
+        e.Name2 = second.Dir + second.Name + second.Ext;
+      } else {
+        e.Name2 = arg;  // a plain name: the current directory's
+      }
+      if (e.Name2 != "-" && FakeDirectories.count(e.Name2) != 0) {
         std::string dir = e.Name2;
         if (dir.back() != '/') dir += '/';
         std::string ext;
         const std::string name = Pattern(first.Name, first.Ext, "", ext);
-        e.Name2 = Cut(dir + name + ext);
+        e.Name2 = dir + name + ext;
       }
       haveSecond = true;
     }
   }
   if (haveFirst && !haveSecond) {
-    e.Name2 = Cut(first.Dir + first.Name + ".BAK");
+    e.Name2 = first.Dir + first.Name + ".BAK";
     haveSecond = true;
   }
-  e.Result = haveFirst && haveSecond;
+  e.Result = haveFirst && haveSecond && e.Name1.size() < kLimit && e.Name2.size() < kLimit;
+  if (!e.Result) e.Name1 = e.Name2 = "";
   return e;
 }
 
@@ -197,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // first name's directory in front.
     if (in.ConsumeIntegralInRange(0, 3) == 0) FakeDirectories.insert(arg);
     if (!args.empty() && in.ConsumeIntegralInRange(0, 3) == 0) {
-      FakeDirectories.insert(Split(Cut(args[0])).Dir + arg);
+      FakeDirectories.insert(Split(args[0]).Dir + arg);
     }
     args.push_back(arg);
   }
@@ -209,9 +218,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::string& arg : owned) argv.push_back(arg.data());
   argv.push_back(nullptr);
   ResetOptions();
-  const bool result = ParseCommandLine(static_cast<int>(owned.size()), argv.data());
+  const TParsedCommandLine parsed = ParseCommandLine(static_cast<int>(owned.size()), argv.data());
+  const bool result = parsed.Outcome == TCommandLine::Names;
 
-  if (File1Name.size() > kLimit || File2Name.size() > kLimit) Fail("a name longer than 255");
+  if (File1Name.size() >= kLimit || File2Name.size() >= kLimit) Fail("a name beyond the limit");
+  if (!expected.Modelled) return 0;
   if (result != expected.Result) Fail("result");
   if (!SameOptions(Options, expected.Options)) Fail("options");
   if (result && (File1Name != expected.Name1 || File2Name != expected.Name2)) Fail("names");

@@ -35,6 +35,20 @@ void ResetFakeFiles() {
   openFiles.clear();
 }
 
+std::string SystemErrorText(uint32_t error) { return "error " + std::to_string(error); }
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
+}
+
+bool NameFitsPlatform(const std::string& name) { return name.size() < 4096; }
+
+bool SameFile(const std::string& name1, const std::string& name2) {
+  return name1 == name2 && FakeFiles.count(name1) != 0;
+}
+
 bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
   std::lock_guard<std::mutex> hold(openFilesHeld);
   file.Handle = -1;

@@ -102,16 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (progress) {
     const std::string& out = MemRawOutput();
-    const std::string start = "\"f\"  loading  ";
-    // A load that ran out of memory ends its line without "Ok".
-    const std::string end = result == TResult::LdErr   ? "\b Error(5)\n"
+    // Into a pipe: no spinner steps, whatever the number of lines; a load
+    // that ran out of memory ends its line without "Ok".
+    const std::string start = "\"f\"  loading ";
+    const std::string end = result == TResult::LdErr   ? " Error(5)\n"
                             : result == TResult::NoMem ? "\n"
-                                                       : "\bOk\n";
+                                                       : "Ok\n";
     if (out.compare(0, start.size(), start) != 0) Fail("progress line start", 0);
-    if (out.size() < start.size() + end.size() ||
-        out.compare(out.size() - end.size(), end.size(), end) != 0) {
-      Fail("progress line end", 0);
-    }
+    if (out != start + end) Fail("progress line end", 0);
   }
 
   FreeLines(list);

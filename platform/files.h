@@ -1,21 +1,36 @@
-// Files, directories and the program's own path: the platform layer that
-// the driver and the engine use. Names are byte strings as the platform
-// gives them.
+// Files, directories, the program's own path and its arguments: the
+// platform layer that the driver and the engine use. Names are byte strings:
+// on POSIX as the system gives them, on Win32 UTF-8 (UTF-16 at every system
+// call), so that every name Windows can hold works on any code page.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // An open file; -1 (or invalid) when not open.
 struct TFile {
   intptr_t Handle = -1;
+  int64_t PutBack = -1;  // the platform's own: what CloseFile restores (-1: nothing)
 };
 
-// Opens for reading, sharing read and write with other programs. On failure
-// returns false and sets errorNumber to the system's number.
+// The name that stands for standard input.
+inline constexpr std::string_view kStandardInputName = "-";
+
+// Opens for reading, sharing read and write with other programs; the name
+// "-" opens (a duplicate of) standard input. On failure returns false and
+// sets errorNumber to the system's number.
 bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber);
+
+// Whether the platform can open a name this long (POSIX: shorter than
+// PATH_MAX; Win32: within the wide functions' limit).
+bool NameFitsPlatform(const std::string& name);
+
+// Whether both names lead to one existing file (the same device and inode on
+// POSIX, the same volume and file index on Win32).
+bool SameFile(const std::string& name1, const std::string& name2);
 
 // Reads up to size bytes; the count read (0 at the end), or -1 with
 // errorNumber set. Retries interrupted reads.
@@ -50,6 +65,15 @@ struct TDirEntry {
 // '?' wildcards, case-insensitive), in the order the system lists them.
 void ListDirectory(const std::string& dir, std::string_view pattern,
                    const std::function<void(const TDirEntry&)>& visit);
+
+// The system's text for one of its error numbers (errno on POSIX,
+// GetLastError on Win32).
+std::string SystemErrorText(uint32_t error);
+
+// The program's arguments after its name: argv as given on POSIX; on Win32
+// the command line read as UTF-16 (argv, in the ANSI code page, loses every
+// character outside it) and turned into UTF-8.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Full name of the program's own file; empty when it cannot be found.
 std::string ProgramPath();

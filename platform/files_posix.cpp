@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,8 @@ bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
   }
   int fd;
   do {
-    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    fd = name == kStandardInputName ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                                    : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     errorNumber = static_cast<uint32_t>(errno);
@@ -66,6 +68,15 @@ bool IsRegularFile(const std::string& name) {
   return S_ISREG(info.st_mode);
 }
 
+bool NameFitsPlatform(const std::string& name) { return name.size() < PATH_MAX; }
+
+bool SameFile(const std::string& name1, const std::string& name2) {
+  struct stat info1;
+  struct stat info2;
+  if (::stat(name1.c_str(), &info1) != 0 || ::stat(name2.c_str(), &info2) != 0) return false;
+  return info1.st_dev == info2.st_dev && info1.st_ino == info2.st_ino;
+}
+
 bool IsDirectory(const std::string& name) {
   struct stat info;
   if (name.empty() || ::stat(name.c_str(), &info) != 0) return false;
@@ -96,6 +107,14 @@ void ListDirectory(const std::string& dir, std::string_view pattern,
     visit(entry);
   }
   ::closedir(stream);
+}
+
+std::string SystemErrorText(uint32_t error) { return std::strerror(static_cast<int>(error)); }
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
 }
 
 std::string ProgramPath() {

@@ -1,11 +1,15 @@
-// The file layer on Win32. Names travel through the program as byte strings
-// in the ANSI code page, the same code page the C runtime uses for the
-// command-line arguments, so a name typed on the command line reaches
-// CreateFileW unchanged; the wide API is called with the converted names.
+// The file layer on Win32. Names travel through the program as UTF-8: the
+// command line is read as UTF-16 and converted, and every system call takes
+// the name converted back to UTF-16. The ANSI code page is never used, so a
+// name outside it (Cyrillic on code page 1252, a CJK or emoji name) works,
+// and a double-byte code page's trail bytes can never look like a '\'.
 #include <windows.h>
+// shellapi.h needs the types of windows.h.
+#include <shellapi.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/pattern.h"
@@ -31,45 +35,112 @@ constexpr DWORD kSearchAttributes = 0x3F;
 constexpr DWORD kSpecialAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                      0x08 /* volume label */ | FILE_ATTRIBUTE_DIRECTORY;
 
-// ANSI bytes to UTF-16; false when the bytes are not valid in the code page.
+// UTF-8 to UTF-16; false when the bytes are not valid UTF-8.
 bool ToWide(std::string_view bytes, std::wstring& wide) {
   wide.clear();
   if (bytes.empty()) return true;
-  int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(),
+  int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
                                    static_cast<int>(bytes.size()), nullptr, 0);
   if (length <= 0) return false;
   wide.resize(static_cast<size_t>(length));
-  return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(),
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
                              static_cast<int>(bytes.size()), wide.data(), length) == length;
 }
 
-// UTF-16 to ANSI bytes; false when a character has no exact form in the code
-// page (a best-fit or default character would name a different file).
+// UTF-16 to UTF-8; false for a lone surrogate, which has no UTF-8 form (a
+// name holding one could not be opened again by its converted name).
 bool ToBytes(std::wstring_view wide, std::string& bytes) {
   bytes.clear();
   if (wide.empty()) return true;
-  UINT codePage = GetACP();
-  // UTF-8 as the ANSI code page takes neither the flag nor the default
-  // character test, and never loses a character.
-  bool utf8 = codePage == CP_UTF8;
-  DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-  BOOL usedDefault = FALSE;
-  BOOL* usedDefaultArg = utf8 ? nullptr : &usedDefault;
-  int length = WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()),
-                                   nullptr, 0, nullptr, usedDefaultArg);
-  if (length <= 0 || usedDefault) return false;
+  int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(),
+                                   static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return false;
   bytes.resize(static_cast<size_t>(length));
-  return WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()),
-                             bytes.data(), length, nullptr, usedDefaultArg) == length &&
-         !usedDefault;
+  return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(),
+                             static_cast<int>(wide.size()), bytes.data(), length, nullptr,
+                             nullptr) == length;
+}
+
+// Longest name the wide functions take with the \\?\ prefix, in UTF-16 units.
+constexpr size_t kMaxWideName = 32767;
+
+// A name for the wide functions: converted, and beyond MAX_PATH made full
+// and given the \\?\ prefix (\\?\UNC\ for a server share), which lifts
+// the MAX_PATH limit; a name that has a \\?\ or \\.\ prefix already is
+// left as it is.
+bool ToWideName(const std::string& name, std::wstring& wide) {
+  if (name.empty() || !ToWide(name, wide)) return false;
+  if (wide.size() < MAX_PATH || wide.rfind(L"\\\\?\\", 0) == 0 || wide.rfind(L"\\\\.\\", 0) == 0) {
+    return true;
+  }
+  DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return false;
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return false;
+  full.resize(length);
+  if (full.rfind(L"\\\\", 0) == 0) {
+    wide = L"\\\\?\\UNC\\" + full.substr(2);
+  } else {
+    wide = L"\\\\?\\" + full;
+  }
+  return wide.size() <= kMaxWideName;
+}
+
+// The volume and file index of a name; false when it cannot be opened.
+bool FileIdentity(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
+  std::wstring wide;
+  if (!ToWideName(name, wide)) return false;
+  HANDLE handle =
+      CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  return known;
 }
 
 }  // namespace
 
+bool NameFitsPlatform(const std::string& name) {
+  std::wstring wide;
+  // Bytes that are no name in the code page are refused when opened.
+  if (!ToWide(name, wide)) return true;
+  return wide.size() + 8 <= kMaxWideName;
+}
+
+bool SameFile(const std::string& name1, const std::string& name2) {
+  BY_HANDLE_FILE_INFORMATION info1;
+  BY_HANDLE_FILE_INFORMATION info2;
+  if (!FileIdentity(name1, info1) || !FileIdentity(name2, info2)) return false;
+  return info1.dwVolumeSerialNumber == info2.dwVolumeSerialNumber &&
+         info1.nFileIndexHigh == info2.nFileIndexHigh && info1.nFileIndexLow == info2.nFileIndexLow;
+}
+
 bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
   file.Handle = -1;
+  file.PutBack = -1;
+  if (name == kStandardInputName) {
+    HANDLE process = GetCurrentProcess();
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (!DuplicateHandle(process, GetStdHandle(STD_INPUT_HANDLE), process, &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+      errorNumber = GetLastError();
+      return false;
+    }
+    file.Handle = reinterpret_cast<intptr_t>(copy);
+    // Standard input on the console, whose keys the console layer takes raw:
+    // while it is read, typed lines are echoed and edited, and Ctrl+Z then
+    // ENTER ends them, as at a command prompt.
+    DWORD mode = 0;
+    if (GetConsoleMode(copy, &mode)) {
+      file.PutBack = mode;
+      SetConsoleMode(copy, mode | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+    }
+    return true;
+  }
   std::wstring wide;
-  if (name.empty() || !ToWide(name, wide)) {
+  if (!ToWideName(name, wide)) {
     errorNumber = ERROR_INVALID_NAME;
     return false;
   }
@@ -102,8 +173,14 @@ int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber)
 }
 
 void CloseFile(TFile& file) {
-  if (file.Handle != -1) CloseHandle(reinterpret_cast<HANDLE>(file.Handle));
+  if (file.Handle != -1) {
+    if (file.PutBack >= 0) {
+      SetConsoleMode(reinterpret_cast<HANDLE>(file.Handle), static_cast<DWORD>(file.PutBack));
+    }
+    CloseHandle(reinterpret_cast<HANDLE>(file.Handle));
+  }
   file.Handle = -1;
+  file.PutBack = -1;
 }
 
 int64_t RegularFileSize(TFile& file) {
@@ -124,7 +201,7 @@ bool IsRegularFile(const std::string& name) {
 
 bool IsDirectory(const std::string& name) {
   std::wstring wide;
-  if (name.empty() || !ToWide(name, wide)) return false;
+  if (!ToWideName(name, wide)) return false;
   DWORD attributes = GetFileAttributesW(wide.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
@@ -147,8 +224,8 @@ void ListDirectory(const std::string& dir, std::string_view pattern,
     DWORD attributes = found.dwFileAttributes;
     if ((attributes & kSpecialAttributes & ~kSearchAttributes) != 0) continue;
     TDirEntry entry;
-    // A name with no exact form in the code page could not be opened by
-    // its byte name; it is left out.
+    // A name with a lone surrogate could not be opened by its UTF-8 name;
+    // it is left out.
     if (!ToBytes(found.cFileName, entry.Name)) continue;
     // The system's own matching is looser (it also tries short 8.3 names,
     // and a trailing '?' may match nothing), so every name is checked again.
@@ -160,6 +237,40 @@ void ListDirectory(const std::string& dir, std::string_view pattern,
     visit(entry);
   } while (FindNextFileW(find, &found));
   FindClose(find);
+}
+
+std::string SystemErrorText(uint32_t error) {
+  char text[512];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, text, sizeof(text), nullptr);
+  // The system's texts end in a line end (and often a full stop).
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
+                        text[length - 1] == '.' || text[length - 1] == ' ')) {
+    --length;
+  }
+  if (length == 0) return "error " + std::to_string(error);
+  return std::string(text, length);
+}
+
+std::vector<std::string> ProgramArguments(int, char**) {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) {
+    std::string bytes;
+    // A lone surrogate cannot name a file: the argument is kept as
+    // replacement characters, and the file is then not found.
+    if (!ToBytes(wide[i], bytes)) {
+      int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+      bytes.assign(length > 0 ? static_cast<size_t>(length) : 1, '\0');
+      WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, bytes.data(), length, nullptr, nullptr);
+      bytes.resize(bytes.size() - 1);
+    }
+    arguments.push_back(bytes);
+  }
+  LocalFree(wide);
+  return arguments;
 }
 
 std::string ProgramPath() {

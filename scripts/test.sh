@@ -37,6 +37,9 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
+echo "== Man page lint, install, the .deb and the Win32 zip"
+bash tests/install/packages_test.sh build/test build/win32
+
 echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer) and every test"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLTW_SANITIZE=ON >/dev/null
 cmake --build build/asan -j "$jobs"

@@ -112,7 +112,7 @@ int Run(int argc, char** argv) {
   ResetOptions();
   Init(File1Lines, sizeof(TLineEntry));
   Init(File2Lines, sizeof(TLineEntry));
-  if (!ParseCommandLine(static_cast<int>(args.size()), args.data())) {
+  if (ParseCommandLine(static_cast<int>(args.size()), args.data()).Outcome != TCommandLine::Names) {
     std::fprintf(stderr, "usage: ltw-rows [--reverse] [--count] [-switches] file1 [file2]\n");
     return ExitCode(TExitStatus::BadInput);
   }

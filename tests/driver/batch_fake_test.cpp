@@ -37,18 +37,12 @@ class BatchFakeTest : public ::testing::Test {
   }
 };
 
-// Read errors in the middle of a file, written out: the lines read before
-// the error set the spinner, and a failing first file leaves the second's
+// Read errors in the middle of a file, written out: the progress line ends
+// in the error's number, and a failing first file leaves the second's
 // progress line alone even when the second was already being read.
 TEST_F(BatchFakeTest, ReadErrorsInTheMiddle) {
   const std::string text = Numbered(5000);  // about 50,000 bytes: two reads
   const size_t errorAt = 40000;             // the read after 40,000 bytes fails
-  // The lines complete before the error.
-  auto linesBefore = [&](const std::string& bytes) {
-    int lines = 0;
-    for (size_t i = 0; i < errorAt; ++i) lines += bytes[i] == '\n';
-    return lines;
-  };
   struct TCase {
     const char* Name;
     size_t FailOne;
@@ -65,51 +59,49 @@ TEST_F(BatchFakeTest, ReadErrorsInTheMiddle) {
        text,
        {"-b"},
        2,
-       kWait + Progress("/one", linesBefore(text), "\b Error(5)") + CantLoad(1, "/one")},
+       kWait + Progress("/one", " Error(5)") + CantLoad(1, "/one")},
       {"the first file fails after a difference",
        errorAt,
        SIZE_MAX,
        "other\n" + text,
        {"-b"},
        2,
-       kWait + Progress("/one", linesBefore(text), "\b Error(5)") + CantLoad(1, "/one")},
+       kWait + Progress("/one", " Error(5)") + CantLoad(1, "/one")},
       {"the first file fails, quiet",
        errorAt,
        SIZE_MAX,
        text,
        {"-bz"},
        2,
-       kWait + Progress("/one", linesBefore(text), "\b Error(5)")},
+       kWait + Progress("/one", " Error(5)")},
       {"both fail: the first is reported",
        errorAt,
        100,
        text,
        {"-b"},
        2,
-       kWait + Progress("/one", linesBefore(text), "\b Error(5)") + CantLoad(1, "/one")},
+       kWait + Progress("/one", " Error(5)") + CantLoad(1, "/one")},
       {"the second file fails",
        SIZE_MAX,
        errorAt,
        text,
        {"-b"},
        2,
-       kWait + Progress("/one", 5000) + Progress("/two", linesBefore(text), "\b Error(5)") +
-           CantLoad(2, "/two")},
+       kWait + Progress("/one") + Progress("/two", " Error(5)") + CantLoad(2, "/two")},
       {"the second file fails after a difference",
        SIZE_MAX,
        errorAt,
        "x\n" + text,
        {"-b"},
        2,
-       kWait + Progress("/one", 5000) + Progress("/two", linesBefore("x\n" + text), "\b Error(5)") +
-           CantLoad(2, "/two")},
+       kWait + Progress("/one") + Progress("/two", " Error(5)") + CantLoad(2, "/two")},
       {"the second file fails at its first read",
        SIZE_MAX,
        0,
        text,
        {"-b"},
        2,
-       kWait + Progress("/one", 5000) + Progress("/two", 0, "\b Error(5)") + CantLoad(2, "/two")},
+       kWait + Progress("/one") + Progress("/two", " Error(5)") + CantLoad(2, "/two")},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Name);

@@ -220,15 +220,15 @@ TEST_F(BatchTest, PairsGiveTheSameRunBothWays) {
 }
 
 // The progress lines themselves, written out: file 1's as it is read, file
-// 2's once file 1's is complete, each with a step every 100 lines.
+// 2's once file 1's is complete; into a pipe without spinner steps or
+// backspaces, however many lines were read.
 TEST_F(BatchTest, ProgressLinesAndVerdict) {
   std::string one = dir_.Write("one.txt", Numbered(250));
   std::string two = dir_.Write("two.txt", Numbered(1020));
   TOutcome outcome = RunOnce({"-b", one, two}, true);
   EXPECT_EQ(outcome.Code, 1);
-  EXPECT_EQ(outcome.Output,
-            kWait + Progress(one, 250) + Progress(two, 1020) + Verdict(one, two, false));
-  EXPECT_EQ(Progress(two, 1020).substr(two.size() + 13, 20), "\b|\b/\b-\b\\\b|\b/\b-\b\\\b|\b/");
+  EXPECT_EQ(outcome.Output, kWait + Progress(one) + Progress(two) + Verdict(one, two, false));
+  EXPECT_EQ(outcome.Output.find('\b'), std::string::npos);
 }
 
 // Lines of random length (past 255 and past the fixed builder too), tabs,
@@ -341,40 +341,37 @@ TEST_F(BatchTest, FailuresGiveTheSameRunBothWays) {
       {"first file a directory",
        {"-b", folder, a},
        2,
-       kWait + Progress(folder, 0, "\b Error(21)") + CantLoad(1, folder)},
+       kWait + Progress(folder, " Error(21)") + CantLoad(1, folder)},
       {"first file a directory, second missing",
        {"-b", folder, missing},
        2,
-       kWait + Progress(folder, 0, "\b Error(21)") + CantLoad(1, folder)},
+       kWait + Progress(folder, " Error(21)") + CantLoad(1, folder)},
       {"first file a directory, quiet",
        {"-bz", folder, a},
        2,
-       kWait + Progress(folder, 0, "\b Error(21)")},
-      {"second file missing",
-       {"-b", a, missing},
-       2,
-       kWait + Progress(a, 250) + CantLoad(2, missing)},
-      {"second file missing, quiet", {"-bz", a, missing}, 2, kWait + Progress(a, 250)},
+       kWait + Progress(folder, " Error(21)")},
+      {"second file missing", {"-b", a, missing}, 2, kWait + Progress(a) + CantLoad(2, missing)},
+      {"second file missing, quiet", {"-bz", a, missing}, 2, kWait + Progress(a)},
       {"second file missing, pause",
        {"-bp", a, missing},
        2,
-       kWait + Progress(a, 250) + CantLoad(2, missing) + "Press any key to continue . . .\n"},
+       kWait + Progress(a) + CantLoad(2, missing) + "Press any key to continue . . .\n"},
       {"second file missing, first empty",
        {"-b", empty, missing},
        2,
-       kWait + Progress(empty, 0) + CantLoad(2, missing)},
+       kWait + Progress(empty) + CantLoad(2, missing)},
       {"second file a directory",
        {"-b", a, holder},
        2,
-       kWait + Progress(a, 250) + Progress(folderA, 0, "\b Error(21)") + CantLoad(2, folderA)},
+       kWait + Progress(a) + Progress(folderA, " Error(21)") + CantLoad(2, folderA)},
       {"second file a directory, quiet",
        {"-bz", a, holder},
        2,
-       kWait + Progress(a, 250) + Progress(folderA, 0, "\b Error(21)")},
+       kWait + Progress(a) + Progress(folderA, " Error(21)")},
       {"the same directory twice",
        {"-b", folder, folder},
        2,
-       kWait + Progress(folder, 0, "\b Error(21)") + CantLoad(1, folder)},
+       kWait + Progress(folder, " Error(21)") + CantLoad(1, folder)},
   };
   for (const TRunCase& test : cases) {
     SCOPED_TRACE(test.Name);
@@ -407,7 +404,7 @@ TEST_F(BatchTest, PipesFedInPieces) {
   writer2.join();
   EXPECT_EQ(outcome.Code, 0);
   EXPECT_EQ(outcome.Output,
-            kWait + Progress(fifo1, 0) + Progress(fifo2, 0) + Verdict(fifo1, fifo2, true));
+            kWait + Progress(fifo1) + Progress(fifo2) + Verdict(fifo1, fifo2, true));
 }
 
 // The code pages' share of memory.
@@ -432,16 +429,13 @@ TEST_F(BatchTest, StreamedVerdictNeedsNoMoreMemoryForBiggerFiles) {
   const int64_t budget = CodePageBytes() + 2 * 32768 + 2048;
   TOutcome outcome = RunOnce({"-b", one, same}, true, budget);
   EXPECT_EQ(outcome.Code, 0);
-  EXPECT_EQ(outcome.Output,
-            kWait + Progress(one, 40000) + Progress(same, 40000) + Verdict(one, same, true));
+  EXPECT_EQ(outcome.Output, kWait + Progress(one) + Progress(same) + Verdict(one, same, true));
   outcome = RunOnce({"-b", one, last}, true, budget);
   EXPECT_EQ(outcome.Code, 1);
-  EXPECT_EQ(outcome.Output,
-            kWait + Progress(one, 40000) + Progress(last, 40001) + Verdict(one, last, false));
+  EXPECT_EQ(outcome.Output, kWait + Progress(one) + Progress(last) + Verdict(one, last, false));
   outcome = RunOnce({"-b", one, same}, false, budget);
   EXPECT_EQ(outcome.Code, 3);
-  EXPECT_EQ(WithoutSpinner(outcome.Output),
-            kWait + WithoutSpinner(Progress(one, 0, "")) + kOutOfMemory);
+  EXPECT_EQ(outcome.Output, kWait + Progress(one, "") + kOutOfMemory);
 }
 
 // Every budget from nothing to plenty, streamed: the run ends with code 3
@@ -458,17 +452,17 @@ TEST_F(BatchTest, EveryShortageOfMemoryEndsWithCodeThree) {
       kWait + "Out of memory !\n",  // the code-page list
       kWait + kOutOfMemory,         // before the first file
       // A file whose reading ran out ends its progress line without "Ok".
-      kWait + Progress(a, 0, "") + kOutOfMemory,                   // the long line of a
-      kWait + Progress(a, 0) + kOutOfMemory,                       // the second read buffer
-      kWait + Progress(a, 0) + Progress(b, 0, "") + kOutOfMemory,  // the long line of b
-      kWait + Progress(a, 0) + Progress(b, 0) + Verdict(a, b, true),
+      kWait + Progress(a, "") + kOutOfMemory,                // the long line of a
+      kWait + Progress(a) + kOutOfMemory,                    // the second read buffer
+      kWait + Progress(a) + Progress(b, "") + kOutOfMemory,  // the long line of b
+      kWait + Progress(a) + Progress(b) + Verdict(a, b, true),
   };
   std::vector<int> seen(outcomes.size(), 0);
   const int64_t enough = CodePageBytes() + 2 * 32768 + 20000;
   for (int64_t budget = 0; budget < enough; budget += 61) {
     TOutcome outcome = RunOnce({"-b", a, b}, true, budget);
     size_t found = 0;
-    std::string output = WithoutSpinner(outcome.Output);
+    std::string output = outcome.Output;
     while (found < outcomes.size() && output != outcomes[found]) ++found;
     ASSERT_LT(found, outcomes.size()) << budget << ": " << outcome.Output;
     ++seen[found];

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,19 +12,40 @@
 #include "console/memory_console.h"
 #include "driver/banner.h"
 #include "driver/globals.h"
+#include "driver/longoptions.h"
 #include "driver/options.h"
 #include "driver/scratch_dir.h"
 
 namespace {
 
 // Runs ParseCommandLine on the arguments (after a program name).
-bool Parse(const std::vector<std::string>& arguments) {
+TParsedCommandLine ParseLine(const std::vector<std::string>& arguments) {
   std::vector<std::string> owned = {"ltw"};
   owned.insert(owned.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : owned) argv.push_back(argument.data());
   argv.push_back(nullptr);
   return ParseCommandLine(static_cast<int>(owned.size()), argv.data());
+}
+
+// Every field of Options as in expected.
+void ExpectOptions(const TOptions& expected) {
+  EXPECT_EQ(Options.View.Compare.MatchCount, expected.View.Compare.MatchCount);
+  EXPECT_EQ(Options.Batch, expected.Batch);
+  EXPECT_EQ(Options.View.Highlight, expected.View.Highlight);
+  EXPECT_EQ(Options.View.Horizontal, expected.View.Horizontal);
+  EXPECT_EQ(Options.View.LineNumbers, expected.View.LineNumbers);
+  EXPECT_EQ(Options.View.Compare.SyncWindow, expected.View.Compare.SyncWindow);
+  EXPECT_EQ(Options.View.Compare.CompressWhite, expected.View.Compare.CompressWhite);
+  EXPECT_EQ(Options.Quiet, expected.Quiet);
+  EXPECT_EQ(Options.Pause, expected.Pause);
+  EXPECT_EQ(Options.View.Rulers, expected.View.Rulers);
+  EXPECT_EQ(Options.View.Compare.Mask, expected.View.Compare.Mask);
+}
+
+// True when the arguments name two files to compare.
+bool Parse(const std::vector<std::string>& arguments) {
+  return ParseLine(arguments).Outcome == TCommandLine::Names;
 }
 
 TEST(NameParts, SplitAtTheLastSlashAndTheLastDot) {
@@ -96,30 +118,50 @@ TEST_F(CommandLineTest, FileNames) {
     std::vector<std::string> Arguments;
     bool Result;
     std::string File1, File2;
+    bool Built = true;  // the second name comes from the name rules
   };
   const std::string long300(300, 'n');
+  // The longest name the system takes, and the name that has one byte more.
+  const std::string longest(PATH_MAX - 1, 'n');
   const std::vector<TCase> cases = {
       {{"/x/a.txt"}, true, "/x/a.txt", "/x/a.BAK"},
       {{"a.txt"}, true, "a.txt", "a.BAK"},
       {{"/x/a.b.c"}, true, "/x/a.b.c", "/x/a.b.BAK"},
-      {{"/x/a.txt", "b.txt"}, true, "/x/a.txt", "/x/b.txt"},
+      // A plain second name is in the current directory, as the shell means it.
+      {{"/x/a.txt", "b.txt"}, true, "/x/a.txt", "b.txt", false},
+      {{"/etc/sysctl.conf", "sysctl.conf"}, true, "/etc/sysctl.conf", "sysctl.conf", false},
+      {{"/dev/fd/63", "a.txt"}, true, "/dev/fd/63", "a.txt", false},
       {{"/x/a.txt", "*.old"}, true, "/x/a.txt", "/x/a.old"},
       {{"/x/a.txt", "b.*"}, true, "/x/a.txt", "/x/b.txt"},
       {{"/x/a.txt", "*"}, true, "/x/a.txt", "/x/a"},
-      {{"/x/a.txt", "sub/b.txt"}, true, "/x/a.txt", "sub/b.txt"},
+      {{"/x/a.txt", "sub/b.txt"}, true, "/x/a.txt", "sub/b.txt", false},
       {{"/x/a.txt", "{d}/y/"}, true, "/x/a.txt", "{d}/y/a.txt"},
       {{"/x/a.txt", "{d}/y"}, true, "/x/a.txt", "{d}/y/a.txt"},
-      {{"/x/a.txt", "{d}/missing"}, true, "/x/a.txt", "{d}/missing"},
+      {{"/x/a.txt", "{d}/missing"}, true, "/x/a.txt", "{d}/missing", false},
       {{"/x/a", "{d}/y/"}, true, "/x/a", "{d}/y/a."},
       {{"/x/a", "{d}/y"}, true, "/x/a", "{d}/y/a."},
-      {{"{d}/a.txt", "."}, true, "{d}/a.txt", "{d}/./a.txt"},
+      {{"{d}/a.txt", "."}, true, "{d}/a.txt", "./a.txt"},
+      // An empty second name still takes the first name.
+      {{"/x/a.txt", ""}, true, "/x/a.txt", "/x/a.txt"},
       {{"/x/a.txt", "b?.txt"}, true, "/x/a.txt", "/x/b?.txt"},
-      {{"/x/a.txt", "b", "c"}, true, "/x/a.txt", "/x/b"},
+      {{"/x/a.txt", "b", "c"}, true, "/x/a.txt", "b", false},
+      // "-" is standard input, as either name; after "--" every argument is
+      // a name.
+      {{"-", "/x/a.txt"}, true, "-", "/x/a.txt", false},
+      {{"/x/a.txt", "-"}, true, "/x/a.txt", "-", false},
+      {{"--", "-b"}, true, "-b", "-b.BAK"},
+      {{"--", "-b", "--x"}, true, "-b", "--x", false},
+      {{"-b", "--", "--", "a"}, true, "--", "a", false},
       {{".profile"}, true, ".profile", ".profile.BAK"},
       {{"/x/.profile", "*.old"}, true, "/x/.profile", "/x/.profile.old"},
       {{"x:a.txt"}, true, "x:a.txt", "x:a.BAK"},
-      // The derived name is cut back to the first name itself.
-      {{long300}, true, long300.substr(0, 255), long300.substr(0, 255)},
+      // Names are kept whole: a name longer than 255 bytes is not cut.
+      {{long300}, true, long300, long300 + ".BAK"},
+      {{"/x/" + long300 + ".txt", "*.old"},
+       true,
+       "/x/" + long300 + ".txt",
+       "/x/" + long300 + ".old"},
+      {{longest, "b"}, true, longest, "b", false},
       {{"*.txt"}, false, "", ""},
       {{"a?.txt", "b.txt"}, false, "", ""},
       {{"/x/"}, false, "", ""},
@@ -130,18 +172,172 @@ TEST_F(CommandLineTest, FileNames) {
     std::vector<std::string> arguments;
     for (const std::string& argument : test.Arguments) arguments.push_back(Expand(argument));
     SCOPED_TRACE(arguments.empty() ? "(none)" : arguments[0] + " " + arguments.back());
-    EXPECT_EQ(Parse(arguments), test.Result);
+    TParsedCommandLine parsed = ParseLine(arguments);
+    EXPECT_EQ(parsed.Outcome == TCommandLine::Names, test.Result);
     EXPECT_EQ(File1Name, Expand(test.File1));
     EXPECT_EQ(File2Name, Expand(test.File2));
+    if (test.Result) {
+      EXPECT_EQ(parsed.SecondBuilt, test.Built);
+    }
   }
 }
 
-// The second name is cut to 255 characters after it is put together.
-TEST_F(CommandLineTest, DerivedNamesAreCut) {
-  std::string dir = "/" + std::string(250, 'd') + "/";
-  ASSERT_TRUE(Parse({dir + "a.txt", "b.txt"}));
-  EXPECT_EQ(File1Name, (dir + "a.txt").substr(0, 255));
-  EXPECT_EQ(File2Name, (dir + "b.txt").substr(0, 255));
+// The Win32 name rules, run here as the Win32 build runs them: '\\', '/' and
+// a drive's ':' separate, built names use '\\', the \\?\ and \\.\ prefixes
+// are no pattern, and a leading dot starts the extension.
+TEST_F(CommandLineTest, Win32NameRules) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    TCommandLine Outcome;
+    std::string File1, File2;
+  };
+  const std::vector<TCase> cases = {
+      {{"Z:\\r\\a.txt"}, TCommandLine::Names, "Z:\\r\\a.txt", "Z:\\r\\a.BAK"},
+      {{"dir.x/file"}, TCommandLine::Names, "dir.x/file", "dir.x/file.BAK"},
+      {{"x/a.txt", "*.old"}, TCommandLine::Names, "x/a.txt", "x/a.old"},
+      {{"Z:\\r\\a.txt", "b.txt"}, TCommandLine::Names, "Z:\\r\\a.txt", "b.txt"},
+      {{"Z:\\r\\a.txt", "*.old"}, TCommandLine::Names, "Z:\\r\\a.txt", "Z:\\r\\a.old"},
+      {{"Z:a.txt"}, TCommandLine::Names, "Z:a.txt", "Z:a.BAK"},
+      {{"src/f.txt", "{d}/y"}, TCommandLine::Names, "src/f.txt", "{d}/y\\f.txt"},
+      {{"src\\f.txt", "{d}/y/"}, TCommandLine::Names, "src\\f.txt", "{d}/y/f.txt"},
+      {{"\\\\?\\Z:\\tmp\\p.txt"},
+       TCommandLine::Names,
+       "\\\\?\\Z:\\tmp\\p.txt",
+       "\\\\?\\Z:\\tmp\\p.BAK"},
+      {{"\\\\.\\COM1", "b"}, TCommandLine::Names, "\\\\.\\COM1", "b"},
+      {{"\\\\?\\Z:\\tmp\\p?.txt"}, TCommandLine::FirstIsPattern, "", ""},
+      {{"x\\a*.txt"}, TCommandLine::FirstIsPattern, "", ""},
+      {{"Z:\\"}, TCommandLine::FirstNoName, "", ""},
+      {{"adir/"}, TCommandLine::FirstNoName, "", ""},
+      {{".profile"}, TCommandLine::FirstNoName, "", ""},
+  };
+  for (const TCase& test : cases) {
+    std::vector<std::string> arguments;
+    for (const std::string& argument : test.Arguments) arguments.push_back(Expand(argument));
+    SCOPED_TRACE(arguments[0]);
+    std::vector<std::string> owned = {"ltw32"};
+    owned.insert(owned.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : owned) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    TParsedCommandLine parsed =
+        ParseCommandLine(static_cast<int>(owned.size()), argv.data(), kWin32NameRules);
+    EXPECT_EQ(parsed.Outcome, test.Outcome);
+    EXPECT_EQ(File1Name, Expand(test.File1));
+    EXPECT_EQ(File2Name, Expand(test.File2));
+  }
+  TNameParts parts = SplitName("dir.x/file", kWin32NameRules);
+  EXPECT_EQ(parts.Dir, "dir.x/");
+  EXPECT_EQ(parts.Ext, "");
+  parts = SplitName("\\\\?\\Z:\\p.txt", kWin32NameRules);
+  EXPECT_EQ(parts.Dir, "\\\\?\\Z:\\");
+  EXPECT_EQ(parts.Name, "p");
+}
+
+// A first name that cannot be used says why, and which name it was.
+TEST_F(CommandLineTest, RefusedFirstNames) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    TCommandLine Outcome;
+    std::string Argument;
+  };
+  const std::vector<TCase> cases = {
+      {{}, TCommandLine::NoFirstName, ""},
+      {{"-b", "-w"}, TCommandLine::NoFirstName, ""},
+      {{"*.txt", "b"}, TCommandLine::FirstIsPattern, "*.txt"},
+      {{"-b", "/x/a?.txt"}, TCommandLine::FirstIsPattern, "/x/a?.txt"},
+      {{"/x/"}, TCommandLine::FirstNoName, "/x/"},
+      {{""}, TCommandLine::FirstNoName, ""},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Argument);
+    TParsedCommandLine parsed = ParseLine(test.Arguments);
+    EXPECT_EQ(parsed.Outcome, test.Outcome);
+    EXPECT_EQ(parsed.Argument, test.Argument);
+  }
+}
+
+// A name the system cannot open, typed or built, is refused as a whole:
+// never cut to a name that fits.
+TEST_F(CommandLineTest, NamesTooLongForTheSystem) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    std::string Named;
+  };
+  const std::string longest(PATH_MAX - 1, 'n');
+  const std::string tooLong(PATH_MAX, 'n');
+  const std::string nearly(PATH_MAX - 4, 'n');
+  const std::vector<TCase> cases = {
+      {{tooLong}, tooLong},
+      {{"a.txt", tooLong}, tooLong},
+      {{nearly}, nearly + ".BAK"},  // the built name is one byte too long
+      {{longest, "/x/" + longest}, "/x/" + longest},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Named.size());
+    TParsedCommandLine parsed = ParseLine(test.Arguments);
+    EXPECT_EQ(parsed.Outcome, TCommandLine::NameTooLong);
+    EXPECT_EQ(parsed.Argument, test.Named);
+    EXPECT_EQ(File1Name, "");
+    EXPECT_EQ(File2Name, "");
+  }
+}
+
+// Long options in the GNU form set the same fields as their letters; a lone
+// "--" ends the options.
+TEST_F(CommandLineTest, LongOptions) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    TCommandLine Outcome;
+    std::string Letters;  // the switches the long options stand for
+    std::string Argument = "";
+  };
+  const std::vector<TCase> cases = {
+      {{"--batch", "a"}, TCommandLine::Names, "-b"},
+      {{"--lines=3", "a"}, TCommandLine::Names, "-3"},
+      {{"--lines", "7", "a"}, TCommandLine::Names, "-7"},
+      {{"--match=2", "a"}, TCommandLine::Names, "-2"},
+      {{"--highlight", "a"}, TCommandLine::Names, "-d"},
+      {{"--horizontal", "a"}, TCommandLine::Names, "-h"},
+      {{"--mask", "a"}, TCommandLine::Names, "-m"},
+      {{"--no-numbers", "a"}, TCommandLine::Names, "-n"},
+      {{"--pause", "a"}, TCommandLine::Names, "-p"},
+      {{"--rulers", "a"}, TCommandLine::Names, "-r"},
+      {{"--sync500", "a"}, TCommandLine::Names, "-s"},
+      {{"--white", "a"}, TCommandLine::Names, "-w"},
+      {{"a", "--quiet"}, TCommandLine::Names, "-z"},
+      // Before long options were known, these letters were taken one by one.
+      {{"--ignore-blank-lines", "a", "b"},
+       TCommandLine::UnknownOption,
+       "-",
+       "--ignore-blank-lines"},
+      {{"--b", "a"}, TCommandLine::UnknownOption, "-", "--b"},
+      {{"--Batch", "a"}, TCommandLine::UnknownOption, "-", "--Batch"},
+      {{"--lines=0", "a"}, TCommandLine::BadValue, "-", "--lines=0"},
+      {{"--lines=10", "a"}, TCommandLine::BadValue, "-", "--lines=10"},
+      {{"a", "--lines"}, TCommandLine::BadValue, "-", "--lines"},
+      {{"--batch=yes", "a"}, TCommandLine::BadValue, "-", "--batch=yes"},
+      {{"--help", "a", "b"}, TCommandLine::Help, "-", "--help"},
+      {{"-b", "--version"}, TCommandLine::Version, "-b", "--version"},
+      {{"--", "--batch", "--white"}, TCommandLine::Names, "-"},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Arguments[0]);
+    ResetOptions();
+    ParseSwitches(test.Letters);
+    TOptions expected = Options;
+    ResetOptions();
+    TParsedCommandLine parsed = ParseLine(test.Arguments);
+    EXPECT_EQ(parsed.Outcome, test.Outcome);
+    if (test.Outcome != TCommandLine::Names) {
+      EXPECT_EQ(parsed.Argument, test.Argument);
+    }
+    ExpectOptions(expected);
+  }
+  ResetOptions();
+  ASSERT_TRUE(Parse({"--", "--batch", "--white"}));
+  EXPECT_EQ(File1Name, "--batch");
+  EXPECT_EQ(File2Name, "--white");
 }
 
 TEST_F(CommandLineTest, Switches) {
@@ -186,10 +382,8 @@ TEST_F(CommandLineTest, Switches) {
          o.Pause = 1;
          o.View.Rulers = 1;
        })},
-      {{"-n", "-n", "--b", "-", "a"}, true, with([](TOptions& o) {
-         o.View.LineNumbers = 0;
-         o.Batch = 1;
-       })},
+      // "-" alone is a name (standard input), no switch.
+      {{"-n", "-n", "-", "a"}, true, with([](TOptions& o) { o.View.LineNumbers = 0; })},
       {{"-b"}, false, with([](TOptions& o) { o.Batch = 1; })},
       {{"-z", "*.txt", "-b"}, false, with([](TOptions& o) { o.Quiet = 1; })},
   };
@@ -198,17 +392,7 @@ TEST_F(CommandLineTest, Switches) {
     SCOPED_TRACE("case " + std::to_string(++number));
     ResetOptions();
     EXPECT_EQ(Parse(test.Arguments), test.Result);
-    EXPECT_EQ(Options.View.Compare.MatchCount, test.Expected.View.Compare.MatchCount);
-    EXPECT_EQ(Options.Batch, test.Expected.Batch);
-    EXPECT_EQ(Options.View.Highlight, test.Expected.View.Highlight);
-    EXPECT_EQ(Options.View.Horizontal, test.Expected.View.Horizontal);
-    EXPECT_EQ(Options.View.LineNumbers, test.Expected.View.LineNumbers);
-    EXPECT_EQ(Options.View.Compare.SyncWindow, test.Expected.View.Compare.SyncWindow);
-    EXPECT_EQ(Options.View.Compare.CompressWhite, test.Expected.View.Compare.CompressWhite);
-    EXPECT_EQ(Options.Quiet, test.Expected.Quiet);
-    EXPECT_EQ(Options.Pause, test.Expected.Pause);
-    EXPECT_EQ(Options.View.Rulers, test.Expected.View.Rulers);
-    EXPECT_EQ(Options.View.Compare.Mask, test.Expected.View.Compare.Mask);
+    ExpectOptions(test.Expected);
   }
 }
 
@@ -233,6 +417,26 @@ std::vector<std::string> FixtureLines(const std::string& name) {
 
 const std::vector<std::string> kPage1 = FixtureLines("usage_page1.txt");
 const std::vector<std::string> kPage2 = FixtureLines("usage_page2.txt");
+
+const std::vector<std::string> kLongOptions = FixtureLines("long_options.txt");
+
+// --help ends with the long options, each name listed, each line within 79
+// columns; the fixture is shared with the end-to-end table.
+TEST(Usage, LongOptionsListed) {
+  MemReset(80, 25, 0x07, false);
+  ShowLongOptions();
+  std::string expected;
+  for (const std::string& line : kLongOptions) {
+    EXPECT_LE(line.size(), 79u) << line;
+    expected += line + "\n";
+  }
+  EXPECT_EQ(MemRawOutput(), expected);
+  for (std::string_view name : {"--batch", "--lines=N", "--match=N", "--highlight", "--horizontal",
+                                "--mask", "--no-numbers", "--pause", "--rulers", "--sync500",
+                                "--white", "--quiet", "--help", "--version"}) {
+    EXPECT_NE(expected.find("    " + std::string(name) + " "), expected.npos) << name;
+  }
+}
 
 TEST(Usage, FixturesHoldBothPages) {
   ASSERT_EQ(kPage1.size(), 18u);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string_view>
-
 #include "compare/codepages.h"
 #include "console/memory_console.h"
 #include "driver/globals.h"
@@ -11,29 +9,12 @@
 #include "linestore/heap.h"
 #include "linestore/longlines.h"
 
-std::string Progress(const std::string& name, int lines, const std::string& end) {
-  std::string text = "\"" + name + "\"  loading  ";
-  for (int step = 0; step < lines / 100; ++step) {
-    text += '\b';
-    text += "|/-\\"[step % 4];
-  }
-  return text + end + "\n";
+std::string Progress(const std::string& name, const std::string& end) {
+  return "\"" + name + "\"  loading " + end + "\n";
 }
 
 std::string CantLoad(int digit, const std::string& name) {
   return "\nCan't load file " + std::to_string(digit) + " \"" + name + "\"\n\n";
-}
-
-std::string WithoutSpinner(std::string output) {
-  for (size_t at = 0; (at = output.find('\b', at)) != std::string::npos;) {
-    if (at + 1 < output.size() &&
-        std::string_view("|/-\\").find(output[at + 1]) != std::string_view::npos) {
-      output.erase(at, 2);
-    } else {
-      ++at;
-    }
-  }
-  return output;
 }
 
 std::string Numbered(int n, int from) {

@@ -14,13 +14,10 @@ constexpr int64_t kPlenty = int64_t{1} << 40;
 // No budget at all.
 constexpr int64_t kNoBudget = -1;
 
-// "name"  loading  , the spinner steps of `lines` lines, then the end.
-std::string Progress(const std::string& name, int lines, const std::string& end = "\bOk");
+// The progress line into a pipe: "name"  loading , then the end (no spinner).
+std::string Progress(const std::string& name, const std::string& end = "Ok");
 
 std::string CantLoad(int digit, const std::string& name);
-
-// The output with the progress spinner's steps taken out.
-std::string WithoutSpinner(std::string output);
 
 // n numbered lines with LF ends.
 std::string Numbered(int n, int from = 0);

@@ -24,10 +24,6 @@
 
 namespace {
 
-std::string Progress(const std::string& name, const std::string& end = "\bOk") {
-  return "\"" + name + "\"  loading  " + end + "\n";
-}
-
 std::string Verdict(const std::string& a, const std::string& b, const std::string& word) {
   return "\n\"" + a + "\" and \"" + b + "\" are " + word + "identical\n";
 }
@@ -125,7 +121,7 @@ TEST_F(RunTest, OutputAndExitCodes) {
       {"directory as first file",
        {subdir_, same1_},
        2,
-       kWait + Progress(subdir_, "\b Error(21)") + "\nCan't load file 1 \"" + subdir_ + "\"\n\n"},
+       kWait + Progress(subdir_, " Error(21)") + "\nCan't load file 1 \"" + subdir_ + "\"\n\n"},
       {"directory as second name",
        {same1_, subdir_},
        0,
@@ -135,9 +131,15 @@ TEST_F(RunTest, OutputAndExitCodes) {
        {other_, subdir_},
        2,
        kWait + Progress(other_) + "\nCan't load file 2 \"" + subdir_ + "/other.txt\"\n\n"},
-      {"no file: batch", {"-b"}, 2, ""},
+      // Batch mode shows no usage screen: a line says what was wrong.
+      {"no file: batch", {"-b"}, 2, "\nNo file to compare\n\n"},
       {"no file: quiet", {"-z"}, 2, ""},
-      {"a pattern as first name, batch before it", {"-b", "*.txt"}, 2, ""},
+      {"a pattern as first name, batch before it",
+       {"-b", "*.txt"},
+       2,
+       "\nA pattern can't be file 1: \"*.txt\"\n\n"},
+      {"a pattern as first name, batch and quiet", {"-bz", "*.txt"}, 2, ""},
+      {"no name part, batch", {"-b", "/x/"}, 2, "\nNo file name in file 1: \"/x/\"\n\n"},
   };
   for (const TRunCase& test : cases) {
     SCOPED_TRACE(test.Name);
@@ -248,7 +250,7 @@ TEST_F(RunTest, EveryShortageOfMemoryEndsWithCodeThree) {
     DoneCodePages();
     ASSERT_EQ(HeapBudgetLeft(), budget) << budget;
     size_t outcome = 0;
-    std::string output = WithoutSpinner(MemRawOutput());
+    std::string output = MemRawOutput();
     while (outcome < outcomes.size() && output != outcomes[outcome]) ++outcome;
     ASSERT_LT(outcome, outcomes.size()) << budget << ": " << MemRawOutput();
     ++seen[outcome];
@@ -259,7 +261,7 @@ TEST_F(RunTest, EveryShortageOfMemoryEndsWithCodeThree) {
       // Quiet does not hide a comparison that ran out.
       HeapSetBudget(budget);
       EXPECT_EQ(ExitCode(Run({"-z", a, b}).Code), 3);
-      EXPECT_EQ(WithoutSpinner(MemRawOutput()), kWait + Progress(a) + Progress(b) + oom);
+      EXPECT_EQ(MemRawOutput(), kWait + Progress(a) + Progress(b) + oom);
       DoneCodePages();
     }
     if (outcome + 1 == outcomes.size()) break;
@@ -315,6 +317,21 @@ TEST(ClosingLine, TwentyNineCharactersCentred) {
   MemReset(80, 25, 0x07, false);
   WriteClosing();
   EXPECT_EQ(MemRawOutput(), Closing());
+}
+
+// A failed write to standard output turns any exit code into 2; a run whose
+// writes all went through keeps its own.
+TEST(ExitCode, FailedWriteToStandardOutputIsExitCode2) {
+  MemReset(80, 25, 0x07, false);
+  EXPECT_EQ(CheckedExitCode(TExitStatus::Differ), TExitStatus::Differ);
+  EXPECT_EQ(CheckedExitCode(TExitStatus::Identical), TExitStatus::Identical);
+  MemFailOutput(28);
+  WriteText("verdict");
+  EXPECT_EQ(OutputWriteError(), 28u);
+  EXPECT_EQ(CheckedExitCode(TExitStatus::Differ), TExitStatus::BadInput);
+  EXPECT_EQ(CheckedExitCode(TExitStatus::Identical), TExitStatus::BadInput);
+  MemReset(80, 25, 0x07, false);
+  EXPECT_EQ(OutputWriteError(), 0u);
 }
 
 // The stored form is the text reversed, each character combined with a key

@@ -43,6 +43,12 @@ def fixture_lines(name):
 
 USAGE_PAGE1 = fixture_lines("usage_page1.txt")
 USAGE_PAGE2 = fixture_lines("usage_page2.txt")
+LONG_OPTIONS = fixture_lines("long_options.txt")
+FULL_DEVICE = {
+    "posix": "ltw: standard output: No space left on device",
+    "win32": "ltw: standard output: Disk full",  # Wine's text for ERROR_DISK_FULL
+}
+ONE_FILE = "Warning: both names lead to one file, which is compared with itself"
 
 
 def centred(text):
@@ -50,6 +56,14 @@ def centred(text):
         return text
     left = (79 - len(text)) // 2
     return (" " * left + text).ljust(79)
+
+
+def shown(name):
+    """A name as the program's messages show it: up to 255 characters whole,
+    a longer one as its first and last 126 around "..."."""
+    if len(name) <= 255:
+        return name
+    return name[:126] + "..." + name[-126:]
 
 
 @dataclass
@@ -100,14 +114,15 @@ class Env:
     def line(self, text=""):
         return text + self.platform.eol
 
-    def progress(self, name, end="\bOk"):
-        return self.line('"%s"  loading  %s' % (name, end))
+    def progress(self, name, end="Ok"):
+        """A progress line into a pipe: no spinner, no backspace."""
+        return self.line('"%s"  loading %s' % (shown(name), end))
 
     def verdict(self, a, b, word=""):
-        return self.line() + self.line('"%s" and "%s" are %sidentical' % (a, b, word))
+        return self.line() + self.line('"%s" and "%s" are %sidentical' % (shown(a), shown(b), word))
 
     def cant_load(self, digit, name):
-        return self.line() + self.line('Can\'t load file %d "%s"' % (digit, name)) + self.line()
+        return self.line() + self.line('Can\'t load file %d "%s"' % (digit, shown(name))) + self.line()
 
     def out_of_memory(self):
         return self.line() + self.line("Out of memory !") + self.line()
@@ -117,6 +132,10 @@ class Env:
 
     def closing(self):
         return self.line() + self.line(centred(CLOSING)) + self.line()
+
+    def help(self):
+        """What --help writes: the usage screen, then the long options."""
+        return self.usage() + self.line() + "".join(self.line(l) for l in LONG_OPTIONS)
 
     def usage(self):
         text = self.line() + self.line(centred(BANNER)) + self.line()
@@ -136,6 +155,10 @@ class Case:
     address_limit: Optional[int] = None  # bytes of address space (prlimit --as)
     setup: Optional[Callable[[Env], None]] = None  # files beyond the standard ones
     reader_gone: bool = False  # standard output a pipe whose reader has closed it
+    stdin: Optional[bytes] = None  # standard input a pipe giving these bytes (else none)
+    stderr: Callable[[Env], str] = lambda e: ""  # the whole standard error
+    cwd: str = ""  # the scratch directory the program starts in
+    stdout_to: Optional[str] = None  # standard output this device (stdout then is "")
     timeout: int = 120  # seconds the run may take before it counts as hanging
 
 
@@ -178,6 +201,25 @@ def n(env, relative):
     return env.name(relative)
 
 
+def hard_links(env, *names):
+    """More names for same1.txt."""
+    for name in names:
+        os.link(os.path.join(env.root, "same1.txt"), os.path.join(env.root, name))
+
+
+# Two directory levels whose names take more than 255 bytes together.
+LONG_DIR = "d" * 200 + "/" + "e" * 200
+
+
+def long_names(env):
+    env.write(LONG_DIR + "/a.txt", "one\n")
+    env.write(LONG_DIR + "/b.txt", "two\n")
+    # The name both would be cut to, relative to the scratch directory.
+    cut = env.name(LONG_DIR + "/a.txt")[:255]
+    env.write(os.path.relpath(cut.replace("Z:", "").replace("\\", "/"), env.root)
+              if env.platform.name == "win32" else os.path.relpath(cut, env.root), "one\n")
+
+
 CASES = [
     Case("identical files", lambda e: [n(e, "same1.txt"), n(e, "same2.txt")], 0,
          lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "same2.txt"))
@@ -214,10 +256,87 @@ CASES = [
          lambda e: e.line(WAIT) + e.progress(n(e, "notes.txt")) + e.progress(n(e, "notes.BAK"))
          + e.verdict(n(e, "notes.txt"), n(e, "notes.BAK")) + e.closing(),
          platforms=("posix",)),  # names differing in case only are one file on Win32
-    Case("second name relative to the first file's directory",
-         lambda e: ["-b", n(e, "same1.txt"), "other.txt"], 1,
+    # A plain second name is in the current directory, as the shell means it
+    # (not beside the first file, which holds a same1.txt that is identical).
+    Case("second name without a directory: in the current directory",
+         lambda e: ["-b", n(e, "same2.txt"), "same1.txt"], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same2.txt")) + e.progress("same1.txt")
+         + e.verdict(n(e, "same2.txt"), "same1.txt") + e.closing(), cwd="sub"),
+    Case("second name without a directory, differing file in the current directory",
+         lambda e: ["-b", n(e, "sub/same1.txt"), "other.txt"], 1,
+         lambda e: e.line(WAIT) + e.progress(n(e, "sub/same1.txt")) + e.progress("other.txt")
+         + e.verdict(n(e, "sub/same1.txt"), "other.txt", "not ") + e.closing(), cwd="."),
+    Case("a pattern stays in the first file's directory",
+         lambda e: ["-b", n(e, "notes.txt"), "*.BAK"], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "notes.txt")) + e.progress(n(e, "notes.BAK"))
+         + e.verdict(n(e, "notes.txt"), n(e, "notes.BAK")) + e.closing(),
+         cwd="sub", platforms=("posix",)),  # names differing in case only are one file on Win32
+    Case("a file compared with itself through the name rules: a warning, then the verdict",
+         lambda e: ["-b", n(e, "link.txt")], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "link.txt")) + e.progress(n(e, "link.BAK"))
+         + e.line() + e.line(ONE_FILE) + e.verdict(n(e, "link.txt"), n(e, "link.BAK"))
+         + e.closing(), setup=lambda e: hard_links(e, "link.txt", "link.BAK")),
+    Case("the same name typed twice: no warning",
+         lambda e: ["-b", n(e, "same1.txt"), n(e, "same1.txt")], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "same1.txt"))
+         + e.verdict(n(e, "same1.txt"), n(e, "same1.txt")) + e.closing()),
+    Case("standard input as the first name, a pipe",
+         lambda e: ["-b", "-", n(e, "other.txt")], 1,
+         lambda e: e.line(WAIT) + e.progress("-") + e.progress(n(e, "other.txt"))
+         + e.verdict("-", n(e, "other.txt"), "not ") + e.closing(), stdin=b"one\ntwo\nthree"),
+    Case("standard input as the second name, identical",
+         lambda e: [n(e, "same1.txt"), "-"], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress("-")
+         + e.verdict(n(e, "same1.txt"), "-") + e.closing(), stdin=b"one\r\ntwo\r\nthree\r\n"),
+    # A pipe opened by its name, as <(sort a.txt) gives one: read once, and
+    # the plain second name is the current directory's.
+    Case("a pipe by name, then a plain second name",
+         lambda e: ["-b", "/dev/stdin", "same1.txt"], 0,
+         lambda e: e.line(WAIT) + e.progress("/dev/stdin") + e.progress("same1.txt")
+         + e.verdict("/dev/stdin", "same1.txt") + e.closing(), cwd=".",
+         stdin=b"one\ntwo\nthree\n", platforms=("posix",)),
+    Case("--help: the usage screen and the long options, exit code 0", lambda e: ["--help"], 0,
+         lambda e: e.help()),
+    Case("--version: the banner line", lambda e: ["--version", "a", "b"], 0,
+         lambda e: e.line(BANNER)),
+    Case("an unknown long option: a line on standard error",
+         lambda e: ["--ignore-blank-lines", n(e, "same1.txt"), n(e, "other.txt")], 2,
+         lambda e: "", stderr=lambda e: e.line("ltw: unknown option --ignore-blank-lines")),
+    Case("a long option's bad value",
+         lambda e: ["--lines=12", n(e, "same1.txt"), n(e, "other.txt")], 2,
+         lambda e: "", stderr=lambda e: e.line("ltw: bad value in option --lines=12")),
+    Case("long options set what their letters set",
+         lambda e: ["--batch", "--quiet", "--lines", "3", n(e, "same1.txt"), n(e, "other.txt")], 1,
          lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "other.txt"))
          + e.verdict(n(e, "same1.txt"), n(e, "other.txt"), "not ") + e.closing()),
+    Case("-- ends the options: a file named -b",
+         lambda e: ["--", "-b", "--w"], 1,
+         lambda e: e.line(WAIT) + e.progress("-b") + e.progress("--w")
+         + e.verdict("-b", "--w", "not ") + e.closing(), cwd=".",
+         setup=lambda e: (e.write("-b", "one\n"), e.write("--w", "two\n"))),
+    # Paths that share their first 255 bytes, with a file at the cut name:
+    # each is opened whole, and shown shortened.
+    Case("names longer than 255 bytes are opened whole",
+         lambda e: ["-b", n(e, LONG_DIR + "/a.txt"), n(e, LONG_DIR + "/b.txt")], 1,
+         lambda e: e.line(WAIT) + e.progress(n(e, LONG_DIR + "/a.txt"))
+         + e.progress(n(e, LONG_DIR + "/b.txt"))
+         + e.verdict(n(e, LONG_DIR + "/a.txt"), n(e, LONG_DIR + "/b.txt"), "not ") + e.closing(),
+         setup=long_names),
+    # A verdict that cannot be written is no verdict: exit code 2, and the
+    # reason on standard error.
+    Case("standard output on a full device, differing files",
+         lambda e: ["-b", n(e, "same1.txt"), n(e, "other.txt")], 2,
+         lambda e: "", stdout_to="/dev/full", stderr=lambda e: e.line(FULL_DEVICE[e.platform.name])),
+    Case("standard output on a full device, identical files",
+         lambda e: ["-b", n(e, "same1.txt"), n(e, "same2.txt")], 2,
+         lambda e: "", stdout_to="/dev/full", stderr=lambda e: e.line(FULL_DEVICE[e.platform.name])),
+    Case("standard output on a full device, --version",
+         lambda e: ["--version"], 2,
+         lambda e: "", stdout_to="/dev/full", stderr=lambda e: e.line(FULL_DEVICE[e.platform.name])),
+    Case("a name too long for the system is refused",
+         lambda e: ["-b", "x" * 5000], 2,
+         lambda e: e.line() + e.line('Name too long for this system: "%s"' % shown("x" * 5000))
+         + e.line() + e.closing(), platforms=("posix",)),
     Case("quiet, missing first file", lambda e: ["-z", n(e, "missing.txt"), n(e, "same1.txt")], 2,
          lambda e: e.line(WAIT) + e.closing()),
     Case("missing first file", lambda e: [n(e, "missing.txt"), n(e, "same1.txt")], 2,
@@ -235,7 +354,7 @@ CASES = [
          + e.closing()),
     Case("directory as first file: opened, but reading fails",
          lambda e: [n(e, "sub"), n(e, "same1.txt")], 2,
-         lambda e: e.line(WAIT) + e.progress(n(e, "sub"), "\b Error(21)")
+         lambda e: e.line(WAIT) + e.progress(n(e, "sub"), " Error(21)")
          + e.cant_load(1, n(e, "sub")) + e.closing(),
          platforms=("posix",)),
     Case("directory as first file: cannot be opened",
@@ -246,7 +365,17 @@ CASES = [
          lambda e: e.usage() + e.closing()),
     Case("pattern as first name: the usage screen", lambda e: ["*.txt"], 2,
          lambda e: e.usage() + e.closing()),
-    Case("batch switch alone: no usage screen", lambda e: ["-b"], 2,
+    Case("batch switch alone: no usage screen, the reason", lambda e: ["-b"], 2,
+         lambda e: e.line() + e.line("No file to compare") + e.line() + e.closing()),
+    Case("batch mode, pattern as first name: the reason",
+         lambda e: ["-b", n(e, "*.txt"), n(e, "same1.txt")], 2,
+         lambda e: e.line() + e.line('A pattern can\'t be file 1: "%s"' % n(e, "*.txt")) + e.line()
+         + e.closing()),
+    Case("batch mode, a first name without a name part: the reason",
+         lambda e: ["-b", n(e, "sub") + e.platform.sep], 2,
+         lambda e: e.line() + e.line('No file name in file 1: "%s"' % (n(e, "sub") + e.platform.sep))
+         + e.line() + e.closing()),
+    Case("batch mode and quiet, pattern as first name: nothing", lambda e: ["-bz", "a?.txt"], 2,
          lambda e: e.closing()),
     Case("quiet switch alone", lambda e: ["-z"], 2, lambda e: e.closing()),
     # Nobody reads the output: the first write ends the run with 128 + 13.
@@ -310,34 +439,42 @@ def run_case_within_time(case, env, program, runner):
             return "prlimit not found"
         command = [prlimit, "--as=%d" % case.address_limit] + command
     # A new session has no controlling terminal, so no key wait can block.
-    if case.reader_gone:
+    cwd = os.path.join(env.root, case.cwd) if case.cwd else None
+    stdin = subprocess.DEVNULL if case.stdin is None else None
+    if case.stdout_to is not None:
+        with open(case.stdout_to, "wb") as device:
+            result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=device,
+                                    stderr=subprocess.PIPE, timeout=case.timeout, start_new_session=True,
+                                    cwd=cwd)
+        result.stdout = b""
+    elif case.reader_gone:
         read_end, write_end = os.pipe()
         os.close(read_end)
         try:
             # SIGPIPE ignored, as a shell started from a service may leave it:
             # the program must notice the failed write itself.
             result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=write_end,
-                                    stderr=subprocess.PIPE, timeout=case.timeout, start_new_session=True,
+                                    stderr=subprocess.PIPE, timeout=case.timeout,
+                                    start_new_session=True, cwd=cwd,
                                     preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN),
                                     restore_signals=False)
         finally:
             os.close(write_end)
         result.stdout = b""
     else:
-        result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, timeout=case.timeout, start_new_session=True)
+        result = subprocess.run(command, stdin=stdin, input=case.stdin, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=case.timeout, start_new_session=True,
+                                cwd=cwd)
     stdout = result.stdout.decode("latin-1")
     expected = case.stdout(env)
     problems = []
     if result.returncode != case.code:
         problems.append("exit code %d, expected %d" % (result.returncode, case.code))
-    # A long load writes spinner steps; only the loaded lines decide how many.
-    if case.address_limit is not None:
-        stdout = caserunner.without_spinner(stdout)
     if stdout != expected:
         problems.append("standard output differs:\n  got      %r\n  expected %r" % (stdout, expected))
-    if result.stderr:
-        problems.append("standard error: %r" % result.stderr.decode("latin-1"))
+    stderr = result.stderr.decode("latin-1")
+    if stderr != case.stderr(env):
+        problems.append("standard error: %r, expected %r" % (stderr, case.stderr(env)))
     return "; ".join(problems)
 
 

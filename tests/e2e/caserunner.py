@@ -1,5 +1,5 @@
-"""What the case scripts share: the program and --only arguments, the
-spinner filter for standard output, and the ok / FAIL line of each case."""
+"""What the case scripts share: the program and --only arguments and the
+ok / FAIL line of each case."""
 
 import argparse
 import os
@@ -18,12 +18,6 @@ def parse_options(parser=None):
         print("program not found: " + program)
         return options, None
     return options, program
-
-
-def without_spinner(text):
-    for c in "|/-\\":
-        text = text.replace("\b" + c, "")
-    return text
 
 
 def report(name, problem):

@@ -300,20 +300,20 @@ constexpr int64_t kFileBlock = kBlockHeader + 2 + 64;              // and the fi
 constexpr int64_t kNodeSize = sizeof(TNode) + sizeof(TLineEntry);  // two links and an entry
 constexpr int64_t kNode = (kNodeSize + 7) / 8 * 8;  // what the pool charges: pointer-aligned
 
-// The progress line into a pipe, byte for byte: the spinner steps every
-// 100 lines, and the line ends in "Ok" (also after running out of memory) or
-// in the read error's number.
+// The progress line into a pipe, byte for byte: no spinner and no
+// backspace, however many lines, and the line ends in "Ok" (also after
+// running out of memory) or in the read error's number.
 TEST_F(LoaderTest, ProgressLine) {
   std::string hundreds;
   for (int i = 0; i < 500; ++i) hundreds += "line\n";
   std::string name = dir_.Write("500.txt", hundreds);
-  std::string start = "\"" + name + "\"  loading  ";
+  std::string start = "\"" + name + "\"  loading ";
   // 500 lines of 100 bytes: the file's block alone is more than the 32768
   // bytes a load needs free to start.
   std::string wide;
   for (int i = 0; i < 500; ++i) wide += Repeat('w', 99) + "\n";
   std::string wideName = dir_.Write("wide.txt", wide);
-  std::string wideStart = "\"" + wideName + "\"  loading  ";
+  std::string wideStart = "\"" + wideName + "\"  loading ";
   struct TCase {
     const char* Name;
     std::string File;
@@ -323,17 +323,17 @@ TEST_F(LoaderTest, ProgressLine) {
   };
   const std::vector<TCase> cases = {
       {"250 lines", dir_.Write("250.txt", hundreds.substr(0, 250 * 5)), -1, TResult::Ok,
-       "\"" + (dir_.Path / "250.txt").string() + "\"  loading  \b|\b/\bOk\n"},
+       "\"" + (dir_.Path / "250.txt").string() + "\"  loading Ok\n"},
       {"99 lines", dir_.Write("99.txt", hundreds.substr(0, 99 * 5)), -1, TResult::Ok,
-       "\"" + (dir_.Path / "99.txt").string() + "\"  loading  \bOk\n"},
-      {"500 lines", name, -1, TResult::Ok, start + "\b|\b/\b-\b\\\b|\bOk\n"},
+       "\"" + (dir_.Path / "99.txt").string() + "\"  loading Ok\n"},
+      {"500 lines", name, -1, TResult::Ok, start + "Ok\n"},
       // Memory ran out: the line ends without "Ok", "Out of memory !" follows.
       {"out of memory at line 150", wideName, kFileBlock + 50'000 + 149 * kNode + 30,
-       TResult::NoMem, wideStart + "\b|\n"},
+       TResult::NoMem, wideStart + "\n"},
       {"empty file", dir_.Write("empty.txt", ""), -1, TResult::Ok,
-       "\"" + (dir_.Path / "empty.txt").string() + "\"  loading  \bOk\n"},
+       "\"" + (dir_.Path / "empty.txt").string() + "\"  loading Ok\n"},
       {"a directory", dir_.MakeDir("dir"), -1, TResult::LdErr,
-       "\"" + (dir_.Path / "dir").string() + "\"  loading  \b Error(21)\n"},
+       "\"" + (dir_.Path / "dir").string() + "\"  loading  Error(21)\n"},
       {"cannot open", (dir_.Path / "missing").string(), -1, TResult::LdErr, ""},
       {"no room to start", name, 32768, TResult::NoMem, ""},
   };
@@ -347,6 +347,34 @@ TEST_F(LoaderTest, ProgressLine) {
     FreeLines(list_);
     HeapSetBudget(-1);
   }
+}
+
+// On the console the spinner turns in the cell after "loading ", one step
+// every 100 lines (many steps at once as the same steps), and "Ok" or the
+// error covers it.
+TEST_F(LoaderTest, ProgressSpinnerOnTheConsole) {
+  MemReset(80, 25, 0x07, true);
+  TProgress progress;
+  ProgressStart(progress, "f");
+  const int spinner = 14;  // "f"  loading  : the cell of the second blank
+  EXPECT_EQ(MemRowText(1).substr(0, spinner), "\"f\"  loading  ");
+  std::string shown;
+  for (int64_t lines = 1; lines <= 500; ++lines) {
+    ProgressLines(progress, lines);
+    FlushOutput();
+    if (lines % 100 == 0) shown.push_back(static_cast<char>(MemCellChar(spinner, 1)));
+  }
+  EXPECT_EQ(shown, "|/-\\|");
+  ProgressSteps(progress, 300);
+  FlushOutput();
+  EXPECT_EQ(MemCellChar(spinner, 1), '\\');
+  ProgressEnd(TResult::Ok, 0);
+  EXPECT_EQ(MemRowText(1).substr(0, spinner + 1), "\"f\"  loading Ok");
+  EXPECT_EQ(MemRawOutput(), "");
+
+  ProgressStart(progress, "g");
+  ProgressEnd(TResult::LdErr, 5);
+  EXPECT_EQ(MemRowText(2).substr(0, 22), "\"g\"  loading  Error(5)");
 }
 
 // --- Memory ------------------------------------------------------------------

@@ -68,8 +68,9 @@ def centred(text):
     return (" " * left + text).ljust(79)
 
 
-def progress(name, end="\bOk"):
-    return '"%s"  loading  %s\n' % (name, end)
+def progress(name, end="Ok"):
+    """A progress line into a pipe: no spinner, no backspace."""
+    return '"%s"  loading %s\n' % (name, end)
 
 
 def verdict(a, b, word=""):
@@ -161,8 +162,8 @@ def check(result, code, stdout):
     problems = []
     if result.returncode != code:
         problems.append("exit code %d, expected %d" % (result.returncode, code))
-    # A long load writes spinner steps; only the loaded lines decide how many.
-    got = caserunner.without_spinner(result.stdout.decode("latin-1"))
+    # Into a pipe a long load writes no spinner steps: the bytes are exact.
+    got = result.stdout.decode("latin-1")
     if got != stdout:
         problems.append("standard output differs:\n  got      %r\n  expected %r"
                         % (got[:2000], stdout[:2000]))
@@ -193,7 +194,7 @@ def directory(program, scratch):
     return check(run([program, "-b", a, folder + "/"]), 2,
                  WAIT + "\n" + progress(a) + cant_load(2, folder + "/a.txt") + closing()) or \
         check(run([program, "-b", folder, a]), 2,
-              WAIT + "\n" + progress(folder, "\b Error(21)") + cant_load(1, folder) + closing())
+              WAIT + "\n" + progress(folder, " Error(21)") + cant_load(1, folder) + closing())
 
 
 def unprivileged_prefix():
@@ -274,7 +275,7 @@ def fifo_without_writer(program, scratch):
         return "; ".join(problems + ["no end after the writer came"])
     if process.returncode != 0:
         problems.append("exit code %d, expected 0" % process.returncode)
-    if caserunner.without_spinner((b"".join(shown) + rest).decode("latin-1")) != compared(pipe, a, 0):
+    if (b"".join(shown) + rest).decode("latin-1") != compared(pipe, a, 0):
         problems.append("standard output %r" % rest)
     if errors:
         problems.append("standard error: %r" % errors)

@@ -69,7 +69,7 @@ TEST_F(NamesTest, UnchangedIntoAPipe) {
   EXPECT_EQ(Run({"-b", same_, missing_}, false), 2);
   EXPECT_NE(MemRawOutput().find("\nCan't load file 2 \"" + missing_ + "\"\n"), std::string::npos);
   EXPECT_EQ(Run({"-b", named_, same_}, false), 0);
-  EXPECT_NE(MemRawOutput().find("\"" + named_ + "\"  loading  \bOk\n"), std::string::npos);
+  EXPECT_NE(MemRawOutput().find("\"" + named_ + "\"  loading Ok\n"), std::string::npos);
 }
 
 }  // namespace

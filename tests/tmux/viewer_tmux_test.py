@@ -10,6 +10,8 @@ afterwards with the terminal's modes as they were. A resize and an ESC typed
 while the second file (a FIFO) still loads: the viewer opens at the new size.
 Without an alternate screen (TERM=linux) leaving the viewer clears it; a
 terminal that cannot move its cursor (TERM=dumb) gets the verdict instead.
+Standard input ("-") from a pipe, compared again with W, and typed on the
+terminal up to Ctrl+D.
 
 Usage: viewer_tmux_test.py PATH-TO-ltw
 Exit status 77 (skipped) when tmux is missing.
@@ -242,6 +244,43 @@ def scenario_no_second_screen(ltw, workdir):
         expect(tmux.flag("cursor_flag") == "1", "cursor left hidden")
 
 
+def scenario_standard_input_pipe(ltw, workdir):
+    """"-" read from a pipe: the viewer shows its lines, and W compares again
+    what was read (a pipe cannot be read twice), with the same text."""
+    with session() as tmux:
+        start_ltw(tmux, ltw, workdir, "- a.txt < <(cat b.txt)")
+        tmux.wait(lambda: "F1=Help" in tmux.row(1), "the viewer")
+        tmux.wait(lambda: top_number(tmux) == 30, "line 30 on top")
+        expect(tmux.row(2)[2:4] == "- ", "the first title is not -: " + tmux.row(2))
+        expect("line 30 is different here" in tmux.row(4), tmux.row(4))
+        # Compared again without the blanks: line 60 matches now, so Space
+        # goes on to line 100, and the text read from the pipe is all there.
+        tmux.keys("w")
+        tmux.wait(lambda: top_number(tmux) == 30 and row_background(tmux, 4) == RED,
+                  "line 30 on top after W")
+        expect("line 30 is different here" in tmux.row(4), "after W: " + tmux.row(4))
+        tmux.keys("Space")
+        tmux.wait(lambda: top_number(tmux) == 100, "line 100 after W and Space")
+        expect("line 100 changed as well" in tmux.row(4), "after W: " + tmux.row(4))
+        tmux.keys("Enter")
+        check_restored(tmux, 0)
+
+
+def scenario_standard_input_terminal(ltw, workdir):
+    """"-" on the terminal: lines typed up to Ctrl+D, then the viewer takes
+    its keys from the same terminal."""
+    with session() as tmux:
+        start_ltw(tmux, ltw, workdir, "- a.txt")
+        tmux.wait(lambda: '"-"  loading' in tmux.text(), "the load of standard input")
+        tmux.type_line("line 1 of the first file")
+        tmux.type_line("typed by hand")
+        tmux.keys("C-d")
+        tmux.wait(lambda: "F1=Help" in tmux.row(1), "the viewer")
+        tmux.wait(lambda: "typed by hand" in tmux.text(), "the typed line in the viewer")
+        tmux.keys("Escape")
+        check_restored(tmux, 1)
+
+
 def scenario_dumb_terminal(ltw, workdir):
     """A terminal that cannot move its cursor gets the verdict, no viewer."""
     with session("dumb") as tmux:
@@ -259,6 +298,7 @@ def main():
         write_block_pair(workdir)
         for scenario in (scenario_enter, scenario_sync_scan, scenario_escape, scenario_keypad_enter,
                          scenario_resize_and_escape_while_loading, scenario_no_second_screen,
+                         scenario_standard_input_pipe, scenario_standard_input_terminal,
                          scenario_dumb_terminal):
             scenario(ltw, workdir)
             print("ok", scenario.__name__)

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The program as it is installed and shipped: the man page passes the lint,
+# `cmake --install` puts every file in its place under a temporary prefix,
+# the .deb holds them under /usr, depends on the terminal library's runtime
+# and runs from a throwaway root, and the Win32 zip holds ltw32.exe with the
+# README and the man page as text.
+#
+#   bash tests/install/packages_test.sh POSIX-BUILD-DIR [WIN32-BUILD-DIR]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source=$(cd "$here/../.." && pwd)
+build=$(cd "${1:?usage: packages_test.sh POSIX-BUILD-DIR [WIN32-BUILD-DIR]}" && pwd)
+win32=${2:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+check() {  # check DESCRIPTION COMMAND...: runs the command, reports ok or FAIL
+  local what=$1
+  shift
+  if "$@" >"$work/out" 2>&1; then
+    echo "ok   $what"
+  else
+    echo "FAIL $what"
+    sed 's/^/     /' "$work/out"
+    failures=$((failures + 1))
+  fi
+}
+
+# Holds when every further argument is a line of the listing in $1.
+listed() {
+  local listing=$1
+  shift
+  for entry in "$@"; do
+    grep -qxF -- "$entry" "$listing" || { echo "missing: $entry"; cat "$listing"; return 1; }
+  done
+}
+
+version=$(sed -n 's/^project(linetwin VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
+printf 'one\ntwo\n' >"$work/a.txt"
+printf 'one\nTWO\n' >"$work/b.txt"
+
+# Runs an installed ltw: the banner, and a batch comparison's exit code.
+runs() {
+  local ltw=$1
+  "$ltw" --version | grep -q "^Linetwin $version " || { echo "no banner"; return 1; }
+  local code=0
+  "$ltw" -b "$work/a.txt" "$work/b.txt" >/dev/null || code=$?
+  [ "$code" -eq 1 ] || { echo "exit code $code, expected 1"; return 1; }
+}
+
+# The man page: no warning from either formatter.
+lint() {
+  local out
+  out=$(mandoc -T lint -W warning "$source/man/ltw.1" 2>&1) || { echo "$out"; return 1; }
+  [ -z "$out" ] || { echo "$out"; return 1; }
+  out=$(groff -man -ww -z "$source/man/ltw.1" 2>&1)
+  [ -z "$out" ] || { echo "$out"; return 1; }
+}
+check "man page: mandoc -T lint and groff -ww, no warnings" lint
+
+install_tree() {
+  cmake --install "$build" --prefix "$work/prefix" >/dev/null
+  (cd "$work/prefix" && find . -type f | sort) >"$work/installed"
+  listed "$work/installed" ./bin/ltw ./share/man/man1/ltw.1 ./share/doc/linetwin/README
+  [ "$(wc -l <"$work/installed")" -eq 3 ] || { cat "$work/installed"; return 1; }
+  runs "$work/prefix/bin/ltw"
+}
+check "cmake --install into a temporary prefix" install_tree
+
+deb() {
+  (cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null)
+  local arch
+  arch=$(dpkg --print-architecture)
+  local package="$work/deb/linetwin_${version}_${arch}.deb"
+  [ -f "$package" ] || { ls "$work/deb"; return 1; }
+  dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $6}' | sort >"$work/deb.list"
+  listed "$work/deb.list" ./usr/bin/ltw ./usr/share/man/man1/ltw.1 ./usr/share/doc/linetwin/README
+  dpkg-deb -f "$package" Package | grep -qx linetwin
+  dpkg-deb -f "$package" Version | grep -qx "$version"
+  dpkg-deb -f "$package" Depends | grep -q "libncursesw6"
+  dpkg -x "$package" "$work/root"
+  runs "$work/root/usr/bin/ltw"
+}
+check "cpack -G DEB: contents, depends, runs from a throwaway root" deb
+
+zip_package() {
+  cmake --build "$win32" --target ltw32 ltw_man_text >/dev/null
+  (cd "$win32" && cpack -G ZIP -B "$work/zip" >/dev/null)
+  local package="$work/zip/linetwin-${version}-win32.zip"
+  [ -f "$package" ] || { ls "$work/zip"; return 1; }
+  unzip -Z1 "$package" | sort >"$work/zip.list"
+  listed "$work/zip.list" ltw32.exe README.txt ltw.txt
+  # The man page as text: its sections, no formatter escapes or overstrikes.
+  unzip -p "$package" ltw.txt >"$work/ltw.txt"
+  grep -q "^SYNOPSIS" "$work/ltw.txt" && grep -q "^EXIT STATUS" "$work/ltw.txt"
+  ! grep -q $'[\b\033]' "$work/ltw.txt"
+  unzip -p "$package" README.txt | cmp - "$source/README.md"
+}
+if [ -n "$win32" ]; then
+  check "cpack -G ZIP of ltw32.exe: contents" zip_package
+fi
+
+[ "$failures" -eq 0 ]
