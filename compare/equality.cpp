@@ -42,6 +42,10 @@ void MaskBytes(uint8_t* s, size_t length) {
   }
 }
 
+void FoldBytes(uint8_t* s, size_t length) {
+  for (size_t k = 0; k < length; k++) s[k] = FoldTable[s[k]];
+}
+
 // The text behind a stored counted string that equality looks at: the whole
 // line when the stored text was cut at 255 characters.
 std::string_view ComparedText(const uint8_t* text) {
@@ -63,15 +67,21 @@ std::string_view EqualityForm(std::string_view text, const TCompareOptions& opti
   }
   size_t length = text.size();
   // Compression, then masking (masking never makes or removes a blank, so
-  // the order gives the same form either way).
+  // the order gives the same form either way), then case folding (last, so
+  // that a fold table can neither make nor hide a blank or a masked byte).
   if (options.CompressWhite) length = CompressBytes(bytes, length);
   if (options.Mask) MaskBytes(bytes, length);
+  if (options.IgnoreCase) FoldBytes(bytes, length);
   return {reinterpret_cast<const char*>(bytes), length};
 }
 
 std::string_view EqualityForm(const uint8_t* text, const TCompareOptions& options,
                               TFormBuffer& buffer) {
   return EqualityForm(ComparedText(text), options, buffer);
+}
+
+void FoldText(std::string& text) {
+  FoldBytes(reinterpret_cast<uint8_t*>(text.data()), text.size());
 }
 
 void CompressBlanks(std::string& text) {

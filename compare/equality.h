@@ -1,5 +1,6 @@
 // When two lines count as equal, and the form in which a line is shown,
-// under the comparison options given (white-space compression and masking).
+// under the comparison options given (white-space compression, masking and
+// case folding).
 #pragma once
 
 #include <array>
@@ -16,7 +17,7 @@ void CompressBlanks(std::string& text);
 // True when the options leave every line's equality form equal to its text:
 // equality is then plain byte equality of the whole lines.
 inline bool FormIsText(const TCompareOptions& options) {
-  return !options.CompressWhite && !options.Mask;
+  return !options.CompressWhite && !options.Mask && !options.IgnoreCase;
 }
 
 // Room for one equality form: on the stack for the usual short lines.
@@ -27,7 +28,8 @@ struct TFormBuffer {
 
 // The equality form of a whole line (tabs expanded, not cut at 255
 // characters): the bytes that equality compares. Blanks compressed when
-// CompressWhite is on, then bytes outside 20h..7Fh masked when Mask is on.
+// CompressWhite is on, then bytes outside 20h..7Fh masked when Mask is on,
+// then every byte through FoldTable when IgnoreCase is on.
 // This is the one place that says what two lines must share to be equal.
 // The view is `text` itself when FormIsText, else it lies in `buffer` and
 // stays valid until the buffer is used again.
@@ -42,13 +44,17 @@ std::string_view EqualityForm(const uint8_t* text, const TCompareOptions& option
 // the current options. Lines cut at 255 characters compare by their whole text.
 bool LinesDiffer(const uint8_t* x, const uint8_t* y, const TCompareOptions& options);
 
-// WholeTextsDiffer with compression or masking on.
+// Passes a text through FoldTable in place (the case-folding step alone).
+void FoldText(std::string& text);
+
+// WholeTextsDiffer with compression, masking or case folding on.
 bool NormalisedTextsDiffer(std::string_view x, std::string_view y, const TCompareOptions& options);
 
 // True when two whole lines (tabs expanded, not cut at 255 characters)
 // differ under the current options: the comparison LinesDiffer makes once
-// it has the whole texts. Plain byte equality unless compression or masking
-// is on; that case is inline, as batch mode asks it for every pair of lines.
+// it has the whole texts. Plain byte equality unless compression, masking or
+// case folding is on; that case is inline, as batch mode asks it for every
+// pair of lines.
 inline bool WholeTextsDiffer(std::string_view x, std::string_view y,
                              const TCompareOptions& options) {
   if (!FormIsText(options)) return NormalisedTextsDiffer(x, y, options);
@@ -56,12 +62,13 @@ inline bool WholeTextsDiffer(std::string_view x, std::string_view y,
 }
 
 // A quick answer for the common case: true when the stored lengths alone
-// show that LinesDiffer is true (neither compression nor masking is on, and
-// the lengths differ; a cut line is stored with 255 characters and is at
-// least that long). False settles nothing.
+// show that LinesDiffer is true (compression is off, so the form keeps every
+// length: masking and folding change bytes, never their number; and the
+// lengths differ; a cut line is stored with 255 characters and is at least
+// that long). False settles nothing.
 inline bool StoredLengthsDiffer(const uint8_t* x, const uint8_t* y,
                                 const TCompareOptions& options) {
-  return FormIsText(options) && x[0] != y[0];
+  return !options.CompressWhite && x[0] != y[0];
 }
 
 // The stored text as the panes show it: compressed and masked as the options

@@ -15,4 +15,5 @@ struct TCompareOptions {
   int32_t SyncWindow = kSyncWindow;  // how far ahead a resynchronisation is searched at first
   uint8_t CompressWhite = 0;         // compress blanks before comparing and showing
   uint8_t Mask = 0;                  // bytes outside 20h..7Fh compare and show as 07h
+  uint8_t IgnoreCase = 0;  // lines compare through the fold table (A..Z as a..z by default)
 };

@@ -105,5 +105,9 @@ TKeyCode BackendReadKey(bool allowResize);
 // True when a key can be read without waiting (a pending resize is no key).
 bool BackendKeyWaiting();
 
+// The character the key BackendReadKey returned last typed, as UTF-8 (empty
+// for a key that types none, and after a resize).
+std::string_view BackendKeyText();
+
 // The screen size after kKeyResize.
 void BackendScreenSize(int32_t& width, int32_t& height);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "console/backend.h"
@@ -72,21 +73,36 @@ COORD gSavedCursor = {0, 0};
 bool gCursorKnown = false;
 bool gCursorShownVisible = true;
 
-// Key codes read but not yet handed out.
+// Key codes read but not yet handed out, with the characters they typed.
 std::array<TKeyCode, 128> gKeys;
+std::array<char16_t, 128> gKeyChars;
 size_t gKeyHead = 0;
 size_t gKeyCount = 0;
+std::string gKeyText;  // the text of the key handed out last
 bool gResizePending = false;
 bool gSizeEvent = false;  // the console reported a new buffer size
 
-void PushKey(TKeyCode code) {
+void PushKey(TKeyCode code, char16_t typed) {
   if (gKeyCount == gKeys.size()) return;  // typed far ahead: dropped
   gKeys[(gKeyHead + gKeyCount) % gKeys.size()] = code;
+  gKeyChars[(gKeyHead + gKeyCount) % gKeys.size()] = typed;
   ++gKeyCount;
+}
+
+// A key's text: the character it typed (not for Alt combinations and
+// control characters, whose codes carry no character or a control byte).
+void TakeKeyText(TKeyCode code, char16_t typed) {
+  gKeyText.clear();
+  const auto ch = static_cast<uint8_t>(code & 0xFF);
+  const bool surrogate = typed >= 0xD800 && typed <= 0xDFFF;
+  if (ch >= 0x20 && ch != 0x7F && typed >= 0x20 && typed != 0x7F && !surrogate) {
+    gKeyText = Utf8Of(typed);
+  }
 }
 
 TKeyCode PopKey() {
   const TKeyCode code = gKeys[gKeyHead];
+  TakeKeyText(code, gKeyChars[gKeyHead]);
   gKeyHead = (gKeyHead + 1) % gKeys.size();
   --gKeyCount;
   return code;
@@ -289,7 +305,7 @@ bool DrainInput() {
       const int32_t code = Win32KeyCode(event);
       if (code < 0) continue;
       const int repeat = std::clamp<int>(key.wRepeatCount, 1, 16);
-      for (int n = 0; n < repeat; ++n) PushKey(static_cast<TKeyCode>(code));
+      for (int n = 0; n < repeat; ++n) PushKey(static_cast<TKeyCode>(code), event.Char);
     }
   }
 }
@@ -511,6 +527,7 @@ void BackendBeep() { MessageBeep(MB_OK); }
 // --- Keyboard --------------------------------------------------------------------------
 
 TKeyCode BackendReadKey(bool allowResize) {
+  gKeyText.clear();
   for (;;) {
     {
       TLockGuard guard;
@@ -526,6 +543,8 @@ TKeyCode BackendReadKey(bool allowResize) {
     if (WaitForSingleObject(gInput, kKeyPollMs) == WAIT_FAILED) return kKeyNone;
   }
 }
+
+std::string_view BackendKeyText() { return gKeyText; }
 
 bool BackendKeyWaiting() {
   TLockGuard guard;

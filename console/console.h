@@ -160,6 +160,13 @@ void WriteLineEnd();
 // can be read.
 TKeyCode ReadKeyCode();
 
+// The character the key ReadKeyCode returned last typed, as the keyboard
+// gave it (UTF-8, one character), or empty for a key that types none. A
+// character that code page 866 has no byte for comes as the character '?'
+// (with its key's scan code where the keyboard tells it, else 0), and only
+// this text tells what it was.
+std::string_view KeyText();
+
 // True when a key is waiting, or a second byte of ReadChar is pending. A
 // pending resize is no key: draining keys with ReadChar leaves it for
 // ReadKeyCode.

@@ -76,3 +76,58 @@ int UnicodeToCp866(char32_t c) {
   }
   return -1;
 }
+
+std::string Utf8Of(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    if (c >= 0xD800 && c <= 0xDFFF) return out;
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c <= 0x10FFFF) {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+  return out;
+}
+
+char32_t FirstUtf8Char(std::string_view text, size_t& length) {
+  length = text.empty() ? 0 : 1;
+  if (text.empty()) return 0;
+  const auto lead = static_cast<uint8_t>(text[0]);
+  size_t count = 0;
+  char32_t value = lead;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    count = 2;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    count = 3;
+    value = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    count = 4;
+    value = lead & 0x07;
+  } else {
+    return lead;
+  }
+  if (text.size() < count) return lead;
+  for (size_t i = 1; i < count; ++i) {
+    const auto next = static_cast<uint8_t>(text[i]);
+    if ((next & 0xC0) != 0x80) return lead;
+    value = (value << 6) | (next & 0x3F);
+  }
+  length = count;
+  return value;
+}
+
+std::string TypedCharText(uint8_t ch) {
+  if (ch < 0x20 || ch == 0x7F) return {};
+  if (ch < 0x80) return std::string(1, static_cast<char>(ch));
+  return std::string(Cp866Utf8(ch));
+}

@@ -48,6 +48,8 @@ TKeyCode ReadKeyCode() {
   return code;
 }
 
+std::string_view KeyText() { return BackendKeyText(); }
+
 bool KeyWaiting() { return gPendingScan >= 0 || BackendKeyWaiting(); }
 
 uint8_t ReadChar() {

@@ -23,8 +23,12 @@ constexpr TKeyCode kKeyTab = 0x0F09;
 constexpr TKeyCode kKeyEnter = 0x1C0D;
 constexpr TKeyCode kKeyCtrlEnter = 0x1C0A;
 constexpr TKeyCode kKeySpace = 0x3920;
-constexpr TKeyCode kKeyMainPlus = 0x0D2B;   // '+' on the main keyboard
-constexpr TKeyCode kKeyMainMinus = 0x0C2D;  // '-' on the main keyboard
+constexpr TKeyCode kKeyMainPlus = 0x0D2B;    // '+' on the main keyboard
+constexpr TKeyCode kKeyMainMinus = 0x0C2D;   // '-' on the main keyboard
+constexpr TKeyCode kKeyMainEquals = 0x0D3D;  // '=', the unshifted '+' key (the keypad's '=' too)
+constexpr TKeyCode kKeySlash = 0x352F;       // '/' on the main keyboard
+constexpr TKeyCode kKeyQuestion = 0x353F;    // '?' (Shift+/)
+constexpr TKeyCode kKeyColon = 0x273A;       // ':' (Shift+;)
 
 // Control characters typed with Ctrl.
 constexpr TKeyCode kKeyCtrlAt = 0x0300;          // Ctrl+@ (Ctrl+2)
@@ -105,6 +109,7 @@ constexpr TKeyCode FunctionKeyCode(int n, TFnModifier modifier = TFnModifier::No
 constexpr TKeyCode kKeyF1 = FunctionKeyCode(1);
 constexpr TKeyCode kKeyF2 = FunctionKeyCode(2);
 constexpr TKeyCode kKeyF3 = FunctionKeyCode(3);
+constexpr TKeyCode kKeyShiftF3 = FunctionKeyCode(3, TFnModifier::Shift);
 constexpr TKeyCode kKeyAltF2 = FunctionKeyCode(2, TFnModifier::Alt);
 constexpr TKeyCode kKeyAltF3 = FunctionKeyCode(3, TFnModifier::Alt);
 
@@ -149,3 +154,6 @@ constexpr TKeyCode DigitKey(int d) {
   const int scan = d == 0 ? kScanDigit9 + 1 : kScanDigit1 + d - 1;
   return KeyWithChar(static_cast<uint8_t>(scan), static_cast<uint8_t>('0' + d));
 }
+
+// Alt+C: kept for a colour setup, so the C key's command leaves it alone.
+constexpr TKeyCode kKeyAltC = KeyWithChar(kScanC, 0);

@@ -342,7 +342,9 @@ TKeyCode AltByteCode(uint8_t byte) { return static_cast<TKeyCode>(PlainByteCode(
 
 // A UTF-8 character at the start of bytes (first byte 80h or above): the code
 // page 866 byte that shows it, with the scan code of its key for a Cyrillic
-// letter (the Russian layout) and 0 for any other character.
+// letter (the Russian layout) and 0 for any other character. A character
+// code page 866 has no byte for comes as '?' with scan code 0 (its text, as
+// KeyBufferTake gives it, is the character itself).
 TKeyMatch DecodeUtf8(std::span<const uint8_t> bytes, bool noMoreBytes, TKeyCode& code,
                      size_t& used) {
   const uint8_t lead = bytes[0];
@@ -374,8 +376,8 @@ TKeyMatch DecodeUtf8(std::span<const uint8_t> bytes, bool noMoreBytes, TKeyCode&
   }
   used = length;
   const int cp866 = UnicodeToCp866(value);
-  if (cp866 < 0) return kmInvalid;
-  code = static_cast<TKeyCode>((RussianLayoutScanCode(value) << 8) | cp866);
+  code = cp866 < 0 ? KeyWithChar(0, '?')
+                   : static_cast<TKeyCode>((RussianLayoutScanCode(value) << 8) | cp866);
   return kmComplete;
 }
 
@@ -472,7 +474,8 @@ void KeyBufferAppend(TKeyBuffer& buffer, std::span<const uint8_t> bytes) {
   buffer.Length += n;
 }
 
-bool KeyBufferTake(TKeyBuffer& buffer, bool noMoreBytes, TKeyCode& code, bool& partial) {
+bool KeyBufferTake(TKeyBuffer& buffer, bool noMoreBytes, TKeyCode& code, bool& partial,
+                   std::string* text) {
   partial = false;
   while (buffer.Length > 0) {
     size_t used = 0;
@@ -483,6 +486,13 @@ bool KeyBufferTake(TKeyBuffer& buffer, bool noMoreBytes, TKeyCode& code, bool& p
       return false;
     }
     used = std::clamp<size_t>(used, 1, buffer.Length);
+    if (match == kmComplete && text != nullptr) {
+      // A key that types a character: its bytes as the terminal sent them.
+      const uint8_t first = buffer.Bytes[0];
+      const bool types = first >= 0x20 && first != 0x7F;
+      text->assign(types ? reinterpret_cast<const char*>(buffer.Bytes.data()) : "",
+                   types ? used : 0);
+    }
     std::copy(buffer.Bytes.begin() + used, buffer.Bytes.begin() + buffer.Length,
               buffer.Bytes.begin());
     buffer.Length -= used;

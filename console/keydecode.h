@@ -2,13 +2,14 @@
 // character): a table of escape sequences (xterm family, tmux and screen, the
 // Linux console, rxvt; CSI and SS3 forms, with xterm's modifier parameters),
 // plain bytes by the US keyboard's scan codes, ESC + key as Alt + key, and
-// UTF-8 characters as code page 866 bytes.
+// UTF-8 characters as code page 866 bytes ('?' for those it has none for).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "console/console.h"
 
@@ -39,5 +40,8 @@ void KeyBufferAppend(TKeyBuffer& buffer, std::span<const uint8_t> bytes);
 // Takes the next key out of the buffer, dropping bytes that form none.
 // False when the buffer is empty or holds only the start of a sequence
 // (then partial is set, and the caller waits for more bytes or, after the
-// short wait, calls again with noMoreBytes).
-bool KeyBufferTake(TKeyBuffer& buffer, bool noMoreBytes, TKeyCode& code, bool& partial);
+// short wait, calls again with noMoreBytes). With text given, it receives
+// the character the key typed as the terminal sent it (UTF-8), or nothing
+// for a key that types none (control bytes, escape sequences, Alt + key).
+bool KeyBufferTake(TKeyBuffer& buffer, bool noMoreBytes, TKeyCode& code, bool& partial,
+                   std::string* text = nullptr);

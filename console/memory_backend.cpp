@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "console/backend.h"
+#include "console/cp866.h"
+#include "console/keydecode.h"
 #include "console/memory_console.h"
 #include "console/screen.h"
 
@@ -17,6 +21,7 @@ struct TMemEvent {
   int32_t Width;
   int32_t Height;
   std::function<void()> Action;  // runs when the key is read
+  std::string Text;              // what the key types, as UTF-8
 };
 
 struct TMemConsole {
@@ -30,6 +35,7 @@ struct TMemConsole {
   int32_t ResizeHeight = 25;
   std::string Raw;
   uint32_t Beeps = 0;
+  std::string KeyText;  // the text of the key read last
   int32_t CursorCol = 1;
   int32_t CursorRow = 1;
   bool CursorVisible = true;
@@ -131,10 +137,12 @@ TKeyCode BackendReadKey(bool allowResize) {
     it = std::find_if(gMem.Events.begin(), gMem.Events.end(),
                       [](const TMemEvent& e) { return e.Code != kKeyResize; });
   }
+  gMem.KeyText.clear();
   if (it == gMem.Events.end()) return kKeyEsc;
   const TMemEvent event = *it;
   gMem.Events.erase(it);
   if (event.Action) event.Action();
+  gMem.KeyText = event.Text;
   if (event.Code == kKeyResize) {
     // The screen keeps its top-left part, as the shared grid does.
     const std::vector<TCell> old = gMem.Screen;
@@ -153,6 +161,8 @@ TKeyCode BackendReadKey(bool allowResize) {
   }
   return event.Code;
 }
+
+std::string_view BackendKeyText() { return gMem.KeyText; }
 
 bool BackendKeyWaiting() {
   return !gMem.TypedWhileWaiting && !gMem.Events.empty() && gMem.Events.front().Code != kKeyResize;
@@ -200,10 +210,24 @@ std::string MemRowAttrs(int row) {
   return attrs;
 }
 
-void MemPushKey(TKeyCode code) { gMem.Events.push_back({code, 0, 0, {}}); }
+void MemPushKey(TKeyCode code) {
+  gMem.Events.push_back({code, 0, 0, {}, TypedCharText(KeyChar(code))});
+}
 
 void MemPushKeyThen(TKeyCode code, std::function<void()> action) {
-  gMem.Events.push_back({code, 0, 0, std::move(action)});
+  gMem.Events.push_back({code, 0, 0, std::move(action), TypedCharText(KeyChar(code))});
+}
+
+void MemPushText(std::string_view bytes) {
+  TKeyBuffer buffer;
+  KeyBufferAppend(buffer, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                   bytes.size()));
+  TKeyCode code = 0;
+  bool partial = false;
+  std::string text;
+  while (KeyBufferTake(buffer, true, code, partial, &text)) {
+    gMem.Events.push_back({code, 0, 0, {}, text});
+  }
 }
 
 void MemTypeWhileWaiting(bool on) { gMem.TypedWhileWaiting = on; }
@@ -214,7 +238,7 @@ void MemPushKeys(std::initializer_list<TKeyCode> codes) {
 
 void MemPushResize(int32_t width, int32_t height) {
   gMem.Events.push_back(
-      {kKeyResize, std::max<int32_t>(width, 1), std::max<int32_t>(height, 1), {}});
+      {kKeyResize, std::max<int32_t>(width, 1), std::max<int32_t>(height, 1), {}, {}});
 }
 
 size_t MemKeysLeft() { return gMem.Events.size(); }

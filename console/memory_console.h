@@ -32,6 +32,10 @@ std::string MemRowAttrs(int row);
 void MemPushKey(TKeyCode code);
 void MemPushKeys(std::initializer_list<TKeyCode> codes);
 
+// Pushes the keys a terminal's bytes decode to, each with the text it types
+// (a pushed key code alone types its character through code page 866).
+void MemPushText(std::string_view bytes);
+
 // Pushes a key that runs action when it is read (to change the test's
 // conditions at that moment, e.g. the heap budget).
 void MemPushKeyThen(TKeyCode code, std::function<void()> action);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "console/backend.h"
 #include "console/keydecode.h"
@@ -41,6 +42,8 @@ int EscapeWaitFrom(const char* value) {
 TKeyBuffer gKeys;
 // A key already decoded by KeyWaiting; -1 when none.
 int32_t gPeeked = -1;
+std::string gPeekedText;  // the peeked key's text
+std::string gText;        // the text of the key handed out last
 
 void DrainWakePipe() {
   char bytes[64];
@@ -124,10 +127,12 @@ void SetRawMode(bool on) {
 bool PosixTerminalSize(int32_t& width, int32_t& height) { return TerminalSize(width, height); }
 
 TKeyCode BackendReadKey(bool allowResize) {
+  gText.clear();
   if (Term.TtyFd < 0) return kKeyNone;
   if (gPeeked >= 0) {
     const auto code = static_cast<TKeyCode>(gPeeked);
     gPeeked = -1;
+    gText.swap(gPeekedText);
     return code;
   }
   const bool lineWait = !Term.RawActive;
@@ -140,16 +145,18 @@ TKeyCode BackendReadKey(bool allowResize) {
       break;
     }
     bool partial = false;
-    if (KeyBufferTake(gKeys, false, code, partial)) break;
+    if (KeyBufferTake(gKeys, false, code, partial, &gText)) break;
     // A long unknown sequence that fills the buffer is settled at once.
-    if (partial && KeyBufferFree(gKeys) == 0 && KeyBufferTake(gKeys, true, code, partial)) break;
+    if (partial && KeyBufferFree(gKeys) == 0 && KeyBufferTake(gKeys, true, code, partial, &gText)) {
+      break;
+    }
     BackendFlush();
     // Nothing more came within the short wait after the start of a
     // sequence: settle it. A signal that woke the wait (a resize, which a
     // caller may not take now) starts the short wait again, so a lone ESC
     // still becomes a key.
     if (ReadTerminal(partial ? gEscapeWaitMs : -1) == rrTimedOut && partial) {
-      if (KeyBufferTake(gKeys, true, code, partial)) break;
+      if (KeyBufferTake(gKeys, true, code, partial, &gText)) break;
     }
   }
   if (lineWait) SetRawMode(false);
@@ -164,11 +171,13 @@ bool BackendKeyWaiting() {
   ReadTerminal(0);
   TKeyCode code = 0;
   bool partial = false;
-  if (KeyBufferTake(gKeys, false, code, partial)) gPeeked = code;
+  if (KeyBufferTake(gKeys, false, code, partial, &gPeekedText)) gPeeked = code;
   if (lineWait) SetRawMode(false);
   // The start of a sequence becomes a key within the short wait.
   return gPeeked >= 0 || partial;
 }
+
+std::string_view BackendKeyText() { return gText; }
 
 void BackendScreenSize(int32_t& width, int32_t& height) {
   Term.ResizePending = 0;

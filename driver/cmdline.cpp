@@ -77,6 +77,9 @@ void ParseSwitches(std::string_view argument) {
       case 'b':
         Options.Batch = 1;
         break;
+      case 'c':
+        Options.View.Compare.IgnoreCase = 1;
+        break;
       case 'd':
         Options.View.Highlight = 1;
         break;

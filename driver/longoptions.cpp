@@ -18,6 +18,7 @@ constexpr TLongOption kLongOptions[] = {
     {"batch", 'b', "-b  batch mode: only the verdict and the exit code"},
     {"lines", '#', "-N  matching line count N, 1 to 9 (default 4)"},
     {"match", '#', "-N  the same as --lines=N"},
+    {"ignore-case", 'c', "-c  compare without regard to case (A..Z as a..z)"},
     {"highlight", 'd', "-d  highlight the differing characters (the default)"},
     {"horizontal", 'h', "-h  one file above the other"},
     {"mask", 'm', "-m  mask mode: bytes outside 20h..7Fh as one symbol"},

@@ -100,6 +100,10 @@ TExpected Expect(const std::vector<std::string>& args) {
           case 'B':
             o.Batch = 1;
             break;
+          case 'c':
+          case 'C':
+            o.View.Compare.IgnoreCase = 1;
+            break;
           case 'd':
           case 'D':
             o.View.Highlight = 1;
@@ -190,7 +194,8 @@ bool SameOptions(const TOptions& a, const TOptions& b) {
          a.View.Compare.SyncWindow == b.View.Compare.SyncWindow &&
          a.View.Compare.CompressWhite == b.View.Compare.CompressWhite && a.Quiet == b.Quiet &&
          a.Pause == b.Pause && a.View.Rulers == b.View.Rulers &&
-         a.View.Compare.Mask == b.View.Compare.Mask;
+         a.View.Compare.Mask == b.View.Compare.Mask &&
+         a.View.Compare.IgnoreCase == b.View.Compare.IgnoreCase;
 }
 
 }  // namespace

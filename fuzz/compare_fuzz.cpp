@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/codepages.h"
 #include "compare/equality.h"
 #include "compare/sync.h"
 #include "linestore/heap.h"
@@ -25,9 +26,10 @@
 namespace {
 
 // Few distinct lines, so that runs of equal lines are common: blanks that
-// compression removes, bytes that mask mode hides, 7Fh that it does not.
-const char* const kLines[] = {"a",   "b",    "c",    "d",    "",     "  a", "a  b",
-                              "a b", "\x80", "\x81", "\x7f", "\x07", " "};
+// compression removes, bytes that mask mode hides, 7Fh that it does not,
+// capitals that case folding takes as small letters.
+const char* const kLines[] = {"a",    "b",    "c",    "d",    "",  "  a", "a  b", "a b",
+                              "\x80", "\x81", "\x7f", "\x07", " ", "A",   "A  B"};
 
 struct TRow {
   TLineMark Mark1, Mark2;
@@ -123,11 +125,15 @@ void CheckPrepared(TRecordList& list, const std::vector<uint8_t*>& texts) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The built-in character tables: A..Z fold to a..z.
+  static const bool tables = InitCodePages("");
+  if (!tables) return 0;
   FuzzedDataProvider in(data, size);
   TCompareOptions options;
   options.MatchCount = in.ConsumeIntegralInRange<uint8_t>(1, 9);
   options.CompressWhite = in.ConsumeBool();
   options.Mask = in.ConsumeBool();
+  options.IgnoreCase = in.ConsumeBool();
   options.SyncWindow = in.ConsumeBool() ? 100 : in.ConsumeIntegralInRange<int32_t>(1, 8);
   const bool secondFirst = in.ConsumeBool();
   const bool budgeted = in.ConsumeIntegralInRange(0, 3) == 0;

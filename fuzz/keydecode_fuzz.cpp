@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "console/keydecode.h"
@@ -45,8 +46,14 @@ void TakeKeys(TKeyBuffer& buffer, size_t& taken) {
     TKeyCode code = 0;
     bool partial = false;
     const size_t before = buffer.Length;
-    if (KeyBufferTake(buffer, false, code, partial)) {
+    std::string text;
+    if (KeyBufferTake(buffer, false, code, partial, &text)) {
       if (buffer.Length >= before) Fail("a key that used no byte", taken);
+      // A key's text is what it used, and only a character has one.
+      if (text.size() > before - buffer.Length) Fail("text longer than the key", taken);
+      if (!text.empty() && (static_cast<uint8_t>(text[0]) < 0x20 || (code & 0xFF) == 0)) {
+        Fail("text of a key that types none", taken);
+      }
       taken += before - buffer.Length;
       continue;
     }

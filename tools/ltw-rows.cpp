@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compare/codepages.h"
 #include "compare/lineindex.h"
 #include "compare/sync.h"
 #include "driver/cmdline.h"
@@ -87,6 +88,7 @@ void PrintCounts() {
 
 int Fail(TExitStatus code, const std::string& message) {
   std::fprintf(stderr, "ltw-rows: %s\n", message.c_str());
+  DoneCodePages();
   FreeLines(File1Lines);
   FreeLines(File2Lines);
   return ExitCode(code);
@@ -116,6 +118,9 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "usage: ltw-rows [--reverse] [--count] [-switches] file1 [file2]\n");
     return ExitCode(TExitStatus::BadInput);
   }
+  // The character tables as ltw has them: -c folds through the active fold
+  // table, a hidden code-page file's when one lies next to the program.
+  if (!InitCodePages()) return Fail(TExitStatus::NoMemory, "out of memory");
   TResult result = LoadFile(File1Lines, File1Name);
   if (result != TResult::Ok) return Fail(LoadFailure(result), "can't load file 1 " + File1Name);
   result = LoadFile(File2Lines, File2Name);
@@ -136,6 +141,7 @@ int Run(int argc, char** argv) {
     std::printf("search ahead gave up at the cap of %d candidates %lld times\n", kMaxCandidates,
                 static_cast<long long>(stats.CappedSearches));
   }
+  DoneCodePages();
   FreeLines(File1Lines);
   FreeLines(File2Lines);
   return ExitCode(identical ? TExitStatus::Identical : TExitStatus::Differ);

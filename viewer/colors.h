@@ -15,9 +15,11 @@ enum TColorRole : uint8_t {
   clDiffersChar = 7,      // differing characters of a differing row
   clSame = 8,             // text of a matched row
   clFiller = 9,           // filler rows and the blank rows below the lists' end
+  clPrompt = 10,          // the bottom row's prompt and its messages
+  clFound = 11,           // the text a search found, in its pane
 };
 
-constexpr int kColorRoles = 10;
+constexpr int kColorRoles = 12;
 
 // One text attribute per role, in role order.
 constexpr std::array<uint8_t, kColorRoles> ColorTable = {
@@ -31,6 +33,8 @@ constexpr std::array<uint8_t, kColorRoles> ColorTable = {
     0x4E,  // clDiffersChar: yellow on red
     0x1F,  // clSame: bright white on blue
     0x07,  // clFiller
+    0x0F,  // clPrompt: bright white on black
+    0x70,  // clFound: black on light grey
 };
 
 // The attribute of a role.

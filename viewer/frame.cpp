@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "console/console.h"
 #include "platform/files.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr uint8_t kThinLine = 0xC4;  // ─
 constexpr std::string_view kHelpHint = "F1=Help";
+constexpr int32_t kStateColumn = 3;
 constexpr size_t kMaxNamePart = 64;
 // A directory part this short (the marker and its separator) goes whole.
 constexpr size_t kShortDirectory = 5;
@@ -31,19 +33,21 @@ struct THelpLine {
   TColorRole Role;
 };
 
-constexpr std::array<THelpLine, 8> kPage1Top = {{
+constexpr std::array<THelpLine, 11> kPage1Top = {{
     {"KEY        DESCRIPTION", clHelp},
-    {"ESC        exit with errorlevel 1 (for stopping batch files)", clHelp},
+    {"ESC, Q     exit with errorlevel 1 (for stopping batch files)", clHelp},
     {"ENTER      exit with errorlevel 0 (for continuing batch files)", clHelp},
     {"ARROWS     scroll up, down, left, right, etc", clHelp},
-    {"SPACE, +   scroll to next difference", clHelp},
+    {"SPACE,+,=  scroll to next difference", clHelp},
     {"-          scroll to previous difference", clHelp},
+    {"/, ?       search forward, backward (F3, Shift-F3 search again)", clHelp},
+    {":          go to a line of the first file", clHelp},
     {"1,2 .. 9   set matching line count", clHelp},
-    {"C          case sensitivity on/off", clHelpUnavailable},
+    {"C          case sensitivity on/off (only A..Z in UTF-8 text)", clHelp},
+    {"D          toggle differing chars highlighting mode", clHelp},
 }};
 
-constexpr std::array<THelpLine, 7> kPage1Middle = {{
-    {"D          toggle differing chars highlighting mode", clHelp},
+constexpr std::array<THelpLine, 6> kPage1Middle = {{
     {"H          toggle vertical/horizontal split screen", clHelp},
     {"M          toggle mask mode on/off", clHelp},
     {"N          toggle line numbers on/off", clHelp},
@@ -54,14 +58,13 @@ constexpr std::array<THelpLine, 7> kPage1Middle = {{
 
 constexpr THelpLine kCodePageLine = {"T          switch between file code page", clHelpUnavailable};
 
-constexpr std::array<THelpLine, 4> kPage1Bottom = {{
+constexpr std::array<THelpLine, 1> kPage1Bottom = {{
     {"W          white space compression on/off", clHelp},
-    {"X          toggle HEX mode on/off", clHelpUnavailable},
-    {"F2,F3      call editor for first,second file (set EDITOR= )", clHelpUnavailable},
-    {"A-F2,A-F3  call KEDIT (or internal HEX editor) for both files", clHelpUnavailable},
 }};
 
-constexpr std::array<THelpLine, 7> kPage2 = {{
+constexpr std::array<THelpLine, 9> kPage2 = {{
+    {"X          toggle HEX mode on/off", clHelpUnavailable},
+    {"A-F2,A-F3  call KEDIT (or internal HEX editor) for both files", clHelpUnavailable},
     {"Alt-C      color setup", clHelpUnavailable},
     {"", clHelp},
     {"ERRORLEVEL returned to batch files", clHelp},
@@ -71,51 +74,86 @@ constexpr std::array<THelpLine, 7> kPage2 = {{
     {"3      out of memory", clHelp},
 }};
 
-constexpr std::string_view kPage1Footer = "ESC cancel     F1 more help";
-constexpr std::string_view kPage2Footer = "ESC cancel";
+constexpr std::string_view kMoreFooter = "ESC cancel     F1 more help";
+constexpr std::string_view kLastFooter = "ESC cancel";
 constexpr int kHelpColumn = 10;
+constexpr int kFirstHelpRow = 4;
 
-void PutHelpLine(const THelpLine& line, int row) {
-  ClipPutString(line.Text, row, kHelpColumn, RoleColor(line.Role));
+// The lines of a help page, in order.
+std::vector<THelpLine> PageLines(const TViewer& viewer, int page) {
+  std::vector<THelpLine> lines;
+  if (page == 1) {
+    lines.assign(kPage1Top.begin(), kPage1Top.end());
+    lines.insert(lines.end(), kPage1Middle.begin(), kPage1Middle.end());
+    if (viewer.SeveralCodePages) lines.push_back(kCodePageLine);
+    lines.insert(lines.end(), kPage1Bottom.begin(), kPage1Bottom.end());
+  } else {
+    lines.assign(kPage2.begin(), kPage2.end());
+  }
+  return lines;
 }
 
-// Clears the screen and writes the banner line from column 1 of row 2.
-void StartHelpPage(const TViewer& viewer) {
+// Lines of a help screen: rows 4 to rows - 2, above the footer.
+size_t LinesPerScreen(int32_t rows) {
+  return static_cast<size_t>(std::max<int32_t>(rows - kFirstHelpRow - 1, 1));
+}
+
+// The screens the help shows in turn: each page's lines in as many screens
+// as the height needs, so that the footer never covers a line.
+struct THelpScreen {
+  int Page;
+  size_t From;  // the page's first line on this screen
+};
+
+std::vector<THelpScreen> HelpScreens(const TViewer& viewer, int32_t rows) {
+  std::vector<THelpScreen> screens;
+  const size_t per = LinesPerScreen(rows);
+  for (int page = 1; page <= 2; ++page) {
+    const size_t count = PageLines(viewer, page).size();
+    for (size_t from = 0; from == 0 || from < count; from += per) screens.push_back({page, from});
+  }
+  return screens;
+}
+
+// Clears the screen, writes the banner line from column 1 of row 2, the
+// screen's lines from row 4 and the footer on row rows - 1.
+void DrawHelpScreen(const TViewer& viewer, const THelpScreen& screen, bool more, int32_t rows) {
   ClearTextWindow();
   ClipPutString(viewer.Banner, 2, 1, RoleColor(clHelp));
+  const std::vector<THelpLine> lines = PageLines(viewer, screen.Page);
+  const size_t end = std::min(lines.size(), screen.From + LinesPerScreen(rows));
+  int row = kFirstHelpRow;
+  for (size_t k = screen.From; k < end; ++k, ++row) {
+    ClipPutString(lines[k].Text, row, kHelpColumn, RoleColor(lines[k].Role));
+  }
+  ClipPutString(more ? kMoreFooter : kLastFooter, rows - 1, 1, RoleColor(clHelp));
 }
 
-void DrawPage1(const TViewer& viewer, int32_t rows) {
-  StartHelpPage(viewer);
-  int row = 4;
-  for (const THelpLine& line : kPage1Top) PutHelpLine(line, row++);
-  for (const THelpLine& line : kPage1Middle) PutHelpLine(line, row++);
-  if (viewer.SeveralCodePages) PutHelpLine(kCodePageLine, row++);
-  for (const THelpLine& line : kPage1Bottom) PutHelpLine(line, row++);
-  ClipPutString(kPage1Footer, rows - 1, 1, RoleColor(clHelp));
-}
-
-void DrawPage2(const TViewer& viewer, int32_t rows) {
-  StartHelpPage(viewer);
-  int row = 4;
-  for (const THelpLine& line : kPage2) PutHelpLine(line, row++);
-  ClipPutString(kPage2Footer, rows - 1, 1, RoleColor(clHelp));
-}
-
-// Waits for one of the two keys (F1 only when wanted); a resize takes the new
-// size and redraws the page.
-TKeyCode WaitHelpKey(TViewer& viewer, bool acceptF1, int page) {
+// Waits for ESC or, when wanted, F1; a resize takes the new size (the
+// caller draws the help again).
+TKeyCode WaitHelpKey(TViewer& viewer, bool acceptF1) {
   for (;;) {
     const TKeyCode key = ReadKeyCode();
     if (key == kKeyEsc || (acceptF1 && key == kKeyF1)) return key;
     if (key == kKeyResize) {
       TakeScreenSize(viewer.State, viewer.Options, ConsoleWidth, ConsoleHeight);
-      DrawHelpPage(viewer, page, viewer.State.ScreenRows);
+      return key;
     }
   }
 }
 
 }  // namespace
+
+std::string StateText(const TViewer& viewer) {
+  const TCompareOptions& compare = viewer.Options.Compare;
+  std::string text = std::to_string(compare.MatchCount);
+  if (compare.CompressWhite) text += " W";
+  if (compare.Mask) text += " M";
+  if (compare.IgnoreCase) text += " C";
+  if (compare.SyncWindow == kWideSyncWindow) text += " S";
+  if (viewer.Loop.Polarity) text += " P";
+  return text;
+}
 
 void DrawFrame(TViewer& viewer, bool titlesOnly) {
   SetBoxChars(0xB3, 0xC4, 0xD9, 0xBF, 0xC0, 0xDA);
@@ -126,6 +164,13 @@ void DrawFrame(TViewer& viewer, bool titlesOnly) {
   const int32_t rows = view.ScreenRows;
   const uint8_t attr = RoleColor(clFrame);
   ClipDrawBox(1, 1, cols, 3, attr);
+  // The comparison's state on the top edge, clear of the help hint.
+  std::string state(1, ' ');
+  state += StateText(viewer);
+  state += ' ';
+  if (kStateColumn + static_cast<int32_t>(state.size()) < cols - 10) {
+    ClipPutString(state, 1, kStateColumn, attr);
+  }
   view.PaneRows = PaneRowsFor(rows, viewer.Options.Horizontal != 0);
   if (viewer.Options.Horizontal) {
     ClipPutString(kHelpHint, 1, cols - 10, attr);
@@ -171,7 +216,7 @@ void BuildRuler(TViewState& view) {
 void DrawRulers(TViewer& viewer) {
   const TViewState& view = viewer.State;
   const TViewOptions& options = viewer.Options;
-  const int offset = options.LineNumbers ? 6 : 1;
+  const int offset = options.LineNumbers ? view.NumberWidth + 1 : 1;
   const int32_t limit = options.Horizontal ? view.ScreenCols - offset + 1 : view.HalfCols - offset;
   const int32_t from = std::clamp<int32_t>(view.FirstColumn, 1, kRulerLength + 1);
   const int32_t length = std::clamp<int32_t>(limit, 0, kRulerLength - from + 1);
@@ -239,18 +284,32 @@ std::string ShortenPathFor(std::string_view path, int32_t maxLength, char separa
 }
 
 void DrawHelpPage(const TViewer& viewer, int page, int32_t rows) {
-  if (page == 1) {
-    DrawPage1(viewer, rows);
-  } else {
-    DrawPage2(viewer, rows);
+  const std::vector<THelpScreen> screens = HelpScreens(viewer, rows);
+  for (size_t k = 0; k < screens.size(); ++k) {
+    if (screens[k].Page == page) {
+      DrawHelpScreen(viewer, screens[k], k + 1 < screens.size(), rows);
+      return;
+    }
   }
 }
 
 void ShowHelp(TViewer& viewer) {
-  DrawPage1(viewer, viewer.State.ScreenRows);
-  if (WaitHelpKey(viewer, true, 1) == kKeyF1) {
-    DrawPage2(viewer, viewer.State.ScreenRows);
-    WaitHelpKey(viewer, false, 2);
+  // The screen shown is kept by its page and first line across a resize.
+  THelpScreen shown{1, 0};
+  for (;;) {
+    const int32_t rows = viewer.State.ScreenRows;
+    const std::vector<THelpScreen> screens = HelpScreens(viewer, rows);
+    size_t k = 0;
+    while (k + 1 < screens.size() &&
+           (screens[k + 1].Page < shown.Page ||
+            (screens[k + 1].Page == shown.Page && screens[k + 1].From <= shown.From))) {
+      ++k;
+    }
+    const bool more = k + 1 < screens.size();
+    DrawHelpScreen(viewer, screens[k], more, rows);
+    const TKeyCode key = WaitHelpKey(viewer, more);
+    if (key == kKeyEsc) break;
+    if (key == kKeyF1) shown = screens[k + 1];
   }
   ClearTextWindow();
 }

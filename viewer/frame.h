@@ -14,6 +14,11 @@
 // (and in the horizontal split the first file's title too). Sets PaneRows.
 void DrawFrame(TViewer& viewer, bool titlesOnly);
 
+// The comparison's state the top edge shows: the matching line count, then
+// W, M, C, S and P for compression, mask mode, case folding, the search
+// window of 500 lines and the reversed polarity when they are on ("4 W C").
+std::string StateText(const TViewer& viewer);
+
 // Fills the ruler: "┬" everywhere, "│" at 5, 15, ..., 245, and each multiple
 // of ten from 10 to 250 with its last digit at its own position.
 void BuildRuler(TViewState& view);
@@ -33,9 +38,12 @@ std::string ShortenPath(std::string_view path, int32_t maxLength);
 std::string ShortenPathFor(std::string_view path, int32_t maxLength, char separator,
                            bool colonSeparates);
 
-// Draws help page 1 or 2 on a cleared screen of that height.
+// Draws the first screen of help page 1 or 2 on a cleared screen of that
+// height. A page runs on over as many screens as the height needs, so the
+// footer on row rows - 1 never covers a line.
 void DrawHelpPage(const TViewer& viewer, int page, int32_t rows);
 
-// Shows help page 1, F1 leads to page 2, ESC leaves; the screen is cleared
-// on return. A resize takes the new size and redraws the page shown.
+// Shows the help's first screen; F1 leads to the next while there is one,
+// ESC leaves; the screen is cleared on return. A resize takes the new size
+// and redraws the screen shown.
 void ShowHelp(TViewer& viewer);

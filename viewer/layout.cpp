@@ -1,5 +1,8 @@
 #include "viewer/layout.h"
 
+#include <algorithm>
+#include <string>
+
 int32_t SplitRowFor(int32_t screenRows) { return ((screenRows - 4) / 2) + 4; }
 
 int32_t PaneRowsFor(int32_t screenRows, bool horizontal) {
@@ -31,4 +34,11 @@ TPlace FirstLabelPlace(const TViewState& view, const TViewOptions& options) {
 TPlace SecondLabelPlace(const TViewState& view, const TViewOptions& options) {
   if (options.Horizontal) return {view.SplitRow, view.ScreenCols - 9};
   return {3, view.ScreenCols - 9};
+}
+
+int32_t NumberWidthFor(int64_t count1, int64_t count2) {
+  const auto digits = static_cast<int32_t>(std::to_string(std::max(count1, count2)).size());
+  // Five columns hold every number up to 99999 (a five-digit number fills
+  // them); past that the digits and a blank before the text.
+  return digits <= 5 ? 5 : digits + 1;
 }

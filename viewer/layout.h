@@ -22,6 +22,7 @@ struct TViewState {
   std::array<uint8_t, kRulerLength> Ruler{};  // built by BuildRuler
   int32_t LinesAbove1 = 0;                    // real lines of the first file above the top row
   int32_t LinesAbove2 = 0;                    // real lines of the second file above the top row
+  int32_t NumberWidth = 5;  // columns of the line-number field, from the larger file's line count
 };
 
 // A screen position, 1-based.
@@ -48,6 +49,10 @@ int32_t PaneWidth(const TViewState& view, const TViewOptions& options);
 // Where the second pane's row i (1-based) starts; the first pane's row i is
 // at row 3 + i, column 1.
 TPlace SecondPaneRow(const TViewState& view, const TViewOptions& options, int32_t i);
+
+// The line-number field's width for files of count1 and count2 real lines:
+// five columns up to 99999 lines, else the larger count's digits and a blank.
+int32_t NumberWidthFor(int64_t count1, int64_t count2);
 
 // Where the top-line labels of the first and the second pane start.
 TPlace FirstLabelPlace(const TViewState& view, const TViewOptions& options);

@@ -7,6 +7,7 @@
 #include "viewer/frame.h"
 #include "viewer/layout.h"
 #include "viewer/panes.h"
+#include "viewer/prompt.h"
 #include "viewer/scroll.h"
 
 namespace {
@@ -30,11 +31,18 @@ void BothToFirst(TViewer& viewer) {
 }
 
 // The first key table: letters and main-keyboard digits by scan code alone,
-// whatever the character, case, layout or modifier.
-void ActOnScanCode(TViewer& viewer, uint8_t scan) {
+// whatever the character, case, layout or modifier (Alt+C stays free for a
+// colour setup).
+void ActOnScanCode(TViewer& viewer, TKeyCode key) {
   TViewerLoop& loop = viewer.Loop;
   TViewOptions& options = viewer.Options;
+  const uint8_t scan = ScanCode(key);
   switch (scan) {
+    case kScanC:
+      if (key == kKeyAltC) break;
+      Toggle(options.Compare.IgnoreCase);
+      loop.CompareDue = 1;
+      break;
     case kScanD:
       Toggle(options.Highlight);
       loop.PanesDue = 1;
@@ -69,6 +77,9 @@ void ActOnScanCode(TViewer& viewer, uint8_t scan) {
       Toggle(loop.Polarity);
       loop.CompareDue = 1;
       break;
+    case kScanQ:
+      loop.Key = kKeyEsc;  // leaves as ESC does
+      break;
     default:
       if (scan >= kScanDigit1 && scan <= kScanDigit9) {
         const auto count = static_cast<uint8_t>(scan - 1);
@@ -100,11 +111,30 @@ void ActOnKeyCode(TViewer& viewer, TKeyCode key) {
       break;
     case kKeySpace:
     case kKeyPadPlus:
+    case kKeyMainPlus:
+    case kKeyMainEquals:
       moved = NextDifference(viewer);
       break;
     case kKeyPadMinus:
+    case kKeyMainMinus:
       moved = PrevDifference(viewer);
       break;
+    case kKeySlash:
+    case kKeyPadSlash:
+      OpenPrompt(viewer, TPromptKind::Forward);
+      return;
+    case kKeyQuestion:
+      OpenPrompt(viewer, TPromptKind::Backward);
+      return;
+    case kKeyColon:
+      OpenPrompt(viewer, TPromptKind::Line);
+      return;
+    case kKeyF3:
+      RepeatSearch(viewer, true);
+      return;
+    case kKeyShiftF3:
+      RepeatSearch(viewer, false);
+      return;
     case kKeyUp:
       moved = ScrollUp(viewer, 1);
       break;
@@ -164,6 +194,20 @@ void CompareAgain(TViewer& viewer) {
   BothToFirst(viewer);
   ScrollDown(viewer, loop.SavedRow);
   loop.SavedRow = -1;
+  viewer.Search.Found = TFoundText{};  // the rows are new
+}
+
+// Real lines of a list: its entries without the fillers.
+int64_t RealLines(TRecordList& list) {
+  if (list.Count == 0) return 0;
+  int64_t count = 0;
+  SavePosition(list);
+  First(list);
+  do {
+    if (CurrentLine(list).Mark != lmFiller) ++count;
+  } while (Next(list));
+  RestorePosition(list);
+  return count;
 }
 
 }  // namespace
@@ -177,6 +221,8 @@ bool StartView(TViewer& viewer) {
 
   TViewState& view = viewer.State;
   view = TViewState{};
+  viewer.Search = TViewerSearch{};
+  view.NumberWidth = NumberWidthFor(RealLines(viewer.File1Lines), RealLines(viewer.File2Lines));
   view.ScreenRows = ConsoleHeight;
   view.ScreenCols = ConsoleWidth;
   view.HalfCols = ConsoleWidth / 2;
@@ -209,13 +255,14 @@ void DrawDue(TViewer& viewer) {
   if (loop.PanesDue || loop.RulerDue) {
     DrawPanes(viewer, viewer.State.LinesAbove1, viewer.State.LinesAbove2);
   }
+  DrawBottomRow(viewer);
   loop.FrameDue = 0;
   loop.RulerDue = 0;
   loop.PanesDue = 0;
   loop.CompareDue = 0;
 }
 
-void ActOnKey(TViewer& viewer, TKeyCode key) {
+void ActOnKey(TViewer& viewer, TKeyCode key, std::string_view text) {
   TViewerLoop& loop = viewer.Loop;
   loop.Key = key;
   if (key == kKeyResize) {
@@ -224,7 +271,18 @@ void ActOnKey(TViewer& viewer, TKeyCode key) {
     AllDue(loop);
     return;
   }
-  ActOnScanCode(viewer, ScanCode(key));
+  TViewerSearch& search = viewer.Search;
+  if (!search.Message.empty()) {
+    // The message of the last key goes with the next one.
+    search.Message.clear();
+    loop.RulerDue = 1;
+    loop.PanesDue = 1;
+  }
+  if (search.Prompt != TPromptKind::None) {
+    ActOnPromptKey(viewer, key, text);
+    return;
+  }
+  ActOnScanCode(viewer, key);
   ActOnKeyCode(viewer, key);
   if (loop.CompareDue) CompareAgain(viewer);
 }

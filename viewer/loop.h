@@ -4,6 +4,8 @@
 // driven one key at a time.
 #pragma once
 
+#include <string_view>
+
 #include "console/console.h"
 #include "viewer/session.h"
 
@@ -19,8 +21,10 @@ void DropTypeAhead();
 // clears the due flags.
 void DrawDue(TViewer& viewer);
 
-// Acts on one key code (both key tables, a resize, a re-comparison when due).
-void ActOnKey(TViewer& viewer, TKeyCode key);
+// Acts on one key code (both key tables, a resize, a re-comparison when due,
+// or the prompt when it is open). text is what the key typed (KeyText); when
+// empty, the key's character through code page 866 is taken.
+void ActOnKey(TViewer& viewer, TKeyCode key, std::string_view text = {});
 
 // True once the last key ends the viewer: ESC, ENTER or keypad ENTER.
 bool LoopEnds(const TViewer& viewer);

@@ -15,15 +15,15 @@ constexpr uint8_t kLabelLeft = 0xB4;   // ┤
 constexpr uint8_t kLabelRight = 0xC3;  // ├
 constexpr uint8_t kThinLine = 0xC4;    // ─
 constexpr int32_t kMaxNumberedLines = 99999;
-constexpr int kNumberWidth = 5;
 constexpr int kLabelWidth = 9;  // cells a label's erasing covers
 
-// A filler row: a hyphen right-aligned in 4 columns when line numbers are
+// A filler row: a hyphen under the numbers' last digit when line numbers are
 // on, blanks otherwise, across the pane.
-void DrawFillerRow(const TViewOptions& options, int row, int col, int32_t width) {
+void DrawFillerRow(const TViewer& viewer, int row, int col, int32_t width) {
   if (width <= 0) return;
-  std::string text(static_cast<size_t>(std::max<int32_t>(width, 4)), ' ');
-  if (options.LineNumbers) text[3] = '-';
+  const int32_t hyphen = viewer.State.NumberWidth - 1;  // 1-based column
+  std::string text(static_cast<size_t>(std::max<int32_t>(width, hyphen)), ' ');
+  if (viewer.Options.LineNumbers) text[static_cast<size_t>(hyphen - 1)] = '-';
   text.resize(static_cast<size_t>(width));  // a pane narrower than 4 shows what fits
   ClipPutString(text, row, col, RoleColor(clFiller));
 }
@@ -56,22 +56,25 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
   int32_t i = 1;
   int32_t number1 = a1;
   int32_t number2 = a2;
+  const TFoundText& found = viewer.Search.Found;
   if (File1Lines.Count > 0 && File2Lines.Count > 0) {
     while (i <= rows) {
       const TLineEntry& line1 = CurrentLine(File1Lines);
       const TLineEntry& line2 = CurrentLine(File2Lines);
+      const bool foundRow = found.Row == File1Lines.Index;
       if (IsFiller(line1)) {
-        DrawFillerRow(options, 3 + i, 1, width);
+        DrawFillerRow(viewer, 3 + i, 1, width);
       } else {
         ++number1;
-        DrawPaneRow(viewer, line1, line2, 3 + i, 1, width, number1);
+        DrawPaneRow(viewer, line1, line2, 3 + i, 1, width, number1, foundRow ? found.Column1 : 0);
       }
       const TPlace place = SecondPaneRow(view, options, i);
       if (IsFiller(line2)) {
-        DrawFillerRow(options, place.Row, place.Col, width);
+        DrawFillerRow(viewer, place.Row, place.Col, width);
       } else {
         ++number2;
-        DrawPaneRow(viewer, line2, line1, place.Row, place.Col, width, number2);
+        DrawPaneRow(viewer, line2, line1, place.Row, place.Col, width, number2,
+                    foundRow ? found.Column2 : 0);
       }
       ++i;
       const bool more1 = Next(File1Lines);
@@ -90,10 +93,10 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
 }
 
 void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntry& partner, int row,
-                 int col, int32_t width, int32_t number) {
+                 int col, int32_t width, int32_t number, int32_t found) {
   if (width <= 0) return;
   std::string label;
-  if (viewer.Options.LineNumbers) label = NumberLabel(number);
+  if (viewer.Options.LineNumbers) label = NumberLabel(number, viewer.State.NumberWidth);
   // A pane narrower than the number field shows what of the field fits.
   if (static_cast<int32_t>(label.size()) > width) label.resize(static_cast<size_t>(width));
   const int32_t textWidth = width - static_cast<int32_t>(label.size());
@@ -117,6 +120,15 @@ void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntr
   } else {
     attrs.append(text.size(), static_cast<char>(RoleColor(clSame)));
   }
+  if (found > 0) {
+    // The find's characters, where they lie in the columns shown.
+    const int64_t from = static_cast<int64_t>(found) - viewer.State.FirstColumn;
+    const int64_t to = from + viewer.Search.Found.Length;
+    for (int64_t k = std::max<int64_t>(from, 0);
+         k < std::min<int64_t>(to, static_cast<int64_t>(text.size())); ++k) {
+      attrs[label.size() + static_cast<size_t>(k)] = static_cast<char>(RoleColor(clFound));
+    }
+  }
   ClipPutStringAttrs(label + text, row, col, attrs);
 }
 
@@ -132,10 +144,11 @@ std::string PaneText(const TViewer& viewer, const uint8_t* text, int32_t width) 
   return shown;
 }
 
-std::string NumberLabel(int32_t number) {
-  std::string digits = std::to_string(number);
-  if (digits.size() >= kNumberWidth) return digits.substr(0, kNumberWidth);
-  return std::string(4 - digits.size(), ' ') + digits + ' ';
+std::string NumberLabel(int32_t number, int32_t width) {
+  const std::string digits = std::to_string(number);
+  const auto room = static_cast<size_t>(std::max<int32_t>(width, 1) - 1);
+  if (digits.size() > room) return digits;
+  return std::string(room - digits.size(), ' ') + digits + ' ';
 }
 
 std::string TopLineLabel(int32_t number) {

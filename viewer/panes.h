@@ -15,17 +15,20 @@
 void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2);
 
 // Draws one pane row: the number field and the visible slice of the entry's
-// text, coloured by its mark and, on a differing row, by the partner's slice.
+// text, coloured by its mark and, on a differing row, by the partner's slice;
+// a search's find from position found (1-based in the line's shown form, 0
+// for none) for Search.Found.Length characters in clFound.
 void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntry& partner, int row,
-                 int col, int32_t width, int32_t number);
+                 int col, int32_t width, int32_t number, int32_t found = 0);
 
 // The display form of the text from FirstColumn on, at most width
 // characters, padded with blanks to exactly width.
 std::string PaneText(const TViewer& viewer, const uint8_t* text, int32_t width);
 
-// The number field: right-aligned in 4 columns and a blank; five digits fill
-// all 5 columns; of six or more digits the first five are shown.
-std::string NumberLabel(int32_t number);
+// The number field of width columns (NumberWidth, 5 or more): the number
+// right-aligned in width - 1 columns and a blank; a number of width digits
+// fills the field. A number is always shown whole.
+std::string NumberLabel(int32_t number, int32_t width = 5);
 
 // "┤", the number right-aligned in 8 columns, "├".
 std::string TopLineLabel(int32_t number);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -26,6 +27,33 @@ struct TViewerLoop {
   uint32_t CursorShape = 0;
 };
 
+// What the bottom row's prompt asks for.
+enum class TPromptKind : uint8_t {
+  None = 0,      // no prompt open
+  Forward = 1,   // "/": a text to search for downwards
+  Backward = 2,  // "?": a text to search for upwards
+  Line = 3,      // ":": a line number of the first file
+};
+
+// Where the last search found its text: the row, and in each pane the
+// 1-based position of the match in the line's shown form (0 when that
+// pane's line does not hold it).
+struct TFoundText {
+  int32_t Row = -1;  // row index; -1 when nothing is highlighted
+  int32_t Column1 = 0;
+  int32_t Column2 = 0;
+  int32_t Length = 0;
+};
+
+// The prompt, the last search and what it found.
+struct TViewerSearch {
+  TPromptKind Prompt = TPromptKind::None;
+  std::string Typed;    // the prompt's text as typed (UTF-8)
+  std::string Last;     // the last text searched for, as typed
+  std::string Message;  // a line the bottom row shows until the next key
+  TFoundText Found;
+};
+
 struct TViewer {
   TRecordList& File1Lines;
   TRecordList& File2Lines;
@@ -37,6 +65,7 @@ struct TViewer {
   TViewOptions Options;
   TViewState State;
   TViewerLoop Loop;
+  TViewerSearch Search;
 
   TViewer(const TViewInput& input, const TViewOptions& options)
       : File1Lines(input.File1Lines),

@@ -7,9 +7,11 @@ TViewEnd ViewFiles(const TViewInput& input, const TViewOptions& options) {
   TViewer viewer(input, options);
   if (!StartView(viewer)) return TViewEnd::NotShown;
   do {
-    DropTypeAhead();
+    // Keys typed into the prompt are all taken.
+    if (viewer.Search.Prompt == TPromptKind::None) DropTypeAhead();
     DrawDue(viewer);
-    ActOnKey(viewer, ReadKeyCode());
+    const TKeyCode key = ReadKeyCode();
+    ActOnKey(viewer, key, KeyText());
   } while (!LoopEnds(viewer));
   return EndView(viewer);
 }

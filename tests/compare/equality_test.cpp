@@ -57,16 +57,16 @@ class EqualityTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Options = TCompareOptions{};
-    for (int b = 0; b < 256; b++) DisplayTable[b] = static_cast<uint8_t>(b);
+    ASSERT_TRUE(InitCodePages(""));  // the built-in tables: A..Z fold to a..z
   }
-  void TearDown() override {
-    for (int b = 0; b < 256; b++) DisplayTable[b] = static_cast<uint8_t>(b);
-  }
+  void TearDown() override { DoneCodePages(); }
 };
 
-bool Differ(const std::string& x, const std::string& y, bool compress, bool mask) {
+bool Differ(const std::string& x, const std::string& y, bool compress, bool mask,
+            bool fold = false) {
   Options.CompressWhite = compress;
   Options.Mask = mask;
+  Options.IgnoreCase = fold;
   TLinePair pair(x, y);
   return LinesDiffer(pair.X, pair.Y, Options);
 }
@@ -138,6 +138,121 @@ TEST_F(EqualityTest, LinesDifferUnderEveryOptionSetting) {
   }
 }
 
+// Case folding under every setting of the other two options, in both
+// orders: Differs holds eight answers, '1' for differ, for the settings
+// (fold off: plain, W, M, W and M; fold on: plain, W, M, W and M).
+struct TFoldCase {
+  const char* Name;
+  std::string X;
+  std::string Y;
+  const char* Differs;
+};
+
+const TFoldCase kFoldCases[] = {
+    {"equal texts", "abc", "abc",
+     "0000"
+     "0000"},
+    {"case only", "ABC", "abc",
+     "1111"
+     "0000"},
+    {"mixed case words", "Hello World", "hELLO wORLD",
+     "1111"
+     "0000"},
+    {"the ends of the alphabet", "AZ", "az",
+     "1111"
+     "0000"},
+    {"neighbours of A..Z are no letters", "@[", "`{",
+     "1111"
+     "1111"},
+    {"lengths differ", "ABC", "abcd",
+     "1111"
+     "1111"},
+    {"case and blanks", "A  B", " a b ",
+     "1111"
+     "1010"},
+    {"case and a blank removed", "AB", "a b",
+     "1111"
+     "1111"},
+    {"UTF-8 letters beyond ASCII compare as they are", "\xc3\x84x", "\xc3\xa4x",
+     "1100"
+     "1100"},
+    {"Cyrillic code page 866 letters are not folded", "\x80", "\xa0",
+     "1100"
+     "1100"},
+    {"case and masked bytes", "A\x80", "a\x90",
+     "1111"
+     "1100"},
+    {"a masked byte is not a letter", "\x01", "\x41",
+     "1111"
+     "1111"},
+    {"300 characters differing in case past column 255", k250 + Repeat('B', 50),
+     k250 + Repeat('b', 50),
+     "1111"
+     "0000"},
+    {"cut lines differing past column 255 also folded", k250 + Repeat('B', 50),
+     k250 + Repeat('b', 49) + "c",
+     "1111"
+     "1111"},
+};
+
+TEST_F(EqualityTest, CaseFoldingUnderEverySetting) {
+  for (const TFoldCase& c : kFoldCases) {
+    SCOPED_TRACE(c.Name);
+    for (int setting = 0; setting < 8; ++setting) {
+      const bool compress = (setting & 1) != 0;
+      const bool mask = (setting & 2) != 0;
+      const bool fold = (setting & 4) != 0;
+      const bool expected = c.Differs[setting] == '1';
+      EXPECT_EQ(Differ(c.X, c.Y, compress, mask, fold), expected) << "setting " << setting;
+      EXPECT_EQ(Differ(c.Y, c.X, compress, mask, fold), expected)
+          << "setting " << setting << ", the other order";
+      // Batch mode's comparison of whole texts gives the same answers.
+      EXPECT_EQ(WholeTextsDiffer(c.X, c.Y, Options), expected) << "setting " << setting;
+    }
+  }
+}
+
+// Folding goes through the active fold table: a code-page file's table
+// replaces the default one.
+TEST_F(EqualityTest, FoldingUsesTheActiveFoldTable) {
+  for (int b = 0; b < 256; b++) FoldTable[b] = static_cast<uint8_t>(b);
+  FoldTable[0x80] = 0xA0;  // code page 866: capital A to small a
+  EXPECT_FALSE(Differ("\x80x", "\xa0x", false, false, true));
+  EXPECT_TRUE(Differ("ABC", "abc", false, false, true)) << "this table folds no Latin letter";
+  EXPECT_TRUE(Differ("\x80x", "\xa0x", false, false, false));
+}
+
+// Folding comes last: a fold table that maps a letter to a blank cannot make
+// a blank that compression would remove, nor one that masking would see.
+TEST_F(EqualityTest, FoldingAfterCompressionAndMasking) {
+  FoldTable[static_cast<uint8_t>('x')] = ' ';
+  FoldTable[0x07] = 'm';
+  EXPECT_TRUE(Differ("ax", "a", true, false, true));
+  EXPECT_FALSE(Differ("ax", "a ", false, false, true));
+  EXPECT_FALSE(Differ("a\x80", "am", false, true, true)) << "masked to 07h, then folded";
+}
+
+// The equality form (what the search looks in too): compressed, masked,
+// folded.
+TEST_F(EqualityTest, EqualityFormFolds) {
+  const struct {
+    const char* In;
+    bool Compress, Mask, Fold;
+    const char* Out;
+  } cases[] = {
+      {"  Ab  C ", false, false, false, "  Ab  C "}, {"  Ab  C ", true, false, false, "Ab C"},
+      {"  Ab  C ", true, false, true, "ab c"},       {"X\x90y", false, true, false, "X\x07y"},
+      {"X\x90y", false, true, true, "x\x07y"},       {"", true, true, true, ""},
+  };
+  for (const auto& c : cases) {
+    Options.CompressWhite = c.Compress;
+    Options.Mask = c.Mask;
+    Options.IgnoreCase = c.Fold;
+    TFormBuffer buffer;
+    EXPECT_EQ(EqualityForm(std::string_view(c.In), Options, buffer), c.Out) << c.In;
+  }
+}
+
 TEST_F(EqualityTest, DisplayTableNeverTakesPartInEquality) {
   DisplayTable[static_cast<uint8_t>('A')] = 'B';
   EXPECT_TRUE(Differ("A", "B", false, false));
@@ -163,6 +278,8 @@ TEST_F(EqualityTest, ShortcutAgreesWithFullComparison) {
     bool shortcut = Differ(x, y, false, false);
     EXPECT_EQ(shortcut, x != y);
     EXPECT_EQ(Differ(x, y, false, true), shortcut);
+    // No capital letters: folding changes nothing either.
+    EXPECT_EQ(Differ(x, y, false, false, true), shortcut);
   }
 }
 

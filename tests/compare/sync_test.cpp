@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/codepages.h"
 #include "compare/equality.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
@@ -114,8 +115,12 @@ class SyncTest : public ::testing::Test {
   void SetUp() override {
     Options = TCompareOptions{};
     HeapSetBudget(-1);
+    ASSERT_TRUE(InitCodePages(""));  // the built-in tables: A..Z fold to a..z
   }
-  void TearDown() override { HeapSetBudget(-1); }
+  void TearDown() override {
+    DoneCodePages();
+    HeapSetBudget(-1);
+  }
 };
 
 struct TRowCase {
@@ -385,6 +390,14 @@ TEST_F(SyncTest, IndexedSearchGivesTheRowsOfTheRowByRowSearch) {
     const bool blocks = round % 3 != 0;
     auto [x, y] = blocks ? RandomBlockPair(random, random() % 400, 100, 700)
                          : RandomBlockPair(random, random() % 60, 0, 10);
+    // Half the rounds without regard to case, with capitals in every third
+    // line of one file.
+    Options.IgnoreCase = round % 2 == 0;
+    if (Options.IgnoreCase) {
+      for (size_t k = 0; k < y.size(); k += 3) {
+        for (char& c : y[k]) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      }
+    }
     TTestLines first(x);
     TTestLines second(y);
     const bool reversed = random() % 2 == 1;

@@ -122,6 +122,12 @@ TEST(DecodeKey, SequencesAndBytesGiveTheirKeyCodes) {
        "\xd0\xb9\xd1\x8a\xd1\x84\xd1\x8d\xd1\x8f\xd1\x8e\xd0\x81",
        {0x10A9, 0x1BEA, 0x1EE4, 0x28ED, 0x2CEF, 0x34EE, 0x29F0}},
       {"box drawing", "\xe2\x95\x90", {0x00CD}},
+      // A character code page 866 has no byte for: '?' on no key (its text
+      // tells what it is).
+      {"character outside code page 866",
+       "\xe2\x82\xac"
+       "g",
+       {KeyWithChar(0, '?'), KeyWithChar(kScanG, 'g')}},  // euro sign
       // Alt + a Cyrillic letter: its key's scan code with character 0, so
       // Alt+"в" acts as D and never as ESC.
       {"Alt+Cyrillic",
@@ -161,10 +167,6 @@ TEST(DecodeKey, UnknownSequencesAreDroppedNeverTyped) {
        "\xd0"
        "f",
        {KeyWithChar(kScanF, 'f')}},
-      {"character outside code page 866",
-       "\xe2\x82\xac"
-       "g",
-       {KeyWithChar(kScanG, 'g')}},  // euro sign
       {"cut-off UTF-8 at the end", "\xe2\x95", {}},
       {"ESC then invalid UTF-8",
        "\x1b\xff"
@@ -222,6 +224,32 @@ TEST(KeyBuffer, ALoneEscIsEscOnlyAfterTheWait) {
   KeyBufferAppend(buffer, Bytes("\xb0"));
   ASSERT_TRUE(KeyBufferTake(buffer, false, code, partial));
   EXPECT_EQ(code, 0x21A0);  // Cyrillic small a, on the F key
+}
+
+// The text of each key: the bytes of a character as the terminal sent them,
+// nothing for control bytes, escape sequences and Alt + key.
+TEST(KeyBuffer, TextOfTheKeysTaken) {
+  const struct {
+    const char* Bytes;
+    std::vector<std::string> Texts;
+  } cases[] = {
+      {"ab", {"a", "b"}},
+      {"\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80", {"\xc3\xa4", "\xe2\x82\xac", "\xf0\x9f\x98\x80"}},
+      {"\xd0\xb4 ", {"\xd0\xb4", " "}},
+      {"\r\x7f\t\x01", {"", "", "", ""}},
+      {"\x1b[A\x1bx\x1b\xd0\xb2", {"", "", ""}},
+      {"\x1b", {""}},
+  };
+  for (const auto& c : cases) {
+    TKeyBuffer buffer;
+    KeyBufferAppend(buffer, Bytes(c.Bytes));
+    TKeyCode code = 0;
+    bool partial = false;
+    std::string text = "left over";
+    std::vector<std::string> texts;
+    while (KeyBufferTake(buffer, true, code, partial, &text)) texts.push_back(text);
+    EXPECT_EQ(texts, c.Texts) << c.Bytes;
+  }
 }
 
 TEST(KeyBuffer, KeepsWhatDoesNotFit) {

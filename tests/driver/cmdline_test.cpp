@@ -41,6 +41,7 @@ void ExpectOptions(const TOptions& expected) {
   EXPECT_EQ(Options.Pause, expected.Pause);
   EXPECT_EQ(Options.View.Rulers, expected.View.Rulers);
   EXPECT_EQ(Options.View.Compare.Mask, expected.View.Compare.Mask);
+  EXPECT_EQ(Options.View.Compare.IgnoreCase, expected.View.Compare.IgnoreCase);
 }
 
 // True when the arguments name two files to compare.
@@ -297,6 +298,7 @@ TEST_F(CommandLineTest, LongOptions) {
       {{"--lines=3", "a"}, TCommandLine::Names, "-3"},
       {{"--lines", "7", "a"}, TCommandLine::Names, "-7"},
       {{"--match=2", "a"}, TCommandLine::Names, "-2"},
+      {{"--ignore-case", "a"}, TCommandLine::Names, "-c"},
       {{"--highlight", "a"}, TCommandLine::Names, "-d"},
       {{"--horizontal", "a"}, TCommandLine::Names, "-h"},
       {{"--mask", "a"}, TCommandLine::Names, "-m"},
@@ -355,11 +357,16 @@ TEST_F(CommandLineTest, Switches) {
   };
   const std::vector<TCase> cases = {
       {{"-3", "-5", "a", "b"}, true, with([](TOptions& o) { o.View.Compare.MatchCount = 5; })},
-      {{"-x", "-c", "-o", "-0", "a", "b"}, true, with([](TOptions&) {})},
+      {{"-x", "-o", "-0", "a", "b"}, true, with([](TOptions&) {})},
       {{"-s", "a", "b"}, true, with([](TOptions& o) { o.View.Compare.SyncWindow = 500; })},
       {{"-Sb", "-s", "a"}, true, with([](TOptions& o) {
          o.View.Compare.SyncWindow = 500;
          o.Batch = 1;
+       })},
+      {{"-c", "a", "b"}, true, with([](TOptions& o) { o.View.Compare.IgnoreCase = 1; })},
+      {{"-xCw", "a"}, true, with([](TOptions& o) {
+         o.View.Compare.IgnoreCase = 1;
+         o.View.Compare.CompressWhite = 1;
        })},
       {{"a", "-b", "b"}, true, with([](TOptions& o) { o.Batch = 1; })},
       {{"a", "b", "-p"}, true, with([](TOptions& o) { o.Pause = 1; })},
@@ -431,9 +438,9 @@ TEST(Usage, LongOptionsListed) {
     expected += line + "\n";
   }
   EXPECT_EQ(MemRawOutput(), expected);
-  for (std::string_view name : {"--batch", "--lines=N", "--match=N", "--highlight", "--horizontal",
-                                "--mask", "--no-numbers", "--pause", "--rulers", "--sync500",
-                                "--white", "--quiet", "--help", "--version"}) {
+  for (std::string_view name : {"--batch", "--lines=N", "--match=N", "--ignore-case", "--highlight",
+                                "--horizontal", "--mask", "--no-numbers", "--pause", "--rulers",
+                                "--sync500", "--white", "--quiet", "--help", "--version"}) {
     EXPECT_NE(expected.find("    " + std::string(name) + " "), expected.npos) << name;
   }
 }

@@ -241,6 +241,13 @@ CASES = [
          lambda e: [n(e, "same1.txt"), n(e, "other.txt")], 1,
          lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "other.txt"))
          + e.verdict(n(e, "same1.txt"), n(e, "other.txt"), "not ") + e.closing()),
+    Case("case folded with -c: identical", lambda e: ["-bc", n(e, "same1.txt"), n(e, "other.txt")],
+         0, lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "other.txt"))
+         + e.verdict(n(e, "same1.txt"), n(e, "other.txt")) + e.closing()),
+    Case("-c into a pipe: identical, no viewer", lambda e: [n(e, "other.txt"), "-C",
+                                                          n(e, "same2.txt")], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "other.txt")) + e.progress(n(e, "same2.txt"))
+         + e.verdict(n(e, "other.txt"), n(e, "same2.txt")) + e.closing()),
     Case("switch between the names", lambda e: [n(e, "same1.txt"), "-w", n(e, "other.txt")], 1,
          lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "other.txt"))
          + e.verdict(n(e, "same1.txt"), n(e, "other.txt"), "not ") + e.closing()),

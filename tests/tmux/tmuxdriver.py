@@ -132,8 +132,12 @@ class Tmux:
     def keys(self, *keys):
         self.run("send-keys", "-t", "t", *keys)
 
+    def type_text(self, text):
+        """Types the characters of text, without a line end."""
+        self.run("send-keys", "-t", "t", "-l", text)
+
     def type_line(self, line):
-        self.run("send-keys", "-t", "t", "-l", line)
+        self.type_text(line)
         self.run("send-keys", "-t", "t", "Enter")
 
     def resize(self, width, height):

@@ -12,6 +12,8 @@ Without an alternate screen (TERM=linux) leaving the viewer clears it; a
 terminal that cannot move its cursor (TERM=dumb) gets the verdict instead.
 Standard input ("-") from a pipe, compared again with W, and typed on the
 terminal up to Ctrl+D.
+The bottom row's prompt searches and goes to a line, the main keyboard's
+- and = move between differences, and q leaves as ESC does.
 
 Usage: viewer_tmux_test.py PATH-TO-ltw
 Exit status 77 (skipped) when tmux is missing.
@@ -24,7 +26,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmuxdriver  # noqa: E402
-from tmuxdriver import Failure, expect, parse_cells  # noqa: E402
+from tmuxdriver import Failure, colours_of, expect, parse_cells  # noqa: E402
 
 TIMEOUT = 20.0
 RED = 1  # terminal colour numbers
@@ -50,15 +52,16 @@ def row_background(tmux, n):
 
 def write_pair(workdir):
     """Two files of 200 lines: a changed line at line 30, a line that differs
-    only in its blanks at line 60, a changed line at line 100."""
+    only in its blanks at line 60, a changed line at line 100 (with letters
+    that code page 866 has no bytes for)."""
     first = ["line %d of the first file" % i for i in range(1, 201)]
     second = list(first)
     second[29] = "line 30 is different here"
     second[59] = "line   60  of the first file"
-    second[99] = "line 100 changed as well"
-    with open(os.path.join(workdir, "a.txt"), "w") as f:
+    second[99] = "line 100 changed as well, gr\u00fc\u00dfe"
+    with open(os.path.join(workdir, "a.txt"), "w", encoding="utf-8") as f:
         f.write("\n".join(first) + "\n")
-    with open(os.path.join(workdir, "b.txt"), "w") as f:
+    with open(os.path.join(workdir, "b.txt"), "w", encoding="utf-8") as f:
         f.write("\n".join(second) + "\n")
 
 
@@ -206,6 +209,57 @@ def scenario_keypad_enter(ltw, workdir):
         check_restored(tmux, 0)
 
 
+def scenario_search_goto_and_q(ltw, workdir):
+    with session() as tmux:
+        start_viewer(tmux, ltw, workdir)
+        tmux.wait(lambda: top_number(tmux) == 30, "line 30 on top")
+        expect(tmux.row(1).startswith("\u250c\u2500 4 \u2500"),
+               "no matching line count on the top edge: " + tmux.row(1))
+
+        # "/" opens the prompt on the bottom row; the text typed shows there.
+        tmux.type_text("/line 100")
+        tmux.wait(lambda: tmux.row(25).startswith("/line 100_"), "the search prompt")
+        tmux.keys("Enter")
+        tmux.wait(lambda: top_number(tmux) == 100, "line 100 found")
+        cells = parse_cells(tmux.screen(escapes=True)[3])
+        found = colours_of(cells, "line 100")
+        expect(all(bg == 7 for _, bg in found), "the find is not marked: %r" % found)
+        expect(not tmux.row(25).startswith("/"), "the prompt stayed: " + tmux.row(25))
+
+        # ":" goes to a line of the first file.
+        tmux.type_text(":150")
+        tmux.wait(lambda: tmux.row(25).startswith(":150_"), "the line prompt")
+        tmux.keys("Enter")
+        tmux.wait(lambda: top_number(tmux) == 150, "line 150 on top")
+
+        # The main keyboard's - goes to the previous difference, = to the next.
+        tmux.keys("-")
+        tmux.wait(lambda: top_number(tmux) == 100, "line 100 after -")
+        tmux.keys("-")
+        tmux.wait(lambda: top_number(tmux) == 60, "line 60 after -")
+        tmux.keys("=")
+        tmux.wait(lambda: top_number(tmux) == 100, "line 100 after =")
+
+        # Nothing found: the top row stays and the bottom row says so.
+        tmux.type_text("/nowhere")
+        tmux.wait(lambda: tmux.row(25).startswith("/nowhere_"), "the second search")
+        tmux.keys("Enter")
+        tmux.wait(lambda: tmux.row(25).startswith("Not found: nowhere"), "the message")
+        expect(top_number(tmux) == 100, "the view moved: " + tmux.row(4))
+
+        # UTF-8 typed into the prompt is searched as typed; a letter that code
+        # page 866 has no byte for shows as "?" there.
+        tmux.keys("Home")
+        tmux.wait(lambda: top_number(tmux) == 1, "the first line on top")
+        tmux.type_text("/gr\u00fc\u00dfe")
+        tmux.wait(lambda: tmux.row(25).startswith("/gr??e_"), "the UTF-8 search prompt")
+        tmux.keys("Enter")
+        tmux.wait(lambda: top_number(tmux) == 100, "line 100 found by its UTF-8 text")
+
+        tmux.keys("q")
+        check_restored(tmux, 1)
+
+
 def scenario_resize_and_escape_while_loading(ltw, workdir):
     """A resize and an ESC typed while the second file is still loading: the
     viewer opens at the new size (the ESC was typed ahead and is dropped)."""
@@ -218,7 +272,7 @@ def scenario_resize_and_escape_while_loading(ltw, workdir):
             tmux.resize(60, 20)
             tmux.keys("Escape")
             # Opening the FIFO waits for this writer.
-            with open(fifo, "w") as writer, open(os.path.join(workdir, "b.txt")) as second:
+            with open(fifo, "wb") as writer, open(os.path.join(workdir, "b.txt"), "rb") as second:
                 writer.write(second.read())
             tmux.wait(lambda: "F1=Help" in tmux.row(1) and len(tmux.row(1).rstrip()) == 60,
                       "the viewer at 60 columns")
@@ -297,9 +351,9 @@ def main():
         write_pair(workdir)
         write_block_pair(workdir)
         for scenario in (scenario_enter, scenario_sync_scan, scenario_escape, scenario_keypad_enter,
-                         scenario_resize_and_escape_while_loading, scenario_no_second_screen,
-                         scenario_standard_input_pipe, scenario_standard_input_terminal,
-                         scenario_dumb_terminal):
+                         scenario_search_goto_and_q, scenario_resize_and_escape_while_loading,
+                         scenario_no_second_screen, scenario_standard_input_pipe,
+                         scenario_standard_input_terminal, scenario_dumb_terminal):
             scenario(ltw, workdir)
             print("ok", scenario.__name__)
     except Failure as failure:

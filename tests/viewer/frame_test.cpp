@@ -137,29 +137,28 @@ void CheckHelpRows(const THelpRow* rows, size_t count) {
 
 const THelpRow kPage1Start[] = {
     {4, "KEY        DESCRIPTION", 0x07},
-    {5, "ESC        exit with errorlevel 1 (for stopping batch files)", 0x07},
+    {5, "ESC, Q     exit with errorlevel 1 (for stopping batch files)", 0x07},
     {6, "ENTER      exit with errorlevel 0 (for continuing batch files)", 0x07},
     {7, "ARROWS     scroll up, down, left, right, etc", 0x07},
-    {8, "SPACE, +   scroll to next difference", 0x07},
+    {8, "SPACE,+,=  scroll to next difference", 0x07},
     {9, "-          scroll to previous difference", 0x07},
-    {10, "1,2 .. 9   set matching line count", 0x07},
-    {11, "C          case sensitivity on/off", 0x08},
-    {12, "D          toggle differing chars highlighting mode", 0x07},
-    {13, "H          toggle vertical/horizontal split screen", 0x07},
-    {14, "M          toggle mask mode on/off", 0x07},
-    {15, "N          toggle line numbers on/off", 0x07},
-    {16, "P          reverse the polarity of the file sync logic", 0x07},
-    {17, "R          toggle rulers on/off", 0x07},
-    {18, "S          toggle re-sync scan from 100 to 500 lines", 0x07},
+    {10, "/, ?       search forward, backward (F3, Shift-F3 search again)", 0x07},
+    {11, ":          go to a line of the first file", 0x07},
+    {12, "1,2 .. 9   set matching line count", 0x07},
+    {13, "C          case sensitivity on/off (only A..Z in UTF-8 text)", 0x07},
+    {14, "D          toggle differing chars highlighting mode", 0x07},
+    {15, "H          toggle vertical/horizontal split screen", 0x07},
+    {16, "M          toggle mask mode on/off", 0x07},
+    {17, "N          toggle line numbers on/off", 0x07},
+    {18, "P          reverse the polarity of the file sync logic", 0x07},
+    {19, "R          toggle rulers on/off", 0x07},
+    {20, "S          toggle re-sync scan from 100 to 500 lines", 0x07},
 };
 
 const char* const kPage1End[] = {
     "W          white space compression on/off",
-    "X          toggle HEX mode on/off",
-    "F2,F3      call editor for first,second file (set EDITOR= )",
-    "A-F2,A-F3  call KEDIT (or internal HEX editor) for both files",
 };
-const uint8_t kPage1EndAttrs[] = {0x07, 0x08, 0x08, 0x08};
+const uint8_t kPage1EndAttrs[] = {0x07};
 
 void CheckBannerAndFooter(const std::string& footer, int footerRow) {
   const std::string banner(BannerText());
@@ -177,19 +176,23 @@ TEST_F(FrameTest, HelpPage1Texts) {
     Reset(80, 25);
     DrawHelpPage(1, 25);
     CheckHelpRows(kPage1Start, std::size(kPage1Start));
-    int row = 19;
+    int row = 21;
     if (codePages) {
-      const THelpRow t = {19, "T          switch between file code page", 0x08};
+      const THelpRow t = {21, "T          switch between file code page", 0x08};
       CheckHelpRows(&t, 1);
-      row = 20;
+      row = 22;
     }
     for (size_t i = 0; i < std::size(kPage1End); ++i) {
       const THelpRow r = {row + static_cast<int>(i), kPage1End[i], kPage1EndAttrs[i]};
       CheckHelpRows(&r, 1);
     }
-    // The last command line is on row 22 (23 with the T line); the footer on row 24.
+    // The last command line is on row 21 (22 with the T line); the footer on row 24.
+    EXPECT_EQ(MemRowText(23), std::string(80, ' '));
     if (!codePages) {
-      EXPECT_EQ(MemRowText(23), std::string(80, ' '));
+      EXPECT_EQ(MemRowText(22), std::string(80, ' '));
+    }
+    for (const std::string gone : {"F2,F3 ", "X    ", "A-F2"}) {
+      for (int r = 4; r <= 25; ++r) EXPECT_NE(MemRowText(r).substr(9, gone.size()), gone) << r;
     }
     CheckBannerAndFooter("ESC cancel     F1 more help", 24);
   }
@@ -198,24 +201,71 @@ TEST_F(FrameTest, HelpPage1Texts) {
 TEST_F(FrameTest, HelpPage2Texts) {
   DrawHelpPage(2, 25);
   const THelpRow rows[] = {
-      {4, "Alt-C      color setup", 0x08},
-      {5, "", 0x07},
-      {6, "ERRORLEVEL returned to batch files", 0x07},
-      {7, "0      files are identical -or- ENTER was pressed", 0x07},
-      {8, "1      files are not identical -or- ESC was pressed", 0x07},
-      {9, "2      can't find file", 0x07},
-      {10, "3      out of memory", 0x07},
+      {4, "X          toggle HEX mode on/off", 0x08},
+      {5, "A-F2,A-F3  call KEDIT (or internal HEX editor) for both files", 0x08},
+      {6, "Alt-C      color setup", 0x08},
+      {7, "", 0x07},
+      {8, "ERRORLEVEL returned to batch files", 0x07},
+      {9, "0      files are identical -or- ENTER was pressed", 0x07},
+      {10, "1      files are not identical -or- ESC was pressed", 0x07},
+      {11, "2      can't find file", 0x07},
+      {12, "3      out of memory", 0x07},
   };
   CheckHelpRows(rows, std::size(rows));
   CheckBannerAndFooter("ESC cancel", 24);
 }
 
-// On a short screen the footer covers the last command lines.
-TEST_F(FrameTest, HelpFooterOverShortScreen) {
-  Reset(80, 20);
-  DrawHelpPage(1, 20);
-  EXPECT_EQ(RowAt(19, 1, 27), "ESC cancel     F1 more help");
-  EXPECT_EQ(RowAt(18, 10, 10), "S         ");
+// The first 11 characters of every help line but the empty one, in order:
+// page 1, then page 2.
+const std::vector<std::string> kHelpLineStarts = {
+    "KEY        ", "ESC, Q     ", "ENTER      ", "ARROWS     ", "SPACE,+,=  ", "-          ",
+    "/, ?       ", ":          ", "1,2 .. 9   ", "C          ", "D          ", "H          ",
+    "M          ", "N          ", "P          ", "R          ", "S          ", "W          ",
+    "X          ", "A-F2,A-F3  ", "Alt-C      ", "ERRORLEVEL ", "0      file", "1      file",
+    "2      can'", "3      out "};
+
+// On a short screen a page runs on over more screens: the footer stays
+// whole on its own row, with the page's lines on the rows above it.
+TEST_F(FrameTest, HelpFooterStaysWholeOnShortScreens) {
+  for (const int rows : {23, 20, 12, 7}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    Reset(80, rows);
+    DrawHelpPage(1, rows);
+    EXPECT_EQ(MemRowText(rows - 1), "ESC cancel     F1 more help" + std::string(53, ' '));
+    EXPECT_EQ(MemRowText(rows), std::string(80, ' '));
+    for (int r = 4; r <= rows - 2; ++r) {
+      EXPECT_EQ(MemRowText(r).substr(9, 11), kHelpLineStarts[static_cast<size_t>(r - 4)]) << r;
+    }
+  }
+}
+
+// ShowHelp on a 12-row screen (7 lines a screen): F1 goes through the three
+// screens of page 1, then the two of page 2; every help line shows once, and
+// the last screen has no "F1 more help" and ignores F1.
+TEST_F(FrameTest, HelpScreensOnAShortScreenShowEveryLine) {
+  Reset(80, 12);
+  std::vector<std::string> lines;
+  std::vector<std::string> footers;
+  // What the screen shows as each key is read.
+  auto take = [&] {
+    for (int r = 4; r <= 10; ++r) {
+      const std::string text = MemRowText(r).substr(9, 11);
+      if (text != std::string(11, ' ')) lines.push_back(text);
+    }
+    footers.push_back(MemRowText(11).substr(0, 27));
+  };
+  for (int k = 0; k < 5; ++k) MemPushKeyThen(keys::F1, take);
+  MemPushKeyThen(keys::Esc, take);
+  ShowHelp(12);
+  EXPECT_EQ(MemKeysLeft(), 0u);
+  ASSERT_EQ(footers.size(), 6u);
+  for (size_t k = 0; k < 4; ++k) EXPECT_EQ(footers[k], "ESC cancel     F1 more help") << k;
+  EXPECT_EQ(footers[4], "ESC cancel" + std::string(17, ' ')) << "the last screen";
+  EXPECT_EQ(footers[5], footers[4]) << "F1 on the last screen does nothing";
+  std::vector<std::string> expected = kHelpLineStarts;
+  expected.push_back(kHelpLineStarts[24]);  // the last screen, read twice
+  expected.push_back(kHelpLineStarts[25]);
+  EXPECT_EQ(lines, expected);
 }
 
 TEST_F(FrameTest, ShowHelpKeys) {
@@ -246,6 +296,56 @@ TEST_F(FrameTest, ResizeRedrawsTheHelpPage) {
   EXPECT_EQ(ViewState.ScreenRows, 12);
   EXPECT_EQ(HalfCols, 35);
   EXPECT_EQ(ViewState.PaneRows, 9);
+}
+
+// The top edge shows the matching line count and which of W, M, C, S and P
+// are on, from column 3, in both splits; the help hint stays where it is.
+TEST_F(FrameTest, StateOnTheTopEdge) {
+  const struct {
+    uint8_t Count;
+    bool Compress, Mask, Fold, Polarity;
+    const char* Text;
+  } cases[] = {
+      {4, false, false, false, false, "4"},     {4, true, false, true, false, "4 W C"},
+      {1, false, true, false, false, "1 M"},    {7, false, false, false, true, "7 P"},
+      {9, true, true, true, true, "9 W M C P"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    Options.Compare.MatchCount = c.Count;
+    Options.Compare.CompressWhite = c.Compress;
+    Options.Compare.Mask = c.Mask;
+    Options.Compare.IgnoreCase = c.Fold;
+    ViewerLoop.Polarity = c.Polarity;
+    EXPECT_EQ(StateText(Viewer), c.Text);
+    for (const uint8_t horizontal : {0, 1}) {
+      Options.Horizontal = horizontal;
+      Reset(80, 25);
+      TakeScreenSize();
+      DrawFrame(false);
+      const std::string shown = std::string(" ") + c.Text + " ";
+      EXPECT_EQ(RowAt(1, 3, shown.size()), shown);
+      EXPECT_EQ(RowAt(1, 2, 1), "\xC4");
+      EXPECT_EQ(RowAt(1, 3 + shown.size(), 1), "\xC4");
+      EXPECT_EQ(RowAt(1, 70, 7), "F1=Help");
+    }
+  }
+  // S: the search window of 500 lines, in its place among the others.
+  Options.Compare.SyncWindow = kWideSyncWindow;
+  EXPECT_EQ(StateText(Viewer), "9 W M C S P");
+  Options.Compare.CompressWhite = Options.Compare.Mask = Options.Compare.IgnoreCase = 0;
+  ViewerLoop.Polarity = 0;
+  EXPECT_EQ(StateText(Viewer), "9 S");
+  Options.Compare.SyncWindow = kSyncWindow;
+  Options.Compare.CompressWhite = Options.Compare.Mask = Options.Compare.IgnoreCase = 1;
+  ViewerLoop.Polarity = 1;
+  // A screen too narrow for both ("9 W M C P" and the hint) leaves the state
+  // out, never the hint.
+  Reset(20, 10);
+  TakeScreenSize();
+  DrawFrame(false);
+  EXPECT_EQ(RowAt(1, 10, 7), "F1=Help");
+  EXPECT_EQ(RowAt(1, 2, 8), std::string(8, '\xC4'));
 }
 
 TEST_F(FrameTest, VerticalFrame) {

@@ -132,6 +132,21 @@ TEST_F(GoldenTest, TopLineLabelsPastLine99999) {
             "");
 }
 
+// C on (the top edge shows "4 C"), a search that found "PUTS(\"T" without
+// regard to case on screen row 7 (marked in both panes; the view stands at
+// its end limit), and the line prompt open below.
+TEST_F(GoldenTest, SearchFoundAndLinePrompt) {
+  Load(kOld, kNew);
+  Open();
+  Press(keys::C);
+  Press(Typed("/PUTS(\"T"));
+  Press(keys::Enter);
+  Press(Typed(":12"));
+  EXPECT_EQ(CompareWithFixture("search_found",
+                               "C on, \"puts(\"t\" found on screen row 7, the line prompt open"),
+            "");
+}
+
 TEST_F(GoldenTest, HelpPage1WithoutCodePageLine) {
   DrawHelpPage(1, 25);
   EXPECT_EQ(CompareWithFixture("help_page1", "help page 1, one code page"), "");

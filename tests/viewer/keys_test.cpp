@@ -61,7 +61,15 @@ TEST_F(KeysTest, RowsAfterKeySequences) {
       {"a filler row is not counted", {keys::Space, keys::Down}, 21, 20, 21, 1},
       {"keypad + like Space", {keys::PadPlus, keys::PadPlus}, 40, 39, 40, 1},
       {"keypad - goes back", {keys::Space, keys::Space, keys::PadMinus}, 20, 20, 20, 1},
-      {"main + and - do nothing", {keys::MainPlus, keys::MainMinus}, 2, 2, 2, 1},
+      {"main + like Space", {keys::MainPlus}, 20, 20, 20, 1},
+      {"main = (the unshifted + key) like Space",
+       {keys::MainEquals, keys::MainEquals},
+       40,
+       39,
+       40,
+       1},
+      {"main - goes back", {keys::Space, keys::Space, keys::MainMinus}, 20, 20, 20, 1},
+      {"main - from the end to the last block", {keys::End, keys::MainMinus}, 50, 49, 50, 1},
       {"PgDn pages by the pane rows", {keys::PgDn}, 24, 23, 24, 1},
       {"PgUp stops at the first row", {keys::PgDn, keys::PgUp, keys::PgUp}, 0, 0, 0, 1},
       // PaneRows is 22: the last of 80 rows is on the bottom row at index 58.
@@ -93,7 +101,7 @@ TEST_F(KeysTest, RowsAfterKeySequences) {
       {"Up from the first row does nothing", {keys::Home, keys::Up}, 0, 0, 0, 1},
       {"keypad digit does not move", {keys::PadDigit1, keys::PadDigit5}, 2, 2, 2, 1},
       {"unavailable commands do nothing",
-       {keys::C, keys::T, keys::X, keys::F2, keys::F3, keys::AltF2, keys::AltF3, keys::AltC},
+       {keys::T, keys::X, keys::F2, keys::AltF2, keys::AltF3, keys::AltC},
        2,
        2,
        2,
@@ -121,10 +129,8 @@ TEST_F(KeysTest, RightStopsAt255) {
 
 // A key that changes nothing makes nothing due.
 TEST_F(KeysTest, KeysThatChangeNothingDrawNothing) {
-  const TKeyCode quiet[] = {keys::C,        keys::T,         keys::X,         keys::F2,
-                            keys::F3,       keys::AltF2,     keys::AltF3,     keys::AltC,
-                            keys::MainPlus, keys::MainMinus, keys::PadDigit1, keys::Digit(4),
-                            keys::Left};
+  const TKeyCode quiet[] = {keys::T,    keys::X,         keys::F2,       keys::AltF2, keys::AltF3,
+                            keys::AltC, keys::PadDigit1, keys::Digit(4), keys::Left};
   for (const TKeyCode key : quiet) {
     ActOnKey(key);
     EXPECT_FALSE(ViewerLoop.FrameDue || ViewerLoop.RulerDue || ViewerLoop.PanesDue)
@@ -295,6 +301,47 @@ TEST_F(KeysTest, EndKeys) {
   EXPECT_EQ(EndView(), TViewEnd::Esc);
   EXPECT_FALSE(MemFullScreen());
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(MemRowText(row), std::string(80, ' '));
+}
+
+// q and Q (and the Q key whatever the modifier) leave as ESC does.
+TEST_F(KeysTest, QLeavesAsEsc) {
+  for (const TKeyCode key : {keys::Q, keys::ShiftQ, TKeyCode{0x1000}, TKeyCode{0x1011}}) {
+    SCOPED_TRACE(std::to_string(key));
+    Open();
+    ActOnKey(key);
+    EXPECT_TRUE(LoopEnds());
+    EXPECT_EQ(EndView(), TViewEnd::Esc);
+  }
+  // ViewFiles ends on q with exit code 1, as with ESC.
+  MemTypeWhileWaiting(true);
+  MemPushKeys({keys::Space, keys::Q, keys::Enter});
+  EXPECT_EQ(ViewFiles(), TViewEnd::Esc);
+  EXPECT_EQ(MemKeysLeft(), 1u) << "nothing read after q";
+}
+
+// C folds case and compares again, keeping the top row; Alt+C does not.
+TEST_F(KeysTest, CaseKeyComparesAgain) {
+  FreeTestLines(File1Lines);
+  FreeTestLines(File2Lines);
+  Load({"Same", "One", "TWO", "three", "x", "y", "z", "w"},
+       {"Same", "one", "two", "THREE", "x", "y", "z", "w"});
+  Reset(80, 6);  // three rows a pane, so that the view can stand on row 1
+  Open();
+  ASSERT_EQ(TopRow(), 1);
+  ActOnKey(keys::C);
+  EXPECT_TRUE(Compared(ViewerLoop));
+  EXPECT_EQ(Options.Compare.IgnoreCase, 1);
+  EXPECT_EQ(TopRow(), 1) << "the same top row index";
+  DrawDue();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(MemCellAttr(10, 4 + i), 0x1F) << "row " << i << " matches without regard to case";
+  }
+  ActOnKey(keys::AltC);
+  EXPECT_FALSE(ViewerLoop.CompareDue || ViewerLoop.FrameDue);
+  EXPECT_EQ(Options.Compare.IgnoreCase, 1);
+  Press(0x2E43);  // C
+  EXPECT_EQ(Options.Compare.IgnoreCase, 0);
+  EXPECT_EQ(MemCellAttr(10, 4), 0x4F) << "differs again";
 }
 
 TEST_F(KeysTest, RecomparisonOutOfMemoryEndsWithThree) {

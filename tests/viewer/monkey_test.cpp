@@ -31,8 +31,7 @@ constexpr TKeyCode kF1 = FunctionKeyCode(1);
 
 // Every key the viewer acts on, in both of its tables, with the forms a
 // keyboard gives them (lower and upper case, Alt, Shift with a digit), and
-// keys it must ignore (the help pages' unavailable commands, the main
-// keyboard's + and -, keypad digits).
+// keys it must ignore (the help pages' unavailable commands, keypad digits).
 const std::vector<TKeyCode> kTableKeys = {
     // By scan code: D H M N R W P, and the digits 1 to 9.
     KeyWithChar(kScanD, 'd'), KeyWithChar(kScanD, 'D'), KeyWithChar(kScanD, 0),
@@ -41,17 +40,34 @@ const std::vector<TKeyCode> kTableKeys = {
     KeyWithChar(kScanN, 'n'), KeyWithChar(kScanN, 'N'), KeyWithChar(kScanN, 0),
     KeyWithChar(kScanR, 'r'), KeyWithChar(kScanR, 'R'), KeyWithChar(kScanR, 0),
     KeyWithChar(kScanW, 'w'), KeyWithChar(kScanW, 'W'), KeyWithChar(kScanW, 0),
-    KeyWithChar(kScanP, 'p'), KeyWithChar(kScanP, 'P'), KeyWithChar(kScanP, 0), DigitKey(1),
-    DigitKey(2), DigitKey(3), DigitKey(4), DigitKey(5), DigitKey(6), DigitKey(7), DigitKey(8),
-    DigitKey(9), 0x0221, 0x0340, 0x0A28, 0x0500,
-    // By key code: Home End Space, keypad + and -, the arrows, PgUp, PgDn.
+    KeyWithChar(kScanP, 'p'), KeyWithChar(kScanP, 'P'), KeyWithChar(kScanP, 0),
+    KeyWithChar(kScanC, 'c'), KeyWithChar(kScanC, 'C'), DigitKey(1), DigitKey(2), DigitKey(3),
+    DigitKey(4), DigitKey(5), DigitKey(6), DigitKey(7), DigitKey(8), DigitKey(9), 0x0221, 0x0340,
+    0x0A28, 0x0500,
+    // By key code: Home End Space, keypad + and -, the arrows, PgUp, PgDn, the
+    // main keyboard's + = and -, F3 and Shift+F3.
     kKeyHome, kKeyEnd, kKeySpace, kKeyPadPlus, kKeyPadMinus, kKeyUp, kKeyPgUp, kKeyDown, kKeyPgDn,
-    kKeyLeft, kKeyRight,
-    // Ignored: C S T X, F2 F3, Alt+F2, Alt+F3, Alt+C, main + and -, keypad 1, 0.
-    KeyWithChar(kScanC, 'c'), KeyWithChar(kScanS, 's'), KeyWithChar(kScanT, 't'),
-    KeyWithChar(kScanX, 'x'), FunctionKeyCode(2), FunctionKeyCode(3),
-    FunctionKeyCode(2, TFnModifier::Alt), FunctionKeyCode(3, TFnModifier::Alt),
-    KeyWithChar(kScanC, 0), kKeyMainPlus, kKeyMainMinus, kKeyPad1, kKeyPad0, 0x0000};
+    kKeyLeft, kKeyRight, kKeyMainPlus, kKeyMainEquals, kKeyMainMinus, kKeyF3, kKeyShiftF3,
+    // Ignored: S T X, F2, Alt+F2, Alt+F3, Alt+C, keypad 1, 0.
+    KeyWithChar(kScanS, 's'), KeyWithChar(kScanT, 't'), KeyWithChar(kScanX, 'x'),
+    FunctionKeyCode(2), FunctionKeyCode(2, TFnModifier::Alt), FunctionKeyCode(3, TFnModifier::Alt),
+    kKeyAltC, kKeyPad1, kKeyPad0, 0x0000};
+
+// The prompts' keys (/ ? :), and what is typed into them: letters, a blank,
+// digits, Backspace, a Cyrillic letter as the Russian layout gives it.
+const std::vector<TKeyCode> kPromptKeys = {kKeySlash, kKeyQuestion, kKeyColon};
+const std::vector<TKeyCode> kTypedKeys = {KeyWithChar(kScanL, 'l'),
+                                          KeyWithChar(kScanI, 'i'),
+                                          KeyWithChar(kScanN, 'n'),
+                                          KeyWithChar(kScanE, 'e'),
+                                          kKeySpace,
+                                          DigitKey(1),
+                                          DigitKey(0),
+                                          DigitKey(5),
+                                          KeyWithChar(kScanY, 'y'),
+                                          kKeyBackspace,
+                                          kKeyBackspace,
+                                          KeyWithChar(kScanH, 0xE0)};
 
 // Lines from a small set, so that the files match in places: blanks that
 // compression removes, bytes that mask mode hides, lines cut at 255
@@ -285,8 +301,20 @@ class Monkey {
       DropTypeAhead();
       Check(-2);
     } else if (what < 14) {
-      const TKeyCode enders[] = {kEsc, kEnter, kPadEnter};
-      MemPushKey(enders[rng_() % 3]);
+      const TKeyCode enders[] = {kEsc, kEnter, kPadEnter, KeyWithChar(kScanQ, 'q')};
+      MemPushKey(enders[rng_() % 4]);
+    } else if (what < 20) {
+      // A search or a line number: typed, sometimes with a resize, then
+      // ENTER or ESC (or left open for the keys that follow).
+      MemPushKey(kPromptKeys[rng_() % kPromptKeys.size()]);
+      for (int n = static_cast<int>(rng_() % 6); n > 0; --n) {
+        if (Chance(10)) {
+          PushResize();
+        } else {
+          MemPushKey(kTypedKeys[rng_() % kTypedKeys.size()]);
+        }
+      }
+      if (!Chance(6)) MemPushKey(Chance(4) ? kEsc : kEnter);
     } else {
       MemPushKey(RandomKey());
     }
@@ -313,6 +341,12 @@ class Monkey {
     ASSERT_EQ(MemOutOfBoundsWrites(), 0u) << Where(step);
     ASSERT_GE(Viewer->State.FirstColumn, 1) << Where(step);
     ASSERT_LE(Viewer->State.FirstColumn, 255) << Where(step);
+    ASSERT_EQ(Viewer->State.FirstColumn % 2, 1) << Where(step);
+    const TFoundText& found = Viewer->Search.Found;
+    if (found.Row >= 0) {
+      ASSERT_LT(found.Row, File1Lines.Count) << Where(step);
+      ASSERT_TRUE(found.Column1 > 0 || found.Column2 > 0) << Where(step);
+    }
   }
 
   std::mt19937 rng_;

@@ -9,12 +9,42 @@
 
 namespace {
 
+// The field is as wide as the larger file's line count needs (five columns
+// at least); every number shows whole, right-aligned before a blank, or
+// filling the field when it has as many digits.
 TEST(PaneLabelsTest, NumberLabel) {
-  const std::pair<int32_t, const char*> cases[] = {
-      {1, "   1 "},     {42, "  42 "},     {9999, "9999 "},   {10000, "10000"},
-      {99999, "99999"}, {100000, "10000"}, {123456, "12345"}, {2147483647, "21474"},
+  const struct {
+    int32_t Number;
+    int32_t Width;
+    const char* Label;
+  } cases[] = {
+      {1, 5, "   1 "},
+      {42, 5, "  42 "},
+      {9999, 5, "9999 "},
+      {10000, 5, "10000"},
+      {99999, 5, "99999"},
+      {1, 6, "    1 "},
+      {99999, 6, "99999 "},
+      {110001, 6, "110001"},
+      {123456, 7, "123456 "},
+      {1234567, 7, "1234567"},
+      {2147483647, 10, "2147483647"},
   };
-  for (const auto& [number, label] : cases) EXPECT_EQ(NumberLabel(number), label) << number;
+  for (const auto& c : cases) EXPECT_EQ(NumberLabel(c.Number, c.Width), c.Label) << c.Number;
+}
+
+TEST(PaneLabelsTest, NumberWidthFromTheLargerFile) {
+  const struct {
+    int64_t Count1;
+    int64_t Count2;
+    int32_t Width;
+  } cases[] = {
+      {0, 0, 5},      {9999, 10, 5},        {99999, 99999, 5}, {100000, 3, 7},
+      {3, 110001, 7}, {999999, 1000000, 8}, {12345678, 1, 9},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NumberWidthFor(c.Count1, c.Count2), c.Width) << c.Count1 << " " << c.Count2;
+  }
 }
 
 TEST(PaneLabelsTest, TopLineLabel) {
@@ -169,7 +199,7 @@ TEST_F(PanesTest, LabelsGoAwayWithNineLines) {
   Open();
   ASSERT_EQ(TopRow(), 100020);
   EXPECT_EQ(Text(3, 30, 10), TopLineLabel(100021));
-  EXPECT_EQ(Text(4, 1, 5), "10002") << "six digits: the first five";
+  EXPECT_EQ(Text(4, 1, 8), "100021 n") << "six digits shown whole, in a field of seven";
   // Scroll up by pages until fewer than 100000 lines are above.
   Press({keys::PgUp});
   ASSERT_EQ(ViewState.LinesAbove1, 99998);
@@ -177,11 +207,12 @@ TEST_F(PanesTest, LabelsGoAwayWithNineLines) {
   EXPECT_EQ(Text(3, 71, 9), std::string(9, '\xC4'));
   EXPECT_EQ(Text(3, 39, 1), "\xC3") << "the tenth cell is not rewritten";
   EXPECT_EQ(Text(3, 80, 1), "\xC3");
-  EXPECT_EQ(Text(4, 1, 5), "99999");
+  EXPECT_EQ(Text(4, 1, 8), " 99999 n") << "the field keeps its width";
   // With rulers on, shown labels cover the rulers; once not needed, the
   // label cells are left alone until the rulers are drawn again.
   Press(keys::R);
-  EXPECT_EQ(Text(3, 30, 10), Text(3, 6, 34).substr(24, 10)) << "the ruler under the label";
+  EXPECT_EQ(Text(3, 8, 1), "\xC2") << "the ruler starts over the text area";
+  EXPECT_EQ(Text(3, 30, 10), Text(3, 8, 32).substr(22, 10)) << "the ruler under the label";
   Press({keys::PgDn});
   ASSERT_EQ(TopRow(), 100008) << "the end limit";
   EXPECT_EQ(Text(3, 30, 10), TopLineLabel(100009));
@@ -189,7 +220,7 @@ TEST_F(PanesTest, LabelsGoAwayWithNineLines) {
   Press({keys::PgUp});
   EXPECT_EQ(Text(3, 30, 10), TopLineLabel(100009)) << "left alone";
   Press(keys::Right);
-  EXPECT_EQ(Text(3, 30, 10), Text(3, 6, 34).substr(24, 10)) << "the rulers drawn again";
+  EXPECT_EQ(Text(3, 30, 10), Text(3, 8, 32).substr(22, 10)) << "the rulers drawn again";
 }
 
 TEST_F(PanesTest, RowsBelowTheEndAreBlankAcrossTheScreen) {

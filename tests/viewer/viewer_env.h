@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compare/codepages.h"
 #include "compare/sync.h"
+#include "console/keydecode.h"
 #include "console/memory_console.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
@@ -35,6 +39,14 @@ constexpr TKeyCode PadPlus = kKeyPadPlus;
 constexpr TKeyCode PadMinus = kKeyPadMinus;
 constexpr TKeyCode MainPlus = kKeyMainPlus;
 constexpr TKeyCode MainMinus = kKeyMainMinus;
+constexpr TKeyCode MainEquals = kKeyMainEquals;
+constexpr TKeyCode Slash = kKeySlash;
+constexpr TKeyCode PadSlash = kKeyPadSlash;
+constexpr TKeyCode Question = kKeyQuestion;
+constexpr TKeyCode Colon = kKeyColon;
+constexpr TKeyCode Backspace = kKeyBackspace;
+constexpr TKeyCode Q = KeyWithChar(kScanQ, 'q');
+constexpr TKeyCode ShiftQ = KeyWithChar(kScanQ, 'Q');
 constexpr TKeyCode Home = kKeyHome;
 constexpr TKeyCode End = kKeyEnd;
 constexpr TKeyCode Up = kKeyUp;
@@ -46,6 +58,7 @@ constexpr TKeyCode Right = kKeyRight;
 constexpr TKeyCode F1 = kKeyF1;
 constexpr TKeyCode F2 = kKeyF2;
 constexpr TKeyCode F3 = kKeyF3;
+constexpr TKeyCode ShiftF3 = kKeyShiftF3;
 constexpr TKeyCode AltF2 = kKeyAltF2;
 constexpr TKeyCode AltF3 = kKeyAltF3;
 constexpr TKeyCode AltC = KeyWithChar(kScanC, 0);
@@ -69,6 +82,29 @@ constexpr TKeyCode Shift1 = KeyWithChar(kScanDigit1, '!');
 constexpr TKeyCode PadDigit1 = kKeyPad1;
 constexpr TKeyCode PadDigit5 = kKeyPad5;
 }  // namespace keys
+
+// A key with the text it types (empty: the key's character through code
+// page 866, as for a key code alone).
+struct TTypedKey {
+  TKeyCode Code;
+  std::string Text;
+  TTypedKey(TKeyCode code, std::string text = {}) : Code(code), Text(std::move(text)) {}
+};
+
+// The keys a terminal's bytes decode to, with their texts, as the keyboard
+// reads them (UTF-8 characters as their code page 866 bytes, '?' for those
+// it has none for, and their UTF-8 as their text).
+inline std::vector<TTypedKey> Typed(std::string_view bytes) {
+  TKeyBuffer buffer;
+  KeyBufferAppend(buffer, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                   bytes.size()));
+  std::vector<TTypedKey> keys;
+  TKeyCode code = 0;
+  bool partial = false;
+  std::string text;
+  while (KeyBufferTake(buffer, true, code, partial, &text)) keys.emplace_back(code, text);
+  return keys;
+}
 
 inline void FreeTestLines(TRecordList& list) {
   if (list.Valid) FreeLines(list);
@@ -131,13 +167,19 @@ class ViewerTest : public ::testing::Test {
     ActOnKey(code);
     DrawDue();
   }
+  void Press(const std::vector<TTypedKey>& keys) {
+    for (const TTypedKey& key : keys) {
+      ActOnKey(key.Code, key.Text);
+      DrawDue();
+    }
+  }
 
   int32_t TopRow() const { return File1Lines.Index; }
 
   // The viewer's steps and parts, on this test's session.
   bool StartView() { return ::StartView(Viewer); }
   void DrawDue() { ::DrawDue(Viewer); }
-  void ActOnKey(TKeyCode key) { ::ActOnKey(Viewer, key); }
+  void ActOnKey(TKeyCode key, std::string_view text = {}) { ::ActOnKey(Viewer, key, text); }
   bool LoopEnds() const { return ::LoopEnds(Viewer); }
   TViewEnd EndView() { return ::EndView(Viewer); }
   TViewEnd ViewFiles() {

@@ -8,7 +8,8 @@ difference, that ESC ends it with exit code 1 and ENTER with 0, that the
 screen written before the viewer comes back, that Ctrl+C puts the console in
 order too, that code-page files next to the program are found (a hidden
 one replaces the display table, another one shows the code-page line of the
-help page), and that output into a file opens no viewer. (Keys from the
+help page), that the prompt searches and goes to a line and q leaves, and
+that output into a file opens no viewer. (Keys from the
 console while standard input is redirected cannot be checked here: Wine's
 console reads the terminal through the program's standard input.)
 
@@ -85,13 +86,14 @@ def row_of(pane, text):
 # --- The files -----------------------------------------------------------------------
 
 def write_pair(directory):
-    """120 lines; lines 10 and 70 differ."""
+    """120 lines; lines 10, 70 and 90 differ."""
     first = ["line %d" % i for i in range(1, 121)]
     second = list(first)
     second[9] = "changed 10"
     second[69] = "changed 70"
+    second[89] = "line 90 gr\u00fc\u00dfe"  # letters beyond code page 866, in UTF-8
     for name, lines in (("one.txt", first), ("two.txt", second)):
-        with open(os.path.join(directory, name), "w") as out:
+        with open(os.path.join(directory, name), "w", encoding="utf-8") as out:
             out.write("\n".join(lines) + "\n")
 
 
@@ -208,6 +210,29 @@ def test_enter_ends_with_0_and_code_pages(run):
                 os.remove(os.path.join(run.program_dir, name))
 
 
+def test_search_goto_and_q(run):
+    with run.start("one.txt", "two.txt") as pane:
+        pane.wait_text(lambda s: "changed 10" in s, "the viewer")
+        pane.type_text("/changed 70")
+        pane.wait(lambda: pane.row(HEIGHT).startswith("/changed 70_"), "the search prompt")
+        pane.keys("Enter")
+        pane.wait(lambda: "changed 70" in top_pane_row(pane), "the find on the top row")
+        pane.type_text(":50")
+        pane.wait(lambda: pane.row(HEIGHT).startswith(":50_"), "the line prompt")
+        pane.keys("Enter")
+        pane.wait(lambda: top_pane_row(pane).startswith("  50 line 50"), "line 50 on top")
+        pane.keys("-")
+        pane.wait(lambda: "changed 10" in top_pane_row(pane), "the previous difference")
+        # UTF-8 typed into the prompt is searched as typed.
+        pane.type_text("/gr\u00fc\u00dfe")
+        pane.wait(lambda: pane.row(HEIGHT).startswith("/gr??e_"), "the UTF-8 search prompt")
+        pane.keys("Enter")
+        pane.wait(lambda: top_pane_row(pane).startswith("  90 line 90"), "line 90 found")
+        pane.keys("q")
+        status = pane.exit_status()
+        expect(status == 1, "q gave exit code %d" % status)
+
+
 def test_ctrl_c_restores_the_console(run):
     with run.start("one.txt", "two.txt") as pane:
         pane.wait_text(lambda s: "changed 10" in s, "the viewer")
@@ -253,7 +278,7 @@ def main():
         write_pair(work)
         run = Run(options.wine, program_dir, work)
         for test in (test_esc_ends_with_1, test_enter_ends_with_0_and_code_pages,
-                     test_ctrl_c_restores_the_console,
+                     test_search_goto_and_q, test_ctrl_c_restores_the_console,
                      test_output_into_a_file_opens_no_viewer):
             try:
                 test(run)

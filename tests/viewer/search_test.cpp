@@ -1,0 +1,530 @@
+// The bottom row's prompt, the search through both files' rows and going to
+// a line of the first file, as key sequences on the memory console.
+#include "viewer/search.h"
+
+#include <gtest/gtest.h>
+
+#include "compare/temp_dir.h"
+#include "viewer/prompt.h"
+#include "viewer_env.h"
+
+namespace {
+
+// 120 rows, the same in both files but for rows 30 and 50:
+//   10, 60  "find me" in both files
+//   30      "a word here" against "a Word here" (differs but for case)
+//   50      "row 51 second-only" in the second file only
+//   70      a 300-character line with "deep" from column 281, in both (as
+//           the test lists hold it: cut at 255 characters)
+//   80      "zzwide" from column 100, in both
+//   90      "a   b" in both, which compresses to "a b"
+//   100     "Grüße aus Köln" in UTF-8, in both
+//   110     "near the end", past the end limit (row 98 on a 25-row screen)
+//   115     "дом" in UTF-8, in both
+std::vector<std::string> SearchLines(bool second) {
+  std::vector<std::string> lines = NumberedLines("row ", 120);
+  lines[10] = "please find me here";
+  lines[60] = "find me again";
+  lines[30] = second ? "a Word here" : "a word here";
+  if (second) lines[50] = "row 51 second-only";
+  lines[70] = std::string(280, '.') + "deep" + std::string(16, '.');
+  lines[80] = std::string(99, ' ') + "zzwide";
+  lines[90] = "a   b";
+  lines[100] =
+      "Gr\xc3\xbc\xc3\x9f"
+      "e aus K\xc3\xb6ln";  // UTF-8 beyond code page 866
+  lines[110] = "near the end";
+  lines[115] = "\xd0\xb4\xd0\xbe\xd0\xbc";
+  return lines;
+}
+
+struct TSearchCase {
+  const char* Name;
+  std::vector<std::vector<TTypedKey>> Keys;  // pressed in order
+  int32_t Top;                               // File1Lines' index afterwards
+  int32_t FoundRow;                          // Search.Found
+  int32_t Column1;
+  int32_t Column2;
+  int32_t FirstColumn;
+  uint32_t Beeps;
+};
+
+const std::vector<TTypedKey> kEnter = {keys::Enter};
+
+class SearchTest : public ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    Load(SearchLines(false), SearchLines(true));
+    Open();
+  }
+
+  void Run(const TSearchCase& c) {
+    for (const auto& keys : c.Keys) Press(keys);
+    EXPECT_EQ(TopRow(), c.Top);
+    EXPECT_EQ(File2Lines.Index, c.Top);
+    EXPECT_EQ(Viewer.Search.Found.Row, c.FoundRow);
+    if (c.FoundRow >= 0) {
+      EXPECT_EQ(Viewer.Search.Found.Column1, c.Column1);
+      EXPECT_EQ(Viewer.Search.Found.Column2, c.Column2);
+    }
+    EXPECT_EQ(ViewState.FirstColumn, c.FirstColumn);
+    EXPECT_EQ(MemBeepCount(), c.Beeps);
+    EXPECT_EQ(Viewer.Search.Prompt, TPromptKind::None);
+    EXPECT_FALSE(LoopEnds());
+    // The real lines above the top row are counted as the scrolling keys count them.
+    EXPECT_EQ(ViewState.LinesAbove1, c.Top);
+  }
+};
+
+TEST_F(SearchTest, SearchKeySequences) {
+  ASSERT_EQ(TopRow(), 30) << "opens on the first difference";
+  const std::vector<TTypedKey> home = {keys::Home};
+  const TSearchCase cases[] = {
+      {"forward from the row below the top: not found",
+       {Typed("/word"), kEnter},
+       30,
+       -1,
+       0,
+       0,
+       1,
+       1},
+      {"forward finds the top row's text from the start",
+       {home, Typed("/word"), kEnter},
+       30,
+       30,
+       3,
+       0,
+       1,
+       0},
+      {"C folds case: the match in both panes",
+       {home, {keys::C}, Typed("/WORD"), kEnter},
+       30,
+       30,
+       3,
+       3,
+       1,
+       0},
+      {"backward from the row above the top", {Typed("?find me"), kEnter}, 10, 10, 8, 8, 1, 0},
+      {"a match in the second file only", {Typed("/second-only"), kEnter}, 50, 50, 0, 8, 1, 0},
+      {"a match outside the columns shown scrolls sideways",
+       {Typed("/zzwide"), kEnter},
+       80,
+       80,
+       100,
+       100,
+       99,
+       0},
+      {"a match inside the columns shown keeps them",
+       {{keys::Right}, Typed("/find me"), kEnter},
+       60,
+       60,
+       1,
+       1,
+       1,
+       0},
+      {"the line as shown: compressed with W",
+       {{keys::W}, Typed("/a b"), kEnter},
+       90,
+       90,
+       1,
+       1,
+       1,
+       0},
+      {"without W the blanks stay", {Typed("/a b"), kEnter}, 30, -1, 0, 0, 1, 1},
+      {"a find past the end limit: the view stops there",
+       {Typed("/near the end"), kEnter},
+       98,
+       110,
+       1,
+       1,
+       1,
+       0},
+      {"F3 after a find below the top goes on past it",
+       {Typed("/near the end"), kEnter, {keys::F3}},
+       98,
+       110,
+       1,
+       1,
+       1,
+       1},
+      {"F3 and Shift+F3 repeat", {home, Typed("/find me"), kEnter, {keys::F3}}, 60, 60, 1, 1, 1, 0},
+      {"Shift+F3 repeats backwards",
+       {home, Typed("/find me"), kEnter, {keys::F3, keys::ShiftF3}},
+       10,
+       10,
+       8,
+       8,
+       1,
+       0},
+      {"an empty prompt repeats in its direction",
+       {home, Typed("/find me"), kEnter, {keys::Slash, keys::Enter}},
+       60,
+       60,
+       1,
+       1,
+       1,
+       0},
+      {"an empty ? prompt repeats backwards",
+       {{keys::End}, Typed("?find me"), kEnter, {keys::Question, keys::Enter}},
+       10,
+       10,
+       8,
+       8,
+       1,
+       0},
+      {"Backspace edits the text",
+       {home, Typed("/finx"), {keys::Backspace}, Typed("d me"), kEnter},
+       10,
+       10,
+       8,
+       8,
+       1,
+       0},
+      {"ESC closes the prompt only", {Typed("/find me"), {keys::Esc}}, 30, -1, 0, 0, 1, 0},
+      {"F3 with no search yet opens the prompt",
+       {{keys::F3}, Typed("find me"), kEnter},
+       60,
+       60,
+       1,
+       1,
+       1,
+       0},
+      {"keypad / opens the prompt too",
+       {{keys::PadSlash}, Typed("find me"), kEnter},
+       60,
+       60,
+       1,
+       1,
+       1,
+       0},
+      {"UTF-8 input is searched as typed",
+       {Typed("/\xd0\xb4\xd0\xbe"), kEnter},
+       98,
+       115,
+       1,
+       1,
+       1,
+       0},
+      {"nothing found backwards", {home, Typed("?find me"), kEnter}, 0, -1, 0, 0, 1, 1},
+  };
+  for (const TSearchCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MemReset(80, 25);
+    Options = TViewOptions{};
+    Load(SearchLines(false), SearchLines(true));
+    Open();
+    Run(c);
+  }
+}
+
+// Lines longer than 255 characters are searched whole: a match past column
+// 255 is found (the files go through the loader, which keeps the whole
+// lines), and the view scrolls as far as it goes.
+TEST_F(SearchTest, MatchPastColumn255) {
+  TTempDir dir;
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + "\n";
+  const std::string first = text + std::string(280, '.') + "deep" + std::string(16, '.') + "\n";
+  const std::string second = text + "changed\n" + std::string(280, '.') + "deep\n";
+  FreeTestLines(File1Lines);
+  FreeTestLines(File2Lines);
+  Init(File1Lines, sizeof(TLineEntry));
+  Init(File2Lines, sizeof(TLineEntry));
+  ASSERT_EQ(LoadFile(File1Lines, dir.Write("a", first)), TResult::Ok);
+  ASSERT_EQ(LoadFile(File2Lines, dir.Write("b", second)), TResult::Ok);
+  ASSERT_NE(CompareFiles(File1Lines, File2Lines, Options.Compare), TCompareResult::NoMem);
+  Reset(80, 10);
+  Open();
+  Press(keys::Home);
+  Press(Typed("/deep"));
+  Press(keys::Enter);
+  // Row 40: the long line against "changed"; row 41: a filler against the
+  // second file's long line. Both lie past the end limit (row 35).
+  const TFoundText& found = Viewer.Search.Found;
+  EXPECT_EQ(TopRow(), 35);
+  EXPECT_EQ(found.Row, 40);
+  EXPECT_EQ(found.Column1, 281);
+  EXPECT_EQ(found.Column2, 0);
+  EXPECT_EQ(ViewState.FirstColumn, 255);
+  EXPECT_EQ(MemBeepCount(), 0u);
+  Press(keys::F3);
+  EXPECT_EQ(found.Row, 41);
+  EXPECT_EQ(found.Column1, 0);
+  EXPECT_EQ(found.Column2, 281);
+  Press(keys::F3);
+  EXPECT_EQ(MemBeepCount(), 1u) << "no third";
+}
+
+// Where a text lies in a line as it is searched, under each option: the
+// line compressed, masked and folded, the needle folded.
+TEST(FindInLineTest, LineAsSearched) {
+  ASSERT_TRUE(InitCodePages(""));
+  const struct {
+    const char* Line;
+    const char* Text;
+    bool Compress, Mask, Fold;
+    int32_t Column;
+  } cases[] = {
+      {"Hello World", "World", false, false, false, 7},
+      {"Hello World", "world", false, false, false, 0},
+      {"Hello World", "world", false, false, true, 7},
+      {"Hello World", "WORLD", false, false, true, 7},
+      {"a   b", "a b", false, false, false, 0},
+      {"a   b", "a b", true, false, false, 1},
+      {"  a   b", "a b", true, false, false, 1},
+      {"x\x80y", "x\x07y", false, false, false, 0},
+      {"x\x80y", "x\x07y", false, true, false, 1},
+      {"  A  B", "a b", true, false, true, 1},
+      {"X\x90Y", "x\x07y", false, true, true, 1},
+      {"no letter to start it", "Q", false, false, true, 0},
+      {"abc", "", false, false, false, 0},
+      {"abcabc", "ca", false, false, false, 3},
+  };
+  for (const auto& c : cases) {
+    TCompareOptions options;
+    options.CompressWhite = c.Compress;
+    options.Mask = c.Mask;
+    options.IgnoreCase = c.Fold;
+    const std::string line = c.Line;
+    std::vector<uint8_t> text(1, static_cast<uint8_t>(line.size()));
+    text.insert(text.end(), line.begin(), line.end());
+    TFormBuffer work;
+    EXPECT_EQ(FindInLine(text.data(), MakeNeedle(c.Text, options), work), c.Column)
+        << c.Line << " / " << c.Text;
+  }
+  TFormBuffer work;
+  EXPECT_EQ(FindInLine(nullptr, MakeNeedle("a", TCompareOptions{}), work), 0) << "a filler";
+  DoneCodePages();
+}
+
+// Keys typed into the prompt are text: letters do not toggle options, q does
+// not leave, ENTER and ESC do not end the viewer.
+TEST_F(SearchTest, PromptKeysAreText) {
+  Press(Typed("/wqmd12"));
+  EXPECT_EQ(Viewer.Search.Typed, "wqmd12");
+  EXPECT_EQ(Options.Compare.CompressWhite, 0);
+  EXPECT_EQ(Options.Compare.Mask, 0);
+  EXPECT_EQ(Options.Highlight, 1);
+  EXPECT_EQ(Options.Compare.MatchCount, 4);
+  EXPECT_FALSE(LoopEnds());
+  Press({keys::Down, keys::F1, keys::Home, keys::F3, keys::Space});
+  EXPECT_EQ(Viewer.Search.Typed, "wqmd12 ") << "keys without a character type nothing";
+  EXPECT_EQ(TopRow(), 30);
+  Press(keys::Esc);
+  EXPECT_FALSE(LoopEnds()) << "ESC closed the prompt only";
+  Press(keys::Esc);
+  EXPECT_TRUE(LoopEnds());
+}
+
+// The prompt on the bottom row: the sign, the text, an input mark, in
+// clPrompt across the row; closing it draws the pane row there again.
+TEST_F(SearchTest, PromptRow) {
+  const std::string paneRow = MemRowText(25);
+  Press(Typed("/ab"));
+  EXPECT_EQ(MemRowText(25), "/ab_" + std::string(76, ' '));
+  for (int col = 1; col <= 80; ++col) ASSERT_EQ(MemCellAttr(col, 25), 0x0F) << col;
+  Press(keys::Backspace);
+  EXPECT_EQ(MemRowText(25).substr(0, 4), "/a_ ");
+  Press(keys::Esc);
+  EXPECT_EQ(MemRowText(25), paneRow);
+  Press(Typed(":12"));
+  EXPECT_EQ(MemRowText(25).substr(0, 5), ":12_ ");
+  Press(Typed("?\xd0\xb4"));
+  EXPECT_EQ(MemRowText(25).substr(0, 5), ":12_ ") << "a line number takes digits only";
+  Press(keys::Esc);
+  Press(Typed("?\xd0\xb4"));
+  EXPECT_EQ(MemRowText(25).substr(0, 3), "?\xa4_") << "shown as its code page 866 byte";
+  EXPECT_EQ(Viewer.Search.Typed, "\xd0\xb4") << "kept as typed";
+}
+
+// A long text shows its end, after the prompt's sign.
+TEST_F(SearchTest, LongPromptShowsItsEnd) {
+  Press(keys::Slash);
+  const std::string text =
+      "0123456789abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-*=";
+  Press(Typed(text + "!?"));
+  EXPECT_EQ(MemRowText(25), "/" + (text + "!?").substr(text.size() + 2 - 78) + "_");
+}
+
+// A search that finds nothing: the top row stays, the bottom row says so,
+// the console beeps; the next key takes the message away.
+TEST_F(SearchTest, NotFoundMessage) {
+  Press(Typed("/nowhere"));
+  Press(keys::Enter);
+  EXPECT_EQ(TopRow(), 30);
+  EXPECT_EQ(MemRowText(25), "Not found: nowhere" + std::string(62, ' '));
+  EXPECT_EQ(MemCellAttr(1, 25), 0x0F);
+  EXPECT_EQ(MemBeepCount(), 1u);
+  const std::string paneRow = MemRowText(24);
+  Press(keys::Right);
+  EXPECT_NE(MemRowText(25).substr(0, 10), "Not found:");
+  Press(keys::Left);
+  EXPECT_EQ(MemRowText(24), paneRow);
+}
+
+// The find is highlighted in clFound in each pane that holds it, and only
+// there; the rest of the row keeps its colour.
+TEST_F(SearchTest, FindIsHighlighted) {
+  Press(keys::Home);
+  Press(Typed("/find me"));
+  Press(keys::Enter);
+  ASSERT_EQ(TopRow(), 10);
+  // "please find me here": the find from position 8, after the 5-column number field.
+  const std::string attrs = MemRowAttrs(4);
+  EXPECT_EQ(attrs.substr(5, 7), std::string(7, '\x1F'));
+  EXPECT_EQ(attrs.substr(12, 7), std::string(7, '\x70'));
+  EXPECT_EQ(attrs.substr(19, 5), std::string(5, '\x1F'));
+  EXPECT_EQ(attrs.substr(46 + 7, 7), std::string(7, '\x70')) << "the second pane";
+  for (int row = 5; row <= 25; ++row) {
+    EXPECT_EQ(MemRowAttrs(row).find('\x70'), std::string::npos) << row;
+  }
+  // Scrolled away and back, the find is still marked; a comparison again clears it.
+  Press({keys::Down, keys::Up});
+  EXPECT_EQ(MemRowAttrs(4).substr(12, 7), std::string(7, '\x70'));
+  Press(keys::Digit(3));
+  EXPECT_EQ(MemRowAttrs(4).find('\x70'), std::string::npos);
+}
+
+// A resize while the prompt is open: the prompt stays, with its text, on
+// the new bottom row.
+TEST_F(SearchTest, ResizeWhilePromptOpen) {
+  Press(Typed("/fin"));
+  MemPushResize(60, 15);
+  Press(ReadKeyCode());
+  EXPECT_EQ(Viewer.Search.Prompt, TPromptKind::Forward);
+  EXPECT_EQ(MemRowText(15), "/fin_" + std::string(55, ' '));
+  Press(Typed("d me"));
+  Press(keys::Enter);
+  EXPECT_EQ(TopRow(), 60);
+}
+
+// A prompt on a screen of one row: it takes the only row, and nothing is
+// written outside the screen.
+TEST_F(SearchTest, PromptOnOneRow) {
+  Reset(20, 1);
+  Open();
+  Press(Typed("/find"));
+  EXPECT_EQ(MemRowText(1), "/find_" + std::string(14, ' '));
+  Press(Typed(" me"));
+  Press(keys::Enter);
+  EXPECT_EQ(TopRow(), 60);
+  Press(Typed("/nowhere"));
+  Press(keys::Enter);
+  EXPECT_EQ(MemRowText(1), "Not found: nowhere  ");
+}
+
+// The prompt takes the keys typed ahead: ViewFiles drops them only while
+// no prompt is open.
+TEST_F(SearchTest, PromptTakesTypeAhead) {
+  EndView();
+  // "/" typed alone; as it is read, the rest is typed ahead, as a terminal
+  // sends it: the UTF-8 text reaches the prompt through the console's
+  // KeyText, and the Space after ENTER is dropped.
+  MemTypeWhileWaiting(true);
+  MemPushKeyThen(keys::Slash, [] {
+    MemTypeWhileWaiting(false);
+    MemPushText(
+        "\xc3\x9f"
+        "e aus\r ");
+  });
+  EXPECT_EQ(ViewFiles(), TViewEnd::Esc);
+  EXPECT_EQ(MemKeysLeft(), 0u);
+  EXPECT_EQ(TopRow(), 98) << "found on row 100, past the end limit";
+}
+
+// A character beyond code page 866 shows as '?' in the prompt and is kept as
+// typed; Backspace takes it back whole.
+TEST_F(SearchTest, PromptKeepsUtf8BeyondCodePage866) {
+  Press(Typed("/K\xc3\xb6l"));
+  EXPECT_EQ(Viewer.Search.Typed, "K\xc3\xb6l");
+  EXPECT_EQ(MemRowText(25).substr(0, 6), "/K?l_ ");
+  Press({keys::Backspace, keys::Backspace});
+  EXPECT_EQ(Viewer.Search.Typed, "K");
+  Press(Typed("\xe2\x82\xac"));  // the euro sign
+  EXPECT_EQ(Viewer.Search.Typed, "K\xe2\x82\xac");
+  Press(keys::Backspace);
+  EXPECT_EQ(Viewer.Search.Typed, "K");
+  Press(Typed("\xc3\xb6ln"));
+  Press(keys::Enter);
+  EXPECT_EQ(Viewer.Search.Found.Row, 100);
+  EXPECT_EQ(Viewer.Search.Found.Column1, 13) << "after 12 bytes: G r \u00fc \u00df e ...";
+  EXPECT_EQ(Viewer.Search.Found.Length, 5) << "bytes of the text as typed";
+}
+
+// Go to a line: the cases on the search files, and on a pair with filler
+// rows on both sides.
+struct TLineCase {
+  const char* Keys;
+  int32_t Top;
+  int32_t Above1;
+};
+
+TEST_F(SearchTest, GoToLine) {
+  const TLineCase cases[] = {
+      {":0", 0, 0},        {":1", 0, 0},        {":45", 44, 44},
+      {":000045", 44, 44}, {":4x5", 44, 44},    {":98", 97, 97},
+      {":120", 98, 98},    {":999", 98, 98},    {":99999999999", 98, 98},
+      {":", 30, 30},       {":12\x1b", 30, 30},
+  };
+  for (const TLineCase& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    MemReset(80, 25);
+    Open();
+    std::string keys = c.Keys;
+    const bool cancelled = !keys.empty() && keys.back() == '\x1b';
+    if (cancelled) keys.pop_back();
+    Press(Typed(keys));
+    Press(cancelled ? keys::Esc : keys::Enter);
+    EXPECT_EQ(TopRow(), c.Top);
+    EXPECT_EQ(ViewState.LinesAbove1, c.Above1);
+  }
+}
+
+// 100 lines against a copy with three lines inserted before line 20 and line
+// 30 missing: rows 19-21 are fillers in the first file, line 20 is on row
+// 22, and line 30 (row 32) faces a filler in the second.
+TEST_F(SearchTest, GoToLineAroundFillers) {
+  std::vector<std::string> first = NumberedLines("line ", 100);
+  std::vector<std::string> second = first;
+  second.erase(second.begin() + 29);
+  second.insert(second.begin() + 19, {"new a", "new b", "new c"});
+  Load(first, second);
+  Open();
+  const TLineCase cases[] = {
+      {":19", 18, 18},  // the line before the stretch
+      {":20", 19, 19},  // the filler stretch belongs to line 20: the label reads 20
+      {":21", 23, 20}, {":30", 32, 29},  // a line facing a filler
+      {":31", 33, 30},
+  };
+  for (const TLineCase& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    Press(Typed(c.Keys));
+    Press(keys::Enter);
+    EXPECT_EQ(TopRow(), c.Top);
+    EXPECT_EQ(ViewState.LinesAbove1, c.Above1);
+    EXPECT_EQ(CurrentLine(File1Lines).Mark == lmFiller, c.Top >= 19 && c.Top <= 21);
+  }
+  // With line numbers off the first pane's label shows the line gone to.
+  Press(keys::N);
+  Press(Typed(":20"));
+  Press(keys::Enter);
+  EXPECT_EQ(MemRowText(3).substr(29, 10), "\xb4      20\xc3");
+}
+
+// A file that ends in fillers: a number past its end goes to its last line.
+TEST_F(SearchTest, GoToLinePastTheEndOfAShorterFile) {
+  Reset(80, 8);  // 5 rows a pane
+  Load(NumberedLines("line ", 20), [] {
+    std::vector<std::string> lines = NumberedLines("line ", 20);
+    for (int i = 0; i < 12; ++i) lines.push_back("more " + std::to_string(i));
+    return lines;
+  }());
+  Open();
+  Press(Typed(":500"));
+  Press(keys::Enter);
+  EXPECT_EQ(TopRow(), 19);
+  EXPECT_EQ(ViewState.LinesAbove1, 19);
+}
+
+}  // namespace

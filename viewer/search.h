@@ -1,0 +1,47 @@
+// Finding a text in the rows of both files and going to a line of the first
+// file: each moves the view as the difference keys do (the row becomes the
+// top row, or the view stops at the end limit) and keeps LinesAbove1 and
+// LinesAbove2.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "compare/equality.h"
+#include "compare/options.h"
+#include "viewer/session.h"
+
+// A text to search for, prepared once for a search through many lines.
+struct TNeedle {
+  std::string Text;         // as the lines are searched: folded when IgnoreCase is on
+  std::string Leads;        // the bytes of a stored line that can start a match
+  TCompareOptions Options;  // what the lines pass through before they are searched
+};
+
+// The needle of a text as typed under the options: the text folded when the
+// comparison ignores case, and the line bytes that mask and fold into its
+// first byte (compression only removes blanks, so a line without any of
+// them holds no match).
+TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options);
+
+// The 1-based position of the needle in the line as it is searched: the
+// whole line (also past the 255 characters the panes hold), compressed,
+// masked and folded as the options say; 0 when the line does not hold it,
+// or for a filler (text nullptr): the line's equality form. work is scratch
+// space kept between calls.
+int32_t FindInLine(const uint8_t* text, const TNeedle& needle, TFormBuffer& work);
+
+// Searches Search.Last downwards from the row below the top row (below the
+// row last found when the view stopped short of it at the end limit), or
+// upwards from the row above it. On a find the row is brought to the top,
+// the view scrolls sideways when the match lies outside the columns shown,
+// and Search.Found tells where the match is. False, with nothing changed,
+// when no row holds the text.
+bool SearchRows(TViewer& viewer, bool forward);
+
+// Brings the row of line `line` of the first file to the top: line 0 counts
+// as line 1, a number past the end as the last line, and filler rows of the
+// first file belong to the real line after them (the top-line label then
+// reads that number). True when the view moved.
+bool GoToLine(TViewer& viewer, int64_t line);
