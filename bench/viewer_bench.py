@@ -95,11 +95,18 @@ class OnTerminal:
         self.last_output = self.start
 
     def state(self):
+        """"S" when every thread sleeps (the main thread waiting for the
+        thread that loads the second file is not yet idle), else the state
+        of one that does not."""
         try:
-            with open("/proc/%d/stat" % self.pid) as f:
-                return f.read().rsplit(")", 1)[1].split()[0]
+            states = []
+            for task in os.listdir("/proc/%d/task" % self.pid):
+                with open("/proc/%d/task/%s/stat" % (self.pid, task)) as f:
+                    states.append(f.read().rsplit(")", 1)[1].split()[0])
         except OSError:
             return "X"
+        busy = [state for state in states if state != "S"]
+        return busy[0] if busy else "S"
 
     def cpu(self):
         return time.clock_gettime(self.clock)

@@ -1,9 +1,11 @@
 #include "driver/batch.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "compare/equality.h"
 #include "driver/progress.h"
+#include "linestore/heap.h"
 #include "linestore/linereader.h"
 #include "platform/files.h"
 
@@ -38,6 +40,47 @@ TResult Outcome(TLineStep step) {
   return TResult::Ok;
 }
 
+// Reads the two files side by side while their lines agree; file 1 is open
+// and its progress line begun when one is given. The second file is opened
+// once the first has shown that it can be read. Gives whether both ended
+// together with every pair equal.
+bool SideBySide(TStream& one, TStream& two, TProgress* progress1, const std::string& name2,
+                const TCompareOptions& options, TResult& file2) {
+  bool opened2 = false;
+  std::string_view line1, line2;
+  for (;;) {
+    one.Step = NextLine(one.Reader, line1);
+    if (one.Step == lsLine) {
+      ++one.Lines;
+      if (progress1 != nullptr) ProgressLines(*progress1, one.Lines);
+    } else if (one.Step != lsEnd) {
+      break;
+    }
+    if (!opened2) {
+      opened2 = true;
+      file2 = OpenLines(two.Reader, name2);
+      if (file2 != TResult::Ok) break;
+    }
+    two.Step = NextLine(two.Reader, line2);
+    if (two.Step == lsLine) ++two.Lines;
+    if (one.Step != lsLine || two.Step != lsLine) break;
+    if (WholeTextsDiffer(line1, line2, options)) break;
+  }
+  return one.Step == lsEnd && two.Step == lsEnd && file2 == TResult::Ok;
+}
+
+// The rest of a file, then its whole progress line at once. Gives how its
+// reading ended.
+TResult FinishQuietly(TStream& stream, const std::string& name) {
+  SkipRest(stream, nullptr);
+  TProgress progress;
+  ProgressStart(progress, name);
+  ProgressSteps(progress, stream.Lines);
+  ProgressEnd(Outcome(stream.Step), stream.Reader.Error);
+  CloseLines(stream.Reader);
+  return Outcome(stream.Step);
+}
+
 }  // namespace
 
 TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2,
@@ -49,30 +92,8 @@ TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2,
   TProgress progress1;
   ProgressStart(progress1, name1);
 
-  // Side by side while the lines agree. The second file is opened once the
-  // first has shown that it can be read.
   TStream two;
-  bool opened2 = false;
-  std::string_view line1, line2;
-  for (;;) {
-    one.Step = NextLine(one.Reader, line1);
-    if (one.Step == lsLine) {
-      ++one.Lines;
-      ProgressLines(progress1, one.Lines);
-    } else if (one.Step != lsEnd) {
-      break;
-    }
-    if (!opened2) {
-      opened2 = true;
-      verdict.File2 = OpenLines(two.Reader, name2);
-      if (verdict.File2 != TResult::Ok) break;
-    }
-    two.Step = NextLine(two.Reader, line2);
-    if (two.Step == lsLine) ++two.Lines;
-    if (one.Step != lsLine || two.Step != lsLine) break;
-    if (WholeTextsDiffer(line1, line2, options)) break;
-  }
-  const bool identical = one.Step == lsEnd && two.Step == lsEnd && verdict.File2 == TResult::Ok;
+  const bool identical = SideBySide(one, two, &progress1, name2, options, verdict.File2);
 
   // The rest of the first file: its line count and its read errors finish
   // its progress line, and a failure there is the run's first failure.
@@ -86,14 +107,87 @@ TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2,
     return verdict;
   }
 
-  // The rest of the second file, then its whole progress line at once.
-  SkipRest(two, nullptr);
-  TProgress progress2;
-  ProgressStart(progress2, name2);
-  ProgressSteps(progress2, two.Lines);
-  ProgressEnd(Outcome(two.Step), two.Reader.Error);
-  CloseLines(two.Reader);
-  verdict.File2 = Outcome(two.Step);
+  verdict.File2 = FinishQuietly(two, name2);
   verdict.Identical = identical && verdict.File2 == TResult::Ok;
   return verdict;
+}
+
+namespace {
+
+constexpr size_t kSamePiece = 128 * 1024;
+constexpr size_t kPage = 4096;
+
+// Reads up to `size` bytes, as many as the file gives before its end; -1
+// when a read fails.
+int64_t ReadFull(TFile& file, uint8_t* buffer, size_t size) {
+  size_t got = 0;
+  uint32_t error = 0;
+  while (got < size) {
+    const int64_t read = ReadBlock(file, buffer + got, size - got, error);
+    if (read < 0) return -1;
+    if (read == 0) break;
+    got += static_cast<size_t>(read);
+  }
+  return static_cast<int64_t>(got);
+}
+
+// True when the two files hold the same bytes, read in large pieces and
+// compared as they are, with the count of their lines: byte-equal files are
+// identical under every option. False on the first difference or failure
+// of any kind (the line-by-line reading then decides).
+bool SameBytes(const std::string& name1, const std::string& name2, int64_t& lines) {
+  TFile one, two;
+  uint32_t error = 0;
+  // The pieces start on page boundaries, where the system copies fastest.
+  auto* block = static_cast<uint8_t*>(HeapAlloc(2 * kSamePiece + kPage));
+  if (block == nullptr) return false;
+  uint8_t* buffers = block + (kPage - reinterpret_cast<uintptr_t>(block) % kPage) % kPage;
+  bool same = OpenFile(name1, one, error) && OpenFile(name2, two, error);
+  TLineCounter counter;
+  while (same) {
+    const int64_t got1 = ReadFull(one, buffers, kSamePiece);
+    const int64_t got2 = ReadFull(two, buffers + kSamePiece, kSamePiece);
+    same = got1 >= 0 && got1 == got2 &&
+           std::memcmp(buffers, buffers + kSamePiece, static_cast<size_t>(got1)) == 0;
+    if (!same || got1 == 0) break;
+    CountLines(counter, buffers, static_cast<size_t>(got1));
+  }
+  CloseFile(one);
+  CloseFile(two);
+  HeapFree(block, 2 * kSamePiece + kPage);
+  lines = CountedLines(counter);
+  return same;
+}
+
+// Both progress lines of two files read whole without a failure.
+void ShowWholeProgress(const std::string& name, int64_t lines) {
+  TProgress progress;
+  ProgressStart(progress, name);
+  ProgressSteps(progress, lines);
+  ProgressEnd(TResult::Ok, 0);
+}
+
+}  // namespace
+
+bool StreamIdentical(const std::string& name1, const std::string& name2,
+                     const TCompareOptions& options) {
+  int64_t lines = 0;
+  if (SameBytes(name1, name2, lines)) {
+    ShowWholeProgress(name1, lines);
+    ShowWholeProgress(name2, lines);
+    return true;
+  }
+  TStream one;
+  if (OpenLines(one.Reader, name1) != TResult::Ok) return false;
+  TStream two;
+  TResult file2 = TResult::Ok;
+  const bool identical = SideBySide(one, two, nullptr, name2, options, file2);
+  if (identical) {
+    FinishQuietly(one, name1);
+    FinishQuietly(two, name2);
+  } else {
+    CloseLines(one.Reader);
+    CloseLines(two.Reader);
+  }
+  return identical;
 }

@@ -26,3 +26,13 @@ struct TStreamVerdict {
 // and its progress line is left alone when the first file fails.
 TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2,
                              const TCompareOptions& options);
+
+// Reads both files side by side up to their first difference (or a failure
+// of either), in constant memory, for a run that may open the viewer. True
+// when both were read to their ends and agree line by line: then both
+// progress lines are written, the bytes loading them would have written.
+// Otherwise nothing is written, and loading them shows what it always does.
+// The second file is opened once the first has given its first line or its
+// end.
+bool StreamIdentical(const std::string& name1, const std::string& name2,
+                     const TCompareOptions& options);

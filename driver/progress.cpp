@@ -60,3 +60,11 @@ void ProgressEnd(TResult result, uint32_t error) {
   // FIFO without a writer yet, a slow mount).
   FlushOutput();
 }
+
+void TProgressKept::Show() const {
+  if (!Begun) return;
+  TProgress shown;
+  ProgressStart(shown, Name);
+  ProgressSteps(shown, Lines);
+  ProgressEnd(Result, Error);
+}

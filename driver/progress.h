@@ -19,7 +19,8 @@ struct TProgress {
   std::chrono::steady_clock::time_point Shown = std::chrono::steady_clock::now();
 };
 
-constexpr int32_t kSpinnerEvery = 100;
+// A spinner step each time the loader tells its count.
+constexpr int32_t kSpinnerEvery = kLinesPerReport;
 
 // Writes the start of the line and flushes it.
 void ProgressStart(TProgress& progress, const std::string& name);
@@ -50,4 +51,28 @@ class TProgressLine : public TLoadProgress {
 
  private:
   TProgress Shown;
+};
+
+// What a load on another thread tells, kept to be written later in one go
+// (the same bytes as TProgressLine writes as it goes).
+class TProgressKept : public TLoadProgress {
+ public:
+  void Started(const std::string& name) override {
+    Name = name;
+    Begun = true;
+  }
+  void LinesRead(int32_t lines) override { Lines = lines; }
+  void Ended(TResult result, uint32_t error) override {
+    Result = result;
+    Error = error;
+  }
+  // Writes the whole line; nothing when the file was never opened.
+  void Show() const;
+
+ private:
+  std::string Name;
+  bool Begun = false;
+  int64_t Lines = 0;
+  TResult Result = TResult::Ok;
+  uint32_t Error = 0;
 };

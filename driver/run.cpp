@@ -13,6 +13,7 @@
 #include "driver/cmdline.h"
 #include "driver/exit_status.h"
 #include "driver/globals.h"
+#include "driver/loadpair.h"
 #include "driver/longoptions.h"
 #include "driver/options.h"
 #include "driver/progress.h"
@@ -292,22 +293,23 @@ TRunEnd RunSteps(int argc, char** argv, const TRunConfig& config) {
   // without being kept.
   if (Options.Batch && config.StreamBatch) return StreamedBatchRun(oneFile);
 
-  TProgressLine progress1;
-  TResult result = LoadFile(File1Lines, File1Name, &progress1);
-  if (result != TResult::Ok) {
-    FreeLines(File1Lines);
-    if (!Options.Quiet) ReportLoadError(result, FileLabel('1', File1Name));
-    return {LoadFailureCode(result), true};
-  }
-  TProgressLine progress2;
-  result = LoadFile(File2Lines, File2Name, &progress2);
-  if (result != TResult::Ok) {
+  const TPairLoaded loaded =
+      LoadPair(File1Lines, File2Lines, File1Name, File2Name, Options.View.Compare,
+               {config.StreamFirst, config.LoadTogether});
+  if (loaded.File1 != TResult::Ok) {
     ReleaseLines();
-    if (!Options.Quiet) ReportLoadError(result, FileLabel('2', File2Name));
-    return {LoadFailureCode(result), true};
+    if (!Options.Quiet) ReportLoadError(loaded.File1, FileLabel('1', File1Name));
+    return {LoadFailureCode(loaded.File1), true};
+  }
+  if (loaded.File2 != TResult::Ok) {
+    ReleaseLines();
+    if (!Options.Quiet) ReportLoadError(loaded.File2, FileLabel('2', File2Name));
+    return {LoadFailureCode(loaded.File2), true};
   }
 
-  const TCompareResult compared = CompareFiles(File1Lines, File2Lines, Options.View.Compare);
+  const TCompareResult compared = loaded.Identical
+                                      ? TCompareResult::Identical
+                                      : CompareFiles(File1Lines, File2Lines, Options.View.Compare);
   if (compared == TCompareResult::NoMem) {
     ReleaseLines();
     ReportLoadError(TResult::NoMem, "");  // shown even when quiet

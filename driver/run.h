@@ -22,6 +22,9 @@ struct TRunConfig {
   // (StreamVerdict); false: it loads and compares both files in full, as a
   // run that may open the viewer does.
   bool StreamBatch = true;
+  // How a run that may open the viewer loads the files (driver/loadpair.h).
+  bool StreamFirst = true;
+  bool LoadTogether = true;
 };
 
 // The whole run up to its end: parse the command line, load both files,

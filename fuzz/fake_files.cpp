@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "platform/files.h"
 
@@ -16,12 +17,15 @@ std::set<std::string> FakeDirectories;
 namespace {
 
 struct TOpenFile {
-  const TFakeFile* File = nullptr;
+  TFakeFile* File = nullptr;
   size_t Offset = 0;
   size_t NextBlock = 0;
 };
 
 std::vector<TOpenFile> openFiles;
+// Two files may be read on two threads at once (the program loads two
+// regular files together).
+std::mutex openFilesHeld;
 
 }  // namespace
 
@@ -46,6 +50,7 @@ bool SameFile(const std::string& name1, const std::string& name2) {
 }
 
 bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
+  std::lock_guard<std::mutex> hold(openFilesHeld);
   file.Handle = -1;
   auto found = FakeFiles.find(name);
   if (found == FakeFiles.end()) {
@@ -58,6 +63,7 @@ bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
 }
 
 int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber) {
+  std::lock_guard<std::mutex> hold(openFilesHeld);
   if (file.Handle < 0 || static_cast<size_t>(file.Handle) >= openFiles.size()) {
     errorNumber = EBADF;
     return -1;
@@ -67,12 +73,14 @@ int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber)
     errorNumber = EBADF;
     return -1;
   }
-  const TFakeFile& fake = *open.File;
+  TFakeFile& fake = *open.File;
+  if (fake.CutAfterReads == 0 && fake.Bytes.size() > fake.CutTo) fake.Bytes.resize(fake.CutTo);
+  if (fake.CutAfterReads != SIZE_MAX && fake.CutAfterReads > 0) --fake.CutAfterReads;
   if (open.Offset >= fake.FailAt) {
     errorNumber = EIO;
     return -1;
   }
-  size_t count = std::min(size, fake.Bytes.size() - open.Offset);
+  size_t count = std::min(size, fake.Bytes.size() - std::min(open.Offset, fake.Bytes.size()));
   if (!fake.Blocks.empty()) {
     count = std::min(count, fake.Blocks[open.NextBlock]);
     open.NextBlock = (open.NextBlock + 1) % fake.Blocks.size();
@@ -80,17 +88,37 @@ int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber)
   if (fake.FailAt != SIZE_MAX) count = std::min(count, fake.FailAt - open.Offset);
   if (count > 0) std::memcpy(buffer, fake.Bytes.data() + open.Offset, count);
   open.Offset += count;
+  fake.Delivered += count;
   return static_cast<int64_t>(count);
 }
 
 void CloseFile(TFile& file) {
+  std::lock_guard<std::mutex> hold(openFilesHeld);
   if (file.Handle >= 0 && static_cast<size_t>(file.Handle) < openFiles.size()) {
     openFiles[static_cast<size_t>(file.Handle)].File = nullptr;
   }
   file.Handle = -1;
 }
 
-bool IsRegularFile(const TFile& file) { return file.Handle >= 0; }
+int64_t RegularFileSize(TFile& file) {
+  std::lock_guard<std::mutex> hold(openFilesHeld);
+  if (file.Handle < 0 || static_cast<size_t>(file.Handle) >= openFiles.size()) return -1;
+  const TFakeFile* fake = openFiles[static_cast<size_t>(file.Handle)].File;
+  if (fake == nullptr || !fake->Regular) return -1;
+  return static_cast<int64_t>(fake->Bytes.size());
+}
+
+bool IsRegularFile(const std::string& name) {
+  auto found = FakeFiles.find(name);
+  return found != FakeFiles.end() && found->second.Regular;
+}
+
+bool IsRegularFile(const TFile& file) {
+  std::lock_guard<std::mutex> hold(openFilesHeld);
+  if (file.Handle < 0 || static_cast<size_t>(file.Handle) >= openFiles.size()) return false;
+  const TFakeFile* fake = openFiles[static_cast<size_t>(file.Handle)].File;
+  return fake != nullptr && fake->Regular;
+}
 
 bool IsDirectory(const std::string& name) { return FakeDirectories.count(name) != 0; }
 

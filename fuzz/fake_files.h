@@ -17,6 +17,14 @@ struct TFakeFile {
   std::vector<size_t> Blocks;
   // A read that would start at or after this offset fails (EIO) instead.
   size_t FailAt = SIZE_MAX;
+  // A regular file tells its size when opened; otherwise it reads like a pipe.
+  bool Regular = true;
+  // After this many reads the file is cut to CutTo bytes (as another program
+  // truncating it while it is read would); SIZE_MAX: never.
+  size_t CutAfterReads = SIZE_MAX;
+  size_t CutTo = 0;
+  // The bytes the reads have given so far.
+  size_t Delivered = 0;
 };
 
 // Name -> contents. OpenFile fails with ENOENT for any other name.

@@ -5,6 +5,8 @@
 // final line without a line end counts when it is not empty; the stored text
 // is the first 255 characters and the whole line stays available for
 // comparing. After a failure the lines kept are the first lines of the file.
+// A regular file may be cut short while it is read (as by another program):
+// the lines are then those of the bytes the reads gave.
 // Releasing the lines gives back every byte of the budget.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -52,8 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t failAt = in.ConsumeIntegral<uint16_t>();
   const bool budgeted = in.ConsumeIntegralInRange(0, 3) == 0;
   const int64_t budget = 32769 + in.ConsumeIntegralInRange<int64_t>(0, 1 << 16);
+  file.Regular = in.ConsumeBool();
+  const bool cutting = !failing && in.ConsumeIntegralInRange(0, 3) == 0;
+  const size_t cutAfter = in.ConsumeIntegralInRange<size_t>(0, 8);
+  const size_t cutTo = in.ConsumeIntegral<uint16_t>();
   file.Bytes = in.ConsumeRemainingBytesAsString();
   if (failing) file.FailAt = failAt;
+  if (cutting) {
+    file.CutAfterReads = cutAfter;
+    file.CutTo = cutTo;
+  }
 
   ResetFakeFiles();
   FakeFiles["f"] = file;
@@ -65,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TProgressLine shown;
   const TResult result = LoadFile(list, "f", progress ? &shown : nullptr);
 
-  const std::vector<std::string> reference = ModelLines(file.Bytes);
+  const size_t seen = cutting ? FakeFiles["f"].Delivered : file.Bytes.size();
+  const std::vector<std::string> reference = ModelLines(file.Bytes.substr(0, seen));
   // The loader reads until a read returns nothing, so a read at the very
   // end is made too and fails when the error sits there.
   const bool complete = file.FailAt > file.Bytes.size();

@@ -1,30 +1,50 @@
 #include "linestore/heap.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "linestore/nodearena.h"
+#include "platform/memory.h"
+
 namespace {
 
-int64_t budget = -1;  // bytes left; -1 = no limit
+// Bytes left; -1 = no limit. Two files may load at the same time, each on
+// its own thread, but only without a limit: with one, loading keeps to one
+// thread so that the point where memory runs out is the same in every run.
+std::atomic<int64_t> budget{-1};
 
 bool Charge(size_t bytes) {
-  if (budget < 0) return true;
-  if (static_cast<int64_t>(bytes) > budget) return false;
-  budget -= static_cast<int64_t>(bytes);
+  int64_t left = budget.load(std::memory_order_relaxed);
+  if (left < 0) return true;
+  if (static_cast<int64_t>(bytes) > left) return false;
+  budget.store(left - static_cast<int64_t>(bytes), std::memory_order_relaxed);
   return true;
 }
 
 void Refund(size_t bytes) {
-  if (budget >= 0) budget += static_cast<int64_t>(bytes);
+  int64_t left = budget.load(std::memory_order_relaxed);
+  if (left >= 0) budget.store(left + static_cast<int64_t>(bytes), std::memory_order_relaxed);
 }
 
-void* SystemAlloc(size_t bytes) { return std::malloc(bytes); }
+// Large blocks come straight from the system, on huge pages where it has
+// them; the rest from malloc.
+void* SystemAlloc(size_t bytes) {
+  return bytes >= kLargeBlock ? LargeBlockAlloc(bytes) : std::malloc(bytes);
+}
 
-void SystemFree(void* block) { std::free(block); }
+void SystemFree(void* block, size_t bytes) {
+  if (bytes >= kLargeBlock) {
+    LargeBlockFree(block, bytes);
+  } else {
+    std::free(block);
+  }
+}
 
-constexpr size_t kFirstChunk = 64 * 1024;
-constexpr size_t kLargestChunk = 8 * 1024 * 1024;
+// A pool chunk (from the node arena) starts with the link to the next
+// chunk; the blocks after it stay pointer-aligned.
+constexpr size_t kChunkHeader = 2 * sizeof(void*);
 
 // Text chunks are aligned to their size, so that a text finds its chunk's
 // header by masking its address.
@@ -53,13 +73,14 @@ void HeapSetBudget(int64_t bytes) { budget = bytes < 0 ? -1 : bytes; }
 int64_t HeapBudgetLeft() { return budget; }
 
 bool HeapAvailable(size_t bytes) {
-  if (budget >= 0 && static_cast<int64_t>(bytes) >= budget) return false;
+  const int64_t left = budget;
+  if (left >= 0 && static_cast<int64_t>(bytes) >= left) return false;
   // Small requests come from the pools; only large ones are worth asking
   // the system about now.
   if (bytes >= 4096) {
     void* probe = SystemAlloc(bytes + 1);
     if (probe == nullptr) return false;
-    SystemFree(probe);
+    SystemFree(probe, bytes + 1);
   }
   return true;
 }
@@ -73,7 +94,7 @@ void* HeapAlloc(size_t bytes) {
 
 void HeapFree(void* block, size_t bytes) {
   if (block == nullptr) return;
-  SystemFree(block);
+  SystemFree(block, bytes);
   Refund(bytes);
 }
 
@@ -83,7 +104,6 @@ void PoolInit(TBlockPool& pool, size_t blockSize) {
   size_t align = alignof(void*);
   if (blockSize < sizeof(void*)) blockSize = sizeof(void*);
   pool.BlockSize = (blockSize + align - 1) / align * align;
-  pool.NextChunkSize = kFirstChunk;
 }
 
 void* PoolTake(TBlockPool& pool) {
@@ -95,18 +115,17 @@ void* PoolTake(TBlockPool& pool) {
     return block;
   }
   if (pool.Bump == nullptr || static_cast<size_t>(pool.BumpEnd - pool.Bump) < pool.BlockSize) {
-    size_t size = pool.NextChunkSize;
-    if (size < sizeof(void*) + pool.BlockSize) size = sizeof(void*) + pool.BlockSize;
-    char* chunk = static_cast<char*>(SystemAlloc(size));
+    // A small list keeps to ordinary pages; a list that needs a second
+    // chunk is a big one.
+    char* chunk = static_cast<char*>(ArenaTakeChunk(pool.Chunks != nullptr));
     if (chunk == nullptr) {
       Refund(pool.BlockSize);
       return nullptr;
     }
     std::memcpy(chunk, &pool.Chunks, sizeof(void*));
     pool.Chunks = chunk;
-    pool.Bump = chunk + sizeof(void*);
-    pool.BumpEnd = chunk + size;
-    if (pool.NextChunkSize < kLargestChunk) pool.NextChunkSize *= 2;
+    pool.Bump = chunk + kChunkHeader;
+    pool.BumpEnd = chunk + kArenaChunk;
   }
   void* block = pool.Bump;
   pool.Bump += pool.BlockSize;
@@ -127,14 +146,13 @@ void PoolRelease(TBlockPool& pool) {
   while (chunk != nullptr) {
     void* next;
     std::memcpy(&next, chunk, sizeof(void*));
-    SystemFree(chunk);
+    ArenaGiveChunk(chunk);
     chunk = next;
   }
   Refund(pool.Live * pool.BlockSize);
   size_t blockSize = pool.BlockSize;
   pool = TBlockPool{};
   pool.BlockSize = blockSize;
-  pool.NextChunkSize = kFirstChunk;
 }
 
 uint8_t* NewText(const uint8_t* bytes, uint8_t length) {

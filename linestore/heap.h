@@ -23,15 +23,15 @@ void* HeapAlloc(size_t bytes);
 // Gives back a block from HeapAlloc of that size.
 void HeapFree(void* block, size_t bytes);
 
-// A pool of equal-sized blocks taken from large chunks, so that a million
-// list nodes cost a few allocations. Freed blocks are reused.
+// A pool of equal-sized blocks taken from the node arena's chunks, so that
+// a million list nodes cost a few allocations. Freed blocks are reused.
+// Blocks are at most a chunk less a header of two words.
 struct TBlockPool {
   size_t BlockSize = 0;
   void* FreeList = nullptr;  // freed blocks, linked through their first word
   void* Chunks = nullptr;    // chunks, linked through their first word
   char* Bump = nullptr;      // next unused byte of the newest chunk
   char* BumpEnd = nullptr;
-  size_t NextChunkSize = 0;
   size_t Live = 0;  // blocks taken and not given back
 };
 

@@ -18,38 +18,13 @@ constexpr uint8_t kTab = 0x09;
 constexpr size_t kTabWidth = 8;
 constexpr size_t kWordBytes = 64;
 
-// The marks of one 64-byte piece of the block: a bit for each line feed,
-// return and tab.
-inline uint64_t MarkWord(const uint8_t* bytes) {
-#if defined(__SSE2__)
-  const __m128i feed = _mm_set1_epi8(static_cast<char>(kLineFeed));
-  const __m128i ret = _mm_set1_epi8(static_cast<char>(kReturn));
-  const __m128i tab = _mm_set1_epi8(static_cast<char>(kTab));
-  uint64_t marks = 0;
-  for (int part = 0; part < 4; ++part) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, feed), _mm_cmpeq_epi8(v, ret)),
-                               _mm_cmpeq_epi8(v, tab));
-    marks |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hit))) << (16 * part);
-  }
-  return marks;
-#else
-  uint64_t marks = 0;
-  for (size_t i = 0; i < kWordBytes; ++i) {
-    uint8_t c = bytes[i];
-    if (c == kLineFeed || c == kReturn || c == kTab) marks |= uint64_t{1} << i;
-  }
-  return marks;
-#endif
-}
-
 // Marks the whole block. The bytes after the end of what was read, up to
 // the next 64-byte boundary, are cleared first so that they mark nothing,
 // and the word after the last one marks nothing either.
 void MarkBlock(TLineReader& reader) {
   size_t words = (reader.End + kWordBytes - 1) / kWordBytes;
   std::memset(reader.Block + reader.End, 0, words * kWordBytes - reader.End);
-  for (size_t w = 0; w < words; ++w) reader.Marks[w] = MarkWord(reader.Block + w * kWordBytes);
+  for (size_t w = 0; w < words; ++w) reader.Marks[w] = LineMarks(reader.Block + w * kWordBytes);
   reader.Marks[words] = 0;
 }
 
@@ -282,4 +257,49 @@ void CloseLines(TLineReader& reader) {
   reader.Block = nullptr;
   reader.Pos = reader.End = 0;
   reader.Line.Release();
+}
+
+namespace {
+
+// The first line feed or return in [from, end), or end.
+size_t FindLineEnd(const uint8_t* bytes, size_t from, size_t end) {
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8(static_cast<char>(kLineFeed));
+  const __m128i ret = _mm_set1_epi8(static_cast<char>(kReturn));
+  while (from + 16 <= end) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+    const unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, feed), _mm_cmpeq_epi8(v, ret))));
+    if (mask != 0) return from + static_cast<size_t>(std::countr_zero(mask));
+    from += 16;
+  }
+#endif
+  while (from < end && bytes[from] != kLineFeed && bytes[from] != kReturn) ++from;
+  return from;
+}
+
+}  // namespace
+
+void CountLines(TLineCounter& counter, const uint8_t* bytes, size_t size) {
+  size_t i = 0;
+  if (counter.Pending != 0 && size > 0) {
+    if (bytes[0] == counter.Pending) i = 1;
+    counter.Pending = 0;
+  }
+  while (i < size) {
+    const size_t end = FindLineEnd(bytes, i, size);
+    if (end == size) {
+      counter.Unended = true;
+      return;
+    }
+    ++counter.Lines;
+    counter.Unended = false;
+    const uint8_t partner = bytes[end] == kReturn ? kLineFeed : kReturn;
+    if (end + 1 == size) {
+      counter.Pending = partner;
+      return;
+    }
+    i = end + 1;
+    if (bytes[i] == partner) ++i;
+  }
 }

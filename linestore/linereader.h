@@ -12,11 +12,40 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "linestore/lines.h"
 #include "linestore/result.h"
 #include "platform/files.h"
 
 constexpr size_t kReadBlock = 32768;
+
+// The marks of 64 bytes: bit i set when bytes[i] is a line feed, a return
+// or a tab. Reads all 64 bytes.
+inline uint64_t LineMarks(const uint8_t* bytes) {
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8(0x0A);
+  const __m128i ret = _mm_set1_epi8(0x0D);
+  const __m128i tab = _mm_set1_epi8(0x09);
+  uint64_t marks = 0;
+  for (int part = 0; part < 4; ++part) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, feed), _mm_cmpeq_epi8(v, ret)),
+                               _mm_cmpeq_epi8(v, tab));
+    marks |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hit))) << (16 * part);
+  }
+  return marks;
+#else
+  uint64_t marks = 0;
+  for (size_t i = 0; i < 64; ++i) {
+    const uint8_t c = bytes[i];
+    if (c == 0x0A || c == 0x0D || c == 0x09) marks |= uint64_t{1} << i;
+  }
+  return marks;
+#endif
+}
 
 // The line being put together when it does not lie whole in one block (it
 // spans two reads, or holds tabs). It holds the whole line, tabs expanded;
@@ -87,3 +116,20 @@ uint8_t* TakeLineBlock(TLineReader& reader, std::string_view line, size_t& capac
 
 // Closes the file and releases the read buffer and the builder.
 void CloseLines(TLineReader& reader);
+
+// Counting a file's lines from its bytes, fed piece by piece, without
+// taking them: the count NextLine would come to (the same line ends and
+// pairs, a last line without a line end counted when it is not empty).
+struct TLineCounter {
+  int64_t Lines = 0;     // lines ended so far
+  uint8_t Pending = 0;   // the other half of a line-end pair the last piece ended on
+  bool Unended = false;  // bytes seen after the last line end
+};
+
+// Counts the line ends of the next piece of the file.
+void CountLines(TLineCounter& counter, const uint8_t* bytes, size_t size);
+
+// The count once the last piece has been fed.
+inline int64_t CountedLines(const TLineCounter& counter) {
+  return counter.Lines + (counter.Unended ? 1 : 0);
+}

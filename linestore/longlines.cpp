@@ -1,6 +1,7 @@
 #include "linestore/longlines.h"
 
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include "linestore/heap.h"
@@ -19,6 +20,13 @@ struct TWholeLine {
 TWholeLine* slots = nullptr;
 size_t slotCount = 0;  // a power of two, or 0
 size_t used = 0;
+// Taken while an entry is added or removed: the two files may load on two
+// threads.
+std::mutex adding;
+
+void FreeData(const TWholeLine& line) {
+  if (line.Capacity != 0) HeapFree(line.Data, line.Capacity);
+}
 
 size_t Home(const uint8_t* key) {
   uint64_t bits = reinterpret_cast<uintptr_t>(key);
@@ -52,11 +60,12 @@ bool Grow() {
 }  // namespace
 
 bool KeepWholeLine(const uint8_t* text, uint8_t* data, size_t length, size_t capacity) {
+  std::lock_guard<std::mutex> hold(adding);
   if (2 * (used + 1) > slotCount && !Grow()) return false;
   size_t i = Find(text);
   if (slots[i].Key != nullptr) {
     // The stored text's address was reused: the old entry is stale.
-    HeapFree(slots[i].Data, slots[i].Capacity);
+    FreeData(slots[i]);
     --used;
   }
   slots[i] = TWholeLine{text, data, length, capacity};
@@ -65,10 +74,11 @@ bool KeepWholeLine(const uint8_t* text, uint8_t* data, size_t length, size_t cap
 }
 
 void ForgetWholeLine(const uint8_t* text) {
+  std::lock_guard<std::mutex> hold(adding);
   if (used == 0) return;
   size_t i = Find(text);
   if (slots[i].Key == nullptr) return;
-  HeapFree(slots[i].Data, slots[i].Capacity);
+  FreeData(slots[i]);
   --used;
   // Shift later entries of the same probe run back into the hole.
   size_t hole = i;

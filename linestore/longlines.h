@@ -9,11 +9,14 @@
 #include <cstdint>
 
 // Takes over `data` (a HeapAlloc block of `capacity` bytes holding the whole
-// line in its first `length` bytes) as the whole text of the stored text.
-// False, with nothing taken over, when memory runs out.
+// line in its first `length` bytes) as the whole text of the stored text;
+// with a capacity of 0 the bytes belong to someone else (the list that
+// holds the line) and are only pointed to. False, with nothing taken over,
+// when memory runs out. Two loads may call it at the same time.
 bool KeepWholeLine(const uint8_t* text, uint8_t* data, size_t length, size_t capacity);
 
-// Releases the whole text kept for the stored text, if there is one.
+// Releases the whole text kept for the stored text, if there is one. Not
+// while a load is under way.
 void ForgetWholeLine(const uint8_t* text);
 
 // Number of whole texts kept (for tests and leak checks).

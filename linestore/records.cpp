@@ -11,7 +11,13 @@ TNode* NewNode(TRecordList& list, const void* record) {
   // whatever the caller does next.
   if (!HeapAvailable(2 * NodeSize(list))) return nullptr;
   TNode* node = static_cast<TNode*>(PoolTake(list.Nodes));
-  if (node != nullptr) std::memcpy(NodeRecord(node), record, list.RecordSize);
+  if (node == nullptr) return nullptr;
+  // Line entries are eight bytes: copied as one word, not by a call.
+  if (list.RecordSize == sizeof(uint64_t)) {
+    std::memcpy(NodeRecord(node), record, sizeof(uint64_t));
+  } else {
+    std::memcpy(NodeRecord(node), record, list.RecordSize);
+  }
   return node;
 }
 
@@ -35,7 +41,10 @@ void Init(TRecordList& list, uint16_t recordSize) {
 
 void Clear(TRecordList& list) {
   if (!list.Valid) return;
+  // The records may still point into the owned blocks: they stay.
+  void* owned = list.Owned;
   Init(list, list.RecordSize);
+  list.Owned = owned;
 }
 
 bool Append(TRecordList& list, const void* record) {

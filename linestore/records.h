@@ -7,12 +7,33 @@
 #include <cstdint>
 
 #include "linestore/heap.h"
+#include "linestore/nodearena.h"
+
+struct TNode;
+
+// A link to a node: where the node lies in the node arena, in steps of
+// eight bytes, in four bytes. Reads and is set like the pointer it holds.
+class TLink {
+ public:
+  TLink() = default;
+  TLink(TNode* node)  // NOLINT: converts like the pointer it stands for
+      : Step(static_cast<uint32_t>(
+            static_cast<size_t>(reinterpret_cast<char*>(node) - NodeArenaBase) >> 3)) {}
+  operator TNode*() const {  // NOLINT
+    return reinterpret_cast<TNode*>(NodeArenaBase + (size_t{Step} << 3));
+  }
+  TNode* operator->() const { return *this; }
+
+ private:
+  uint32_t Step = 0;
+};
 
 struct TNode {
-  TNode* Prev;
-  TNode* Next;
+  TLink Prev;
+  TLink Next;
   // the record's bytes follow
 };
+static_assert(sizeof(TNode) == 8);
 
 struct TRecordList {
   uint8_t Valid = 0;
@@ -24,6 +45,9 @@ struct TRecordList {
   int32_t Count = 0;
   int32_t Index = -1;
   TBlockPool Nodes;  // where this list's nodes come from
+  // Blocks that the records point into (a line list's texts), chained
+  // through their first word; released by FreeLines, never by Clear.
+  void* Owned = nullptr;
 };
 
 // The record bytes of a node.

@@ -38,6 +38,14 @@ int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber)
 
 void CloseFile(TFile& file);
 
+// The size of an open file that is a regular file (one whose reads never
+// wait); -1 for a pipe, a FIFO, a device or when it cannot be told.
+int64_t RegularFileSize(TFile& file);
+
+// True when the name is an existing regular file. Looks at the name only: a
+// FIFO or a device is never opened to find out.
+bool IsRegularFile(const std::string& name);
+
 // True when the open file is a regular file (on disk), which ends; false for
 // a device, a pipe or a FIFO, which may never end.
 bool IsRegularFile(const TFile& file);

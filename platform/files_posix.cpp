@@ -56,6 +56,18 @@ void CloseFile(TFile& file) {
   file.Handle = -1;
 }
 
+int64_t RegularFileSize(TFile& file) {
+  struct stat info;
+  if (file.Handle < 0 || ::fstat(static_cast<int>(file.Handle), &info) != 0) return -1;
+  return S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+bool IsRegularFile(const std::string& name) {
+  struct stat info;
+  if (name.empty() || ::stat(name.c_str(), &info) != 0) return false;
+  return S_ISREG(info.st_mode);
+}
+
 bool NameFitsPlatform(const std::string& name) { return name.size() < PATH_MAX; }
 
 bool SameFile(const std::string& name1, const std::string& name2) {

@@ -183,6 +183,22 @@ void CloseFile(TFile& file) {
   file.PutBack = -1;
 }
 
+int64_t RegularFileSize(TFile& file) {
+  if (file.Handle == -1) return -1;
+  HANDLE handle = reinterpret_cast<HANDLE>(file.Handle);
+  LARGE_INTEGER size;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) return -1;
+  return size.QuadPart;
+}
+
+bool IsRegularFile(const std::string& name) {
+  std::wstring wide;
+  if (name.empty() || !ToWide(name, wide)) return false;
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
 bool IsDirectory(const std::string& name) {
   std::wstring wide;
   if (!ToWideName(name, wide)) return false;

@@ -494,8 +494,10 @@ TEST_F(SyncTest, OutOfMemoryAtEveryPoint) {
 TEST_F(SyncTest, OutOfMemoryAfterSomeFillers) {
   TTestLines first("a b c");
   TTestLines second("a b c d e f g h");
-  // Room for a few filler nodes, not for five.
-  HeapSetBudget(100);
+  // Room for a few filler nodes, not for five (a node is only made while
+  // more than twice its size is left).
+  constexpr int64_t kNode = sizeof(TNode) + sizeof(TLineEntry);
+  HeapSetBudget(4 * kNode + 6);
   const TCompareResult result = Compare(first, second, false);
   HeapSetBudget(-1);
   EXPECT_EQ(result, TCompareResult::NoMem);

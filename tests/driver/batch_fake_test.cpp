@@ -17,7 +17,9 @@
 #include "driver/run_helpers.h"
 #include "fuzz/fake_files.h"
 #include "linestore/heap.h"
+#include "linestore/lines.h"
 #include "linestore/longlines.h"
+#include "linestore/model_lines.h"
 
 namespace {
 
@@ -111,6 +113,66 @@ TEST_F(BatchFakeTest, ReadErrorsInTheMiddle) {
     TOutcome outcome = RunBothWays(arguments, kNoBudget);
     EXPECT_EQ(outcome.Code, test.Code);
     EXPECT_EQ(outcome.Output, test.Output);
+    // Without batch mode: the files read side by side, then loaded on two
+    // threads, against the plain load; file 2's progress line only once
+    // file 1 has loaded.
+    arguments[0].erase(1, 1);
+    if (arguments[0] == "-") arguments.erase(arguments.begin());
+    EXPECT_EQ(RunBothWays(arguments, kNoBudget).Code, test.Code);
+  }
+}
+
+// A regular file cut short by another program while it is loaded: the load
+// gives the lines of the bytes it did read (the size the file had when it
+// was opened promises nothing), and a whole run on it ends normally.
+TEST_F(BatchFakeTest, FileCutWhileLoading) {
+  const std::string text = Numbered(5000);
+  struct TCut {
+    const char* Name;
+    size_t AfterReads;
+    size_t To;
+    size_t Read;  // the bytes the load gets
+  };
+  const std::vector<TCut> cuts = {
+      {"cut to nothing before the first read", 0, 0, 0},
+      {"cut in the middle of a line after two reads", 2, 1500, 2000},
+      {"cut to less than was read", 3, 10, 3000},
+  };
+  for (const TCut& cut : cuts) {
+    SCOPED_TRACE(cut.Name);
+    TFakeFile file{text, {1000}, SIZE_MAX};
+    file.CutAfterReads = cut.AfterReads;
+    file.CutTo = cut.To;
+    FakeFiles["/cut"] = file;
+    TRecordList list;
+    Init(list, sizeof(TLineEntry));
+    ASSERT_EQ(LoadFile(list, "/cut"), TResult::Ok);
+    std::vector<std::string> lines;
+    if (First(list)) {
+      do lines.emplace_back(TextView(CurrentLine(list).Text));
+      while (Next(list));
+    }
+    EXPECT_EQ(lines, ModelLines(text.substr(0, cut.Read)));
+    FreeLines(list);
+
+    FakeFiles["/cut"] = file;
+    FakeFiles["/two"] = TFakeFile{"other\n" + text, {}, SIZE_MAX};
+    TOutcome outcome = RunOnce({"/cut", "/two"}, true);
+    EXPECT_EQ(outcome.Code, 1);
+    EXPECT_TRUE(outcome.Output.ends_with("\"/cut\" and \"/two\" are not identical\n"));
+  }
+}
+
+// File 1 that cannot be opened: file 2 is neither read nor reported, also
+// where the two would load at the same time.
+TEST_F(BatchFakeTest, FileTwoIsLeftAloneWhenFileOneCannotBeOpened) {
+  for (const bool streamed : {true, false}) {
+    SCOPED_TRACE(streamed ? "side by side first, two threads" : "one after the other");
+    FakeFiles["/two"] = TFakeFile{Numbered(300), {}, SIZE_MAX};
+    TOutcome outcome = RunOnce({"/one", "/two"}, streamed, kNoBudget);
+    EXPECT_EQ(outcome.Code, 2);
+    EXPECT_EQ(outcome.Output, kWait + CantLoad(1, "/one"));
+    EXPECT_EQ(FakeFiles["/two"].Delivered, 0u);
   }
 }
 

@@ -212,6 +212,10 @@ TEST_F(BatchTest, PairsGiveTheSameRunBothWays) {
     // The same with the quiet and the pause switch: no prompt in batch mode.
     arguments.insert(arguments.begin(), "-zp");
     EXPECT_EQ(RunBothWays(arguments).Code, pair.Code);
+    // Without batch mode and without a budget: the pair read side by side
+    // first, then loaded together on two threads, against the plain load.
+    arguments.erase(arguments.begin(), arguments.begin() + 2);
+    EXPECT_EQ(RunBothWays(arguments, kNoBudget).Code, pair.Code);
   }
 }
 

@@ -26,7 +26,11 @@ std::string Numbered(int n, int from) {
 TOutcome RunOnce(const std::vector<std::string>& arguments, bool streamed, int64_t budget) {
   HeapSetBudget(budget);
   TRunConfig config;
+  // The reference is the plain way: both files loaded in full, one after
+  // the other, and then compared.
   config.StreamBatch = streamed;
+  config.StreamFirst = streamed;
+  config.LoadTogether = streamed;
   TRunEnd end = RunArguments(arguments, false, config);
   TOutcome outcome{static_cast<uint8_t>(ExitCode(end.Code)), end.Closing, MemRawOutput()};
   DoneCodePages();

@@ -216,13 +216,15 @@ bool LoadsFit(int64_t budget, const std::string& a, const std::string& b) {
 // in full and compared (batch mode reads them without keeping them; its
 // shortages are in batch_test.cpp).
 TEST_F(RunTest, EveryShortageOfMemoryEndsWithCodeThree) {
+  // Lines of about 250 characters: each file's block is larger than the
+  // 32768 bytes a load needs free to start, so that a load can run out.
   std::string text1, text2;
-  for (int i = 0; i < 60; ++i) {
-    text1 += "line " + std::to_string(i) + "\n";
-    text2 += "line " + std::to_string(i) + "\n";
-    // Lines only the second file has: the first file needs filler rows, more
-    // of them than the read buffer freed after loading makes room for.
-    if (i == 30) {
+  const std::string tail(240, 'p');
+  for (int i = 0; i < 140; ++i) {
+    text1 += "line " + std::to_string(i) + tail + "\n";
+    text2 += "line " + std::to_string(i) + tail + "\n";
+    // Lines only the second file has: the first file needs filler rows.
+    if (i == 70) {
       for (int k = 0; k < 1500; ++k) text2 += "extra\n";
     }
   }
@@ -232,14 +234,17 @@ TEST_F(RunTest, EveryShortageOfMemoryEndsWithCodeThree) {
       kWait + "Out of memory !\n",  // the code-page list
       kWait + oom,                  // before the first file
       // A load that ran out ends its progress line without "Ok".
-      kWait + Progress(a, "") + oom,                // in the first file
+      kWait + Progress(a, "") + oom,  // in the first file
+      // Before the second file: file 1's block stays with its lines, and
+      // what is left is no more than a load needs free to start.
+      kWait + Progress(a) + oom,
       kWait + Progress(a) + Progress(b, "") + oom,  // in the second file
       kWait + Progress(a) + Progress(b) + oom,      // comparing
       kWait + Progress(a) + Progress(b) + Verdict(a, b, "not "),
   };
   std::vector<int> seen(outcomes.size(), 0);
   int comparisonShortages = 0;
-  for (int64_t budget = 0; budget < 200'000; budget += 97) {
+  for (int64_t budget = 0; budget < 400'000; budget += 97) {
     HeapSetBudget(budget);
     TRunEnd end = Run({a, b});
     DoneCodePages();
@@ -268,7 +273,8 @@ TEST_F(RunTest, EveryShortageOfMemoryEndsWithCodeThree) {
 // Quiet hides a failed load, not a failed comparison.
 TEST_F(RunTest, QuietHidesLoadShortagesOnly) {
   HeapSetBudget(32768 + 2000);
-  std::string big = dir_.Write("big.txt", std::string(5000, 'x') + "\n");
+  // The file's block alone is larger than the budget.
+  std::string big = dir_.Write("big.txt", std::string(40000, 'x') + "\n");
   TRunEnd end = Run({"-z", big, same1_});
   EXPECT_EQ(ExitCode(end.Code), 3);
   EXPECT_EQ(MemRawOutput(), kWait + Progress(big, ""));

@@ -389,13 +389,21 @@ CASES = [
     Case("output into a pipe already closed",
          lambda e: ["-b", n(e, "same1.txt"), n(e, "other.txt")], 141,
          lambda e: "", reader_gone=True),
-    # Into a pipe without batch mode both files are loaded in full: they do
-    # not fit into the address space allowed. The load that ran out ends its
-    # progress line without "Ok".
+    # Into a pipe without batch mode two files that differ (here only in the
+    # last line, found by reading both side by side first) are loaded in
+    # full: they do not fit into the address space allowed. The load that
+    # ran out ends its progress line without "Ok".
     Case("out of address space while loading",
-         lambda e: [n(e, "big1.txt"), n(e, "big2.txt")], 3,
+         lambda e: [n(e, "big1.txt"), n(e, "big3.txt")], 3,
          lambda e: (e.line(WAIT) + e.progress(n(e, "big1.txt"), "") + e.out_of_memory()
                     + e.closing()),
+         platforms=("posix",), address_limit=96 * 1024 * 1024, setup=big_files),
+    # Two identical regular files are read side by side and never loaded:
+    # the same limit is plenty, and the output is what loading them shows.
+    Case("identical files within the same address space, without batch mode",
+         lambda e: [n(e, "big1.txt"), n(e, "big2.txt")], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "big1.txt")) + e.progress(n(e, "big2.txt"))
+         + e.verdict(n(e, "big1.txt"), n(e, "big2.txt")) + e.closing(),
          platforms=("posix",), address_limit=96 * 1024 * 1024, setup=big_files),
     # Batch mode reads them side by side without keeping them: the same
     # limit is plenty.

@@ -17,6 +17,7 @@
 #include "driver/progress.h"
 #include "driver/scratch_dir.h"
 #include "linestore/heap.h"
+#include "linestore/linereader.h"
 #include "linestore/lines.h"
 #include "linestore/longlines.h"
 #include "linestore/model_lines.h"
@@ -124,6 +125,42 @@ TEST_F(LoaderTest, LineEndsTabsAndCuts) {
   }
 }
 
+// The lines as the line reader gives them, whole: what the loader stored
+// line by line before it kept the file's bytes in a block of its own.
+TLines ReaderLines(const std::string& name) {
+  TLines lines;
+  TLineReader reader;
+  EXPECT_EQ(OpenLines(reader, name), TResult::Ok);
+  std::string_view line;
+  while (NextLine(reader, line) == lsLine) lines.emplace_back(line);
+  CloseLines(reader);
+  return lines;
+}
+
+// The loader against the line reader on the files that go wrong most
+// easily: the same entries, stored texts and whole texts.
+TEST_F(LoaderTest, SameLinesAsTheLineReaderOnBadInputs) {
+  const std::vector<std::pair<const char*, std::string>> files = {
+      {"empty", ""},
+      {"no final line end", "one\ntwo"},
+      {"crlf and lone cr", "a\r\nb\rc\r\rd\n\re\r"},
+      {"nul bytes", std::string("\0a\0\n\0\0\n\0", 8)},
+      {"a line of 1 MB", "x\n" + Repeat('m', 1 << 20) + "\ny\n"},
+      {"a cut line", Repeat('c', 300) + "\r\n" + Repeat('d', 255) + "\n" + Repeat('e', 256)},
+      {"only line ends", "\n\r\n\r\r\n\n\n"},
+      {"tabs in a cut line", Repeat('t', 250) + "\t\tx\n\t"},
+  };
+  for (const auto& [what, bytes] : files) {
+    SCOPED_TRACE(what);
+    const std::string name = dir_.Write("bad.txt", bytes);
+    ASSERT_EQ(LoadFile(list_, name), TResult::Ok);
+    const TLines whole = ReaderLines(name);
+    EXPECT_EQ(list_.Count, static_cast<int32_t>(whole.size()));
+    EXPECT_EQ(StoredLines(list_), Cut(whole));
+    EXPECT_EQ(WholeLines(list_), whole);
+  }
+}
+
 // The cut keeps the first 255 characters; the whole line, tabs expanded,
 // stays available for comparing, and only for lines that were cut.
 TEST_F(LoaderTest, WholeLineKeepsTheRestOfCutLines) {
@@ -189,6 +226,34 @@ TEST_F(LoaderTest, AgreesWithTheRulesOnRandomFiles) {
   }
 }
 
+// Counting lines from the bytes, fed in pieces of every size, against the
+// rules: line ends and pairs split between pieces, a last line without a
+// line end, a file of line ends only.
+TEST_F(LoaderTest, CountLinesAgreesWithTheRules) {
+  std::mt19937 random(1512);
+  const std::vector<std::string> pieces = {"\r", "\n", "\r\n", "\n\r", "\t", "\r\r", "x"};
+  std::vector<std::string> files = {"", "\n", "\r\n\r", "a", "a\r", "\n\r\n", "a\n\r\nb"};
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    const size_t size = random() % 300;
+    while (bytes.size() < size) {
+      bytes += random() % 2 ? pieces[random() % pieces.size()] : Repeat('q', random() % 40);
+    }
+    files.push_back(bytes);
+  }
+  for (const std::string& bytes : files) {
+    for (size_t piece : {size_t{1}, size_t{2}, size_t{7}, size_t{1000}}) {
+      TLineCounter counter;
+      for (size_t at = 0; at < bytes.size(); at += piece) {
+        const size_t count = std::min(piece, bytes.size() - at);
+        CountLines(counter, reinterpret_cast<const uint8_t*>(bytes.data()) + at, count);
+      }
+      ASSERT_EQ(CountedLines(counter), static_cast<int64_t>(ModelLines(bytes).size()))
+          << "piece " << piece << " of " << ::testing::PrintToString(bytes);
+    }
+  }
+}
+
 // A pipe delivers its data in pieces; loading goes on to the real end.
 TEST_F(LoaderTest, PipeFedInPiecesLoadsCompletely) {
   std::string fifo = (dir_.Path / "fifo").string();
@@ -227,6 +292,14 @@ TEST_F(LoaderTest, LoadingReplacesWhatTheListHeld) {
   EXPECT_EQ(HeapBudgetLeft(), budget);
 }
 
+// What the list's blocks cost: a header of two words, then the bytes. A
+// file's block holds its bytes with a spare byte before them and one after,
+// and room for the line-end search to read a whole word of 64 bytes.
+constexpr int64_t kBlockHeader = 16;
+constexpr int64_t kFileBlock = kBlockHeader + 2 + 64;              // and the file's size
+constexpr int64_t kNodeSize = sizeof(TNode) + sizeof(TLineEntry);  // two links and an entry
+constexpr int64_t kNode = (kNodeSize + 7) / 8 * 8;  // what the pool charges: pointer-aligned
+
 // The progress line into a pipe, byte for byte: no spinner and no
 // backspace, however many lines, and the line ends in "Ok" (also after
 // running out of memory) or in the read error's number.
@@ -235,6 +308,12 @@ TEST_F(LoaderTest, ProgressLine) {
   for (int i = 0; i < 500; ++i) hundreds += "line\n";
   std::string name = dir_.Write("500.txt", hundreds);
   std::string start = "\"" + name + "\"  loading ";
+  // 500 lines of 100 bytes: the file's block alone is more than the 32768
+  // bytes a load needs free to start.
+  std::string wide;
+  for (int i = 0; i < 500; ++i) wide += Repeat('w', 99) + "\n";
+  std::string wideName = dir_.Write("wide.txt", wide);
+  std::string wideStart = "\"" + wideName + "\"  loading ";
   struct TCase {
     const char* Name;
     std::string File;
@@ -249,8 +328,8 @@ TEST_F(LoaderTest, ProgressLine) {
        "\"" + (dir_.Path / "99.txt").string() + "\"  loading Ok\n"},
       {"500 lines", name, -1, TResult::Ok, start + "Ok\n"},
       // Memory ran out: the line ends without "Ok", "Out of memory !" follows.
-      {"out of memory at line 150", name, 32768 + 149 * (5 + 32) + 5 + 30, TResult::NoMem,
-       start + "\n"},
+      {"out of memory at line 150", wideName, kFileBlock + 50'000 + 149 * kNode + 30,
+       TResult::NoMem, wideStart + "\n"},
       {"empty file", dir_.Write("empty.txt", ""), -1, TResult::Ok,
        "\"" + (dir_.Path / "empty.txt").string() + "\"  loading Ok\n"},
       {"a directory", dir_.MakeDir("dir"), -1, TResult::LdErr,
@@ -301,8 +380,6 @@ TEST_F(LoaderTest, ProgressSpinnerOnTheConsole) {
 // --- Memory ------------------------------------------------------------------
 
 constexpr int64_t kReadBuffer = 32768;
-constexpr int64_t kNodeSize = sizeof(TNode) + sizeof(TLineEntry);  // two links and an entry
-constexpr int64_t kNode = (kNodeSize + 7) / 8 * 8;  // what the pool charges: pointer-aligned
 
 TEST_F(LoaderTest, NoRoomForTheReadBufferStopsBeforeAnything) {
   TRecordList kept;
@@ -317,34 +394,38 @@ TEST_F(LoaderTest, NoRoomForTheReadBufferStopsBeforeAnything) {
   FreeLines(kept);
 }
 
-// Twenty lines of nine characters (a 10-byte text and a node each), then a
-// line of 200. A node is made only while more than twice its size is left.
-// Memory running out at the long line's text or at its node leaves the
-// twenty lines before it, nothing of the failing line, and nothing lost.
-TEST_F(LoaderTest, RunningOutAtATextOrANodeKeepsTheLinesSoFar) {
+// Twenty lines of nine characters (a node each: their texts lie in the
+// file's block), then a line of 200 with a tab, put together in a spare
+// block of its own, then a long last line that makes the file's block
+// larger than the 32768 bytes a load needs free to start. A node is made
+// only while more than twice its size is left. Memory running out at the
+// spare block or at the tabbed line's node leaves the twenty lines before
+// it, nothing of the failing line, and nothing lost.
+TEST_F(LoaderTest, RunningOutAtASpareTextOrANodeKeepsTheLinesSoFar) {
   std::string bytes;
   for (int i = 0; i < 20; ++i) bytes += "line " + std::to_string(1000 + i) + "\n";
-  bytes += Repeat('L', 200) + "\nlast\n";
+  bytes += Repeat('L', 100) + "\t" + Repeat('L', 99) + "\nlast\n" + Repeat('P', 40'000);
   std::string name = dir_.Write("nine.txt", bytes);
   TLines model = ModelLines(bytes);
-  constexpr int64_t kTwenty = 20 * (10 + kNode);
-  constexpr int64_t kLongText = 201;
+  const int64_t kFile = kFileBlock + static_cast<int64_t>(bytes.size());
+  constexpr int64_t kTwenty = 20 * kNode;
+  constexpr int64_t kSpareBlock = kBlockHeader + 16 * 1024;
   struct TShortage {
     const char* Name;
-    int64_t Extra;  // budget left once the read buffer and 20 lines are taken
+    int64_t Extra;  // budget left once the file's block and 20 lines are taken
     int32_t Kept;
   };
   const std::vector<TShortage> shortages = {
-      {"text refused", kLongText - 1, 20},
-      {"text taken, room for two nodes short by one", kLongText + 2 * kNodeSize, 20},
-      {"text and node taken", kLongText + 2 * kNodeSize + 1, 21},
+      {"spare block refused", kSpareBlock - 1, 20},
+      {"spare block taken, room for two nodes short by one", kSpareBlock + 2 * kNodeSize, 20},
+      {"spare block and node taken", kSpareBlock + 2 * kNodeSize + 1, 21},
   };
   for (const TShortage& shortage : shortages) {
     SCOPED_TRACE(shortage.Name);
-    int64_t budget = kReadBuffer + kTwenty + shortage.Extra;
+    int64_t budget = kFile + kTwenty + shortage.Extra;
     HeapSetBudget(budget);
     EXPECT_EQ(LoadFile(list_, name), TResult::NoMem);
-    EXPECT_EQ(StoredLines(list_), TLines(model.begin(), model.begin() + shortage.Kept));
+    EXPECT_EQ(StoredLines(list_), Cut(TLines(model.begin(), model.begin() + shortage.Kept)));
     FreeLines(list_);
     EXPECT_EQ(HeapBudgetLeft(), budget);
   }

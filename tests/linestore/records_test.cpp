@@ -274,14 +274,16 @@ TEST(RecordList, ShortMemoryLeavesTheListUnchanged) {
   Init(list, sizeof(int32_t));
   int32_t one = 1;
   ASSERT_TRUE(Append(list, &one));
-  HeapSetBudget(40);  // a node is 20 bytes: more than 40 must be free
+  // A node is its two links and the record: more than twice that must be free.
+  constexpr int64_t kNode = sizeof(TNode) + sizeof(int32_t);
+  HeapSetBudget(2 * kNode);
   RunSteps(
       {
           {opAppend, 2, false, "[1]"},
           {opInsertBefore, 2, false, "[1]"},
       },
       &list);
-  HeapSetBudget(41);
+  HeapSetBudget(2 * kNode + 1);
   RunSteps({{opAppend, 2, true, "[2]"}});
   HeapSetBudget(-1);
 }
@@ -295,7 +297,7 @@ TEST(RecordList, NodesReturnToTheBudget) {
   uint8_t record[5] = {};
   for (int i = 0; i < 100'000; ++i) ASSERT_TRUE(Append(list, record));
   int64_t loaded = HeapBudgetLeft();
-  EXPECT_LT(loaded, 100'000'000 - 100'000 * 21);
+  EXPECT_LT(loaded, 100'000'000 - 100'000 * static_cast<int64_t>(sizeof(TNode) + 5));
   First(list);
   for (int i = 0; i < 1000; ++i) DeleteCurrent(list);
   EXPECT_EQ(list.Count, 99'000);

@@ -485,13 +485,16 @@ def utf8_controls_in_viewer(program, scratch):
 
 def big_files(scratch):
     # Short lines cost far more in memory than on disk: these two files take
-    # several times the address space allowed below.
+    # several times the address space allowed below. They differ in their
+    # last line (identical files would be read side by side, never loaded).
     block = "".join("%07d\n" % i for i in range(100000)).encode()
     names = []
     for name in ("big1.txt", "big2.txt"):
         with open(scratch.path(name), "wb") as out:
             for _ in range(30):
                 out.write(block)
+            if name == "big2.txt":
+                out.write(b"one more\n")
         names.append(scratch.path(name))
     return names
 

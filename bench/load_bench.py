@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""How soon the viewer of ltw shows its first screen on big pairs, and in how
+much memory, against `cat a b > /dev/null` and GNU `diff` in the same run.
+
+The pairs are made here from bench.py's fixed seed (lines of 20 to 120
+printable characters), written to a scratch directory and never kept in
+the repository:
+  identical      1,000,000 lines, two files with the same bytes
+  scattered      1,000,000 lines, about 1% changed and 0.4% inserted or
+                 deleted, spread over the file (3M and 10M forms too)
+  block          1,000,000 lines, the second with 1,000 new lines inserted
+                 in the middle
+  crlf           the scattered pair with CR LF line ends
+
+ltw runs on a pseudo-terminal of 100 x 30 cells (TERM=xterm-256color). The
+time is from the start until the last byte of the first full frame (the
+program then sleeps waiting for a key with nothing more to send); on the
+identical pair, until the program has ended (it writes its verdict and
+exits). Peak memory is wait4's maximum resident size of the ltw process.
+Each ltw run is paired with a run of `cat a b > /dev/null` and one of
+`diff a b > /dev/null`; the medians of --runs such triples are printed with
+the ratios the targets are stated in.
+
+--breakdown runs build/.../tools/ltw-phases on each pair instead: the time of
+reading both files, splitting them into lines, building the line entries,
+and comparing (see tools/ltw-phases.cpp).
+
+usage: load_bench.py [--ltw PATH] [--phases PATH] [--runs N] [--dir DIR]
+                     [--pairs NAME,...] [--breakdown]
+This is a benchmark, not a test: the figures depend on the machine.
+"""
+import argparse
+import fcntl
+import os
+import pty
+import select
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bench  # noqa: E402  (the line maker and the scattered changes)
+
+REPO = bench.REPO
+MB = bench.MB
+COLS, ROWS = 100, 30
+# What the terminal library sends as the full screen starts (keypad mode on).
+FULL_SCREEN = b"\x1b[?1h\x1b="
+
+PAIRS = {
+    # name: (lines, form of the second file, line end)
+    "identical": (1_000_000, "copy", b"\n"),
+    "scattered": (1_000_000, "scattered", b"\n"),
+    "block": (1_000_000, "block", b"\n"),
+    "crlf": (1_000_000, "scattered", b"\r\n"),
+    "scattered-3M": (3_000_000, "scattered", b"\n"),
+    "scattered-10M": (10_000_000, "scattered", b"\n"),
+}
+
+
+def write(path, lines, end):
+    with open(path, "wb") as f:
+        for start in range(0, len(lines), 100_000):
+            f.write(end.join(lines[start:start + 100_000]))
+            f.write(end)
+
+
+def make_pair(name, directory):
+    """Writes the pair in a child process (this one stays small: the peak
+    memory a child reports includes what its parent held at the fork)."""
+    paths = (os.path.join(directory, name + ".1"), os.path.join(directory, name + ".2"))
+    if all(os.path.exists(p) for p in paths):
+        return paths
+    pid = os.fork()
+    if pid == 0:
+        try:
+            lines, form, end = PAIRS[name]
+            maker = bench.LineMaker(bench.SEED)
+            base = maker.lines(lines)
+            if form == "copy":
+                other = base
+            elif form == "block":
+                other = base[:lines // 2] + bench.LineMaker(bench.SEED + 5).lines(1000) + \
+                    base[lines // 2:]
+            else:
+                other = bench.scattered(base, maker, bench.random.Random(bench.SEED + 1))
+            write(paths[0], base, end)
+            write(paths[1], other, end)
+            os._exit(0)
+        except BaseException:
+            os._exit(1)
+    _, status = os.waitpid(pid, 0)
+    if status != 0:
+        sys.exit("load_bench: could not write the %s pair" % name)
+    return paths
+
+
+def process_state(pid):
+    """"S" when every thread of the process sleeps (the main thread may wait
+    for the loading thread: that is not yet the end of the work), else the
+    state of a thread that does not."""
+    try:
+        states = []
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/stat" % (pid, task)) as f:
+                states.append(f.read().rsplit(")", 1)[1].split()[0])
+    except OSError:
+        return "X"
+    others = [state for state in states if state != "S"]
+    return others[0] if others else "S"
+
+
+def on_terminal(argv):
+    """Runs argv on a new pseudo-terminal; gives (seconds to the first full
+    frame or to the end, peak bytes, exit code)."""
+    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    env.pop("TMUX", None)
+    start = time.perf_counter()
+    pid, fd = pty.fork()
+    if pid == 0:
+        try:
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+            os.execve(argv[0], argv, env)
+        finally:
+            os._exit(127)
+    last = start
+    idle = 0
+    ended = False
+    shown = b""  # the output until the full screen starts
+    while idle < 4:
+        ready, _, _ = select.select([fd], [], [], 0.005)
+        if ready:
+            try:
+                data = os.read(fd, 1 << 16)
+            except OSError:
+                data = b""
+            if not data:
+                ended = True
+                break
+            last = time.perf_counter()
+            idle = 0
+            if FULL_SCREEN not in shown:
+                shown = shown[-16:] + data
+            continue
+        if FULL_SCREEN not in shown:
+            # Still loading or comparing: the program may sleep meanwhile
+            # (reading a file), which is not yet the first frame.
+            if process_state(pid) in ("Z", "X"):
+                ended = True
+                break
+            continue
+        state = process_state(pid)
+        if state in ("Z", "X"):
+            ended = True
+            break
+        idle = idle + 1 if state == "S" else 0
+    if not ended:
+        # ENTER leaves the viewer; sent again should a key get lost, and the
+        # program is stopped after 30 s.
+        deadline = time.monotonic() + 30
+        while True:
+            os.write(fd, b"\r")
+            try:
+                if select.select([fd], [], [], 0.2)[0]:
+                    os.read(fd, 1 << 16)
+            except OSError:
+                pass
+            if process_state(pid) in ("Z", "X"):
+                break
+            if time.monotonic() > deadline:
+                os.kill(pid, signal.SIGKILL)
+                break
+    _, status, usage = os.wait4(pid, 0)
+    os.close(fd)
+    return last - start, usage.ru_maxrss * 1024, os.waitstatus_to_exitcode(status)
+
+
+def timed(argv):
+    with open(os.devnull, "wb") as sink:
+        start = time.perf_counter()
+        subprocess.run(argv, stdout=sink, stderr=sink)
+        return time.perf_counter() - start
+
+
+def build(target):
+    directory = os.path.join(REPO, "build", "bench-load")
+    subprocess.run(["cmake", "-S", REPO, "-B", directory, "-G", "Ninja",
+                    "-DCMAKE_BUILD_TYPE=Release", "-DLTW_WERROR=OFF"], check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", directory, "--target", target], check=True,
+                   stdout=subprocess.DEVNULL)
+    return os.path.join(directory, "tools" if target == "ltw-phases" else "", target)
+
+
+def viewer_runs(ltw, names, directory, runs):
+    print("%-14s %8s %9s %8s %8s %9s %8s %8s %6s" % (
+        "pair", "size MB", "ltw ms", "cat ms", "diff ms", "x cat", "x diff", "peak MB",
+        "x size"))
+    for name in names:
+        a, b = make_pair(name, directory)
+        size = os.path.getsize(a) + os.path.getsize(b)
+        timed(["cat", a, b])  # warms the file cache
+        rows = []
+        for _ in range(runs):
+            seconds, peak, code = on_terminal([ltw, a, b])
+            want = 0 if name == "identical" else None
+            if want is not None and code != want:
+                sys.exit("load_bench: ltw ended with %r on %s" % (code, name))
+            rows.append((seconds, peak, timed(["cat", a, b]), timed(["diff", a, b])))
+        ltw_s = statistics.median(r[0] for r in rows)
+        peak = statistics.median(r[1] for r in rows)
+        cat_s = statistics.median(r[2] for r in rows)
+        diff_s = statistics.median(r[3] for r in rows)
+        print("%-14s %8.1f %9.1f %8.1f %8.1f %9.2f %8.2f %8.1f %6.2f" % (
+            name, size / MB, ltw_s * 1e3, cat_s * 1e3, diff_s * 1e3, ltw_s / cat_s,
+            ltw_s / diff_s, peak / MB, peak / size), flush=True)
+
+
+def breakdown(phases, names, directory, runs):
+    for name in names:
+        a, b = make_pair(name, directory)
+        timed(["cat", a, b])
+        outputs = [subprocess.run([phases, a, b], capture_output=True, text=True, check=True)
+                   .stdout.split() for _ in range(runs)]
+        fields = {}
+        for out in outputs:
+            for item in out:
+                key, value = item.split("=")
+                fields.setdefault(key, []).append(float(value))
+        print("%-14s " % name + " ".join("%s %.1f ms" % (k, statistics.median(v))
+                                        for k, v in fields.items()), flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--ltw", help="the ltw to measure (default: build one)")
+    parser.add_argument("--phases", help="the ltw-phases tool (default: build one)")
+    parser.add_argument("--runs", type=int, default=5, help="runs per pair (default 5)")
+    parser.add_argument("--dir", help="where the pairs are written (and kept)")
+    parser.add_argument("--pairs", default=",".join(PAIRS), help="comma-separated pair names")
+    parser.add_argument("--breakdown", action="store_true", help="time per phase instead")
+    args = parser.parse_args()
+    names = args.pairs.split(",")
+    directory = args.dir or tempfile.mkdtemp(prefix="ltw-load-bench-")
+    os.makedirs(directory, exist_ok=True)
+    if args.breakdown:
+        phases = os.path.abspath(args.phases) if args.phases else build("ltw-phases")
+        breakdown(phases, names, directory, args.runs)
+    else:
+        ltw = os.path.abspath(args.ltw) if args.ltw else build("ltw")
+        viewer_runs(ltw, names, directory, args.runs)
+    if not args.dir:
+        for name in names:
+            for suffix in (".1", ".2"):
+                os.remove(os.path.join(directory, name + suffix))
+        os.rmdir(directory)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

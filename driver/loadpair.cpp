@@ -1,0 +1,82 @@
+#include "driver/loadpair.h"
+
+#include <system_error>
+#include <thread>
+
+#include "driver/batch.h"
+#include "driver/progress.h"
+#include "linestore/heap.h"
+#include "linestore/lines.h"
+#include "platform/files.h"
+
+namespace {
+
+// File 1's progress line, which starts file 2's load on a thread of its own
+// once file 1 is open; file 2's progress is kept until file 1's is written.
+class TFirstOpened : public TLoadProgress {
+ public:
+  TFirstOpened(TLoadProgress& shown, TRecordList& list2, const std::string& name2)
+      : Shown(shown), List2(list2), Name2(name2) {}
+  ~TFirstOpened() override { Join(); }
+
+  void Started(const std::string& name) override {
+    Shown.Started(name);
+    try {
+      Second = std::thread([this] { Result2 = LoadFile(List2, Name2, &Kept2); });
+      Running = true;
+    } catch (const std::system_error&) {
+      Running = false;  // no thread to be had: file 2 loads after file 1
+    }
+  }
+  void LinesRead(int32_t lines) override { Shown.LinesRead(lines); }
+  void Ended(TResult result, uint32_t error) override { Shown.Ended(result, error); }
+
+  // Waits for file 2's load; gives whether there was one.
+  bool Join() {
+    const bool ran = Running;
+    if (Running) Second.join();
+    Running = false;
+    return ran;
+  }
+
+  TResult Result2 = TResult::Ok;
+  TProgressKept Kept2;
+
+ private:
+  TLoadProgress& Shown;
+  TRecordList& List2;
+  const std::string& Name2;
+  std::thread Second;
+  bool Running = false;
+};
+
+}  // namespace
+
+TPairLoaded LoadPair(TRecordList& list1, TRecordList& list2, const std::string& name1,
+                     const std::string& name2, const TCompareOptions& options,
+                     const TLoadWays& ways) {
+  // Only regular files named as such: a pipe, a FIFO or a device may wait,
+  // and standard input is read once, in the order the user sees.
+  const bool regular = name1 != kStandardInputName && name2 != kStandardInputName &&
+                       IsRegularFile(name1) && IsRegularFile(name2);
+  if (ways.StreamFirst && regular && StreamIdentical(name1, name2, options)) {
+    return {TResult::Ok, TResult::Ok, true};
+  }
+  TProgressLine progress1;
+
+  if (ways.Together && regular && HeapBudgetLeft() < 0) {
+    TFirstOpened first(progress1, list2, name2);
+    const TResult result1 = LoadFile(list1, name1, &first);
+    const bool loaded2 = first.Join();
+    if (result1 != TResult::Ok) return {result1, TResult::Ok, false};
+    if (loaded2) {
+      first.Kept2.Show();
+      return {TResult::Ok, first.Result2, false};
+    }
+  } else {
+    const TResult result1 = LoadFile(list1, name1, &progress1);
+    if (result1 != TResult::Ok) return {result1, TResult::Ok, false};
+  }
+  TProgressLine progress2;
+  return {TResult::Ok, LoadFile(list2, name2, &progress2), false};
+}
