@@ -170,9 +170,12 @@ void RestoreCursor(uint32_t position, uint32_t shape);
 void WriteText(std::string_view bytes);
 
 // Console text output of text from outside the program (file names): on the
-// console every byte is shown as its glyph, CR, LF, BS and BEL included, so
-// that a name can neither move the cursor nor ring the bell. Into a pipe or
-// file the bytes go unchanged, as with WriteText.
+// console a text of valid UTF-8 shows as its characters, any other text byte
+// by byte as code page 866 glyphs; either way a control (CR, LF, BS and BEL
+// included) shows as its glyph and C1 controls and invisible format
+// characters (the bidirectional controls) as a visible mark, so that a name
+// can neither move the cursor, ring the bell nor reorder what follows. Into
+// a pipe or file the bytes go unchanged, as with WriteText.
 void WriteGlyphs(std::string_view bytes);
 
 // Writes a line end: CR LF on the console, the platform's line end into a

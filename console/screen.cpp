@@ -203,6 +203,62 @@ void PutGlyphAtCursor(uint8_t ch) {
   }
 }
 
+// What a control or an invisible character of a name shows as.
+constexpr char32_t kReplacementChar = 0xFFFD;
+
+// Writes a character of `width` cells (1 or 2) at the cursor and moves on;
+// a wide character that does not fit before the window's right edge starts
+// the next line.
+void PutCharAtCursor(char32_t c, int width) {
+  if (width == 2 && gCurCol + 1 > gWinRight) {
+    if (gWinLeft + 1 > gWinRight) {
+      c = kReplacementChar;  // a window of one column holds no wide character
+      width = 1;
+    } else {
+      PutGlyphAtCursor(' ');
+    }
+  }
+  const bool wasTail = CellAt(gCurCol, gCurRow).Char == kWideTail;
+  CellAt(gCurCol, gCurRow) = TCell{c, PlainAttr};
+  if (width == 2) CellAt(gCurCol + 1, gCurRow) = TCell{kWideTail, PlainAttr};
+  const int32_t last = gCurCol + width - 1;
+  const int64_t index = static_cast<int64_t>(gCurRow - 1) * ConsoleWidth + (gCurCol - 1);
+  MendWideCharacters(index, index + width, wasTail);
+  MarkDirty(gCurRow, gCurCol, last);
+  gCurCol = last + 1;
+  if (gCurCol > gWinRight) {
+    gCurCol = gWinLeft;
+    LineFeed();
+  }
+}
+
+// Adds a combining mark to the character left of the cursor on its row, if
+// there is one and it has room; otherwise the mark is dropped.
+void PutMarkBeforeCursor(char32_t mark) {
+  int32_t col = gCurCol - 1;
+  if (col < gWinLeft) return;
+  if (CellAt(col, gCurRow).Char == kWideTail && col > gWinLeft) --col;
+  for (char32_t& slot : CellAt(col, gCurRow).Marks) {
+    if (slot == 0) {
+      slot = mark;
+      MarkDirty(gCurRow, col, col);
+      return;
+    }
+  }
+}
+
+// True when the bytes are valid UTF-8 throughout.
+bool ValidUtf8(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  for (size_t at = 0; at < bytes.size();) {
+    char32_t c = 0;
+    const int used = Utf8Decode(data + at, bytes.size() - at, c);
+    if (used == 0) return false;
+    at += static_cast<size_t>(used);
+  }
+  return true;
+}
+
 }  // namespace
 
 // --- Lifecycle ---------------------------------------------------------------
@@ -517,7 +573,29 @@ void WriteGlyphs(std::string_view bytes) {
     BackendWriteRaw(bytes);
     return;
   }
-  for (const char c : bytes) PutGlyphAtCursor(static_cast<uint8_t>(c));
+  if (!ValidUtf8(bytes)) {
+    for (const char c : bytes) PutGlyphAtCursor(static_cast<uint8_t>(c));
+    return;
+  }
+  // Valid UTF-8: its characters. Bytes below 80h keep their glyphs (a
+  // control as its code page 866 symbol); C1 controls and the invisible
+  // format characters (the bidirectional controls among them) show as a
+  // visible mark, so that a name can neither act on the terminal nor hide
+  // or reorder what follows it.
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  for (size_t at = 0; at < bytes.size();) {
+    char32_t c = 0;
+    at += static_cast<size_t>(Utf8Decode(data + at, bytes.size() - at, c));
+    if (c < 0x80) {
+      PutGlyphAtCursor(static_cast<uint8_t>(c));
+    } else if (c <= 0x9F || IsFormatCharacter(c)) {
+      PutCharAtCursor(kReplacementChar, 1);
+    } else if (CellWidth(c) == 0) {
+      PutMarkBeforeCursor(c);
+    } else {
+      PutCharAtCursor(c, CellWidth(c));
+    }
+  }
 }
 
 void WriteLineEnd() {

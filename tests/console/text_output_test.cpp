@@ -137,3 +137,53 @@ TEST(TextOutput, WriteLineEndOnTheConsoleIsCrLf) {
 }
 
 }  // namespace
+
+// A name in UTF-8 shows as its characters; its controls and invisible
+// characters as visible marks; a name that is not UTF-8 byte by byte as code
+// page 866 glyphs, as before.
+TEST(TextOutput, NamesShowAsTheirCharacters) {
+  struct TNameCase {
+    const char* Name;
+    std::string Bytes;
+    std::string Row1;  // row 1 as UTF-8, 8 cells wide
+    int CursorCol;
+  };
+  const std::vector<TNameCase> cases = {
+      {"accents", "caf\xc3\xa9.c", "caf\xc3\xa9.c  ", 7},
+      {"Cyrillic", "\xd0\x9f\xd1\x80\xd0\xb8", "\xd0\x9f\xd1\x80\xd0\xb8     ", 4},
+      {"wide characters take two cells", "\xe8\xa1\xa8\xe7\xa4\xba", "\xe8\xa1\xa8\xe7\xa4\xba    ",
+       5},
+      {"a combining mark on its character", "e\xcc\x81x", "e\xcc\x81x      ", 3},
+      {"right-to-left override as a mark",
+       "a\xe2\x80\xae"
+       "b",
+       "a\xef\xbf\xbd"
+       "b     ",
+       4},
+      {"C1 control as a mark",
+       "\xc2\x9b"
+       "2J",
+       "\xef\xbf\xbd"
+       "2J     ",
+       4},
+      {"C0 controls keep their glyphs", "\x1b\r", "\xe2\x86\x90\xe2\x99\xaa      ", 3},
+      {"not UTF-8: code page 866 glyphs", "caf\xe9", "caf\xd1\x89    ", 5},
+  };
+  for (const TNameCase& c : cases) {
+    MemReset(8, 3);
+    WriteGlyphs(c.Bytes);
+    EXPECT_EQ(MemRowUtf8(1), c.Row1) << c.Name;
+    EXPECT_EQ(MemCursorCol(), c.CursorCol) << c.Name;
+    EXPECT_EQ(MemCursorRow(), 1) << c.Name;
+  }
+}
+
+// A wide character that does not fit before the right edge starts the next
+// line; the cell it leaves is blank.
+TEST(TextOutput, WideCharacterAtTheRightEdgeWraps) {
+  MemReset(4, 3);
+  WriteGlyphs("abc\xe8\xa1\xa8");
+  EXPECT_EQ(MemRowUtf8(1), "abc ");
+  EXPECT_EQ(MemRowUtf8(2), "\xe8\xa1\xa8  ");
+  EXPECT_EQ(MemCursorCol(), 3);
+}
