@@ -160,7 +160,8 @@ def scenario_no_keyboard(demo, workdir):
     """Without a controlling terminal a key wait returns Esc at once."""
     with session("tmux-256color") as tmux:
         tmux.type_line("setsid -w %s --line; echo EXIT:$?" % demo)
-        tmux.wait(lambda: "EXIT:" in tmux.text(), "the run without a keyboard")
+        # The typed command holds "EXIT:" too: wait for the status itself.
+        tmux.wait(lambda: re.search(r"EXIT:\d", tmux.text()), "the run without a keyboard")
         expect("Page 2 after key 011B" in tmux.text(), "key wait without a keyboard: %r"
                % tmux.screen()[:4])
         expect("EXIT:0" in tmux.text(), "exit status without a keyboard")

@@ -13,6 +13,7 @@ Exit status 77 (skipped) when tmux or git is missing.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -83,7 +84,8 @@ def main():
                        "the change of %s is not shown:\n%s" % (name, text))
                 seen.append(name)
                 tmux.keys("Enter")
-            tmux.wait(lambda: "EXIT:" in tmux.text(), "git difftool to end")
+            # The typed command holds "EXIT:" too: wait for the status itself.
+            tmux.wait(lambda: re.search(r"EXIT:\d", tmux.text()), "git difftool to end")
             expect("EXIT:0" in tmux.text(), "git difftool did not end with 0:\n" + tmux.text())
             expect("F1=Help" not in tmux.text(), "a viewer is left on the screen")
         print("ok git difftool -y -t ltw:", ", ".join(seen))
