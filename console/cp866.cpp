@@ -1,5 +1,7 @@
 #include "console/cp866.h"
 
+#include "console/unicode_width.h"
+
 // Code page 866 as Unicode: 00h-1Fh and 7Fh as the classic PC symbols (00h as
 // a blank), 20h-7Eh as ASCII, 80h-FFh as CP866's Cyrillic letters and box
 // drawing. Every entry is a printable character, so no byte shown through this
@@ -86,24 +88,9 @@ int Cp866GlyphByte(char32_t c) {
 }
 
 std::string Utf8Of(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    if (c >= 0xD800 && c <= 0xDFFF) return out;
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c <= 0x10FFFF) {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-  return out;
+  // No character there: nothing, where Utf8Encode would give U+FFFD.
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {};
+  return Utf8Encode(c);
 }
 
 char32_t FirstUtf8Char(std::string_view text, size_t& length) {
