@@ -46,10 +46,10 @@ void FoldBytes(uint8_t* s, size_t length) {
   for (size_t k = 0; k < length; k++) s[k] = FoldTable[s[k]];
 }
 
-// The text behind a stored counted string that equality looks at: the whole
-// line when the stored text was cut at 255 characters.
-std::string_view ComparedText(const uint8_t* text) {
-  if (text[0] == kMaxLine) return WholeLine(text);
+// The text behind a stored line that equality looks at: the whole line when
+// the stored text was cut at 255 characters.
+std::string_view ComparedText(TLineText text) {
+  if (text.Length == kMaxLine) return WholeLine(text);
   return TextView(text);
 }
 
@@ -75,8 +75,7 @@ std::string_view EqualityForm(std::string_view text, const TCompareOptions& opti
   return {reinterpret_cast<const char*>(bytes), length};
 }
 
-std::string_view EqualityForm(const uint8_t* text, const TCompareOptions& options,
-                              TFormBuffer& buffer) {
+std::string_view EqualityForm(TLineText text, const TCompareOptions& options, TFormBuffer& buffer) {
   return EqualityForm(ComparedText(text), options, buffer);
 }
 
@@ -96,18 +95,18 @@ bool NormalisedTextsDiffer(std::string_view x, std::string_view y, const TCompar
   return EqualityForm(x, options, bx) != EqualityForm(y, options, by);
 }
 
-bool LinesDiffer(const uint8_t* x, const uint8_t* y, const TCompareOptions& options) {
+bool LinesDiffer(TLineText x, TLineText y, const TCompareOptions& options) {
   if (FormIsText(options)) {
     // Plain byte equality: the stored lengths decide most pairs at once.
     // Stored texts of 255 characters may be cut lines, which are equal only
     // when their whole texts are.
-    if (x[0] != y[0]) return true;
-    if (x[0] != kMaxLine) return std::memcmp(x + 1, y + 1, x[0]) != 0;
+    if (x.Length != y.Length) return true;
+    if (x.Length != kMaxLine) return x.Length != 0 && std::memcmp(x.Chars, y.Chars, x.Length) != 0;
   }
   return WholeTextsDiffer(ComparedText(x), ComparedText(y), options);
 }
 
-std::string DisplayForm(const uint8_t* text, const TCompareOptions& options) {
+std::string DisplayForm(TLineText text, const TCompareOptions& options) {
   std::string form(TextView(text));
   if (options.CompressWhite) CompressBlanks(form);
   for (char& c : form) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "compare/options.h"
+#include "linestore/lines.h"
 
 // Removes leading and trailing blanks (20h) and reduces inner runs to one.
 void CompressBlanks(std::string& text);
@@ -36,13 +37,12 @@ struct TFormBuffer {
 std::string_view EqualityForm(std::string_view text, const TCompareOptions& options,
                               TFormBuffer& buffer);
 
-// The same for a stored counted string (the whole line behind a cut one).
-std::string_view EqualityForm(const uint8_t* text, const TCompareOptions& options,
-                              TFormBuffer& buffer);
+// The same for a stored line (the whole line behind a cut one).
+std::string_view EqualityForm(TLineText text, const TCompareOptions& options, TFormBuffer& buffer);
 
-// True when the two lines (counted strings from the line store) differ under
-// the current options. Lines cut at 255 characters compare by their whole text.
-bool LinesDiffer(const uint8_t* x, const uint8_t* y, const TCompareOptions& options);
+// True when the two lines (texts from the line store) differ under the
+// current options. Lines cut at 255 characters compare by their whole text.
+bool LinesDiffer(TLineText x, TLineText y, const TCompareOptions& options);
 
 // Passes a text through FoldTable in place (the case-folding step alone).
 void FoldText(std::string& text);
@@ -66,11 +66,10 @@ inline bool WholeTextsDiffer(std::string_view x, std::string_view y,
 // length: masking and folding change bytes, never their number; and the
 // lengths differ; a cut line is stored with 255 characters and is at least
 // that long). False settles nothing.
-inline bool StoredLengthsDiffer(const uint8_t* x, const uint8_t* y,
-                                const TCompareOptions& options) {
-  return !options.CompressWhite && x[0] != y[0];
+inline bool StoredLengthsDiffer(TLineText x, TLineText y, const TCompareOptions& options) {
+  return !options.CompressWhite && x.Length != y.Length;
 }
 
 // The stored text as the panes show it: compressed and masked as the options
 // say, then through DisplayTable. At most 255 bytes.
-std::string DisplayForm(const uint8_t* text, const TCompareOptions& options);
+std::string DisplayForm(TLineText text, const TCompareOptions& options);

@@ -71,7 +71,7 @@ struct TSync {
 
   // Line equality, with the stored lengths asked first: in the search ahead
   // they settle most pairs without a call.
-  bool TextsDiffer(const uint8_t* x, const uint8_t* y) const {
+  bool TextsDiffer(TLineText x, TLineText y) const {
     return StoredLengthsDiffer(x, y, Options) || LinesDiffer(x, y, Options);
   }
 
@@ -199,7 +199,7 @@ void TakeFound(TSync& sync, int32_t k, TRow rowB) {
 // equals A's is tried. B is moved only to such a row.
 bool SearchEveryRow(TSync& sync, TRow rowB) {
   TRecordList& B = sync.B;
-  const uint8_t* textA = Current(sync.A).Text;
+  const TLineText textA = Current(sync.A).Text;
   TNode* const lastB = B.Head->Prev;
   TNode* node = rowB.Node;
   for (int64_t k = 1; k <= sync.Window && node != lastB; k++) {

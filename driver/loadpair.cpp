@@ -15,14 +15,14 @@ namespace {
 // once file 1 is open; file 2's progress is kept until file 1's is written.
 class TFirstOpened : public TLoadProgress {
  public:
-  TFirstOpened(TLoadProgress& shown, TRecordList& list2, const std::string& name2)
-      : Shown(shown), List2(list2), Name2(name2) {}
+  TFirstOpened(TLoadProgress& shown, TRecordList& list2, const std::string& name2, TUtf8Scan& utf8)
+      : Shown(shown), List2(list2), Name2(name2), Utf8(utf8) {}
   ~TFirstOpened() override { Join(); }
 
   void Started(const std::string& name) override {
     Shown.Started(name);
     try {
-      Second = std::thread([this] { Result2 = LoadFile(List2, Name2, &Kept2); });
+      Second = std::thread([this] { Result2 = LoadFile(List2, Name2, &Kept2, &Utf8); });
       Running = true;
     } catch (const std::system_error&) {
       Running = false;  // no thread to be had: file 2 loads after file 1
@@ -46,6 +46,7 @@ class TFirstOpened : public TLoadProgress {
   TLoadProgress& Shown;
   TRecordList& List2;
   const std::string& Name2;
+  TUtf8Scan& Utf8;
   std::thread Second;
   bool Running = false;
 };
@@ -59,24 +60,28 @@ TPairLoaded LoadPair(TRecordList& list1, TRecordList& list2, const std::string& 
   // and standard input is read once, in the order the user sees.
   const bool regular = name1 != kStandardInputName && name2 != kStandardInputName &&
                        IsRegularFile(name1) && IsRegularFile(name2);
+  TPairLoaded loaded{TResult::Ok, TResult::Ok, false};
   if (ways.StreamFirst && regular && StreamIdentical(name1, name2, options)) {
-    return {TResult::Ok, TResult::Ok, true};
+    loaded.Identical = true;
+    return loaded;
   }
   TProgressLine progress1;
 
   if (ways.Together && regular && HeapBudgetLeft() < 0) {
-    TFirstOpened first(progress1, list2, name2);
-    const TResult result1 = LoadFile(list1, name1, &first);
+    TFirstOpened first(progress1, list2, name2, loaded.Utf8File2);
+    loaded.File1 = LoadFile(list1, name1, &first, &loaded.Utf8File1);
     const bool loaded2 = first.Join();
-    if (result1 != TResult::Ok) return {result1, TResult::Ok, false};
+    if (loaded.File1 != TResult::Ok) return loaded;
     if (loaded2) {
       first.Kept2.Show();
-      return {TResult::Ok, first.Result2, false};
+      loaded.File2 = first.Result2;
+      return loaded;
     }
   } else {
-    const TResult result1 = LoadFile(list1, name1, &progress1);
-    if (result1 != TResult::Ok) return {result1, TResult::Ok, false};
+    loaded.File1 = LoadFile(list1, name1, &progress1, &loaded.Utf8File1);
+    if (loaded.File1 != TResult::Ok) return loaded;
   }
   TProgressLine progress2;
-  return {TResult::Ok, LoadFile(list2, name2, &progress2), false};
+  loaded.File2 = LoadFile(list2, name2, &progress2, &loaded.Utf8File2);
+  return loaded;
 }

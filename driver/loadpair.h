@@ -11,6 +11,7 @@
 #include "compare/options.h"
 #include "linestore/records.h"
 #include "linestore/result.h"
+#include "linestore/utf8_scan.h"
 
 // The ways the load may take; tests turn them off to compare.
 struct TLoadWays {
@@ -20,8 +21,10 @@ struct TLoadWays {
 
 struct TPairLoaded {
   TResult File1;
-  TResult File2;   // Ok when file 1 failed
-  bool Identical;  // settled by reading side by side; the lists stay empty
+  TResult File2;          // Ok when file 1 failed
+  bool Identical;         // settled by reading side by side; the lists stay empty
+  TUtf8Scan Utf8File1{};  // what each loaded file's bytes showed
+  TUtf8Scan Utf8File2{};
 };
 
 // Loads the two files into the lists (both initialised). Without a memory

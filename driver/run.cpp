@@ -330,8 +330,9 @@ TRunEnd RunSteps(int argc, char** argv, const TRunConfig& config) {
     return {TExitStatus::Differ, true};
   }
 
-  const TViewInput shown{File1Lines,   File2Lines,         File1Name, File2Name,
-                         BannerText(), SeveralCodePages(), false};
+  const TViewInput shown{File1Lines, File2Lines,       File1Name,
+                         File2Name,  BannerText(),     SeveralCodePages(),
+                         false,      loaded.Utf8File1, loaded.Utf8File2};
   const TViewEnd end = ViewFiles(shown, Options.View);
   if (end == TViewEnd::NoMem) ReportLoadError(TResult::NoMem, "");
   DoneCodePages();

@@ -126,3 +126,11 @@ void ListDirectory(const std::string&, std::string_view,
                    const std::function<void(const TDirEntry&)>&) {}
 
 std::string ProgramPath() { return "/fuzz/ltw"; }
+
+// In-memory files are read, never mapped.
+bool MapFile(TFile&, TFileMap& map) {
+  map = TFileMap{};
+  return false;
+}
+
+void UnmapFile(TFileMap& map) { map = TFileMap{}; }

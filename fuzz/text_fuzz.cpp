@@ -13,8 +13,8 @@
 
 #include "compare/codepages.h"
 #include "console/unicode_width.h"
+#include "linestore/utf8_scan.h"
 #include "viewer/text_cells.h"
-#include "viewer/utf8_scan.h"
 
 namespace {
 

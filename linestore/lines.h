@@ -11,6 +11,7 @@
 
 #include "linestore/records.h"
 #include "linestore/result.h"
+#include "linestore/utf8_scan.h"
 
 enum TLineMark : uint8_t {
   lmSame = 0,     // equal to the partner row's line
@@ -18,26 +19,55 @@ enum TLineMark : uint8_t {
   lmFiller = 2,   // inserted by the comparison; no text
 };
 
-// Where a line's counted string lies, in the seven bytes that hold every
-// address a program is given on the 64-bit systems this builds for: the
-// entry with its mark takes eight bytes, the node with its links 24. Reads
-// and is set like the pointer it holds.
+constexpr int kMaxLine = 255;
+
+// A line's text: where its characters lie and how many are stored (at most
+// 255; a longer line is stored as its first 255 characters, its whole text
+// kept aside, see WholeLine). Chars is nullptr for a filler. The characters
+// may lie in a file's bytes as loaded (even a read-only mapping of the
+// file), so nothing writes through Chars.
+struct TLineText {
+  const uint8_t* Chars = nullptr;
+  uint8_t Length = 0;
+};
+
+inline bool operator==(TLineText text, std::nullptr_t) { return text.Chars == nullptr; }
+
+// The line text of a counted string (a length byte, then that many bytes),
+// as the text store and tests make them; and the counted string back.
+inline TLineText CountedText(const uint8_t* counted) {
+  if (counted == nullptr) return {};
+  return {counted + 1, counted[0]};
+}
+inline uint8_t* CountedOf(TLineText text) { return const_cast<uint8_t*>(text.Chars) - 1; }
+
+// A line text packed into the seven bytes after an entry's mark: the stored
+// length, then the address in the six bytes that hold every address a
+// program is given on the 64-bit systems this builds for. The entry with its
+// mark takes eight bytes. Reads and is set like the TLineText it holds.
 class TTextRef {
  public:
   TTextRef() = default;
   TTextRef(std::nullptr_t) {}
-  TTextRef(uint8_t* text) {  // NOLINT: converts like the pointer it stands for
-    const uint64_t bits = reinterpret_cast<uintptr_t>(text);
-    std::memcpy(Bytes, &bits, sizeof(Bytes));
+  TTextRef(TLineText text) {  // NOLINT: converts like the text it stands for
+    const uint64_t bits = reinterpret_cast<uintptr_t>(text.Chars);
+    Bytes[0] = text.Length;
+    std::memcpy(Bytes + 1, &bits, sizeof(Bytes) - 1);
   }
-  operator uint8_t*() const {  // NOLINT
+  operator TLineText() const {  // NOLINT
     // Two overlapping loads of four bytes, put together in registers: the
     // comparison reads this in its innermost loop.
     uint32_t low, high;
-    std::memcpy(&low, Bytes, sizeof(low));
+    std::memcpy(&low, Bytes + 1, sizeof(low));
     std::memcpy(&high, Bytes + 3, sizeof(high));
-    const uint64_t bits = low | (uint64_t{high >> 8} << 32);
-    return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(bits));
+    const uint64_t bits = low | (uint64_t{high >> 16} << 32);
+    return {reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(bits)), Bytes[0]};
+  }
+  uint8_t Length() const { return Bytes[0]; }
+  bool operator==(std::nullptr_t) const {
+    uint64_t bits = 0;
+    std::memcpy(&bits, Bytes + 1, sizeof(Bytes) - 1);
+    return bits == 0;
   }
 
  private:
@@ -49,22 +79,20 @@ static_assert(std::endian::native == std::endian::little);
 #pragma pack(push, 1)
 struct TLineEntry {
   TLineMark Mark;
-  TTextRef Text;  // counted string (Text[0] is the length); nullptr for a filler
+  TTextRef Text;  // the line's text; Chars is nullptr for a filler
 };
 #pragma pack(pop)
 static_assert(sizeof(TLineEntry) == 8);
 
-constexpr int kMaxLine = 255;
-
-// The stored text (at most 255 bytes) of a counted string.
-inline std::string_view TextView(const uint8_t* text) {
-  return {reinterpret_cast<const char*>(text + 1), text[0]};
+// The stored text (at most 255 bytes) of a line.
+inline std::string_view TextView(TLineText text) {
+  return {reinterpret_cast<const char*>(text.Chars), text.Length};
 }
 
 // The whole line behind a stored text: for a line longer than 255 characters
 // (tabs expanded) the full text kept aside when it was loaded, otherwise the
 // stored text itself.
-std::string_view WholeLine(const uint8_t* text);
+std::string_view WholeLine(TLineText text);
 
 // The entry at a list's current position (list must not be empty).
 inline TLineEntry& CurrentLine(TRecordList& list) {
@@ -88,8 +116,11 @@ class TLoadProgress {
 };
 
 // Reads a file into the list (which is cleared first), telling `progress`
-// (when given) how it goes. Ok, LdErr (cannot open or read) or NoMem.
-TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* progress = nullptr);
+// (when given) how it goes, and setting `utf8` (when given) to whether the
+// file's bytes are valid UTF-8 and hold a multi-byte sequence. Ok, LdErr
+// (cannot open or read) or NoMem.
+TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* progress = nullptr,
+                 TUtf8Scan* utf8 = nullptr);
 
 // Releases every entry's text, then clears the list.
 void FreeLines(TRecordList& list);

@@ -1,14 +1,14 @@
 // LoadFile and FreeLines: a file becomes a line list in one pass over its
-// bytes. The bytes are read into one block that the list keeps (a regular
-// file's block is as large as the file), and each line's entry points into
-// it: the byte before a line (the end of the line before it, or a spare
-// byte at the block's start) becomes the line's length byte, so the line
-// lies there as a counted string without being copied. A line longer than
-// 255 characters is stored with 255 as its length and its whole text right
-// after, where the table of whole lines finds it. Only lines with tabs (the
-// eight blanks each are longer than the tab) are put together in a block of
-// their own. Lines end at CR, LF, CR LF or LF CR; a last line without a line
-// end counts when it is not empty.
+// bytes. A regular file is mapped read-only where the platform can guard the
+// map (see MapFile); otherwise its bytes are read into one block that the
+// list keeps (a regular file's block is as large as the file). Each line's
+// entry points into those bytes with its length beside the address, so no
+// line is copied. A line longer than 255 characters is stored with 255 as
+// its length, its whole text being the bytes that follow, where the table of
+// whole lines finds it. Only lines with tabs (the eight blanks each are
+// longer than the tab) are put together in a block of their own. Lines end
+// at CR, LF, CR LF or LF CR; a last line without a line end counts when it
+// is not empty. The same pass tells whether the file is valid UTF-8.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -18,6 +18,7 @@
 #include "linestore/linereader.h"
 #include "linestore/lines.h"
 #include "linestore/longlines.h"
+#include "linestore/utf8_scan.h"
 #include "platform/files.h"
 
 namespace {
@@ -47,11 +48,13 @@ constexpr size_t kPage = 4096;
 // word after its end.
 constexpr size_t kMarkReach = 64;
 
-// The header of a block the list owns; its bytes follow.
+// The header of a block the list owns; its bytes follow. A block of size 0
+// holds the TFileMap of a mapped file instead.
 struct TOwnedBlock {
   TOwnedBlock* Next;
   size_t Size;  // the whole block, header included
 };
+constexpr size_t kMapBlock = sizeof(TOwnedBlock) + sizeof(TFileMap);
 
 uint8_t* Bytes(TOwnedBlock* block) { return reinterpret_cast<uint8_t*>(block + 1); }
 
@@ -70,7 +73,12 @@ void ReleaseBlocks(TRecordList& list) {
   auto* block = static_cast<TOwnedBlock*>(list.Owned);
   while (block != nullptr) {
     TOwnedBlock* next = block->Next;
-    HeapFree(block, block->Size);
+    if (block->Size == 0) {
+      UnmapFile(*reinterpret_cast<TFileMap*>(Bytes(block)));
+      HeapFree(block, kMapBlock);
+    } else {
+      HeapFree(block, block->Size);
+    }
     block = next;
   }
   list.Owned = nullptr;
@@ -82,12 +90,15 @@ struct TLoad {
   TLoadProgress* Progress;
   TFile File;
   int64_t RegularSize = -1;  // the file's size when it is a regular file
-  // The block being filled: Data[0] is the spare byte before the first
-  // line, the file's bytes start at Data[1]; End is one past the last byte
-  // read, Capacity one past the last byte the block holds.
-  uint8_t* Data = nullptr;
+  // The bytes being split: the file's bytes start at Data[1] (Data[0] is a
+  // spare byte in a block that is read into, and not there in a map); End
+  // is one past the last byte read, Capacity one past the last byte the
+  // block holds. Only Data[ReadFrom, ReadTo) may be read.
+  const uint8_t* Data = nullptr;
   size_t End = 1;
   size_t Capacity = 1;
+  size_t ReadFrom = 0;
+  size_t ReadTo = 0;
   size_t NextPipeBlock = kFirstPipeBlock;
   size_t LineStart = 1;  // the first byte of the line not yet complete
   size_t Scan = 1;       // where the search for its end goes on
@@ -101,7 +112,22 @@ struct TLoad {
   size_t SpareLeft = 0;
   size_t NextSpareBlock = kFirstSpareBlock;
   uint32_t Error = 0;
+  // What the bytes of the complete lines before Utf8Done showed.
+  TUtf8Scan Utf8{true, false};
+  size_t Utf8Done = 1;
 };
+
+// The marks of the 64 bytes from Data + 64 word; bytes that may not be read
+// (before a map's first byte, after its last) count as zeros.
+uint64_t MarkWord(const TLoad& load, size_t word) {
+  const size_t at = 64 * word;
+  if (at >= load.ReadFrom && at + 64 <= load.ReadTo) return LineMarks(load.Data + at);
+  uint8_t copy[64] = {};
+  const size_t from = std::max(at, load.ReadFrom);
+  const size_t to = std::min(at + 64, load.ReadTo);
+  if (to > from) std::memcpy(copy + (from - at), load.Data + from, to - from);
+  return LineMarks(copy);
+}
 
 // The first line feed, return or tab at or after `from`, or End. Each
 // 64-byte word is marked once: finding a line's end costs a few
@@ -111,7 +137,7 @@ inline size_t NextSpecial(TLoad& load, size_t from) {
   while (from < end) {
     const size_t word = from / 64;
     if (word != load.MarkedWord) {
-      load.Marks = LineMarks(load.Data + 64 * word);
+      load.Marks = MarkWord(load, word);
       load.MarkedWord = word;
     }
     uint64_t bits = load.Marks & (~uint64_t{0} << (from % 64));
@@ -124,13 +150,13 @@ inline size_t NextSpecial(TLoad& load, size_t from) {
 }
 
 // Keeps a cut line's whole text (it follows the stored 255 characters).
-bool KeepWhole(uint8_t* text, size_t length) {
-  return length <= kMaxLine || KeepWholeLine(text, text + 1, length, 0);
+bool KeepWhole(const uint8_t* chars, size_t length) {
+  return length <= kMaxLine || KeepWholeLine(chars, const_cast<uint8_t*>(chars), length, 0);
 }
 
-// Room for a counted string of `length` characters among the spare blocks.
+// Room for `length` characters among the spare blocks.
 uint8_t* SpareText(TLoad& load, size_t length) {
-  const size_t size = length + 1;
+  const size_t size = length;
   if (load.SpareLeft < size) {
     const size_t bytes = std::max(load.NextSpareBlock, size);
     TOwnedBlock* block = NewBlock(load.List, bytes);
@@ -149,15 +175,15 @@ uint8_t* SpareText(TLoad& load, size_t length) {
 // memory ran out; nothing is kept of the line then.
 bool StoreLine(TLoad& load, size_t start, size_t end) {
   const size_t raw = end - start;
-  uint8_t* text;
+  const uint8_t* chars;
   size_t length = raw;
   if (load.Tabs == 0) {
-    text = load.Data + start - 1;
+    chars = load.Data + start;
   } else {
     length = raw + load.Tabs * (kTabWidth - 1);
-    text = SpareText(load, length);
-    if (text == nullptr) return false;
-    uint8_t* out = text + 1;
+    uint8_t* out = SpareText(load, length);
+    if (out == nullptr) return false;
+    chars = out;
     for (size_t i = start; i < end; ++i) {
       if (load.Data[i] == kTab) {
         std::memset(out, ' ', kTabWidth);
@@ -167,11 +193,11 @@ bool StoreLine(TLoad& load, size_t start, size_t end) {
       }
     }
   }
-  text[0] = static_cast<uint8_t>(std::min<size_t>(length, kMaxLine));
-  if (!KeepWhole(text, length)) return false;
-  const TLineEntry entry{lmSame, text};
+  if (!KeepWhole(chars, length)) return false;
+  const TLineEntry entry{
+      lmSame, TLineText{chars, static_cast<uint8_t>(std::min<size_t>(length, kMaxLine))}};
   if (!Append(load.List, &entry)) {
-    if (length > kMaxLine) ForgetWholeLine(text);
+    if (length > kMaxLine) ForgetWholeLine(chars);
     return false;
   }
   if (load.Progress != nullptr && load.List.Count % kLinesPerReport == 0) {
@@ -183,8 +209,20 @@ bool StoreLine(TLoad& load, size_t start, size_t end) {
 // Takes the complete lines of what was read. `atEnd`: nothing more comes,
 // so a line end that is the last byte read has no partner to wait for, and
 // an unfinished line is the last one. False when memory ran out.
+// Looks at the bytes of the complete lines taken since the last look: they
+// end with a line end, so no UTF-8 sequence is split between two looks.
+void ScanTaken(TLoad& load) {
+  if (load.Utf8.Valid && load.LineStart > load.Utf8Done) {
+    const TUtf8Scan scan = ScanUtf8(
+        {reinterpret_cast<const char*>(load.Data + load.Utf8Done), load.LineStart - load.Utf8Done});
+    load.Utf8.Valid = scan.Valid;
+    load.Utf8.Multibyte = load.Utf8.Multibyte || scan.Multibyte;
+  }
+  load.Utf8Done = load.LineStart;
+}
+
 bool TakeLines(TLoad& load, bool atEnd) {
-  uint8_t* data = load.Data;
+  const uint8_t* data = load.Data;
   const size_t end = load.End;
   for (;;) {
     const size_t special = NextSpecial(load, load.Scan);
@@ -201,6 +239,7 @@ bool TakeLines(TLoad& load, bool atEnd) {
     // A line end whose partner may be the next byte read: wait for it.
     if (special + 1 == end && !atEnd) {
       load.Scan = special;
+      ScanTaken(load);
       return true;
     }
     size_t next = special + 1;
@@ -213,6 +252,7 @@ bool TakeLines(TLoad& load, bool atEnd) {
     if (!StoreLine(load, load.LineStart, end)) return false;
     load.LineStart = end;
   }
+  ScanTaken(load);
   return true;
 }
 
@@ -241,10 +281,46 @@ bool NextBlock(TLoad& load) {
   if (tail > 0) std::memcpy(data + 1, load.Data + load.LineStart, tail);
   load.Scan = load.Scan - load.LineStart + 1;
   load.LineStart = 1;
+  load.Utf8Done = 1;
   load.End = 1 + tail;
   load.Data = data;
   load.Capacity = bytes;
+  load.ReadFrom = 0;
+  load.ReadTo = bytes + kMarkReach;
   load.MarkedWord = SIZE_MAX;
+  return true;
+}
+
+// Takes the lines of a mapped file, a piece at a time as if it were read, so
+// that progress is told as often.
+TResult TakeMapped(TLoad& load, const TFileMap& map) {
+  load.Data = map.Bytes - 1;
+  load.Capacity = load.End + map.Size;
+  load.ReadFrom = 1;
+  load.ReadTo = load.Capacity;
+  while (load.End < load.Capacity) {
+    load.End = std::min(load.Capacity, load.End + kReadPiece);
+    load.MarkedWord = SIZE_MAX;
+    if (!TakeLines(load, load.End == load.Capacity)) return TResult::NoMem;
+  }
+  return TResult::Ok;
+}
+
+// Maps the file when it is a regular file and the platform can guard the
+// map; the list owns the map from then on. False: the file is to be read.
+// With a memory budget set (in tests) files are always read, so that where
+// memory runs out stays where it was.
+bool MapInto(TLoad& load, TFileMap& map) {
+  if (load.RegularSize <= 0 || HeapBudgetLeft() >= 0) return false;
+  TOwnedBlock* block = NewBlock(load.List, kMapBlock - sizeof(TOwnedBlock));
+  if (block == nullptr) return false;
+  if (!MapFile(load.File, map)) {
+    load.List.Owned = block->Next;
+    HeapFree(block, kMapBlock);
+    return false;
+  }
+  block->Size = 0;
+  std::memcpy(Bytes(block), &map, sizeof(map));
   return true;
 }
 
@@ -255,7 +331,9 @@ TResult ReadAll(TLoad& load) {
       if (!NextBlock(load)) return TResult::NoMem;
     }
     const size_t want = std::min(kReadPiece, load.Capacity - load.End);
-    const int64_t got = ReadBlock(load.File, load.Data + load.End, want, load.Error);
+    // The block is the load's own: only a map is read-only.
+    uint8_t* into = const_cast<uint8_t*>(load.Data) + load.End;
+    const int64_t got = ReadBlock(load.File, into, want, load.Error);
     if (got < 0) {
       // A read that fails loses the unfinished line.
       return TakeLines(load, false) ? TResult::LdErr : TResult::NoMem;
@@ -269,7 +347,8 @@ TResult ReadAll(TLoad& load) {
 
 }  // namespace
 
-TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* progress) {
+TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* progress,
+                 TUtf8Scan* utf8) {
   if (!HeapAvailable(kReadBlock)) return TResult::NoMem;
   TLoad load{list, progress, {}};
   uint32_t error = 0;
@@ -279,7 +358,9 @@ TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* prog
   // Whatever the list held before is released, texts included.
   FreeLines(list);
   load.RegularSize = RegularFileSize(load.File);
-  const TResult result = ReadAll(load);
+  TFileMap map;
+  const TResult result = MapInto(load, map) ? TakeMapped(load, map) : ReadAll(load);
+  if (utf8 != nullptr) *utf8 = load.Utf8;
   if (progress != nullptr) progress->Ended(result, load.Error);
   CloseFile(load.File);
   return result;
@@ -295,10 +376,10 @@ void FreeLines(TRecordList& list) {
     do {
       TLineEntry entry;
       std::memcpy(&entry, NodeRecord(node), sizeof(entry));
-      uint8_t* text = entry.Text;
-      if (text != nullptr) {
-        if (WholeLinesKept() != 0 && text[0] == kMaxLine) ForgetWholeLine(text);
-        if (!own) FreeText(text);
+      const TLineText text = entry.Text;
+      if (text.Chars != nullptr) {
+        if (WholeLinesKept() != 0 && text.Length == kMaxLine) ForgetWholeLine(text.Chars);
+        if (!own) FreeText(CountedOf(text));
       }
       node = node->Next;
     } while (node != list.Head);

@@ -10,7 +10,7 @@
 namespace {
 
 struct TWholeLine {
-  const uint8_t* Key;  // the stored text; nullptr for an empty slot
+  const uint8_t* Key;  // the stored text's first character; nullptr for an empty slot
   uint8_t* Data;
   size_t Length;
   size_t Capacity;
@@ -102,9 +102,9 @@ void ForgetWholeLine(const uint8_t* text) {
 
 size_t WholeLinesKept() { return used; }
 
-std::string_view WholeLine(const uint8_t* text) {
-  if (used != 0 && text[0] == kMaxLine) {
-    const TWholeLine& slot = slots[Find(text)];
+std::string_view WholeLine(TLineText text) {
+  if (used != 0 && text.Length == kMaxLine) {
+    const TWholeLine& slot = slots[Find(text.Chars)];
     if (slot.Key != nullptr) return {reinterpret_cast<const char*>(slot.Data), slot.Length};
   }
   return TextView(text);

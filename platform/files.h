@@ -42,6 +42,24 @@ void CloseFile(TFile& file);
 // wait); -1 for a pipe, a FIFO, a device or when it cannot be told.
 int64_t RegularFileSize(TFile& file);
 
+// An open regular file's bytes, mapped read-only into the program's memory.
+struct TFileMap {
+  const uint8_t* Bytes = nullptr;
+  size_t Size = 0;
+  int Slot = -1;  // the platform's own
+};
+
+// Maps the whole of an open regular file read-only, guarded: while the map
+// lives, its bytes stay those the file held when it was mapped, even when
+// another program then changes the file or cuts it short (its bytes are
+// first copied into the program's own memory). False, with nothing mapped,
+// where no such guard can be had, for an empty file, or when the system
+// refuses; the caller reads the file instead.
+bool MapFile(TFile& file, TFileMap& map);
+
+// Releases a map from MapFile.
+void UnmapFile(TFileMap& map);
+
 // True when the name is an existing regular file. Looks at the name only: a
 // FIFO or a device is never opened to find out.
 bool IsRegularFile(const std::string& name);

@@ -294,3 +294,13 @@ std::string ProgramPath() {
 bool IsRegularFile(const TFile& file) {
   return file.Handle != -1 && GetFileType(reinterpret_cast<HANDLE>(file.Handle)) == FILE_TYPE_DISK;
 }
+
+// Files are read, not mapped: a mapped file cannot be cut short on Win32,
+// but another program can still change its bytes under the map, and no
+// guard like a lease is offered.
+bool MapFile(TFile&, TFileMap& map) {
+  map = TFileMap{};
+  return false;
+}
+
+void UnmapFile(TFileMap& map) { map = TFileMap{}; }

@@ -143,7 +143,7 @@ void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntr
   ClipPutCells(cells, row, col + static_cast<int>(label.size()));
 }
 
-std::string PaneText(const TViewer& viewer, const uint8_t* text, int32_t width) {
+std::string PaneText(const TViewer& viewer, TLineText text, int32_t width) {
   if (width <= 0) return {};
   std::vector<TGlyph> glyphs;
   if (text != nullptr) EntryGlyphs(viewer.Text, 1, text, viewer.Options.Compare, glyphs);

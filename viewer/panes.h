@@ -25,7 +25,7 @@ void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntr
 
 // The text pane 1 shows from FirstColumn on, exactly width cells (blanks
 // past the end), as UTF-8.
-std::string PaneText(const TViewer& viewer, const uint8_t* text, int32_t width);
+std::string PaneText(const TViewer& viewer, TLineText text, int32_t width);
 
 // True when a line on the rows shown now, in either pane, takes at least
 // that many cells.

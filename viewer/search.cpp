@@ -82,9 +82,9 @@ TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options) {
   return needle;
 }
 
-int32_t FindInLine(const uint8_t* text, const TNeedle& needle, TFormBuffer& work) {
+int32_t FindInLine(TLineText text, const TNeedle& needle, TFormBuffer& work) {
   if (text == nullptr || needle.Text.empty()) return 0;
-  std::string_view line = text[0] == kMaxLine ? WholeLine(text) : TextView(text);
+  std::string_view line = text.Length == kMaxLine ? WholeLine(text) : TextView(text);
   if (!FormIsText(needle.Options)) {
     // Most lines hold no byte that can start a match: they need no copy.
     if (needle.Leads.size() <= 4 && !HoldsLead(line, needle.Leads)) return 0;

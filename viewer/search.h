@@ -30,7 +30,7 @@ TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options);
 // masked and folded as the options say; 0 when the line does not hold it,
 // or for a filler (text nullptr): the line's equality form. work is scratch
 // space kept between calls.
-int32_t FindInLine(const uint8_t* text, const TNeedle& needle, TFormBuffer& work);
+int32_t FindInLine(TLineText text, const TNeedle& needle, TFormBuffer& work);
 
 // Searches Search.Last downwards from the row below the top row (below the
 // row last found when the view stopped short of it at the end limit), or

@@ -65,7 +65,9 @@ struct TViewer {
   bool Identical = false;  // as compared before the viewer opened
   TViewOptions Options;
   TViewState State;
-  TTextViews Text;  // the text form of each pane
+  TTextViews Text;                     // the text form of each pane
+  std::optional<TUtf8Scan> Utf8File1;  // what loading found of each file's bytes
+  std::optional<TUtf8Scan> Utf8File2;
   TViewerLoop Loop;
   TViewerSearch Search;
 
@@ -77,5 +79,7 @@ struct TViewer {
         Banner(input.Banner),
         SeveralCodePages(input.SeveralCodePages),
         Identical(input.Identical),
-        Options(options) {}
+        Options(options),
+        Utf8File1(input.Utf8File1),
+        Utf8File2(input.Utf8File2) {}
 };

@@ -13,7 +13,7 @@
 
 #include "compare/options.h"
 #include "console/console.h"
-#include "viewer/utf8_scan.h"
+#include "linestore/utf8_scan.h"
 
 // How a file's bytes are read as characters.
 enum class TTextForm : uint8_t {

@@ -24,43 +24,49 @@ void UseCodePage(int32_t index) {
 
 }  // namespace
 
-TTextForm DecideFileForm(TRecordList& lines, const uint8_t*& bom) {
+TTextForm DecideFileForm(const TFileText& file, const uint8_t*& bom) {
   bom = nullptr;
+  TRecordList& lines = file.Lines;
   if (lines.Count == 0) return TTextForm::Table;
   SavePosition(lines);
   bool valid = true;
   bool multibyte = false;
-  bool first = true;
   First(lines);
-  do {
-    const TLineEntry& entry = CurrentLine(lines);
-    if (entry.Text == nullptr) continue;
-    const std::string_view text =
-        entry.Text[0] == kMaxLine ? WholeLine(entry.Text) : TextView(entry.Text);
-    if (first && text.starts_with(kUtf8Bom)) bom = entry.Text;
-    first = false;
-    // One bad sequence settles it all.
-    const TUtf8Scan scan = ScanUtf8(text);
-    if (!scan.Valid) {
-      valid = false;
-      break;
-    }
-    multibyte = multibyte || scan.Multibyte;
-  } while (Next(lines));
+  const TLineText firstLine = CurrentLine(lines).Text;
+  if (firstLine != nullptr && WholeLine(firstLine).starts_with(kUtf8Bom)) bom = firstLine.Chars;
+  if (file.Loaded.has_value()) {
+    valid = file.Loaded->Valid;
+    multibyte = file.Loaded->Multibyte;
+  } else {
+    do {
+      const TLineText text = CurrentLine(lines).Text;
+      if (text == nullptr) continue;
+      // One bad sequence settles it all.
+      const TUtf8Scan scan = ScanUtf8(WholeLine(text));
+      if (!scan.Valid) {
+        valid = false;
+        break;
+      }
+      multibyte = multibyte || scan.Multibyte;
+    } while (Next(lines));
+  }
   RestorePosition(lines);
   if (bom != nullptr) return TTextForm::Utf8;
   return valid && multibyte ? TTextForm::Utf8 : TTextForm::Table;
 }
 
-void DecideTextViews(TTextViews& views, TRecordList& file1, TRecordList& file2) {
+void DecideTextViews(TTextViews& views, const TFileText& file1, const TFileText& file2) {
   views = TTextViews{};
   // A scan of a large file takes a while: the second file is scanned on a
   // thread of its own meanwhile (it only reads its own list), or after the
-  // first where no thread can be had.
+  // first where no thread can be had. Files that loading looked at need no
+  // scan.
   std::thread second;
-  try {
-    second = std::thread([&] { views.Auto2 = DecideFileForm(file2, views.Bom2); });
-  } catch (const std::system_error&) {
+  if (!file2.Loaded.has_value()) {
+    try {
+      second = std::thread([&] { views.Auto2 = DecideFileForm(file2, views.Bom2); });
+    } catch (const std::system_error&) {
+    }
   }
   views.Auto1 = DecideFileForm(file1, views.Bom1);
   if (second.joinable()) {
@@ -106,12 +112,11 @@ std::string TextViewName(const TTextViews& views) {
   return std::string(reinterpret_cast<const char*>(page.Name + 1), page.Name[0]);
 }
 
-void EntryGlyphs(const TTextViews& views, int pane, const uint8_t* text,
-                 const TCompareOptions& options, std::vector<TGlyph>& glyphs,
-                 const TGlyphLimit& limit) {
+void EntryGlyphs(const TTextViews& views, int pane, TLineText text, const TCompareOptions& options,
+                 std::vector<TGlyph>& glyphs, const TGlyphLimit& limit) {
   std::string_view bytes = WholeLine(text);
   const TTextForm form = PaneForm(views, pane);
-  if (form == TTextForm::Utf8 && text == (pane == 1 ? views.Bom1 : views.Bom2)) {
+  if (form == TTextForm::Utf8 && text.Chars == (pane == 1 ? views.Bom1 : views.Bom2)) {
     bytes.remove_prefix(kUtf8Bom.size());
   }
   LineGlyphs(bytes, form, options, glyphs, limit);

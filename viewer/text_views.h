@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "compare/options.h"
+#include "linestore/lines.h"
 #include "linestore/records.h"
+#include "linestore/utf8_scan.h"
 #include "viewer/text_cells.h"
 
 struct TTextViews {
@@ -19,14 +22,21 @@ struct TTextViews {
   int32_t Step = 0;  // 0 Auto, 1 Default, 2 UTF-8, 3 and on the code-page files after Default
 };
 
+// A file's lines, and what loading found of its bytes when it looked.
+struct TFileText {
+  TRecordList& Lines;
+  std::optional<TUtf8Scan> Loaded;
+};
+
 // A file's own form: UTF-8 when its lines are valid UTF-8 and hold at least
 // one multi-byte sequence, or when its first line starts with a byte order
-// mark (bom then holds that line's stored text); the table form otherwise.
-// The list keeps its position.
-TTextForm DecideFileForm(TRecordList& lines, const uint8_t*& bom);
+// mark (bom then holds where that line's characters are); the table form
+// otherwise. Looks at every line unless loading already did. The list keeps
+// its position.
+TTextForm DecideFileForm(const TFileText& file, const uint8_t*& bom);
 
 // Decides both files' forms, back at Auto with the Default table.
-void DecideTextViews(TTextViews& views, TRecordList& file1, TRecordList& file2);
+void DecideTextViews(TTextViews& views, const TFileText& file1, const TFileText& file2);
 
 // The form pane 1 or 2 shows its file in now.
 TTextForm PaneForm(const TTextViews& views, int pane);
@@ -41,6 +51,5 @@ std::string TextViewName(const TTextViews& views);
 
 // The glyphs a pane shows for a stored line's whole text (the byte order
 // mark of the file's first line left out in the UTF-8 form).
-void EntryGlyphs(const TTextViews& views, int pane, const uint8_t* text,
-                 const TCompareOptions& options, std::vector<TGlyph>& glyphs,
-                 const TGlyphLimit& limit = {});
+void EntryGlyphs(const TTextViews& views, int pane, TLineText text, const TCompareOptions& options,
+                 std::vector<TGlyph>& glyphs, const TGlyphLimit& limit = {});

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "linestore/records.h"
+#include "linestore/utf8_scan.h"
 #include "viewer/options.h"
 
 // What the viewer shows: two compared line lists and their names.
@@ -16,6 +18,10 @@ struct TViewInput {
   std::string_view Banner;        // the program's banner line, on the help pages
   bool SeveralCodePages = false;  // the help tells of the code-page key
   bool Identical = false;         // the comparison found no difference
+  // What loading found of each file's bytes (UTF-8 or not), when it looked;
+  // otherwise the viewer looks at the lines itself.
+  std::optional<TUtf8Scan> Utf8File1 = std::nullopt;
+  std::optional<TUtf8Scan> Utf8File2 = std::nullopt;
 };
 
 // How the viewer ended.

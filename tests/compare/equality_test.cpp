@@ -18,15 +18,17 @@ namespace {
 // go through the loader, which keeps their whole text behind the stored cut.
 struct TLinePair {
   TRecordList List;
-  uint8_t* X = nullptr;
-  uint8_t* Y = nullptr;
+  TLineText X;
+  TLineText Y;
   bool Loaded = false;
 
   TLinePair(const std::string& x, const std::string& y) {
     Init(List, sizeof(TLineEntry));
     if (x.size() <= kMaxLine && y.size() <= kMaxLine) {
-      X = NewText(reinterpret_cast<const uint8_t*>(x.data()), static_cast<uint8_t>(x.size()));
-      Y = NewText(reinterpret_cast<const uint8_t*>(y.data()), static_cast<uint8_t>(y.size()));
+      X = CountedText(
+          NewText(reinterpret_cast<const uint8_t*>(x.data()), static_cast<uint8_t>(x.size())));
+      Y = CountedText(
+          NewText(reinterpret_cast<const uint8_t*>(y.data()), static_cast<uint8_t>(y.size())));
       return;
     }
     TTempDir dir;
@@ -43,8 +45,8 @@ struct TLinePair {
     if (Loaded) {
       FreeLines(List);
     } else {
-      FreeText(X);
-      FreeText(Y);
+      FreeText(CountedOf(X));
+      FreeText(CountedOf(Y));
       Clear(List);
     }
   }

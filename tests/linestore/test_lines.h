@@ -13,11 +13,16 @@
 #include "linestore/lines.h"
 #include "linestore/longlines.h"
 
-// A stored text for the line, cut at 255 bytes; nullptr when memory ran out.
-inline uint8_t* TestText(std::string_view line) {
+// A stored text for the line from the text store, cut at 255 bytes; no
+// characters when memory ran out.
+inline TLineText TestText(std::string_view line) {
   const size_t length = std::min<size_t>(line.size(), kMaxLine);
-  return NewText(reinterpret_cast<const uint8_t*>(line.data()), static_cast<uint8_t>(length));
+  return CountedText(
+      NewText(reinterpret_cast<const uint8_t*>(line.data()), static_cast<uint8_t>(length)));
 }
+
+// Gives a text from TestText back.
+inline void FreeTestText(TLineText text) { FreeText(CountedOf(text)); }
 
 // Makes `list` a fresh line list holding the lines; false when memory ran
 // out (what was stored stays in the list).
@@ -30,15 +35,16 @@ inline bool FillTestLines(TRecordList& list, const std::vector<std::string>& lin
     if (line.size() > kMaxLine) {
       auto* whole = static_cast<uint8_t*>(HeapAlloc(line.size()));
       if (whole != nullptr) std::memcpy(whole, line.data(), line.size());
-      if (whole == nullptr || !KeepWholeLine(entry.Text, whole, line.size(), line.size())) {
+      const TLineText text = entry.Text;
+      if (whole == nullptr || !KeepWholeLine(text.Chars, whole, line.size(), line.size())) {
         if (whole != nullptr) HeapFree(whole, line.size());
-        FreeText(entry.Text);
+        FreeTestText(entry.Text);
         return false;
       }
     }
     if (!Append(list, &entry)) {
-      ForgetWholeLine(entry.Text);
-      FreeText(entry.Text);
+      ForgetWholeLine(TLineText(entry.Text).Chars);
+      FreeTestText(entry.Text);
       return false;
     }
   }

@@ -109,7 +109,7 @@ class PanesTest : public ViewerTest {
 TEST_F(PanesTest, PaneTextSlices) {
   FillTestLines(File1Lines, {"abcdef", std::string(255, 'x') + "yz"});
   First(File1Lines);
-  const uint8_t* text = CurrentLine(File1Lines).Text;
+  const TLineText text = CurrentLine(File1Lines).Text;
   ViewState.FirstColumn = 1;
   EXPECT_EQ(PaneText(text, 4), "abcd");
   EXPECT_EQ(PaneText(text, 8), "abcdef  ");

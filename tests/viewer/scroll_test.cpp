@@ -40,11 +40,11 @@ class ScrollTest : public ViewerTest {
       TLineEntry& b = CurrentLine(File2Lines);
       a.Mark = b.Mark = c == 's' ? lmSame : lmDiffers;
       if (c == 'f') {
-        FreeText(a.Text);
+        FreeTestText(a.Text);
         a = {lmFiller, nullptr};
       }
       if (c == 'g') {
-        FreeText(b.Text);
+        FreeTestText(b.Text);
         b = {lmFiller, nullptr};
       }
       Next(File1Lines);

@@ -287,14 +287,14 @@ TEST(FindInLineTest, LineAsSearched) {
     options.Mask = c.Mask;
     options.IgnoreCase = c.Fold;
     const std::string line = c.Line;
-    std::vector<uint8_t> text(1, static_cast<uint8_t>(line.size()));
-    text.insert(text.end(), line.begin(), line.end());
+    const TLineText text{reinterpret_cast<const uint8_t*>(line.data()),
+                         static_cast<uint8_t>(line.size())};
     TFormBuffer work;
-    EXPECT_EQ(FindInLine(text.data(), MakeNeedle(c.Text, options), work), c.Column)
+    EXPECT_EQ(FindInLine(text, MakeNeedle(c.Text, options), work), c.Column)
         << c.Line << " / " << c.Text;
   }
   TFormBuffer work;
-  EXPECT_EQ(FindInLine(nullptr, MakeNeedle("a", TCompareOptions{}), work), 0) << "a filler";
+  EXPECT_EQ(FindInLine(TLineText{}, MakeNeedle("a", TCompareOptions{}), work), 0) << "a filler";
   DoneCodePages();
 }
 

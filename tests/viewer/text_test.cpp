@@ -123,11 +123,23 @@ TEST_F(TextTest, EachFileGetsItsOwnForm) {
       {"a sequence cut at the line's end", {"abc\xC3"}, TTextForm::Table, false},
       {"empty", {}, TTextForm::Table, false},
   };
+  TTempDir dir;
+  Init(File2Lines, sizeof(TLineEntry));
   for (const TCase& c : cases) {
+    // The lines as the viewer looks at them itself, and as a file whose
+    // bytes the loader looked at while it split them.
     ASSERT_TRUE(FillTestLines(File1Lines, c.Lines));
     const uint8_t* bom = nullptr;
-    EXPECT_EQ(DecideFileForm(File1Lines, bom), c.Expected) << c.Name;
+    EXPECT_EQ(DecideFileForm({File1Lines, std::nullopt}, bom), c.Expected) << c.Name;
     EXPECT_EQ(bom != nullptr, c.Bom) << c.Name;
+    std::string bytes;
+    for (const std::string& line : c.Lines) bytes += line + "\r\n";
+    TUtf8Scan loaded{};
+    ASSERT_EQ(LoadFile(File2Lines, dir.Write("lines.txt", bytes), nullptr, &loaded), TResult::Ok)
+        << c.Name;
+    bom = nullptr;
+    EXPECT_EQ(DecideFileForm({File2Lines, loaded}, bom), c.Expected) << c.Name << ", loaded";
+    EXPECT_EQ(bom != nullptr, c.Bom) << c.Name << ", loaded";
   }
 }
 

@@ -198,9 +198,7 @@ class ViewerTest : public ::testing::Test {
                    int32_t width, int32_t number) {
     ::DrawPaneRow(Viewer, entry, partner, row, col, width, number);
   }
-  std::string PaneText(const uint8_t* text, int32_t width) {
-    return ::PaneText(Viewer, text, width);
-  }
+  std::string PaneText(TLineText text, int32_t width) { return ::PaneText(Viewer, text, width); }
   int32_t PaneWidth() const { return ::PaneWidth(ViewState, Options); }
   int32_t PaneRowsFor(int32_t rows) const { return ::PaneRowsFor(rows, Options.Horizontal != 0); }
   void TakeScreenSize() { ::TakeScreenSize(ViewState, Options, ConsoleWidth, ConsoleHeight); }

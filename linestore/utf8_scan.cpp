@@ -1,4 +1,4 @@
-#include "viewer/utf8_scan.h"
+#include "linestore/utf8_scan.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -168,6 +168,24 @@ __attribute__((target("ssse3"))) inline void ScanBlock(TVectorScan& scan, __m128
 __attribute__((target("ssse3"))) TUtf8Scan ScanSsse3(const uint8_t* bytes, size_t length) {
   TVectorScan scan{_mm_setzero_si128(), _mm_setzero_si128(), 0};
   size_t i = 0;
+  for (; i + 64 <= length; i += 64) {
+    const auto* at = reinterpret_cast<const __m128i*>(bytes + i);
+    const __m128i a = _mm_loadu_si128(at);
+    const __m128i b = _mm_loadu_si128(at + 1);
+    const __m128i c = _mm_loadu_si128(at + 2);
+    const __m128i d = _mm_loadu_si128(at + 3);
+    // Plain ASCII after a block that ends in ASCII needs no judging: most
+    // text is, and it goes four times as fast.
+    const bool ascii = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0;
+    if (ascii && _mm_movemask_epi8(scan.Previous) == 0) {
+      scan.Previous = d;
+      continue;
+    }
+    ScanBlock(scan, a);
+    ScanBlock(scan, b);
+    ScanBlock(scan, c);
+    ScanBlock(scan, d);
+  }
   for (; i + 16 <= length; i += 16) {
     ScanBlock(scan, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
   }

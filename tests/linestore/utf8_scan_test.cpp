@@ -1,6 +1,6 @@
 // The UTF-8 scan: the vector scan, the byte-wise scan and the console
 // layer's decoder agree on every short text and on random long ones.
-#include "viewer/utf8_scan.h"
+#include "linestore/utf8_scan.h"
 
 #include <gtest/gtest.h>
 
