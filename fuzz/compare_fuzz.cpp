@@ -33,8 +33,8 @@ const char* const kLines[] = {"a",    "b",    "c",    "d",    "",  "  a", "a  b"
 
 struct TRow {
   TLineMark Mark1, Mark2;
-  const uint8_t* Text1;
-  const uint8_t* Text2;
+  TLineText Text1;
+  TLineText Text2;
 };
 
 void Fail(const char* what, size_t row) {
@@ -42,9 +42,9 @@ void Fail(const char* what, size_t row) {
   std::abort();
 }
 
-void Fill(TRecordList& list, const std::vector<uint8_t*>& texts) {
+void Fill(TRecordList& list, const std::vector<TLineText>& texts) {
   Init(list, sizeof(TLineEntry));
-  for (uint8_t* text : texts) {
+  for (TLineText text : texts) {
     const TLineEntry entry{lmSame, text};
     if (!Append(list, &entry)) Fail("append", 0);
   }
@@ -68,8 +68,8 @@ std::vector<TRow> Rows(TRecordList& one, TRecordList& two) {
 
 // The rules every successful compare leaves behind, rows given as (first
 // file, second file).
-void CheckRows(const std::vector<TRow>& rows, const std::vector<uint8_t*>& texts1,
-               const std::vector<uint8_t*>& texts2, const TCompareOptions& options,
+void CheckRows(const std::vector<TRow>& rows, const std::vector<TLineText>& texts1,
+               const std::vector<TLineText>& texts2, const TCompareOptions& options,
                TCompareResult result) {
   size_t next1 = 0, next2 = 0;
   bool allSame = true;
@@ -86,11 +86,11 @@ void CheckRows(const std::vector<TRow>& rows, const std::vector<uint8_t*>& texts
     if (row.Mark1 == lmSame && LinesDiffer(row.Text1, row.Text2, options))
       Fail("equal row differs", r);
     if (row.Text1 != nullptr) {
-      if (next1 >= texts1.size() || texts1[next1] != row.Text1) Fail("first file's order", r);
+      if (next1 >= texts1.size() || texts1[next1].Chars != row.Text1.Chars) Fail("first file's order", r);
       ++next1;
     }
     if (row.Text2 != nullptr) {
-      if (next2 >= texts2.size() || texts2[next2] != row.Text2) Fail("second file's order", r);
+      if (next2 >= texts2.size() || texts2[next2].Chars != row.Text2.Chars) Fail("second file's order", r);
       ++next2;
     }
   }
@@ -102,21 +102,21 @@ void CheckRows(const std::vector<TRow>& rows, const std::vector<uint8_t*>& texts
 bool SameRows(const std::vector<TRow>& x, const std::vector<TRow>& y) {
   if (x.size() != y.size()) return false;
   for (size_t r = 0; r < x.size(); ++r) {
-    if (x[r].Mark1 != y[r].Mark1 || x[r].Mark2 != y[r].Mark2 || x[r].Text1 != y[r].Text1 ||
-        x[r].Text2 != y[r].Text2) {
+    if (x[r].Mark1 != y[r].Mark1 || x[r].Mark2 != y[r].Mark2 || x[r].Text1.Chars != y[r].Text1.Chars ||
+        x[r].Text2.Chars != y[r].Text2.Chars) {
       return false;
     }
   }
   return true;
 }
 
-void CheckPrepared(TRecordList& list, const std::vector<uint8_t*>& texts) {
+void CheckPrepared(TRecordList& list, const std::vector<TLineText>& texts) {
   if (static_cast<size_t>(list.Count) != texts.size()) Fail("prepare: count", 0);
   size_t i = 0;
   if (First(list)) {
     do {
       const TLineEntry& entry = CurrentLine(list);
-      if (entry.Mark != lmSame || entry.Text != texts[i]) Fail("prepare: entry", i);
+      if (entry.Mark != lmSame || TLineText(entry.Text).Chars != texts[i].Chars) Fail("prepare: entry", i);
       ++i;
     } while (Next(list));
   }
@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t blockLetters = in.ConsumeIntegralInRange<size_t>(1, 6);
   uint32_t blockSeed = in.ConsumeIntegral<uint32_t>();
 
-  std::vector<uint8_t*> texts1, texts2;
+  std::vector<TLineText> texts1, texts2;
   constexpr size_t kChoices = sizeof(kLines) / sizeof(kLines[0]);
   for (size_t i = 0; i < count1 + count2 && in.remaining_bytes() > 0; ++i) {
     (i < count1 ? texts1 : texts2)
@@ -156,8 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (withBlock) {
     // The block's lines from a few of the same lines, in an order drawn
     // from the seed: candidates of the search repeat.
-    std::vector<uint8_t*>& into = blockInFirst ? texts1 : texts2;
-    std::vector<uint8_t*> block;
+    std::vector<TLineText>& into = blockInFirst ? texts1 : texts2;
+    std::vector<TLineText> block;
     for (size_t i = 0; i < blockLines; ++i) {
       blockSeed = blockSeed * 1664525u + 1013904223u;
       block.push_back(TestText(kLines[(blockSeed >> 16) % blockLetters]));
@@ -210,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Clear(list2);
   PoolRelease(list1.Nodes);
   PoolRelease(list2.Nodes);
-  for (uint8_t* text : texts1) FreeText(text);
-  for (uint8_t* text : texts2) FreeText(text);
+  for (TLineText text : texts1) FreeTestText(text);
+  for (TLineText text : texts2) FreeTestText(text);
   return 0;
 }
