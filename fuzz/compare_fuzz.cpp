@@ -86,11 +86,13 @@ void CheckRows(const std::vector<TRow>& rows, const std::vector<TLineText>& text
     if (row.Mark1 == lmSame && LinesDiffer(row.Text1, row.Text2, options))
       Fail("equal row differs", r);
     if (row.Text1 != nullptr) {
-      if (next1 >= texts1.size() || texts1[next1].Chars != row.Text1.Chars) Fail("first file's order", r);
+      if (next1 >= texts1.size() || texts1[next1].Chars != row.Text1.Chars)
+        Fail("first file's order", r);
       ++next1;
     }
     if (row.Text2 != nullptr) {
-      if (next2 >= texts2.size() || texts2[next2].Chars != row.Text2.Chars) Fail("second file's order", r);
+      if (next2 >= texts2.size() || texts2[next2].Chars != row.Text2.Chars)
+        Fail("second file's order", r);
       ++next2;
     }
   }
@@ -102,8 +104,8 @@ void CheckRows(const std::vector<TRow>& rows, const std::vector<TLineText>& text
 bool SameRows(const std::vector<TRow>& x, const std::vector<TRow>& y) {
   if (x.size() != y.size()) return false;
   for (size_t r = 0; r < x.size(); ++r) {
-    if (x[r].Mark1 != y[r].Mark1 || x[r].Mark2 != y[r].Mark2 || x[r].Text1.Chars != y[r].Text1.Chars ||
-        x[r].Text2.Chars != y[r].Text2.Chars) {
+    if (x[r].Mark1 != y[r].Mark1 || x[r].Mark2 != y[r].Mark2 ||
+        x[r].Text1.Chars != y[r].Text1.Chars || x[r].Text2.Chars != y[r].Text2.Chars) {
       return false;
     }
   }
@@ -116,7 +118,8 @@ void CheckPrepared(TRecordList& list, const std::vector<TLineText>& texts) {
   if (First(list)) {
     do {
       const TLineEntry& entry = CurrentLine(list);
-      if (entry.Mark != lmSame || TLineText(entry.Text).Chars != texts[i].Chars) Fail("prepare: entry", i);
+      if (entry.Mark != lmSame || TLineText(entry.Text).Chars != texts[i].Chars)
+        Fail("prepare: entry", i);
       ++i;
     } while (Next(list));
   }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -113,16 +114,42 @@ const std::vector<TCase>& LineCases() {
   return cases;
 }
 
+// A budget far larger than any test needs: files are read, not mapped.
+constexpr int64_t kReadingBudget = int64_t{1} << 40;
+
 TEST_F(LoaderTest, LineEndsTabsAndCuts) {
-  for (const TCase& test : LineCases()) {
-    SCOPED_TRACE(test.Name);
-    ASSERT_EQ(Load(test.Bytes), TResult::Ok);
-    EXPECT_EQ(StoredLines(list_), test.Stored);
-    EXPECT_EQ(WholeLines(list_), ModelLines(test.Bytes));
-    EXPECT_EQ(list_.Count, static_cast<int32_t>(test.Stored.size()));
-    // Appending kept Current on the last line.
-    EXPECT_EQ(list_.Index, list_.Count - 1);
+  for (const int64_t budget : {int64_t{-1}, kReadingBudget}) {
+    HeapSetBudget(budget);
+    for (const TCase& test : LineCases()) {
+      SCOPED_TRACE(std::string(test.Name) + (budget < 0 ? ", mapped" : ", read"));
+      ASSERT_EQ(Load(test.Bytes), TResult::Ok);
+      EXPECT_EQ(StoredLines(list_), test.Stored);
+      EXPECT_EQ(WholeLines(list_), ModelLines(test.Bytes));
+      EXPECT_EQ(list_.Count, static_cast<int32_t>(test.Stored.size()));
+      // Appending kept Current on the last line.
+      EXPECT_EQ(list_.Index, list_.Count - 1);
+    }
+    FreeLines(list_);
   }
+}
+
+// A file cut short or rewritten by another process once it is loaded: the
+// lines stay as they were loaded, to the last byte of the last line.
+TEST_F(LoaderTest, LinesStayWhenTheFileChangesAfterLoading) {
+  std::string bytes;
+  for (int i = 0; i < 50000; ++i) bytes += "line " + std::to_string(i) + (i % 7 ? "\n" : "\t\r\n");
+  bytes += Repeat('w', 5000);  // a cut line, last, without a line end
+  const std::string name = dir_.Write("file.txt", bytes);
+  ASSERT_EQ(LoadFile(list_, name), TResult::Ok);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_TRUNC);
+    ::_exit(fd >= 0 && ::write(fd, "x\n", 2) == 2 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(WholeLines(list_), ModelLines(bytes));
 }
 
 // The lines as the line reader gives them, whole: what the loader stored
@@ -219,6 +246,7 @@ TEST_F(LoaderTest, AgreesWithTheRulesOnRandomFiles) {
       }
     }
     SCOPED_TRACE("round " + std::to_string(round));
+    HeapSetBudget(round % 3 == 0 ? kReadingBudget : -1);  // read or mapped
     ASSERT_EQ(Load(bytes), TResult::Ok);
     TLines model = ModelLines(bytes);
     ASSERT_EQ(StoredLines(list_), Cut(model));
