@@ -17,7 +17,8 @@ The bottom row's prompt searches and goes to a line, the main keyboard's
 A UTF-8 pair shows as its characters (accents, Cyrillic, Greek, CJK, an
 emoji, combining marks) with every row lined up, the differing character
 highlighted, a long line scrolled right past its 255th byte, and T stepping
-through Default, UTF-8 and Auto with the name on the frame.
+through Default, UTF-8 and Auto with the name on the frame. A file emptied
+by another program while it is shown still shows what was loaded.
 
 Usage: viewer_tmux_test.py PATH-TO-ltw
 Exit status 77 (skipped) when tmux is missing.
@@ -389,6 +390,30 @@ def scenario_utf8(ltw, workdir):
         check_restored(tmux, 1)
 
 
+def scenario_file_cut_while_shown(ltw, workdir):
+    """Another program empties the first file while the viewer shows it: the
+    viewer goes on showing what it loaded, to the file's last line."""
+    first = ["line %d of the first file" % i for i in range(1, 3001)]
+    second = list(first)
+    second[2990] = "line 2991 changed"
+    for name, lines in (("cut1.txt", first), ("cut2.txt", second)):
+        with open(os.path.join(workdir, name), "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+    with session() as tmux:
+        start_ltw(tmux, ltw, workdir, "cut1.txt cut2.txt")
+        tmux.wait(lambda: "line 2991 changed" in tmux.text(), "the viewer on the difference")
+        # Opening the file to write waits until the viewer has made its copy.
+        with open(os.path.join(workdir, "cut1.txt"), "w", encoding="utf-8") as f:
+            f.write("x\n")
+        tmux.keys("Home")
+        tmux.wait(lambda: top_number(tmux) == 1, "line 1 on top")
+        tmux.keys("End")
+        tmux.wait(lambda: "line 3000 of the first file" in tmux.text(), "the last line after End")
+        expect("line 1 of the first file" not in tmux.text(), tmux.text())
+        tmux.keys("Escape")
+        check_restored(tmux, 1)
+
+
 def main():
     ltw = tmuxdriver.program_or_exit(__doc__)
     workdir = tempfile.mkdtemp(prefix="ltw-viewer-")
@@ -398,7 +423,8 @@ def main():
         for scenario in (scenario_enter, scenario_sync_scan, scenario_escape, scenario_keypad_enter,
                          scenario_search_goto_and_q, scenario_resize_and_escape_while_loading,
                          scenario_no_second_screen, scenario_standard_input_pipe,
-                         scenario_standard_input_terminal, scenario_dumb_terminal, scenario_utf8):
+                         scenario_standard_input_terminal, scenario_dumb_terminal, scenario_utf8,
+                         scenario_file_cut_while_shown):
             scenario(ltw, workdir)
             print("ok", scenario.__name__)
     except Failure as failure:
