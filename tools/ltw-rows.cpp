@@ -20,6 +20,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "compare/codepages.h"
@@ -30,6 +31,7 @@
 #include "driver/globals.h"
 #include "driver/options.h"
 #include "linestore/lines.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -121,10 +123,20 @@ int Run(int argc, char** argv) {
   // The character tables as ltw has them: -c folds through the active fold
   // table, a hidden code-page file's when one lies next to the program.
   if (!InitCodePages()) return Fail(TExitStatus::NoMemory, "out of memory");
-  TResult result = LoadFile(File1Lines, File1Name);
+  // Two regular files load at the same time, as the viewer loads them.
+  TResult result2 = TResult::Ok;
+  std::thread second;
+  if (IsRegularFile(File1Name) && IsRegularFile(File2Name)) {
+    second = std::thread([&result2] { result2 = LoadFile(File2Lines, File2Name); });
+  }
+  const TResult result = LoadFile(File1Lines, File1Name);
+  if (second.joinable()) {
+    second.join();
+  } else if (result == TResult::Ok) {
+    result2 = LoadFile(File2Lines, File2Name);
+  }
   if (result != TResult::Ok) return Fail(LoadFailure(result), "can't load file 1 " + File1Name);
-  result = LoadFile(File2Lines, File2Name);
-  if (result != TResult::Ok) return Fail(LoadFailure(result), "can't load file 2 " + File2Name);
+  if (result2 != TResult::Ok) return Fail(LoadFailure(result2), "can't load file 2 " + File2Name);
   const TCompareOptions& options = Options.View.Compare;
   TCompareStats stats;
   const TCompareResult compared = reversed ? CompareFiles(File2Lines, File1Lines, options, &stats)
