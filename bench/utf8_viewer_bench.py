@@ -33,7 +33,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import viewer_bench  # noqa: E402
-from viewer_bench import END, PGDN, REPO, OnTerminal  # noqa: E402
+from ptyrun import OnTerminal  # noqa: E402
+from viewer_bench import END, PGDN, REPO  # noqa: E402
 
 LINES = 1_000_000
 WORDS = [
