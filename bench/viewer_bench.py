@@ -40,6 +40,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench import build_release  # noqa: E402
 from ptyrun import OnTerminal  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -98,16 +99,6 @@ def run_diff(paths):
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     return wall, cpu
-
-
-def build_release(source, build):
-    """ltw built in Release from the source tree into build; gives its path."""
-    print("building ltw (Release) of %s in %s ..." % (source, build), flush=True)
-    subprocess.run(["cmake", "-S", source, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-                    "-DBUILD_TESTING=OFF", "-DLTW_WERROR=OFF"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build, "--target", "ltw"], check=True,
-                   stdout=subprocess.DEVNULL)
-    return os.path.join(build, "ltw")
 
 
 def build_ltw():
