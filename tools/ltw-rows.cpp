@@ -7,7 +7,7 @@
 // row (= same, * differs, - filler), its stored text (empty for a filler),
 // then the same for the second file. The first file's side comes first also
 // with --reverse, which compares with the second file passed first (the
-// viewer's reversed polarity). The switches are ltw's: -1 .. -9, -w, -m and
+// viewer's reversed polarity). The switches are ltw's: -1 .. -9, -c, -w, -m and
 // -s (the search ahead reaches 500 lines at first) change the comparison.
 // With --count, instead of the rows, one line for each pairing of marks
 // ("= =", "* *", "* -", "- *"), a tab and its number of rows. A line then
