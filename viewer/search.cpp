@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "compare/equality.h"
 #include "linestore/lines.h"
 #include "viewer/layout.h"
 #include "viewer/scroll.h"
+#include "viewer/text_cells.h"
+#include "viewer/text_views.h"
 
 namespace {
 
@@ -51,17 +54,30 @@ int32_t TextWidth(const TViewer& viewer) {
   return std::max<int32_t>(PaneWidth(viewer.State, viewer.Options) - numbers, 1);
 }
 
-// FirstColumn moves (to an odd position) so that a match from
-// column for length characters is shown when it lies outside the columns
-// shown; the start of the line is kept when the match fits there.
-void ShowColumns(TViewer& viewer, int32_t column, int32_t length) {
+// The cells a match from 1-based byte position `at` for length bytes takes
+// in the pane's line, as the pane shows it in its text form.
+TCellRange MatchCells(const TViewer& viewer, int pane, const uint8_t* text, int32_t at,
+                      int32_t length) {
+  const auto from = static_cast<uint32_t>(at - 1);
+  const auto to = from + static_cast<uint32_t>(length);
+  std::vector<TGlyph> glyphs;
+  // Each glyph starts at a byte of its own: those before `to` are enough.
+  EntryGlyphs(viewer.Text, pane, text, viewer.Options.Compare, glyphs, TGlyphLimit{INT64_MAX, to});
+  return CellsOfBytes(glyphs, from, to);
+}
+
+// FirstColumn moves (to an odd position) so that the cells of a match are
+// shown when they lie outside the columns shown; the start of the line is
+// kept when the match fits there.
+void ShowColumns(TViewer& viewer, const TCellRange& cells) {
   TViewState& view = viewer.State;
   const int32_t width = TextWidth(viewer);
-  const int32_t last = column + length - 1;
-  if (column >= view.FirstColumn && last <= view.FirstColumn + width - 1) return;
-  int32_t first = last <= width ? 1 : column;
+  if (cells.First >= view.FirstColumn && cells.Last <= int64_t{view.FirstColumn} + width - 1) {
+    return;
+  }
+  int64_t first = cells.Last <= width ? 1 : cells.First;
   if (first % 2 == 0) --first;
-  view.FirstColumn = std::max<int32_t>(first, 1);
+  view.FirstColumn = static_cast<int32_t>(std::clamp<int64_t>(first, 1, INT32_MAX));
 }
 
 }  // namespace
@@ -121,6 +137,8 @@ bool SearchRows(TViewer& viewer, bool forward) {
       break;
     }
   }
+  const uint8_t* text1 = CurrentLine(File1Lines).Text;
+  const uint8_t* text2 = CurrentLine(File2Lines).Text;
   const int32_t row = File1Lines.Index;
   RestorePosition(File1Lines);
   RestorePosition(File2Lines);
@@ -133,7 +151,8 @@ bool SearchRows(TViewer& viewer, bool forward) {
   }
   const auto length = static_cast<int32_t>(needle.Text.size());
   viewer.Search.Found = TFoundText{row, match.Column1, match.Column2, length};
-  ShowColumns(viewer, match.Column1 > 0 ? match.Column1 : match.Column2, length);
+  ShowColumns(viewer, match.Column1 > 0 ? MatchCells(viewer, 1, text1, match.Column1, length)
+                                        : MatchCells(viewer, 2, text2, match.Column2, length));
   return true;
 }
 

@@ -256,6 +256,53 @@ TEST_F(SearchTest, MatchPastColumn255) {
   EXPECT_EQ(MemBeepCount(), 1u) << "no third";
 }
 
+// A match past the pane's right edge after characters of more or fewer
+// bytes than cells: the view moves sideways by the cells of the pane's text
+// form (in Default one byte is one cell), and the match shows, marked, from
+// the expected screen column on.
+TEST_F(SearchTest, SidewaysJumpCountsCells) {
+  std::string cyrillic;
+  for (int i = 0; i < 60; ++i) cyrillic += "\xd0\xb6";  // 120 bytes, 60 cells
+  std::string cjk;
+  for (int i = 0; i < 30; ++i) cjk += "\xe4\xb8\xad";  // 90 bytes, 60 cells
+  std::string marks;
+  for (int i = 0; i < 40; ++i) marks += "e\xcc\x81";  // 120 bytes, 40 cells
+  const struct {
+    const char* Name;
+    std::string Line;
+    bool Default;         // T pressed once: the Default form
+    int32_t FirstColumn;  // afterwards
+    int ScreenColumn;     // where "target" starts on row 4
+  } cases[] = {
+      {"Cyrillic in UTF-8", cyrillic + " target", false, 61, 7},
+      {"CJK in UTF-8", cjk + "target", false, 61, 6},
+      {"combining marks in UTF-8", marks + "target", false, 41, 6},
+      {"Cyrillic in Default: bytes", cyrillic + " target", true, 121, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MemReset(80, 25);
+    Options = TViewOptions{};
+    std::vector<std::string> lines = NumberedLines("row ", 60);
+    lines[20] = c.Line;
+    Load(lines, lines);
+    Open();
+    if (c.Default) Press(keys::T);
+    Press(Typed("/target"));
+    Press(keys::Enter);
+    ASSERT_EQ(TopRow(), 20);
+    EXPECT_EQ(ViewState.FirstColumn, c.FirstColumn);
+    std::string shown;
+    std::string attrs;
+    for (int col = c.ScreenColumn; col < c.ScreenColumn + 6; ++col) {
+      shown += static_cast<char>(MemCell(col, 4).Char);
+      attrs += static_cast<char>(MemCellAttr(col, 4));
+    }
+    EXPECT_EQ(shown, "target");
+    EXPECT_EQ(attrs, std::string(6, '\x70')) << "marked as found";
+  }
+}
+
 // Where a text lies in a line as it is searched, under each option: the
 // line compressed, masked and folded, the needle folded.
 TEST(FindInLineTest, LineAsSearched) {
