@@ -21,10 +21,18 @@ struct TRowMatch {
   int32_t Column2 = 0;
 };
 
+// Each line is searched as its pane shows it (without a byte order mark the
+// pane leaves out), so that a match's position is one in the shown form.
+int32_t FindInPane(const TViewer& viewer, int pane, const uint8_t* text, const TNeedle& needle,
+                   TFormBuffer& work) {
+  if (text == nullptr) return 0;
+  return FindInBytes(ShownBytes(viewer.Text, pane, text), needle, work);
+}
+
 TRowMatch MatchRow(TViewer& viewer, const TNeedle& needle, TFormBuffer& work) {
   TRowMatch match;
-  match.Column1 = FindInLine(CurrentLine(viewer.File1Lines).Text, needle, work);
-  match.Column2 = FindInLine(CurrentLine(viewer.File2Lines).Text, needle, work);
+  match.Column1 = FindInPane(viewer, 1, CurrentLine(viewer.File1Lines).Text, needle, work);
+  match.Column2 = FindInPane(viewer, 2, CurrentLine(viewer.File2Lines).Text, needle, work);
   return match;
 }
 
@@ -99,8 +107,12 @@ TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options) {
 }
 
 int32_t FindInLine(const uint8_t* text, const TNeedle& needle, TFormBuffer& work) {
-  if (text == nullptr || needle.Text.empty()) return 0;
-  std::string_view line = text[0] == kMaxLine ? WholeLine(text) : TextView(text);
+  if (text == nullptr) return 0;
+  return FindInBytes(text[0] == kMaxLine ? WholeLine(text) : TextView(text), needle, work);
+}
+
+int32_t FindInBytes(std::string_view line, const TNeedle& needle, TFormBuffer& work) {
+  if (needle.Text.empty()) return 0;
   if (!FormIsText(needle.Options)) {
     // Most lines hold no byte that can start a match: they need no copy.
     if (needle.Leads.size() <= 4 && !HoldsLead(line, needle.Leads)) return 0;

@@ -32,6 +32,9 @@ TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options);
 // space kept between calls.
 int32_t FindInLine(const uint8_t* text, const TNeedle& needle, TFormBuffer& work);
 
+// The same for a line's bytes.
+int32_t FindInBytes(std::string_view line, const TNeedle& needle, TFormBuffer& work);
+
 // Searches Search.Last downwards from the row below the top row (below the
 // row last found when the view stopped short of it at the end limit), or
 // upwards from the row above it. On a find the row is brought to the top,

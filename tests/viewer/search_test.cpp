@@ -303,6 +303,28 @@ TEST_F(SearchTest, SidewaysJumpCountsCells) {
   }
 }
 
+// The first line of a file that starts with a byte order mark: the UTF-8
+// form does not show the mark, and the find is marked where it shows (the
+// row differs: the mark is a difference of its bytes).
+TEST_F(SearchTest, FindAfterAByteOrderMark) {
+  Reset(80, 8);
+  std::vector<std::string> lines = NumberedLines("row ", 20);
+  lines[0] = "abc target";
+  std::vector<std::string> first = lines;
+  first[0] = std::string(kUtf8Bom) + lines[0];
+  Load(first, lines);
+  Open();
+  Press(keys::End);
+  Press(Typed("?target"));
+  Press(keys::Enter);
+  ASSERT_EQ(TopRow(), 0);
+  EXPECT_EQ(Viewer.Search.Found.Column1, 5) << "in the line as shown";
+  EXPECT_EQ(Viewer.Search.Found.Column2, 5);
+  const std::string attrs = MemRowAttrs(4);
+  EXPECT_EQ(attrs.substr(5, 10), std::string(4, '\x4F') + std::string(6, '\x70')) << "pane 1";
+  EXPECT_EQ(attrs.substr(46, 10), std::string(4, '\x4F') + std::string(6, '\x70')) << "pane 2";
+}
+
 // Where a text lies in a line as it is searched, under each option: the
 // line compressed, masked and folded, the needle folded.
 TEST(FindInLineTest, LineAsSearched) {
