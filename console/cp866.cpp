@@ -93,34 +93,6 @@ std::string Utf8Of(char32_t c) {
   return Utf8Encode(c);
 }
 
-char32_t FirstUtf8Char(std::string_view text, size_t& length) {
-  length = text.empty() ? 0 : 1;
-  if (text.empty()) return 0;
-  const auto lead = static_cast<uint8_t>(text[0]);
-  size_t count = 0;
-  char32_t value = lead;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    count = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    count = 3;
-    value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    count = 4;
-    value = lead & 0x07;
-  } else {
-    return lead;
-  }
-  if (text.size() < count) return lead;
-  for (size_t i = 1; i < count; ++i) {
-    const auto next = static_cast<uint8_t>(text[i]);
-    if ((next & 0xC0) != 0x80) return lead;
-    value = (value << 6) | (next & 0x3F);
-  }
-  length = count;
-  return value;
-}
-
 std::string TypedCharText(uint8_t ch) {
   if (ch < 0x20 || ch == 0x7F) return {};
   if (ch < 0x80) return std::string(1, static_cast<char>(ch));

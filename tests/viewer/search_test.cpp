@@ -407,6 +407,35 @@ TEST_F(SearchTest, PromptRow) {
   EXPECT_EQ(Viewer.Search.Typed, "\xd0\xb4") << "kept as typed";
 }
 
+// The prompt's text as shown: each character as its code page 866 byte,
+// '?' for one without, and '?' for each byte of what is no valid UTF-8
+// (never the character an overlong form or a surrogate would spell).
+TEST(ShownTextTest, CharactersAndInvalidBytes) {
+  const struct {
+    const char* What;
+    std::string Text;
+    std::string Shown;
+  } cases[] = {
+      {"ASCII", "find me", "find me"},
+      {"Cyrillic as its code page 866 bytes", "\xd0\xb4\xd0\xbe\xd0\xbc", "\xa4\xae\xac"},
+      {"a letter code page 866 has not", "K\xc3\xb6l", "K?l"},
+      {"box drawing", "\xe2\x95\x90", "\xcd"},
+      {"invalid lead",
+       "a\xff"
+       "b",
+       "a?b"},
+      {"stray continuation byte",
+       "a\x80"
+       "b",
+       "a?b"},
+      {"overlong slash", "\xe0\x80\xaf", "???"},
+      {"surrogate", "\xed\xa0\x80", "???"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", "????"},
+      {"cut short", "a\xd0", "a?"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownText(c.Text), c.Shown) << c.What;
+}
+
 // A long text shows its end, after the prompt's sign.
 TEST_F(SearchTest, LongPromptShowsItsEnd) {
   Press(keys::Slash);
