@@ -22,6 +22,10 @@ const char* UnicodeWidthVersion();
 // surrogate, gives U+FFFD's).
 std::string Utf8Encode(char32_t c);
 
+// The length of the sequence a byte leads: 1 for 00h-7Fh, 2 for C2h-DFh, 3
+// for E0h-EFh, 4 for F0h-F4h, 0 for a byte that leads none.
+int Utf8SequenceLength(uint8_t lead);
+
 // The program's one UTF-8 decoder. Decodes one sequence at the start of
 // bytes[0..length): the number of bytes it takes (1 to 4) and the character
 // in c. The bytes there are no valid sequence when they start with a byte
