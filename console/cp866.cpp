@@ -1,5 +1,7 @@
 #include "console/cp866.h"
 
+#include <algorithm>
+
 #include "console/unicode_width.h"
 
 // Code page 866 as Unicode: 00h-1Fh and 7Fh as the classic PC symbols (00h as
@@ -50,21 +52,9 @@ std::string_view Cp866Utf8(uint8_t byte) {
   static const TUtf8Table table = [] {
     TUtf8Table t;
     for (int i = 0; i < 256; ++i) {
-      char32_t c = kCp866ToUnicode[i];
-      auto& out = t.Bytes[i];
-      if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        t.Length[i] = 1;
-      } else if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        t.Length[i] = 2;
-      } else {
-        out[0] = static_cast<char>(0xE0 | (c >> 12));
-        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (c & 0x3F));
-        t.Length[i] = 3;
-      }
+      const std::string bytes = Utf8Encode(kCp866ToUnicode[i]);
+      std::copy(bytes.begin(), bytes.end(), t.Bytes[i].begin());
+      t.Length[i] = static_cast<uint8_t>(bytes.size());
     }
     return t;
   }();
