@@ -13,8 +13,6 @@
 
 namespace {
 
-bool IsFiller(const TLineEntry& entry) { return entry.Mark == lmFiller || entry.Text == nullptr; }
-
 // Where a match of one row lies in each pane's line.
 struct TRowMatch {
   int32_t Column1 = 0;
