@@ -54,6 +54,12 @@ struct TLineEntry {
 #pragma pack(pop)
 static_assert(sizeof(TLineEntry) == 8);
 
+// A filler row of a compared list, no line of its file: the comparison marks
+// it lmFiller and gives it no text.
+inline bool IsFiller(const TLineEntry& entry) {
+  return entry.Mark == lmFiller || entry.Text == nullptr;
+}
+
 constexpr int kMaxLine = 255;
 
 // The stored text (at most 255 bytes) of a counted string.

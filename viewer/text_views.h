@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compare/options.h"
@@ -39,8 +40,11 @@ void StepTextView(TTextViews& views);
 // code-page file's name.
 std::string TextViewName(const TTextViews& views);
 
-// The glyphs a pane shows for a stored line's whole text (the byte order
-// mark of the file's first line left out in the UTF-8 form).
+// The bytes of a stored line's whole text that pane 1 or 2 shows: the byte
+// order mark of the file's first line is left out in the UTF-8 form.
+std::string_view ShownBytes(const TTextViews& views, int pane, const uint8_t* text);
+
+// The glyphs a pane shows for a stored line's whole text (its ShownBytes).
 void EntryGlyphs(const TTextViews& views, int pane, const uint8_t* text,
                  const TCompareOptions& options, std::vector<TGlyph>& glyphs,
                  const TGlyphLimit& limit = {});
