@@ -135,14 +135,18 @@ def measure(command):
     return wall, peak_kb * 1024, code
 
 
-def build_ltw():
-    build = os.path.join(REPO, "build", "bench")
-    print(f"building ltw (Release) in {build} ...", flush=True)
-    subprocess.run(["cmake", "-S", REPO, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+def build_release(source, build):
+    """ltw built in Release from the source tree into build; gives its path."""
+    print("building ltw (Release) of %s in %s ..." % (source, build), flush=True)
+    subprocess.run(["cmake", "-S", source, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
                     "-DBUILD_TESTING=OFF", "-DLTW_WERROR=OFF"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build, "--target", "ltw"], check=True,
                    stdout=subprocess.DEVNULL)
     return os.path.join(build, "ltw")
+
+
+def build_ltw():
+    return build_release(REPO, os.path.join(REPO, "build", "bench"))
 
 
 def main():

@@ -30,21 +30,18 @@ usage: load_bench.py [--ltw PATH] [--phases PATH] [--runs N] [--dir DIR]
 This is a benchmark, not a test: the figures depend on the machine.
 """
 import argparse
-import fcntl
 import os
-import pty
 import select
 import signal
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bench  # noqa: E402  (the line maker and the scattered changes)
+from ptyrun import process_state, spawn, terminal_env  # noqa: E402
 
 REPO = bench.REPO
 MB = bench.MB
@@ -100,34 +97,12 @@ def make_pair(name, directory):
     return paths
 
 
-def process_state(pid):
-    """"S" when every thread of the process sleeps (the main thread may wait
-    for the loading thread: that is not yet the end of the work), else the
-    state of a thread that does not."""
-    try:
-        states = []
-        for task in os.listdir("/proc/%d/task" % pid):
-            with open("/proc/%d/task/%s/stat" % (pid, task)) as f:
-                states.append(f.read().rsplit(")", 1)[1].split()[0])
-    except OSError:
-        return "X"
-    others = [state for state in states if state != "S"]
-    return others[0] if others else "S"
-
-
 def on_terminal(argv):
     """Runs argv on a new pseudo-terminal; gives (seconds to the first full
     frame or to the end, peak bytes, exit code)."""
-    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-    env.pop("TMUX", None)
+    env = terminal_env()
     start = time.perf_counter()
-    pid, fd = pty.fork()
-    if pid == 0:
-        try:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
-            os.execve(argv[0], argv, env)
-        finally:
-            os._exit(127)
+    pid, fd = spawn(argv, env, COLS, ROWS)
     last = start
     idle = 0
     ended = False

@@ -29,7 +29,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from viewer_bench import LINES, OnTerminal, build_ltw, make_pair  # noqa: E402
+from ptyrun import OnTerminal  # noqa: E402
+from viewer_bench import LINES, build_ltw, make_pair  # noqa: E402
 
 # Every line holds "some words here": the first byte and most of the text
 # match on every line, and only its end fails.

@@ -33,7 +33,9 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import viewer_bench  # noqa: E402
-from viewer_bench import END, PGDN, REPO, OnTerminal  # noqa: E402
+from bench import build_release  # noqa: E402
+from ptyrun import OnTerminal  # noqa: E402
+from viewer_bench import END, PGDN, REPO  # noqa: E402
 
 LINES = 1_000_000
 WORDS = [
@@ -85,7 +87,7 @@ def build_at(commit):
     else:
         subprocess.run(["git", "-C", REPO, "worktree", "add", "-q", "--detach", source, commit],
                        check=True)
-    return viewer_bench.build_release(source, build)
+    return build_release(source, build)
 
 
 def main():

@@ -30,20 +30,18 @@ Without --ltw, ltw is built in Release into build/bench-viewer of the
 repository.
 """
 import argparse
-import fcntl
 import os
-import pty
 import resource
-import select
 import shutil
-import signal
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
-import termios
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench import build_release  # noqa: E402
+from ptyrun import OnTerminal  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LINES = 1_000_000
@@ -68,96 +66,8 @@ def make_pair(directory):
     return paths
 
 
-def cpu_clock(pid):
-    """The CPU-time clock of another process (Linux: the process-wide clock
-    id made from its pid)."""
-    return ((~pid) << 3) | 2
-
-
-class OnTerminal:
-    """A program on a new pseudo-terminal of COLS x ROWS."""
-
-    def __init__(self, argv, cwd):
-        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        for name in ("LESS", "LESSOPEN", "LESSCLOSE", "TMUX"):
-            env.pop(name, None)
-        self.start = time.perf_counter()
-        pid, fd = pty.fork()
-        if pid == 0:
-            try:
-                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
-                os.chdir(cwd)
-                os.execve(argv[0], argv, env)
-            finally:
-                os._exit(127)
-        self.pid, self.fd = pid, fd
-        self.clock = cpu_clock(pid)
-        self.last_output = self.start
-
-    def state(self):
-        """"S" when every thread sleeps (the main thread waiting for the
-        thread that loads the second file is not yet idle), else the state
-        of one that does not."""
-        try:
-            states = []
-            for task in os.listdir("/proc/%d/task" % self.pid):
-                with open("/proc/%d/task/%s/stat" % (self.pid, task)) as f:
-                    states.append(f.read().rsplit(")", 1)[1].split()[0])
-        except OSError:
-            return "X"
-        busy = [state for state in states if state != "S"]
-        return busy[0] if busy else "S"
-
-    def cpu(self):
-        return time.clock_gettime(self.clock)
-
-    def settle(self):
-        """Reads until the program sleeps with nothing more to send; gives
-        the bytes read."""
-        count = 0
-        idle = 0
-        while idle < 4:
-            ready, _, _ = select.select([self.fd], [], [], 0.005)
-            if ready:
-                try:
-                    data = os.read(self.fd, 1 << 16)
-                except OSError:
-                    break
-                if not data:
-                    break
-                count += len(data)
-                self.last_output = time.perf_counter()
-                idle = 0
-                continue
-            idle = idle + 1 if self.state() == "S" else 0
-        return count
-
-    def step(self, keys):
-        """Sends keys; gives the CPU seconds and terminal bytes until settled."""
-        before = self.cpu()
-        os.write(self.fd, keys)
-        count = self.settle()
-        return self.cpu() - before, count
-
-    def finish(self, keys):
-        os.write(self.fd, keys)
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline:
-            try:
-                if not select.select([self.fd], [], [], 0.05)[0] or not os.read(self.fd, 1 << 16):
-                    pass
-            except OSError:
-                pass
-            done, status = os.waitpid(self.pid, os.WNOHANG)
-            if done:
-                return os.waitstatus_to_exitcode(status)
-        os.kill(self.pid, signal.SIGKILL)
-        os.waitpid(self.pid, 0)
-        return None
-
-
 def run_ltw(ltw, paths, workdir):
-    term = OnTerminal([ltw, paths[0], paths[1]], workdir)
+    term = OnTerminal([ltw, paths[0], paths[1]], workdir, COLS, ROWS)
     first_bytes = term.settle()
     figures = {
         "first screen": (term.last_output - term.start, term.cpu(), first_bytes),
@@ -172,7 +82,7 @@ def run_ltw(ltw, paths, workdir):
 
 def run_less(paths, workdir):
     less = shutil.which("less")
-    term = OnTerminal([less, paths[0]], workdir)
+    term = OnTerminal([less, paths[0]], workdir, COLS, ROWS)
     first_bytes = term.settle()
     figures = {"first screen": (term.last_output - term.start, term.cpu(), first_bytes)}
     figures["PgDn"] = (None,) + term.step(PGDN)
@@ -189,16 +99,6 @@ def run_diff(paths):
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     return wall, cpu
-
-
-def build_release(source, build):
-    """ltw built in Release from the source tree into build; gives its path."""
-    print("building ltw (Release) of %s in %s ..." % (source, build), flush=True)
-    subprocess.run(["cmake", "-S", source, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-                    "-DBUILD_TESTING=OFF", "-DLTW_WERROR=OFF"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build, "--target", "ltw"], check=True,
-                   stdout=subprocess.DEVNULL)
-    return os.path.join(build, "ltw")
 
 
 def build_ltw():

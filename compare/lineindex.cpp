@@ -62,7 +62,9 @@ std::string_view StoredForm(const uint8_t* form) {
   return {reinterpret_cast<const char*>(form + sizeof length), length};
 }
 
-// A hash of a line's form: two lanes of 8 bytes each, mixed at the end.
+}  // namespace
+
+// Two lanes of 8 bytes each, mixed at the end.
 uint32_t FormHash(std::string_view form) {
   constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
   constexpr uint64_t kMul2 = 0xC2B2AE3D27D4EB4Full;
@@ -96,6 +98,8 @@ uint32_t FormHash(std::string_view form) {
   h ^= h >> 32;
   return static_cast<uint32_t>(h);
 }
+
+namespace {
 
 // The key of the run of `count` lines starting at line `line` of a side.
 uint32_t RunKey(const TIndexSide& side, int32_t line, int count) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "compare/options.h"
 #include "linestore/records.h"
@@ -67,6 +68,10 @@ struct TLineIndex {
   int32_t TailFound[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   TFormChunk* Chunks = nullptr;
 };
+
+// The hash kept for a line's equality form. Different forms may share one
+// (the index then confirms with the forms themselves).
+uint32_t FormHash(std::string_view form);
 
 // Prepares the index for A's lines from firstA on and B's from firstB on,
 // to the ends of the lists. False, with nothing held, when memory runs out.

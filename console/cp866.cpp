@@ -1,5 +1,7 @@
 #include "console/cp866.h"
 
+#include <algorithm>
+
 #include "console/unicode_width.h"
 
 // Code page 866 as Unicode: 00h-1Fh and 7Fh as the classic PC symbols (00h as
@@ -50,21 +52,9 @@ std::string_view Cp866Utf8(uint8_t byte) {
   static const TUtf8Table table = [] {
     TUtf8Table t;
     for (int i = 0; i < 256; ++i) {
-      char32_t c = kCp866ToUnicode[i];
-      auto& out = t.Bytes[i];
-      if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        t.Length[i] = 1;
-      } else if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        t.Length[i] = 2;
-      } else {
-        out[0] = static_cast<char>(0xE0 | (c >> 12));
-        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (c & 0x3F));
-        t.Length[i] = 3;
-      }
+      const std::string bytes = Utf8Encode(kCp866ToUnicode[i]);
+      std::copy(bytes.begin(), bytes.end(), t.Bytes[i].begin());
+      t.Length[i] = static_cast<uint8_t>(bytes.size());
     }
     return t;
   }();
@@ -91,34 +81,6 @@ std::string Utf8Of(char32_t c) {
   // No character there: nothing, where Utf8Encode would give U+FFFD.
   if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {};
   return Utf8Encode(c);
-}
-
-char32_t FirstUtf8Char(std::string_view text, size_t& length) {
-  length = text.empty() ? 0 : 1;
-  if (text.empty()) return 0;
-  const auto lead = static_cast<uint8_t>(text[0]);
-  size_t count = 0;
-  char32_t value = lead;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    count = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    count = 3;
-    value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    count = 4;
-    value = lead & 0x07;
-  } else {
-    return lead;
-  }
-  if (text.size() < count) return lead;
-  for (size_t i = 1; i < count; ++i) {
-    const auto next = static_cast<uint8_t>(text[i]);
-    if ((next & 0xC0) != 0x80) return lead;
-    value = (value << 6) | (next & 0x3F);
-  }
-  length = count;
-  return value;
 }
 
 std::string TypedCharText(uint8_t ch) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,10 +24,6 @@ int Cp866GlyphByte(char32_t c);
 // A character as UTF-8 (1 to 4 bytes; nothing for a surrogate or a value
 // past 10FFFFh).
 std::string Utf8Of(char32_t c);
-
-// The character at the start of UTF-8 text and its length in bytes (at
-// least 1); a byte that starts no character stands for itself.
-char32_t FirstUtf8Char(std::string_view text, size_t& length);
 
 // The text a key's character byte types when nothing else tells it: the
 // byte itself for 20h-7Eh, its glyph's UTF-8 for 80h-FFh, nothing for

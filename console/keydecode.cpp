@@ -5,6 +5,7 @@
 
 #include "console/cp866.h"
 #include "console/russian_layout.h"
+#include "console/unicode_width.h"
 
 namespace {
 
@@ -347,38 +348,25 @@ TKeyCode AltByteCode(uint8_t byte) { return static_cast<TKeyCode>(PlainByteCode(
 // KeyBufferTake gives it, is the character itself).
 TKeyMatch DecodeUtf8(std::span<const uint8_t> bytes, bool noMoreBytes, TKeyCode& code,
                      size_t& used) {
-  const uint8_t lead = bytes[0];
-  size_t length = 0;
   char32_t value = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-  } else {
-    used = 1;
-    return kmInvalid;
+  const int length = Utf8Decode(bytes.data(), bytes.size(), value);
+  if (length > 0) {
+    used = static_cast<size_t>(length);
+    const int cp866 = UnicodeToCp866(value);
+    code = cp866 < 0 ? KeyWithChar(0, '?')
+                     : static_cast<TKeyCode>((RussianLayoutScanCode(value) << 8) | cp866);
+    return kmComplete;
   }
-  for (size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) {
-      used = bytes.size();
-      return noMoreBytes ? kmInvalid : kmPartial;
-    }
-    if ((bytes[i] & 0xC0) != 0x80) {
-      used = i;
-      return kmInvalid;
-    }
-    value = (value << 6) | (bytes[i] & 0x3F);
-  }
-  used = length;
-  const int cp866 = UnicodeToCp866(value);
-  code = cp866 < 0 ? KeyWithChar(0, '?')
-                   : static_cast<TKeyCode>((RussianLayoutScanCode(value) << 8) | cp866);
-  return kmComplete;
+  // No character: the start of one still to come, or bytes that are none
+  // (an invalid lead, a byte that is no continuation byte, an overlong form,
+  // a surrogate, a value past U+10FFFF), dropped with the continuation bytes
+  // that follow their lead.
+  const auto need = static_cast<size_t>(Utf8SequenceLength(bytes[0]));
+  size_t i = 1;
+  while (i < need && i < bytes.size() && (bytes[i] & 0xC0) == 0x80) ++i;
+  if (need > 0 && i < need && i == bytes.size() && !noMoreBytes) return kmPartial;
+  used = i;
+  return kmInvalid;
 }
 
 // The length of an escape sequence of the CSI (ESC [) or SS3 (ESC O) form:

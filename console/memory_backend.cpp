@@ -238,15 +238,21 @@ void MemPushKeyThen(TKeyCode code, std::function<void()> action) {
   gMem.Events.push_back({code, 0, 0, std::move(action), TypedCharText(KeyChar(code))});
 }
 
-void MemPushText(std::string_view bytes) {
+std::vector<TTypedKey> MemTypedKeys(std::string_view bytes) {
   TKeyBuffer buffer;
   KeyBufferAppend(buffer, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()),
                                                    bytes.size()));
+  std::vector<TTypedKey> keys;
   TKeyCode code = 0;
   bool partial = false;
   std::string text;
-  while (KeyBufferTake(buffer, true, code, partial, &text)) {
-    gMem.Events.push_back({code, 0, 0, {}, text});
+  while (KeyBufferTake(buffer, true, code, partial, &text)) keys.emplace_back(code, text);
+  return keys;
+}
+
+void MemPushText(std::string_view bytes) {
+  for (TTypedKey& key : MemTypedKeys(bytes)) {
+    gMem.Events.push_back({key.Code, 0, 0, {}, std::move(key.Text)});
   }
 }
 

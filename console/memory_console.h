@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
 
@@ -39,6 +41,19 @@ std::string MemRowUtf8(int row);
 // ReadKeyCode returns 011Bh (Esc), so every key loop ends.
 void MemPushKey(TKeyCode code);
 void MemPushKeys(std::initializer_list<TKeyCode> codes);
+
+// A key with the text it types (empty: the key's character through code
+// page 866, as for a key code alone).
+struct TTypedKey {
+  TKeyCode Code;
+  std::string Text;
+  TTypedKey(TKeyCode code, std::string text = {}) : Code(code), Text(std::move(text)) {}
+};
+
+// The keys a terminal's bytes decode to, with their texts, as the keyboard
+// reads them (UTF-8 characters as their code page 866 bytes, '?' for those
+// it has none for, and their UTF-8 as their text).
+std::vector<TTypedKey> MemTypedKeys(std::string_view bytes);
 
 // Pushes the keys a terminal's bytes decode to, each with the text it types
 // (a pushed key code alone types its character through code page 866).

@@ -1,362 +1,60 @@
-// Output of the terminal backend.
-//
-// Line mode (outside full-screen mode): the terminal's normal screen is a
-// stream. Changed cells are written as UTF-8 glyphs after relative cursor
-// moves, scrolling is a line feed on the bottom row (so the terminal keeps
-// the history), and a shadow of the cells remembers what was written. On a
-// terminal that cannot move its cursor (TERM=dumb, TERM unset or unknown)
-// line mode writes plain text only: glyphs, carriage returns and line feeds,
-// a move to the right rewrites the cells it passes, a move to the left
-// starts the row again, and no colour is set.
-//
-// Full-screen mode: ncursesw on the alternate screen, in application keypad
-// mode. A shadow grid of cells lets only changed cells reach curses, and
-// curses sends only what changed on the terminal.
-//
-// Cells hold Unicode characters, which the layers above have made printable
-// (code page 866 glyphs for bytes, visible marks for controls). A character
-// the C library's wcwidth measures otherwise than the program's own width
-// table goes out as U+FFFD, so the terminal's cells always stay where the
-// grid has them.
-// Curses functions, not its function-like macros (clear, move, erase...).
-#define NCURSES_NOMACROS
-#include <curses.h>
+// Output of the terminal backend: standard output found and set up at start
+// (the standard descriptors, the locale, the terminfo entry), each call of the
+// backend's output functions taken to line output (posix_line_output.h) or to
+// the full screen (posix_curses.h), the cursor's visibility, and the bytes the
+// signal handlers write to put the terminal back and to take it again.
 #include <fcntl.h>
-#include <term.h>
 #include <unistd.h>
-#include <wchar.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <new>
-#include <string>
-#include <vector>
+#include <string_view>
+#include <utility>
 
 #include "console/backend.h"
+#include "console/posix_cells.h"
+#include "console/posix_curses.h"
+#include "console/posix_line_output.h"
 #include "console/posix_out_buffer.h"
 #include "console/posix_terminal.h"
-#include "console/unicode_width.h"
 
 TTerminal Term;
 
 namespace {
-
-// A shadow cell where the terminal's content is not known.
-constexpr TCell kUnknown = TCell{0xFFFFFFFF, 0};
-
-// CGA colour order (blue is 1, red is 4) to the terminal's (red is 1).
-constexpr std::array<short, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Writes bytes to standard output with the terminal's signals blocked.
 void WriteOut(std::string_view bytes);
 
 struct TOutput {
   TOutBuffer Out{WriteOut};  // bytes for the next flush
-  int32_t Width = 80;
-  int32_t Height = 25;
-  uint8_t Plain = 0x07;
-
-  // Terminal capabilities (empty when the terminal has none).
-  std::string Civis, Cnorm, Smkx, Rmkx, Sgr0, Smcup, Rmcup;
-
-  // Line mode.
-  bool PlainText = false;  // the terminal cannot move its cursor: plain text only
-  std::vector<TCell> LineShadow;
-  int32_t TermCol = 1;
-  int32_t TermRow = 1;
-  bool ColKnown = true;
-  bool PendingWrap = false;  // the last column was written; no wrap yet
-  uint8_t LineAttr = 0x07;   // attribute line output draws in now
-  int32_t SavedCol = 1, SavedRow = 1;
-  bool SavedColKnown = true;
-
-  // Full-screen mode.
-  TERMINAL* StartTerminal = nullptr;  // the terminfo entry read at start
-  SCREEN* Screen = nullptr;
-  FILE* CursesInput = nullptr;
-  std::vector<TCell> FullShadow;
-  std::array<short, 256> PairOf{};  // colour pair of each attribute; 0 not made yet
-  short NextPair = 1;
-
+  TCapabilities Caps;
+  TLineOutput Line{Out};
+  TCurses Curses;
   int CursorShown = -1;            // on the terminal: 1 visible, 0 hidden, -1 not known
   bool KeepLibraryMemory = false;  // memory ran out: curses' memory is not freed
 };
 
 TOutput gOut;
 
-std::string Capability(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return value;
-}
-
-// A cell as it goes out: the character, or U+FFFD where the terminal's
-// wcwidth would give it another number of cells than the grid's table (a
-// wide character's placeholder is then followed by a blank of its own), and
-// the marks the terminal puts on it.
-TCell Printable(const TCell& cell) {
-  TCell out = cell;
-  if (cell.Char > 0x7F && wcwidth(static_cast<wchar_t>(cell.Char)) != CellWidth(cell.Char)) {
-    out.Char = 0xFFFD;
-  }
-  int kept = 0;
-  out.Marks = {};
-  for (const char32_t mark : cell.Marks) {
-    if (mark != 0 && wcwidth(static_cast<wchar_t>(mark)) == 0) out.Marks[kept++] = mark;
-  }
-  return out;
-}
-
-// Cells a cell takes on the terminal as it goes out.
-int OutWidth(const TCell& cell, const TCell& out) {
-  return out.Char == cell.Char && CellWidth(cell.Char) == 2 ? 2 : 1;
-}
-
-// What a printable cell sends: its character and marks in UTF-8.
-std::string CellUtf8(const TCell& cell) {
-  std::string text = Utf8Encode(cell.Char);
-  for (const char32_t mark : cell.Marks) {
-    if (mark != 0) text += Utf8Encode(mark);
-  }
-  return text;
-}
-
-size_t Index(int32_t col, int32_t row) {
-  return static_cast<size_t>(row - 1) * gOut.Width + (col - 1);
-}
-
 void UpdateSignalSequences() {
-  const std::string_view hidden = gOut.CursorShown == 0 ? gOut.Civis : std::string_view();
-  const std::string_view shown = gOut.CursorShown == 0 ? gOut.Cnorm : std::string_view();
+  const TCapabilities& caps = gOut.Caps;
+  const std::string_view hidden = gOut.CursorShown == 0 ? caps.Civis : std::string_view();
+  const std::string_view shown = gOut.CursorShown == 0 ? caps.Cnorm : std::string_view();
   if (Term.FullScreen) {
-    SetLeaveSequence(TSequenceText{gOut.Rmkx, gOut.Sgr0, gOut.Cnorm, gOut.Rmcup});
-    SetEnterSequence(TSequenceText{gOut.Smcup, gOut.Smkx, hidden});
+    SetLeaveSequence(TSequenceText{caps.Rmkx, caps.Sgr0, caps.Cnorm, caps.Rmcup});
+    SetEnterSequence(TSequenceText{caps.Smcup, caps.Smkx, hidden});
   } else {
-    SetLeaveSequence(TSequenceText{gOut.Sgr0, shown});
+    SetLeaveSequence(TSequenceText{caps.Sgr0, shown});
     SetEnterSequence(TSequenceText{hidden});
   }
 }
 
-// --- Line mode -------------------------------------------------------------------
-
-void AppendCsi(int32_t count, char final) {
-  char text[24];
-  const int length = count > 1 ? snprintf(text, sizeof text, "\x1b[%d%c", count, final)
-                               : snprintf(text, sizeof text, "\x1b[%c", final);
-  gOut.Out += std::string_view(text, static_cast<size_t>(length));
-}
-
-// The glyphs of the cells from..to of a row as the shadow knows them (a
-// blank where it does not), for a terminal that moves right only by writing.
-void RewriteCells(int32_t row, int32_t from, int32_t to) {
-  for (int32_t col = from; col <= to; ++col) {
-    const TCell& shadow = gOut.LineShadow[Index(col, row)];
-    if (shadow == kUnknown) {
-      gOut.Out += ' ';
-    } else if (shadow.Char != kWideTail) {
-      // (A wide character's second cell came with its first.)
-      gOut.Out += CellUtf8(Printable(shadow));
-    }
-  }
-}
-
-// A move in plain text: a line feed for each row down (a row above cannot be
-// reached: a fresh line stands for it), a carriage return to go left.
-void PlainMoveTo(int32_t col, int32_t row) {
-  if (gOut.PendingWrap && col == 1 && row == gOut.TermRow + 1) {
-    // A line running on past the right edge: the text runs on as well, and
-    // the terminal wraps it (or not) itself.
-    gOut.PendingWrap = false;
-    gOut.TermCol = 1;
-    gOut.TermRow = row;
-    return;
-  }
-  if (gOut.PendingWrap || !gOut.ColKnown || col < gOut.TermCol || row != gOut.TermRow) {
-    gOut.Out += '\r';
-    gOut.TermCol = 1;
-    gOut.PendingWrap = false;
-    gOut.ColKnown = true;
-  }
-  if (row < gOut.TermRow) {
-    gOut.Out += '\n';
-    std::fill_n(gOut.LineShadow.begin() + Index(1, row), gOut.Width, kUnknown);
-  }
-  if (row > gOut.TermRow) gOut.Out.Append(static_cast<size_t>(row - gOut.TermRow), '\n');
-  gOut.TermRow = row;
-  if (col > gOut.TermCol) RewriteCells(row, gOut.TermCol, col - 1);
-  gOut.TermCol = col;
-}
-
-// Moves the terminal's cursor with relative moves only, so that the program
-// needs no idea where on the screen the shell left it.
-void LineMoveTo(int32_t col, int32_t row) {
-  if (gOut.PlainText) {
-    PlainMoveTo(col, row);
-    return;
-  }
-  if (gOut.PendingWrap || !gOut.ColKnown) {
-    gOut.Out += '\r';
-    gOut.TermCol = 1;
-    gOut.PendingWrap = false;
-    gOut.ColKnown = true;
-  }
-  if (row < gOut.TermRow) AppendCsi(gOut.TermRow - row, 'A');
-  if (row > gOut.TermRow) AppendCsi(row - gOut.TermRow, 'B');
-  gOut.TermRow = row;
-  if (col != gOut.TermCol) {
-    if (col == 1) {
-      gOut.Out += '\r';
-    } else if (col > gOut.TermCol) {
-      AppendCsi(col - gOut.TermCol, 'C');
-    } else {
-      AppendCsi(gOut.TermCol - col, 'D');
-    }
-    gOut.TermCol = col;
-  }
-}
-
-// SGR of an attribute in the 16-colour palette; PlainAttr is the terminal's
-// own default colours.
-void LineSetAttr(uint8_t attr) {
-  if (attr == gOut.LineAttr) return;
-  gOut.LineAttr = attr;
-  if (gOut.PlainText) return;
-  if (attr == gOut.Plain) {
-    gOut.Out += "\x1b[0m";
-    return;
-  }
-  const int fg = attr & 0x0F;
-  const int bg = attr >> 4;
-  char text[24];
-  const int length =
-      snprintf(text, sizeof text, "\x1b[0;%d;%dm", (fg & 8 ? 90 : 30) + kAnsiColour[fg & 7],
-               (bg & 8 ? 100 : 40) + kAnsiColour[bg & 7]);
-  gOut.Out += std::string_view(text, static_cast<size_t>(length));
-}
-
-void LinePresent(int32_t row, int32_t col, std::span<const TCell> cells) {
-  for (size_t i = 0; i < cells.size(); ++i) {
-    const int32_t c = col + static_cast<int32_t>(i);
-    if (c > gOut.Width || row > gOut.Height) break;
-    TCell& shadow = gOut.LineShadow[Index(c, row)];
-    const TCell& value = cells[i];
-    if (shadow == value) continue;
-    shadow = value;
-    // The second cell of a wide character goes out with the first; a wide
-    // character sent as a placeholder leaves a blank there.
-    if (value.Char == kWideTail) {
-      if (c == 1 || Printable(gOut.LineShadow[Index(c - 1, row)]).Char != 0xFFFD) continue;
-      LineMoveTo(c, row);
-      LineSetAttr(value.Attr);
-      gOut.Out += ' ';
-    } else {
-      const TCell out = Printable(value);
-      LineMoveTo(c, row);
-      LineSetAttr(value.Attr);
-      gOut.Out += CellUtf8(out);
-      if (OutWidth(value, out) == 2) {
-        if (c + 1 >= gOut.Width) {
-          gOut.PendingWrap = true;
-        } else {
-          gOut.TermCol = c + 2;
-        }
-        continue;
-      }
-    }
-    if (c == gOut.Width) {
-      gOut.PendingWrap = true;
-    } else {
-      gOut.TermCol = c + 1;
-    }
-  }
-}
-
-// --- Full-screen mode ----------------------------------------------------------------
-
-// The curses rendition of an attribute.
-void CursesStyle(uint8_t attr, attr_t& style, short& pair) {
-  style = A_NORMAL;
-  pair = 0;
-  if (attr == gOut.Plain) return;
-  const int fg = attr & 0x0F;
-  const int bg = attr >> 4;
-  if (!has_colors()) {
-    if (bg != 0) style |= A_REVERSE;
-    if (fg & 8) style |= A_BOLD;
-    return;
-  }
-  if (gOut.PairOf[attr] == 0) {
-    short fore = kAnsiColour[fg & 7];
-    short back = kAnsiColour[bg & 7];
-    if (COLORS >= 16) {
-      fore = static_cast<short>(fore + (fg & 8 ? 8 : 0));
-      back = static_cast<short>(back + (bg & 8 ? 8 : 0));
-    }
-    if (gOut.NextPair < COLOR_PAIRS && init_pair(gOut.NextPair, fore, back) == OK) {
-      gOut.PairOf[attr] = gOut.NextPair++;
-    } else {
-      gOut.PairOf[attr] = -1;  // no pair left: the default colours
-    }
-  }
-  if (COLORS < 16 && (fg & 8)) style |= A_BOLD;
-  pair = gOut.PairOf[attr] > 0 ? gOut.PairOf[attr] : 0;
-}
-
-void FullPresent(int32_t row, int32_t col, std::span<const TCell> cells) {
-  std::vector<cchar_t> run;
-  int32_t runStart = 0;
-  auto putRun = [&] {
-    if (!run.empty()) mvwadd_wchnstr(stdscr, row - 1, runStart - 1, run.data(), run.size());
-    run.clear();
-  };
-  auto add = [&](int32_t c, const TCell& value) {
-    if (run.empty()) runStart = c;
-    attr_t style = A_NORMAL;
-    short pair = 0;
-    CursesStyle(value.Attr, style, pair);
-    const TCell out = Printable(value);
-    wchar_t glyph[kCellMarks + 2] = {};
-    glyph[0] = static_cast<wchar_t>(out.Char);
-    int n = 1;
-    for (const char32_t mark : out.Marks) {
-      if (mark != 0) glyph[n++] = static_cast<wchar_t>(mark);
-    }
-    cchar_t cell;
-    setcchar(&cell, glyph, style, pair, nullptr);
-    run.push_back(cell);
-    if (CellWidth(value.Char) == 2 && OutWidth(value, out) == 1) {
-      const wchar_t blank[2] = {L' ', L'\0'};
-      setcchar(&cell, blank, style, pair, nullptr);
-      run.push_back(cell);
-    }
-  };
-  for (size_t i = 0; i < cells.size(); ++i) {
-    const int32_t c = col + static_cast<int32_t>(i);
-    if (c > gOut.Width || row > gOut.Height) break;
-    TCell& shadow = gOut.FullShadow[Index(c, row)];
-    const TCell& value = cells[i];
-    if (shadow == value) {
-      putRun();
-      continue;
-    }
-    shadow = value;
-    if (value.Char == kWideTail) {
-      // Curses fills the second cell of a wide character from the first:
-      // when the first is not in this run, it goes out again.
-      if (run.empty() && c > 1) add(c - 1, gOut.FullShadow[Index(c - 1, row)]);
-      continue;
-    }
-    add(c, value);
-  }
-  putRun();
-}
-
 void SetCursorShown(bool visible) {
   if (gOut.CursorShown == (visible ? 1 : 0)) return;
-  gOut.Out += visible ? gOut.Cnorm : gOut.Civis;
+  gOut.Out += visible ? gOut.Caps.Cnorm : gOut.Caps.Civis;
   gOut.CursorShown = visible ? 1 : 0;
   UpdateSignalSequences();
 }
@@ -414,22 +112,9 @@ void BackendInit(TBackendSetup& setup) {
     OpenKeyboard();
     if (Term.OutputIsTty) {
       SelectUtf8();
-      int error = 0;
-      Term.TermKnown = setupterm(nullptr, STDOUT_FILENO, &error) == OK;
-      if (Term.TermKnown) {
-        // A terminal that cannot move its cursor (TERM=dumb, an editor's
-        // shell buffer) shows line output but no full screen.
-        Term.CanAddress = !Capability("cup").empty();
-        gOut.StartTerminal = cur_term;
-        gOut.Civis = Capability("civis");
-        gOut.Cnorm = Capability("cnorm");
-        gOut.Smkx = Capability("smkx");
-        gOut.Rmkx = Capability("rmkx");
-        gOut.Sgr0 = Capability("sgr0");
-        gOut.Smcup = Capability("smcup");
-        gOut.Rmcup = Capability("rmcup");
-      }
-      gOut.PlainText = !Term.TermKnown || !Term.CanAddress;
+      Term.TermKnown = gOut.Curses.ReadTerminal(gOut.Caps);
+      Term.CanAddress = gOut.Caps.CanAddress;
+      gOut.Line.SetPlainText(!Term.TermKnown || !Term.CanAddress);
     }
     if (Term.OutputIsTty || Term.TtyFd >= 0) InstallSignalHandlers();
     UpdateSignalSequences();
@@ -440,19 +125,10 @@ void BackendInit(TBackendSetup& setup) {
     width = 80;
     height = 25;
   }
-  // The shadow first: when it cannot be had the size stays as it was.
-  gOut.LineShadow.assign(static_cast<size_t>(width) * height, kUnknown);
-  gOut.Width = width;
-  gOut.Height = height;
-  // The shell's cursor is usually on the bottom row; moves are relative, so
-  // moves along the row and to the top row are right wherever it is.
-  gOut.TermCol = 1;
-  gOut.TermRow = height;
-  gOut.ColKnown = false;
-  gOut.PendingWrap = false;
+  gOut.Line.Start(width, height);
   setup.Width = width;
   setup.Height = height;
-  setup.PlainAttr = gOut.Plain;
+  setup.PlainAttr = kTermPlainAttr;
   setup.CursorCol = 1;
   setup.CursorRow = height;
   setup.OutputIsConsole = Term.OutputIsTty;
@@ -463,7 +139,7 @@ void BackendInit(TBackendSetup& setup) {
 void BackendDone() {
   if (!Term.Opened) return;
   if (Term.OutputIsTty) {
-    LineSetAttr(gOut.Plain);
+    gOut.Line.SetAttr(kTermPlainAttr);
     if (gOut.CursorShown == 0) SetCursorShown(true);
   }
   BackendFlush();
@@ -477,17 +153,7 @@ void BackendDone() {
   // memory ran out their tables may be half made (ncurses then crashes
   // freeing them), and the system takes the memory back anyway.
   if (gOut.KeepLibraryMemory) return;
-  if (gOut.Screen != nullptr && isendwin()) {
-    delscreen(gOut.Screen);
-    gOut.Screen = nullptr;
-    if (gOut.CursesInput != nullptr) fclose(gOut.CursesInput);
-    gOut.CursesInput = nullptr;
-  }
-  if (gOut.Screen == nullptr && gOut.StartTerminal != nullptr) {
-    set_curterm(gOut.StartTerminal);
-    del_curterm(gOut.StartTerminal);
-    gOut.StartTerminal = nullptr;
-  }
+  gOut.Curses.Release();
 }
 
 bool BackendBeginFullScreen(bool& blankScreen) {
@@ -495,64 +161,22 @@ bool BackendBeginFullScreen(bool& blankScreen) {
   if (!Term.OutputIsTty || !Term.TermKnown || !Term.CanAddress || Term.TtyFd < 0) return false;
   if (Term.FullScreen) return true;
   // The shadow grid first: when memory runs out here nothing has changed.
-  std::vector<TCell> shadow(static_cast<size_t>(gOut.Width) * gOut.Height, TCell{' ', gOut.Plain});
-  LineSetAttr(gOut.Plain);
+  TShadowGrid shadow;
+  shadow.Reset(gOut.Line.Width(), gOut.Line.Height(), TCell{' ', kTermPlainAttr});
+  gOut.Line.SetAttr(kTermPlainAttr);
   BackendFlush();
   BlockTerminalSignals();
-  if (gOut.Screen == nullptr) {
-    // Curses reads the size from the terminal, not from the environment.
-    use_env(FALSE);
-    use_tioctl(TRUE);
-    errno = 0;
-    gOut.CursesInput = fdopen(dup(Term.TtyFd), "r");
-    const bool haveInput = gOut.CursesInput != nullptr;
-    const bool inputNoMemory = !haveInput && errno == ENOMEM;
-    gOut.Screen = haveInput ? newterm(nullptr, stdout, gOut.CursesInput) : nullptr;
-    if (gOut.Screen == nullptr) {
-      // The terminal's entry was read and found usable at start, so newterm
-      // failing now means the library could not get memory (errno cannot
-      // tell: after a failed allocation curses looks on through the terminfo
-      // directories and leaves ENOENT). The run then ends as on any other
-      // failed allocation, with "Out of memory !"; a terminal that cannot
-      // be set up for other reasons gets no full screen.
-      const bool outOfMemory = haveInput || inputNoMemory;
-      if (gOut.CursesInput != nullptr) fclose(gOut.CursesInput);
-      gOut.CursesInput = nullptr;
-      UnblockTerminalSignals();
-      if (outOfMemory) throw std::bad_alloc();
-      return false;
-    }
-    set_term(gOut.Screen);
-    if (has_colors()) {
-      start_color();
-      use_default_colors();
-    }
-    typeahead(-1);  // never cut a screen update short for waiting keys
-    leaveok(stdscr, FALSE);
-    scrollok(stdscr, FALSE);
-    SetRawMode(true);
-    def_prog_mode();  // curses comes back to key mode after a stop
-  } else {
-    SetRawMode(true);
-  }
-  // The library takes memory for the screen's new size; without it the
-  // screen is given back at once and the run ends as out of memory.
-  if (resize_term(gOut.Height, gOut.Width) != OK) {
-    endwin();
-    SetRawMode(false);
+  const TCursesStart start = gOut.Curses.Start(Term.TtyFd, std::move(shadow));
+  if (start != TCursesStart::Started) {
+    // Memory that ran out ends the run as any failed allocation does; a
+    // terminal curses cannot run on gets no full screen.
     UnblockTerminalSignals();
-    throw std::bad_alloc();
+    if (start == TCursesStart::OutOfMemory) throw std::bad_alloc();
+    return false;
   }
   Term.FullScreen = true;
-  gOut.SavedCol = gOut.TermCol;
-  gOut.SavedRow = gOut.TermRow;
-  gOut.SavedColKnown = gOut.ColKnown && !gOut.PendingWrap;
-  gOut.FullShadow.swap(shadow);
-  werase(stdscr);
-  clearok(curscr, TRUE);
-  wnoutrefresh(stdscr);
-  doupdate();  // the alternate screen, blank
-  gOut.Out += gOut.Smkx;
+  gOut.Line.SaveCursor();
+  gOut.Out += gOut.Caps.Smkx;
   UpdateSignalSequences();
   UnblockTerminalSignals();
   BackendFlush();
@@ -564,18 +188,15 @@ namespace {
 // The full screen given back through curses; the terminal's signals stay
 // blocked for the caller to unblock.
 void LeaveWithCurses() {
-  if (gOut.Smcup.empty()) {
+  if (gOut.Caps.Smcup.empty()) {
     // Without a second screen (the Linux console) the viewer's cells would
     // stay on the terminal: clear them, as the screen is left blank.
-    werase(stdscr);
-    clearok(curscr, TRUE);
-    wnoutrefresh(stdscr);
-    doupdate();
+    gOut.Curses.ShowBlank();
   }
-  gOut.Out += gOut.Rmkx;
+  gOut.Out += gOut.Caps.Rmkx;
   BackendFlush();
   BlockTerminalSignals();
-  endwin();
+  gOut.Curses.End();
   Term.FullScreen = false;
   SetRawMode(false);
 }
@@ -585,9 +206,10 @@ void LeaveWithCurses() {
 // again (ncurses crashes when its own allocations fail). The terminal's
 // signals stay blocked for the caller to unblock.
 void LeaveDirectly() {
+  const TCapabilities& caps = gOut.Caps;
   BlockTerminalSignals();
   fflush(stdout);  // what curses had buffered goes before the leave sequence
-  gOut.Out += TSequenceText{gOut.Rmkx, gOut.Sgr0, gOut.Cnorm, gOut.Rmcup};
+  gOut.Out += TSequenceText{caps.Rmkx, caps.Sgr0, caps.Cnorm, caps.Rmcup};
   WriteAll(STDOUT_FILENO, gOut.Out.View());
   gOut.Out.Clear();
   gOut.CursorShown = 1;
@@ -605,11 +227,7 @@ void BackendEndFullScreen() {
     LeaveWithCurses();
   }
   // The normal screen is back with the cursor where line output left it.
-  gOut.TermCol = gOut.SavedCol;
-  gOut.TermRow = gOut.SavedRow;
-  gOut.ColKnown = gOut.SavedColKnown;
-  gOut.PendingWrap = false;
-  gOut.LineAttr = gOut.Plain;
+  gOut.Line.RestoreCursor();
   UpdateSignalSequences();
   UnblockTerminalSignals();
 }
@@ -617,57 +235,36 @@ void BackendEndFullScreen() {
 void BackendPresent(int32_t row, int32_t col, std::span<const TCell> cells) {
   if (!Term.OutputIsTty) return;
   if (Term.FullScreen) {
-    FullPresent(row, col, cells);
+    gOut.Curses.Present(row, col, cells);
   } else {
-    LinePresent(row, col, cells);
+    gOut.Line.Present(row, col, cells);
   }
 }
 
 void BackendScrollScreen() {
   if (!Term.OutputIsTty || Term.FullScreen) return;
-  LineSetAttr(gOut.Plain);
-  if (gOut.PlainText && gOut.PendingWrap) {
-    // The bottom row's text runs on: no line end of the program's own.
-    gOut.PendingWrap = false;
-    gOut.TermCol = 1;
-  } else {
-    LineMoveTo(gOut.ColKnown && !gOut.PendingWrap ? gOut.TermCol : 1, gOut.Height);
-    gOut.Out += '\n';
-    gOut.ColKnown = false;  // the terminal may add a carriage return
-  }
-  std::move(gOut.LineShadow.begin() + gOut.Width, gOut.LineShadow.end(), gOut.LineShadow.begin());
-  std::fill(gOut.LineShadow.end() - gOut.Width, gOut.LineShadow.end(), TCell{' ', gOut.Plain});
+  gOut.Line.Scroll();
 }
 
 void BackendClearScreen() {
   if (!Term.OutputIsTty || Term.FullScreen) return;
-  LineSetAttr(gOut.Plain);
-  // Plain text cannot clear: a fresh line stands for the cleared screen.
-  gOut.Out += gOut.PlainText ? "\r\n" : "\x1b[H\x1b[2J";
-  gOut.TermCol = 1;
-  gOut.TermRow = 1;
-  gOut.ColKnown = true;
-  gOut.PendingWrap = false;
-  std::fill(gOut.LineShadow.begin(), gOut.LineShadow.end(), TCell{' ', gOut.Plain});
+  gOut.Line.Clear();
 }
 
 void BackendSetCursor(int32_t col, int32_t row, bool visible) {
   if (!Term.OutputIsTty) return;
   if (Term.FullScreen) {
-    wmove(stdscr, row - 1, col - 1);
+    gOut.Curses.MoveCursor(col, row);
   } else {
-    LineSetAttr(gOut.Plain);
-    LineMoveTo(std::min(col, gOut.Width), std::min(row, gOut.Height));
+    gOut.Line.SetAttr(kTermPlainAttr);
+    gOut.Line.MoveTo(std::min(col, gOut.Line.Width()), std::min(row, gOut.Line.Height()));
   }
   SetCursorShown(visible);
 }
 
 void BackendFlush() {
   BlockTerminalSignals();
-  if (Term.FullScreen) {
-    wnoutrefresh(stdscr);
-    doupdate();
-  }
+  if (Term.FullScreen) gOut.Curses.Update();
   WriteAll(STDOUT_FILENO, gOut.Out.View());
   gOut.Out.Clear();
   UnblockTerminalSignals();
@@ -688,20 +285,12 @@ void BackendBeep() {
 
 void ResizeOutput(int32_t width, int32_t height) {
   // The new shadows first: when memory runs out the old size stays whole.
-  std::vector<TCell> fullShadow;
-  if (Term.FullScreen) fullShadow.assign(static_cast<size_t>(width) * height, kUnknown);
-  gOut.LineShadow.assign(static_cast<size_t>(width) * height, kUnknown);
-  gOut.Width = width;
-  gOut.Height = height;
-  gOut.TermCol = std::min(gOut.TermCol, width);
-  gOut.TermRow = std::min(gOut.TermRow, height);
-  gOut.SavedCol = std::min(gOut.SavedCol, width);
-  gOut.SavedRow = std::min(gOut.SavedRow, height);
+  TShadowGrid fullShadow;
+  if (Term.FullScreen) fullShadow.Reset(width, height, kUnknownCell);
+  gOut.Line.Resize(width, height);
   if (Term.FullScreen) {
     BlockTerminalSignals();
-    resize_term(height, width);
-    gOut.FullShadow.swap(fullShadow);
-    clearok(curscr, TRUE);
+    gOut.Curses.Resize(std::move(fullShadow));
     UnblockTerminalSignals();
   }
 }
@@ -713,7 +302,7 @@ void ResumeTerminal() {
   int32_t width = 0;
   int32_t height = 0;
   if (Term.OutputIsTty && PosixTerminalSize(width, height) &&
-      (width != gOut.Width || height != gOut.Height)) {
+      (width != gOut.Line.Width() || height != gOut.Line.Height())) {
     Term.ResizePending = 1;
   }
   if (Term.RawActive && Term.TtyFd >= 0) {
@@ -723,9 +312,9 @@ void ResumeTerminal() {
   }
   if (Term.FullScreen) {
     // Show everything afresh: the screen may hold anything after a stop.
-    gOut.Out += gOut.Smkx;
-    if (gOut.CursorShown == 0) gOut.Out += gOut.Civis;
-    clearok(curscr, TRUE);
+    gOut.Out += gOut.Caps.Smkx;
+    if (gOut.CursorShown == 0) gOut.Out += gOut.Caps.Civis;
+    gOut.Curses.ShowAfresh();
   }
   BackendFlush();
 }

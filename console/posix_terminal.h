@@ -1,6 +1,6 @@
 // State shared by the POSIX terminal backend's files: output
-// (posix_output.cpp), keys (posix_keyboard.cpp) and signals
-// (posix_signals.cpp).
+// (posix_output.cpp, with posix_line_output.cpp and posix_curses.cpp), keys
+// (posix_keyboard.cpp) and signals (posix_signals.cpp).
 #pragma once
 
 #include <signal.h>

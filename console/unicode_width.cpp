@@ -77,37 +77,31 @@ std::string Utf8Encode(char32_t c) {
   return out;
 }
 
+int Utf8SequenceLength(uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
 int Utf8Decode(const uint8_t* bytes, size_t length, char32_t& c) {
   if (length == 0) return 0;
   const uint8_t lead = bytes[0];
-  if (lead < 0x80) {
+  const int count = Utf8SequenceLength(lead);
+  if (count == 0 || length < static_cast<size_t>(count)) return 0;
+  if (count == 1) {
     c = lead;
     return 1;
   }
-  int count = 0;
-  char32_t value = 0;
-  char32_t least = 0;  // the smallest value of a sequence this long
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    count = 2;
-    value = lead & 0x1F;
-    least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    count = 3;
-    value = lead & 0x0F;
-    least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    count = 4;
-    value = lead & 0x07;
-    least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (length < static_cast<size_t>(count)) return 0;
+  // The smallest value of a sequence of each length: below it, an overlong form.
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  char32_t value = lead & (0x7F >> count);
   for (int k = 1; k < count; ++k) {
     if ((bytes[k] & 0xC0) != 0x80) return 0;
     value = (value << 6) | (bytes[k] & 0x3F);
   }
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  if (value < kLeast[count] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
   c = value;
   return count;
 }

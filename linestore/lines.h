@@ -84,6 +84,12 @@ struct TLineEntry {
 #pragma pack(pop)
 static_assert(sizeof(TLineEntry) == 8);
 
+// A filler row of a compared list, no line of its file: the comparison marks
+// it lmFiller and gives it no text.
+inline bool IsFiller(const TLineEntry& entry) {
+  return entry.Mark == lmFiller || entry.Text == nullptr;
+}
+
 // The stored text (at most 255 bytes) of a line.
 inline std::string_view TextView(TLineText text) {
   return {reinterpret_cast<const char*>(text.Chars), text.Length};

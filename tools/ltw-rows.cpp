@@ -7,12 +7,13 @@
 // row (= same, * differs, - filler), its stored text (empty for a filler),
 // then the same for the second file. The first file's side comes first also
 // with --reverse, which compares with the second file passed first (the
-// viewer's reversed polarity). The switches are ltw's: -1 .. -9, -w, -m and
+// viewer's reversed polarity). The switches are ltw's: -1 .. -9, -c, -w, -m and
 // -s (the search ahead reaches 500 lines at first) change the comparison.
 // With --count, instead of the rows, one line for each pairing of marks
 // ("= =", "* *", "* -", "- *"), a tab and its number of rows. A line then
 // says "identical" or "not identical"; when a search ahead gave up at the
-// cap on candidates, a last line says so and how often. The exit code is
+// cap on candidates, a last line says so and how often ("search ahead gave
+// up at the cap of 10000 candidates 1 time", "... 2 times"). The exit code is
 // the one `ltw -b` gives: 0 identical, 1 different, 2 bad command line or
 // unreadable file, 3 out of memory.
 #include <cstdio>
@@ -150,8 +151,8 @@ int Run(int argc, char** argv) {
   }
   std::printf("%sidentical\n", identical ? "" : "not ");
   if (stats.CappedSearches > 0) {
-    std::printf("search ahead gave up at the cap of %d candidates %lld times\n", kMaxCandidates,
-                static_cast<long long>(stats.CappedSearches));
+    std::printf("search ahead gave up at the cap of %d candidates %lld time%s\n", kMaxCandidates,
+                static_cast<long long>(stats.CappedSearches), stats.CappedSearches == 1 ? "" : "s");
   }
   DoneCodePages();
   FreeLines(File1Lines);

@@ -213,7 +213,7 @@ int64_t RealLines(TRecordList& list) {
   SavePosition(list);
   First(list);
   do {
-    if (CurrentLine(list).Mark != lmFiller) ++count;
+    if (!IsFiller(CurrentLine(list))) ++count;
   } while (Next(list));
   RestorePosition(list);
   return count;

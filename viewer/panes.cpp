@@ -30,8 +30,6 @@ void DrawFillerRow(const TViewer& viewer, int row, int col, int32_t width) {
   ClipPutString(text, row, col, RoleColor(clFiller));
 }
 
-bool IsFiller(const TLineEntry& entry) { return entry.Mark == lmFiller || entry.Text == nullptr; }
-
 }  // namespace
 
 void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {

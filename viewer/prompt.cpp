@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/cp866.h"
+#include "console/unicode_width.h"
 #include "linestore/lines.h"
 #include "viewer/clip.h"
 #include "viewer/colors.h"
@@ -91,12 +92,14 @@ void Submit(TViewer& viewer) {
 
 std::string ShownText(std::string_view text) {
   std::string shown;
-  while (!text.empty()) {
-    size_t length = 0;
-    const char32_t c = FirstUtf8Char(text, length);
-    const int byte = UnicodeToCp866(c);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  for (size_t at = 0; at < text.size();) {
+    char32_t c = 0;
+    const int length = Utf8Decode(bytes + at, text.size() - at, c);
+    // A byte that starts no valid sequence is no character: '?' too.
+    const int byte = length > 0 ? UnicodeToCp866(c) : -1;
     shown.push_back(byte < 0 ? '?' : static_cast<char>(byte));
-    text.remove_prefix(length);
+    at += static_cast<size_t>(std::max(length, 1));
   }
   return shown;
 }

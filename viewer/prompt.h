@@ -27,5 +27,5 @@ void RepeatSearch(TViewer& viewer, bool forward);
 void DrawBottomRow(const TViewer& viewer);
 
 // UTF-8 text as the prompt shows it: each character as its code page 866
-// byte, '?' for one that has none.
+// byte, '?' for one that has none and for each byte that is no valid UTF-8.
 std::string ShownText(std::string_view text);

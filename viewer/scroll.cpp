@@ -10,7 +10,7 @@ namespace {
 // or in neither.
 TLineMark TopMark(TViewer& viewer) { return CurrentLine(viewer.File1Lines).Mark; }
 
-int32_t RealLine(TRecordList& list) { return CurrentLine(list).Mark != lmFiller ? 1 : 0; }
+int32_t RealLine(TRecordList& list) { return IsFiller(CurrentLine(list)) ? 0 : 1; }
 
 bool IsEmpty(const TViewer& viewer) {
   return viewer.File1Lines.Count == 0 || viewer.File2Lines.Count == 0;

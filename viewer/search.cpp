@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "compare/equality.h"
 #include "linestore/lines.h"
 #include "viewer/layout.h"
 #include "viewer/scroll.h"
+#include "viewer/text_cells.h"
+#include "viewer/text_views.h"
 
 namespace {
-
-bool IsFiller(const TLineEntry& entry) { return entry.Mark == lmFiller || entry.Text == nullptr; }
 
 // Where a match of one row lies in each pane's line.
 struct TRowMatch {
@@ -18,10 +19,18 @@ struct TRowMatch {
   int32_t Column2 = 0;
 };
 
+// Each line is searched as its pane shows it (without a byte order mark the
+// pane leaves out), so that a match's position is one in the shown form.
+int32_t FindInPane(const TViewer& viewer, int pane, TLineText text, const TNeedle& needle,
+                   TFormBuffer& work) {
+  if (text == nullptr) return 0;
+  return FindInBytes(ShownBytes(viewer.Text, pane, text), needle, work);
+}
+
 TRowMatch MatchRow(TViewer& viewer, const TNeedle& needle, TFormBuffer& work) {
   TRowMatch match;
-  match.Column1 = FindInLine(CurrentLine(viewer.File1Lines).Text, needle, work);
-  match.Column2 = FindInLine(CurrentLine(viewer.File2Lines).Text, needle, work);
+  match.Column1 = FindInPane(viewer, 1, CurrentLine(viewer.File1Lines).Text, needle, work);
+  match.Column2 = FindInPane(viewer, 2, CurrentLine(viewer.File2Lines).Text, needle, work);
   return match;
 }
 
@@ -51,17 +60,29 @@ int32_t TextWidth(const TViewer& viewer) {
   return std::max<int32_t>(PaneWidth(viewer.State, viewer.Options) - numbers, 1);
 }
 
-// FirstColumn moves (to an odd position) so that a match from
-// column for length characters is shown when it lies outside the columns
-// shown; the start of the line is kept when the match fits there.
-void ShowColumns(TViewer& viewer, int32_t column, int32_t length) {
+// The cells a match from 1-based byte position `at` for length bytes takes
+// in the pane's line, as the pane shows it in its text form.
+TCellRange MatchCells(const TViewer& viewer, int pane, TLineText text, int32_t at, int32_t length) {
+  const auto from = static_cast<uint32_t>(at - 1);
+  const auto to = from + static_cast<uint32_t>(length);
+  std::vector<TGlyph> glyphs;
+  // Each glyph starts at a byte of its own: those before `to` are enough.
+  EntryGlyphs(viewer.Text, pane, text, viewer.Options.Compare, glyphs, TGlyphLimit{INT64_MAX, to});
+  return CellsOfBytes(glyphs, from, to);
+}
+
+// FirstColumn moves (to an odd position) so that the cells of a match are
+// shown when they lie outside the columns shown; the start of the line is
+// kept when the match fits there.
+void ShowColumns(TViewer& viewer, const TCellRange& cells) {
   TViewState& view = viewer.State;
   const int32_t width = TextWidth(viewer);
-  const int32_t last = column + length - 1;
-  if (column >= view.FirstColumn && last <= view.FirstColumn + width - 1) return;
-  int32_t first = last <= width ? 1 : column;
+  if (cells.First >= view.FirstColumn && cells.Last <= int64_t{view.FirstColumn} + width - 1) {
+    return;
+  }
+  int64_t first = cells.Last <= width ? 1 : cells.First;
   if (first % 2 == 0) --first;
-  view.FirstColumn = std::max<int32_t>(first, 1);
+  view.FirstColumn = static_cast<int32_t>(std::clamp<int64_t>(first, 1, INT32_MAX));
 }
 
 }  // namespace
@@ -83,8 +104,12 @@ TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options) {
 }
 
 int32_t FindInLine(TLineText text, const TNeedle& needle, TFormBuffer& work) {
-  if (text == nullptr || needle.Text.empty()) return 0;
-  std::string_view line = text.Length == kMaxLine ? WholeLine(text) : TextView(text);
+  if (text == nullptr) return 0;
+  return FindInBytes(WholeLine(text), needle, work);
+}
+
+int32_t FindInBytes(std::string_view line, const TNeedle& needle, TFormBuffer& work) {
+  if (needle.Text.empty()) return 0;
   if (!FormIsText(needle.Options)) {
     // Most lines hold no byte that can start a match: they need no copy.
     if (needle.Leads.size() <= 4 && !HoldsLead(line, needle.Leads)) return 0;
@@ -121,6 +146,8 @@ bool SearchRows(TViewer& viewer, bool forward) {
       break;
     }
   }
+  const TLineText text1 = CurrentLine(File1Lines).Text;
+  const TLineText text2 = CurrentLine(File2Lines).Text;
   const int32_t row = File1Lines.Index;
   RestorePosition(File1Lines);
   RestorePosition(File2Lines);
@@ -133,7 +160,8 @@ bool SearchRows(TViewer& viewer, bool forward) {
   }
   const auto length = static_cast<int32_t>(needle.Text.size());
   viewer.Search.Found = TFoundText{row, match.Column1, match.Column2, length};
-  ShowColumns(viewer, match.Column1 > 0 ? match.Column1 : match.Column2, length);
+  ShowColumns(viewer, match.Column1 > 0 ? MatchCells(viewer, 1, text1, match.Column1, length)
+                                        : MatchCells(viewer, 2, text2, match.Column2, length));
   return true;
 }
 

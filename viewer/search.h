@@ -32,11 +32,15 @@ TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options);
 // space kept between calls.
 int32_t FindInLine(TLineText text, const TNeedle& needle, TFormBuffer& work);
 
+// The same for a line's bytes.
+int32_t FindInBytes(std::string_view line, const TNeedle& needle, TFormBuffer& work);
+
 // Searches Search.Last downwards from the row below the top row (below the
 // row last found when the view stopped short of it at the end limit), or
 // upwards from the row above it. On a find the row is brought to the top,
-// the view scrolls sideways when the match lies outside the columns shown,
-// and Search.Found tells where the match is. False, with nothing changed,
+// the view scrolls sideways when the match lies outside the columns shown
+// (counted in the cells of the pane's text form, not in bytes), and
+// Search.Found tells where the match is. False, with nothing changed,
 // when no row holds the text.
 bool SearchRows(TViewer& viewer, bool forward);
 

@@ -121,6 +121,18 @@ int64_t GlyphColumns(const std::vector<TGlyph>& glyphs) {
   return columns;
 }
 
+TCellRange CellsOfBytes(const std::vector<TGlyph>& glyphs, uint32_t from, uint32_t to) {
+  TCellRange range;
+  int64_t column = 1;  // where the next glyph starts
+  for (const TGlyph& g : glyphs) {
+    if (g.Byte >= to) break;
+    if (g.Byte <= from) range.First = column;
+    column += g.Width;
+    range.Last = column - 1;
+  }
+  return range;
+}
+
 bool IsMultibyteUtf8(std::string_view text) {
   const TUtf8Scan scan = ScanUtf8(text);
   return scan.Valid && scan.Multibyte;

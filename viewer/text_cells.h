@@ -59,6 +59,19 @@ void LineGlyphs(std::string_view bytes, TTextForm form, const TCompareOptions& o
 // Cells the glyphs take.
 int64_t GlyphColumns(const std::vector<TGlyph>& glyphs);
 
+// Cells of a line, 1-based and inclusive.
+struct TCellRange {
+  int64_t First = 1;
+  int64_t Last = 0;
+};
+
+// The cells that bytes [from, to) of the text the glyphs were made from
+// take: from the first cell of the glyph that holds byte `from` to the last
+// cell of the glyph that holds byte to - 1. In the table form a byte is a
+// cell; in UTF-8 a character's bytes share its cells, and combining marks
+// take none.
+TCellRange CellsOfBytes(const std::vector<TGlyph>& glyphs, uint32_t from, uint32_t to);
+
 // True when the bytes are valid UTF-8 holding at least one multi-byte
 // sequence.
 bool IsMultibyteUtf8(std::string_view bytes);

@@ -112,12 +112,16 @@ std::string TextViewName(const TTextViews& views) {
   return std::string(reinterpret_cast<const char*>(page.Name + 1), page.Name[0]);
 }
 
-void EntryGlyphs(const TTextViews& views, int pane, TLineText text, const TCompareOptions& options,
-                 std::vector<TGlyph>& glyphs, const TGlyphLimit& limit) {
+std::string_view ShownBytes(const TTextViews& views, int pane, TLineText text) {
   std::string_view bytes = WholeLine(text);
-  const TTextForm form = PaneForm(views, pane);
-  if (form == TTextForm::Utf8 && text.Chars == (pane == 1 ? views.Bom1 : views.Bom2)) {
+  if (PaneForm(views, pane) == TTextForm::Utf8 &&
+      text.Chars == (pane == 1 ? views.Bom1 : views.Bom2)) {
     bytes.remove_prefix(kUtf8Bom.size());
   }
-  LineGlyphs(bytes, form, options, glyphs, limit);
+  return bytes;
+}
+
+void EntryGlyphs(const TTextViews& views, int pane, TLineText text, const TCompareOptions& options,
+                 std::vector<TGlyph>& glyphs, const TGlyphLimit& limit) {
+  LineGlyphs(ShownBytes(views, pane, text), PaneForm(views, pane), options, glyphs, limit);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compare/options.h"
@@ -49,7 +50,10 @@ void StepTextView(TTextViews& views);
 // code-page file's name.
 std::string TextViewName(const TTextViews& views);
 
-// The glyphs a pane shows for a stored line's whole text (the byte order
-// mark of the file's first line left out in the UTF-8 form).
+// The bytes of a stored line's whole text that pane 1 or 2 shows: the byte
+// order mark of the file's first line is left out in the UTF-8 form.
+std::string_view ShownBytes(const TTextViews& views, int pane, TLineText text);
+
+// The glyphs a pane shows for a stored line's whole text (its ShownBytes).
 void EntryGlyphs(const TTextViews& views, int pane, TLineText text, const TCompareOptions& options,
                  std::vector<TGlyph>& glyphs, const TGlyphLimit& limit = {});

@@ -44,6 +44,36 @@ AFTER = ["line%d" % n for n in range(101, 501)]
 # rest of the line.
 BLANK_RUNS = "a  " * 10000
 
+# Two lines that share a hash in the comparison's index (the unit test
+# SyncTest.CollidingLinesOfTheRowsToolCases finds them), so that every run
+# of them has the same key: A's run starting at CAP_X and every run of B's
+# lines CAP_Y are alike to the index, and each of B's lines is a candidate
+# that fails its confirmation. The 6,400 lines "a" before CAP_X, found
+# nowhere in B, let the window grow from 100 to 12,800 lines (B falls a
+# whole window behind at each doubling); B's first line stands opposite
+# CAP_X, and the next `candidates` lines are the candidates of each search
+# for it, one search for each CAP_X. The search gives up at the cap of
+# 10,000 candidates as soon as there are more; either way none is the way
+# back, and A's run of CAP_Y pairs with B's first lines.
+CAP_X, CAP_Y = "14754", "46188"
+CAP_AHEAD = 6400
+
+
+def cap_pair(searches, candidates):
+    return (lines(*["a"] * CAP_AHEAD, *[CAP_X] * searches, *[CAP_Y] * 4),
+            lines(*[CAP_Y] * (candidates + 4)))
+
+
+def cap_counts(searches, candidates):
+    return counts(4, 0, CAP_AHEAD + searches, candidates)
+
+
+# B has 150 lines of its own before 600 common ones. The first window of
+# 100 lines does not reach past them: A's lines stay different until the
+# window has grown to 400 (at A's line 200). With -s the first window of
+# 500 does.
+SEARCHED_BLOCK = (lines(*["c%d" % n for n in range(1, 601)]),
+                  lines(*["b%d" % n for n in range(1, 151)], *["c%d" % n for n in range(1, 601)]))
 
 LONG = "x" * 250
 CASES = [
@@ -92,13 +122,37 @@ CASES = [
      ["-c"], [b"*\t\xc3\x84\t*\t\xc3\xa4".decode("latin-1"), "not identical"], 1),
     ("long lines equal in full", lines(LONG + "a" * 50), lines(LONG + "a" * 50), [],
      rows("=" + LONG + "aaaaa|=" + LONG + "aaaaa") + ["identical"], 0),
+    ("counts of a pair of identical files", lines("a", "b"), lines("a", "b"), ["--count"],
+     counts(2, 0, 0, 0, "identical"), 0),
+    ("a block of the searched file, window grown", *SEARCHED_BLOCK, ["--count"],
+     counts(400, 200, 0, 150), 1),
+    ("a block of the searched file, -s", *SEARCHED_BLOCK, ["--count", "-s"],
+     counts(600, 0, 0, 150), 1),
+    ("10,000 candidates: each tried", *cap_pair(1, 10000), ["--count"], cap_counts(1, 10000), 1),
+    ("10,001 candidates: the search gives up at the cap", *cap_pair(1, 10001), ["--count"],
+     cap_counts(1, 10001) + ["search ahead gave up at the cap of 10000 candidates 1 time"], 1),
+    ("two searches give up at the cap", *cap_pair(2, 10001), ["--count"],
+     cap_counts(2, 10001) + ["search ahead gave up at the cap of 10000 candidates 2 times"], 1),
+    ("the cap told after the rows too", *cap_pair(1, 10001), [],
+     rows(*["*a|-"] * CAP_AHEAD, "*%s|-" % CAP_X, *["=%s|=%s" % (CAP_Y, CAP_Y)] * 4,
+          *["-|*" + CAP_Y] * 10001)
+     + ["not identical", "search ahead gave up at the cap of 10000 candidates 1 time"], 1),
 ]
 
 
 def run(program, args):
+    """The lines of standard output, the exit code and standard error."""
     done = subprocess.run([program] + args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, timeout=20)
-    return done.stdout.decode("latin-1").split("\n")[:-1], done.returncode
+    return (done.stdout.decode("latin-1").split("\n")[:-1], done.returncode,
+            done.stderr.decode("latin-1"))
+
+
+def first_difference(got, want):
+    """Where two lists of lines part, with a few lines of each from there."""
+    n = next((i for i, (g, w) in enumerate(zip(got, want)) if g != w), min(len(got), len(want)))
+    return (f"  from line {n + 1} (of {len(got)} got, {len(want)} wanted):\n"
+            f"  got:  {got[n:n + 3]!r}\n  want: {want[n:n + 3]!r}")
 
 
 def main():
@@ -112,27 +166,36 @@ def main():
                 f.write(one)
             with open(second, "wb") as f:
                 f.write(two)
-            got, rc = run(program, args + [first, second])
+            got, rc, _ = run(program, args + [first, second])
             if got != expected or rc != code:
                 failures += 1
                 print(f"FAIL {name}: exit {rc} (want {code})")
-                print("  got:  " + repr(got))
-                print("  want: " + repr(expected))
+                if got != expected:
+                    print(first_difference(got, expected))
 
-        # Command lines and files the program refuses: exit code 2.
+        # Command lines and files the program refuses: exit code 2, nothing
+        # on standard output, and the start of the message on standard error.
         missing = os.path.join(tmp, "missing.txt")
-        for name, args in [("no arguments", []), ("a pattern as first name", ["*.txt"]),
-                           ("missing second file", [first, missing]),
-                           ("missing first file", [missing, first])]:
-            got, rc = run(program, args)
-            if rc != 2:
+        usage = "usage: ltw-rows "
+        refused = [("no arguments", [], usage),
+                   ("a pattern as first name", ["*.txt"], usage),
+                   ("--count without names", ["--count"], usage),
+                   ("-s without names", ["-s"], usage),
+                   ("--count with an unknown option", ["--count", "--bogus", first, second], usage),
+                   ("missing second file", [first, missing], "ltw-rows: can't load file 2 "),
+                   ("missing first file", [missing, first], "ltw-rows: can't load file 1 "),
+                   ("--count with a missing second file", ["--count", first, missing],
+                    "ltw-rows: can't load file 2 ")]
+        for name, args, message in refused:
+            got, rc, err = run(program, args)
+            if rc != 2 or got or not err.startswith(message):
                 failures += 1
-                print(f"FAIL {name}: exit {rc} (want 2), output {got!r}")
+                print(f"FAIL {name}: exit {rc} (want 2), output {got!r}, message {err!r}")
 
     if failures:
         print(f"{failures} case(s) failed")
         return 1
-    print(f"{len(CASES) + 4} cases passed")
+    print(f"{len(CASES) + len(refused)} cases passed")
     return 0
 
 

@@ -8,10 +8,13 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "compare/codepages.h"
 #include "compare/equality.h"
+#include "compare/lineindex.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
 #include "linestore/test_lines.h"
@@ -96,14 +99,14 @@ TCompareResult Compare(TTestLines& first, TTestLines& second, bool reversed,
 }
 
 // Compares the two files in the given order and gives the rows, first file
-// first; the verdict must agree with the rows, and no search may have given
-// up at the cap on candidates.
+// first; the verdict must agree with the rows, and `capped` searches (none
+// unless a test says otherwise) must have given up at the cap on candidates.
 std::string CompareRows(TTestLines& first, TTestLines& second, bool reversed,
-                        TSearchMethod method = TSearchMethod::Chosen) {
+                        TSearchMethod method = TSearchMethod::Chosen, int64_t capped = 0) {
   TCompareStats stats;
   const TCompareResult result = Compare(first, second, reversed, method, &stats);
   EXPECT_NE(result, TCompareResult::NoMem);
-  EXPECT_EQ(stats.CappedSearches, 0);
+  EXPECT_EQ(stats.CappedSearches, capped);
   std::string rows = Rows(first.List, second.List);
   bool allSame = rows.find('*') == std::string::npos && rows.find('-') == std::string::npos;
   EXPECT_EQ(result, allSame ? TCompareResult::Identical : TCompareResult::Differ);
@@ -503,6 +506,89 @@ TEST_F(SyncTest, OutOfMemoryAfterSomeFillers) {
   EXPECT_EQ(result, TCompareResult::NoMem);
   EXPECT_GT(first.List.Count, 3);
   EXPECT_LT(first.List.Count, 8);
+}
+
+// Two different lines whose hashes in the index agree: the first two of the
+// numbers 0, 1, 2, ... (as lines) that share a hash.
+std::pair<std::string, std::string> CollidingLines() {
+  static const std::pair<std::string, std::string> pair = [] {
+    std::unordered_map<uint32_t, std::string> seen;
+    for (int n = 0;; n++) {
+      std::string line = std::to_string(n);
+      const auto [it, fresh] = seen.emplace(FormHash(line), line);
+      if (!fresh) return std::pair{it->second, line};
+    }
+  }();
+  return pair;
+}
+
+// The cap cases of rows_e2e.py are written with this pair.
+TEST_F(SyncTest, CollidingLinesOfTheRowsToolCases) {
+  EXPECT_EQ(CollidingLines(), (std::pair<std::string, std::string>{"14754", "46188"}))
+      << "put the new pair into rows_e2e.py";
+}
+
+// A search for A's line x through `failing` lines y of B, each a candidate
+// (x and y share a hash, so every run of them has the same key) that fails
+// its confirmation, to the way back at B's x: A = x, then `run` lines y;
+// B = y, then the `failing` lines y, x, then `run` lines y. B's first y
+// stands opposite A's x, where the search starts. With run 3 the candidates
+// are whole runs of four lines, with run 0 those of A's last line alone.
+struct TCapPair {
+  std::vector<std::string> A;
+  std::vector<std::string> B;
+  std::string Found;   // the rows when the way back is found
+  std::string GaveUp;  // the rows when the search gives up at the cap
+};
+
+TCapPair MakeCapPair(int32_t failing, int run) {
+  const auto [x, y] = CollidingLines();
+  TCapPair pair;
+  pair.A.push_back(x);
+  pair.B.assign(static_cast<size_t>(failing) + 1, y);
+  pair.B.push_back(x);
+  for (int n = 0; n < run; n++) {
+    pair.A.push_back(y);
+    pair.B.push_back(y);
+  }
+  std::string sameRun;
+  for (int n = 0; n < run; n++) sameRun += " =" + y + "|=" + y;
+  // Found: B's lines before its x are its own; x and the run stand level.
+  for (int32_t n = 0; n <= failing; n++) pair.Found += "-|*" + y + " ";
+  pair.Found += "=" + x + "|=" + x + sameRun;
+  // Given up: A's x differs opposite B's first y; A's run then pairs with
+  // the y lines after it, and the rest of B is its own.
+  pair.GaveUp = "*" + x + "|*" + y + sameRun;
+  for (int32_t n = run + 1; n <= failing; n++) pair.GaveUp += " -|*" + y;
+  pair.GaveUp += " -|*" + x;
+  for (int n = 0; n < run; n++) pair.GaveUp += " -|*" + y;
+  return pair;
+}
+
+// A search tries at most kMaxCandidates candidates: with the way back at
+// the last of them it is found; one failing candidate more and the search
+// gives up, which the comparison counts. The rows stay a pairing of both
+// files' lines in order either way. The search row by row has no cap.
+TEST_F(SyncTest, SearchGivesUpAtTheCapOnCandidates) {
+  Options.SyncWindow = 2 * kMaxCandidates;  // the window reaches every candidate
+  for (const int run : {3, 0}) {
+    for (const int32_t failing : {kMaxCandidates - 1, kMaxCandidates}) {
+      const bool capped = failing == kMaxCandidates;
+      SCOPED_TRACE(std::to_string(failing) + " failing candidates, run " + std::to_string(run));
+      const TCapPair pair = MakeCapPair(failing, run);
+      TTestLines first(pair.A);
+      TTestLines second(pair.B);
+      for (const TSearchMethod method : {TSearchMethod::Chosen, TSearchMethod::Indexed}) {
+        EXPECT_EQ(CompareRows(first, second, false, method, capped ? 1 : 0),
+                  capped ? pair.GaveUp : pair.Found);
+        EXPECT_EQ(Lines(first.List), pair.A);
+        EXPECT_EQ(Lines(second.List), pair.B);
+        PrepareForCompare(first.List);
+        PrepareForCompare(second.List);
+      }
+      EXPECT_EQ(CompareRows(first, second, false, TSearchMethod::RowByRow), pair.Found);
+    }
+  }
 }
 
 TEST_F(SyncTest, IdenticalFilesNeedNoMemory) {

@@ -168,6 +168,20 @@ TEST(DecodeKey, UnknownSequencesAreDroppedNeverTyped) {
        "f",
        {KeyWithChar(kScanF, 'f')}},
       {"cut-off UTF-8 at the end", "\xe2\x95", {}},
+      // Sequences of the right shape but no character: no key, and the
+      // prompt never gets them as text.
+      {"overlong UTF-8 slash",
+       "\xe0\x80\xaf"
+       "k",
+       {KeyWithChar(kScanK, 'k')}},
+      {"UTF-8 surrogate",
+       "\xed\xa0\x80"
+       "l",
+       {KeyWithChar(kScanL, 'l')}},
+      {"UTF-8 past U+10FFFF",
+       "\xf4\x90\x80\x80"
+       "m",
+       {KeyWithChar(kScanM, 'm')}},
       {"ESC then invalid UTF-8",
        "\x1b\xff"
        "j",

@@ -49,38 +49,60 @@ TEST(CellWidth, KnownCharacters) {
   EXPECT_STREQ(UnicodeWidthVersion(), "15.0.0");
 }
 
+// The one UTF-8 decoder of the program: each kind of invalid sequence gives
+// 0 and leaves the character as it was, so that the caller takes the byte
+// there on its own.
 TEST(Utf8, DecodeValidAndInvalidSequences) {
   struct TCase {
+    const char* What;
     std::string Bytes;
     int Length;  // 0: invalid
     char32_t Char;
   };
   const TCase cases[] = {
-      {"A", 1, U'A'},
-      {"\xC3\xA9", 2, 0xE9},
-      {"\xE4\xB8\xAD", 3, 0x4E2D},
-      {"\xF0\x9F\x98\x80", 4, 0x1F600},
-      {"\xC2\x80", 2, 0x80},
-      {"\x80", 0, 0},              // stray continuation byte
-      {"\xC3", 0, 0},              // cut short
-      {"\xC0\xAF", 0, 0},          // overlong
-      {"\xE0\x80\xAF", 0, 0},      // overlong, three bytes
-      {"\xED\xA0\x80", 0, 0},      // surrogate
-      {"\xF4\x90\x80\x80", 0, 0},  // past U+10FFFF
-      {"\xE4\xB8"
+      {"ASCII", "A", 1, U'A'},
+      {"two bytes", "\xC3\xA9", 2, 0xE9},
+      {"three bytes", "\xE4\xB8\xAD", 3, 0x4E2D},
+      {"four bytes", "\xF0\x9F\x98\x80", 4, 0x1F600},
+      {"the first two-byte value", "\xC2\x80", 2, 0x80},
+      {"the first three-byte value", "\xE0\xA0\x80", 3, 0x800},
+      {"the last value below the surrogates", "\xED\x9F\xBF", 3, 0xD7FF},
+      {"the first value past the surrogates", "\xEE\x80\x80", 3, 0xE000},
+      {"the first four-byte value", "\xF0\x90\x80\x80", 4, 0x10000},
+      {"the last code point", "\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
+      {"only the first sequence counts", "\xC3\xA9\x80", 2, 0xE9},
+      {"invalid lead FF", "\xFF", 0, 0},
+      {"invalid lead F5", "\xF5\x80\x80\x80", 0, 0},
+      {"invalid lead C1 (always overlong)", "\xC1\xBF", 0, 0},
+      {"stray continuation byte", "\x80", 0, 0},
+      {"stray continuation byte BF", "\xBF\x80", 0, 0},
+      {"overlong, two bytes", "\xC0\xAF", 0, 0},
+      {"overlong, three bytes", "\xE0\x80\xAF", 0, 0},
+      {"overlong, four bytes", "\xF0\x8F\xBF\xBF", 0, 0},
+      {"surrogate, high", "\xED\xA0\x80", 0, 0},
+      {"surrogate, low", "\xED\xBF\xBF", 0, 0},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", 0, 0},
+      {"cut short, two bytes", "\xC3", 0, 0},
+      {"cut short, three bytes", "\xE4\xB8", 0, 0},
+      {"cut short, four bytes", "\xF0\x9F\x98", 0, 0},
+      {"continuation missing",
+       "\xE4\xB8"
        "A",
-       0, 0},  // continuation missing
-      {"\xFF", 0, 0},
+       0, 0},
   };
   for (const TCase& c : cases) {
-    char32_t got = 0;
+    char32_t got = U'#';
     const int n = Utf8Decode(reinterpret_cast<const uint8_t*>(c.Bytes.data()), c.Bytes.size(), got);
-    EXPECT_EQ(n, c.Length) << testing::PrintToString(c.Bytes);
+    EXPECT_EQ(n, c.Length) << c.What;
     if (n > 0) {
-      EXPECT_EQ(got, c.Char);
-      EXPECT_EQ(Utf8Encode(got), c.Bytes);
+      EXPECT_EQ(got, c.Char) << c.What;
+      EXPECT_EQ(Utf8Encode(got), c.Bytes.substr(0, static_cast<size_t>(n))) << c.What;
+    } else {
+      EXPECT_EQ(got, U'#') << c.What << ": the character is left as it was";
     }
   }
+  char32_t none = U'#';
+  EXPECT_EQ(Utf8Decode(nullptr, 0, none), 0) << "no bytes";
 }
 
 TCell Cell(char32_t c, uint8_t attr = 0x1F) { return TCell{c, attr}; }

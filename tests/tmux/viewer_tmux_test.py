@@ -16,9 +16,10 @@ The bottom row's prompt searches and goes to a line, the main keyboard's
 - and = move between differences, and q leaves as ESC does.
 A UTF-8 pair shows as its characters (accents, Cyrillic, Greek, CJK, an
 emoji, combining marks) with every row lined up, the differing character
-highlighted, a long line scrolled right past its 255th byte, and T stepping
-through Default, UTF-8 and Auto with the name on the frame. A file emptied
-by another program while it is shown still shows what was loaded.
+highlighted, a long line scrolled right past its 255th byte, T stepping
+through Default, UTF-8 and Auto with the name on the frame, and a search
+that brings a match after multi-byte letters into view by cells. A file
+emptied by another program while it is shown still shows what was loaded.
 
 Usage: viewer_tmux_test.py PATH-TO-ltw
 Exit status 77 (skipped) when tmux is missing.
@@ -386,6 +387,13 @@ def scenario_utf8(ltw, workdir):
         utf8_pair.check_rows(tmux.screen(), expect)
         tmux.keys("t")
         tmux.wait(lambda: " Auto " in tmux.row(1), "Auto on the frame")
+        # A search brings "END" of the long line into view by cells: after
+        # 130 two-byte letters it starts at cell 131 (byte 261).
+        tmux.type_text("/END")
+        tmux.wait(lambda: tmux.row(25).startswith("/END_"), "the search prompt")
+        tmux.keys("Enter")
+        tmux.wait(lambda: utf8_pair.visible(tmux.row(4)).rstrip()
+                  == utf8_pair.expected_row(7, first_column=131), "line 7 from cell 131")
         tmux.keys("Escape")
         check_restored(tmux, 1)
 

@@ -256,6 +256,75 @@ TEST_F(SearchTest, MatchPastColumn255) {
   EXPECT_EQ(MemBeepCount(), 1u) << "no third";
 }
 
+// A match past the pane's right edge after characters of more or fewer
+// bytes than cells: the view moves sideways by the cells of the pane's text
+// form (in Default one byte is one cell), and the match shows, marked, from
+// the expected screen column on.
+TEST_F(SearchTest, SidewaysJumpCountsCells) {
+  std::string cyrillic;
+  for (int i = 0; i < 60; ++i) cyrillic += "\xd0\xb6";  // 120 bytes, 60 cells
+  std::string cjk;
+  for (int i = 0; i < 30; ++i) cjk += "\xe4\xb8\xad";  // 90 bytes, 60 cells
+  std::string marks;
+  for (int i = 0; i < 40; ++i) marks += "e\xcc\x81";  // 120 bytes, 40 cells
+  const struct {
+    const char* Name;
+    std::string Line;
+    bool Default;         // T pressed once: the Default form
+    int32_t FirstColumn;  // afterwards
+    int ScreenColumn;     // where "target" starts on row 4
+  } cases[] = {
+      {"Cyrillic in UTF-8", cyrillic + " target", false, 61, 7},
+      {"CJK in UTF-8", cjk + "target", false, 61, 6},
+      {"combining marks in UTF-8", marks + "target", false, 41, 6},
+      {"Cyrillic in Default: bytes", cyrillic + " target", true, 121, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MemReset(80, 25);
+    Options = TViewOptions{};
+    std::vector<std::string> lines = NumberedLines("row ", 60);
+    lines[20] = c.Line;
+    Load(lines, lines);
+    Open();
+    if (c.Default) Press(keys::T);
+    Press(Typed("/target"));
+    Press(keys::Enter);
+    ASSERT_EQ(TopRow(), 20);
+    EXPECT_EQ(ViewState.FirstColumn, c.FirstColumn);
+    std::string shown;
+    std::string attrs;
+    for (int col = c.ScreenColumn; col < c.ScreenColumn + 6; ++col) {
+      shown += static_cast<char>(MemCell(col, 4).Char);
+      attrs += static_cast<char>(MemCellAttr(col, 4));
+    }
+    EXPECT_EQ(shown, "target");
+    EXPECT_EQ(attrs, std::string(6, '\x70')) << "marked as found";
+  }
+}
+
+// The first line of a file that starts with a byte order mark: the UTF-8
+// form does not show the mark, and the find is marked where it shows (the
+// row differs: the mark is a difference of its bytes).
+TEST_F(SearchTest, FindAfterAByteOrderMark) {
+  Reset(80, 8);
+  std::vector<std::string> lines = NumberedLines("row ", 20);
+  lines[0] = "abc target";
+  std::vector<std::string> first = lines;
+  first[0] = std::string(kUtf8Bom) + lines[0];
+  Load(first, lines);
+  Open();
+  Press(keys::End);
+  Press(Typed("?target"));
+  Press(keys::Enter);
+  ASSERT_EQ(TopRow(), 0);
+  EXPECT_EQ(Viewer.Search.Found.Column1, 5) << "in the line as shown";
+  EXPECT_EQ(Viewer.Search.Found.Column2, 5);
+  const std::string attrs = MemRowAttrs(4);
+  EXPECT_EQ(attrs.substr(5, 10), std::string(4, '\x4F') + std::string(6, '\x70')) << "pane 1";
+  EXPECT_EQ(attrs.substr(46, 10), std::string(4, '\x4F') + std::string(6, '\x70')) << "pane 2";
+}
+
 // Where a text lies in a line as it is searched, under each option: the
 // line compressed, masked and folded, the needle folded.
 TEST(FindInLineTest, LineAsSearched) {
@@ -336,6 +405,35 @@ TEST_F(SearchTest, PromptRow) {
   Press(Typed("?\xd0\xb4"));
   EXPECT_EQ(MemRowText(25).substr(0, 3), "?\xa4_") << "shown as its code page 866 byte";
   EXPECT_EQ(Viewer.Search.Typed, "\xd0\xb4") << "kept as typed";
+}
+
+// The prompt's text as shown: each character as its code page 866 byte,
+// '?' for one without, and '?' for each byte of what is no valid UTF-8
+// (never the character an overlong form or a surrogate would spell).
+TEST(ShownTextTest, CharactersAndInvalidBytes) {
+  const struct {
+    const char* What;
+    std::string Text;
+    std::string Shown;
+  } cases[] = {
+      {"ASCII", "find me", "find me"},
+      {"Cyrillic as its code page 866 bytes", "\xd0\xb4\xd0\xbe\xd0\xbc", "\xa4\xae\xac"},
+      {"a letter code page 866 has not", "K\xc3\xb6l", "K?l"},
+      {"box drawing", "\xe2\x95\x90", "\xcd"},
+      {"invalid lead",
+       "a\xff"
+       "b",
+       "a?b"},
+      {"stray continuation byte",
+       "a\x80"
+       "b",
+       "a?b"},
+      {"overlong slash", "\xe0\x80\xaf", "???"},
+      {"surrogate", "\xed\xa0\x80", "???"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", "????"},
+      {"cut short", "a\xd0", "a?"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownText(c.Text), c.Shown) << c.What;
 }
 
 // A long text shows its end, after the prompt's sign.

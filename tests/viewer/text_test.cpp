@@ -233,6 +233,37 @@ TEST_F(TextTest, MarkedBytesColourTheirCharacters) {
   EXPECT_EQ(attrs, ".FF......");
 }
 
+// The cells a byte range takes: in the table form a byte is a cell; in UTF-8
+// a character's bytes share its cells (two for a wide one), a combining mark
+// takes none, and a range that starts inside a character starts at its
+// first cell.
+TEST_F(TextTest, CellsOfBytes) {
+  const std::string line = "K\xC3\xB6ln \xE4\xB8\xAD!e\xCC\x81x";  // Köln 中!éx
+  const struct {
+    const char* Name;
+    TTextForm Form;
+    uint32_t From, To;
+    int64_t First, Last;
+  } cases[] = {
+      {"ASCII before anything wide", TTextForm::Utf8, 0, 1, 1, 1},
+      {"a two-byte character is one cell", TTextForm::Utf8, 1, 3, 2, 2},
+      {"after it, one cell less than bytes", TTextForm::Utf8, 3, 4, 3, 3},
+      {"a wide character takes two cells", TTextForm::Utf8, 6, 9, 6, 7},
+      {"after it", TTextForm::Utf8, 9, 10, 8, 8},
+      {"a combining mark takes no cell of its own", TTextForm::Utf8, 10, 13, 9, 9},
+      {"after the mark", TTextForm::Utf8, 13, 14, 10, 10},
+      {"from inside a character: its first cell", TTextForm::Utf8, 7, 10, 6, 8},
+      {"table form: bytes are cells", TTextForm::Table, 6, 9, 7, 9},
+  };
+  std::vector<TGlyph> glyphs;
+  for (const auto& c : cases) {
+    LineGlyphs(line, c.Form, {}, glyphs);
+    const TCellRange cells = CellsOfBytes(glyphs, c.From, c.To);
+    EXPECT_EQ(cells.First, c.First) << c.Name;
+    EXPECT_EQ(cells.Last, c.Last) << c.Name;
+  }
+}
+
 // --- Golden screens -----------------------------------------------------------
 
 TEST_F(TextTest, GoldenWideCharactersAtThePaneEdgeAndCombiningMarks) {

@@ -8,14 +8,12 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "compare/codepages.h"
 #include "compare/sync.h"
-#include "console/keydecode.h"
 #include "console/memory_console.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
@@ -83,28 +81,9 @@ constexpr TKeyCode PadDigit1 = kKeyPad1;
 constexpr TKeyCode PadDigit5 = kKeyPad5;
 }  // namespace keys
 
-// A key with the text it types (empty: the key's character through code
-// page 866, as for a key code alone).
-struct TTypedKey {
-  TKeyCode Code;
-  std::string Text;
-  TTypedKey(TKeyCode code, std::string text = {}) : Code(code), Text(std::move(text)) {}
-};
-
-// The keys a terminal's bytes decode to, with their texts, as the keyboard
-// reads them (UTF-8 characters as their code page 866 bytes, '?' for those
-// it has none for, and their UTF-8 as their text).
-inline std::vector<TTypedKey> Typed(std::string_view bytes) {
-  TKeyBuffer buffer;
-  KeyBufferAppend(buffer, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                   bytes.size()));
-  std::vector<TTypedKey> keys;
-  TKeyCode code = 0;
-  bool partial = false;
-  std::string text;
-  while (KeyBufferTake(buffer, true, code, partial, &text)) keys.emplace_back(code, text);
-  return keys;
-}
+// The keys a terminal's bytes decode to (MemTypedKeys), under a name short
+// enough for the tests' tables of keys.
+inline std::vector<TTypedKey> Typed(std::string_view bytes) { return MemTypedKeys(bytes); }
 
 inline void FreeTestLines(TRecordList& list) {
   if (list.Valid) FreeLines(list);

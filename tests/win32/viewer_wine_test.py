@@ -11,7 +11,8 @@ one replaces the display table, another one shows the code-page line of the
 help page), that the prompt searches and goes to a line and q leaves, that
 output into a file opens no viewer, that a UTF-8 pair shows as its
 characters, lined up, with the characters outside the Basic Multilingual
-Plane as a placeholder and T stepping through the text forms, and that
+Plane as a placeholder, T stepping through the text forms and a search
+bringing a match after multi-byte letters into view by cells, and that
 controls in UTF-8 text (an override, a C1 CSI) show as marks. (Keys from the
 console while standard input is redirected cannot be checked here: Wine's
 console reads the terminal through the program's standard input.)
@@ -284,6 +285,13 @@ def test_utf8_pair(run):
                    lambda: " Default " in pane.screen()[0], "T: UTF-8")
         pane.wait_text(lambda s: utf8_pair.visible(pane.screen()[9]).rstrip()
                        == utf8_pair.expected_row(7, 21, placeholder, WIDTH), "line 7 in UTF-8")
+        # A search brings "END" of the long line into view by cells: after
+        # 130 two-byte letters it starts at cell 131 (byte 261).
+        pane.type_text("/END")
+        pane.wait(lambda: pane.row(HEIGHT).startswith("/END_"), "the search prompt")
+        pane.keys("Enter")
+        pane.wait(lambda: utf8_pair.visible(top_pane_row(pane)).rstrip()
+                  == utf8_pair.expected_row(7, 131, placeholder, WIDTH), "line 7 from cell 131")
         pane.keys("Escape")
         status = pane.exit_status()
         expect(status == 1, "ESC gave exit code %d" % status)
