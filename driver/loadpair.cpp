@@ -1,5 +1,6 @@
 #include "driver/loadpair.h"
 
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -22,7 +23,15 @@ class TFirstOpened : public TLoadProgress {
   void Started(const std::string& name) override {
     Shown.Started(name);
     try {
-      Second = std::thread([this] { Result2 = LoadFile(List2, Name2, &Kept2, &Utf8); });
+      Second = std::thread([this] {
+        // Keeping the progress line may run out of memory: that ends the
+        // load as running out anywhere else does, not the program.
+        try {
+          Result2 = LoadFile(List2, Name2, &Kept2, &Utf8);
+        } catch (const std::bad_alloc&) {
+          Result2 = TResult::NoMem;
+        }
+      });
       Running = true;
     } catch (const std::system_error&) {
       Running = false;  // no thread to be had: file 2 loads after file 1

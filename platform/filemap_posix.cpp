@@ -18,8 +18,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "platform/files.h"
@@ -100,9 +100,10 @@ void StartGuard() {
   action.sa_flags = SA_SIGINFO | SA_RESTART;
   sigemptyset(&action.sa_mask);
   if (sigaction(LeaseSignal(), &action, nullptr) != 0) return;
+  // No thread to be had (or no memory for one): files are read instead.
   try {
     std::thread(GuardThread).detach();
-  } catch (const std::system_error&) {
+  } catch (const std::exception&) {
     return;
   }
   guardRunning = true;
