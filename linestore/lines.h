@@ -65,9 +65,12 @@ class TTextRef {
   }
   uint8_t Length() const { return Bytes[0]; }
   bool operator==(std::nullptr_t) const {
-    uint64_t bits = 0;
-    std::memcpy(&bits, Bytes + 1, sizeof(Bytes) - 1);
-    return bits == 0;
+    // The same two loads as the conversion: asked for every row a search
+    // passes.
+    uint32_t low, high;
+    std::memcpy(&low, Bytes + 1, sizeof(low));
+    std::memcpy(&high, Bytes + 3, sizeof(high));
+    return (low | high) == 0;
   }
 
  private:

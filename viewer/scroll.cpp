@@ -10,7 +10,9 @@ namespace {
 // or in neither.
 TLineMark TopMark(TViewer& viewer) { return CurrentLine(viewer.File1Lines).Mark; }
 
-int32_t RealLine(TRecordList& list) { return IsFiller(CurrentLine(list)) ? 0 : 1; }
+// The mark alone tells a filler here: this runs for every row a scroll
+// passes, and the comparison marks every filler it inserts.
+int32_t RealLine(TRecordList& list) { return CurrentLine(list).Mark != lmFiller ? 1 : 0; }
 
 bool IsEmpty(const TViewer& viewer) {
   return viewer.File1Lines.Count == 0 || viewer.File2Lines.Count == 0;
