@@ -61,16 +61,22 @@ std::string BigText() {
   return text;
 }
 
+// Opens and maps the file, then closes it: the map keeps what it needs.
+bool OpenAndMap(const std::string& name, TFileMap& map) {
+  TFile file;
+  uint32_t error = 0;
+  if (!OpenFile(name, file, error)) return false;
+  const bool mapped = MapFile(file, map);
+  CloseFile(file);
+  return mapped;
+}
+
 TEST(FileMap, MapsTheWholeFile) {
   TScratchDir dir;
   const std::string text = BigText();
   const std::string name = dir.Write("big.txt", text);
-  TFile file;
-  uint32_t error = 0;
-  ASSERT_TRUE(OpenFile(name, file, error));
   TFileMap map;
-  ASSERT_TRUE(MapFile(file, map));
-  CloseFile(file);  // the map keeps what it needs
+  ASSERT_TRUE(OpenAndMap(name, map));
   EXPECT_EQ(Contents(map), text);
   UnmapFile(map);
   EXPECT_EQ(map.Bytes, nullptr);
@@ -81,12 +87,8 @@ TEST(FileMap, BytesStayWhenTheFileChanges) {
   for (const TChange change : {TChange::CutShort, TChange::Rewrite}) {
     TScratchDir dir;
     const std::string name = dir.Write("big.txt", text);
-    TFile file;
-    uint32_t error = 0;
-    ASSERT_TRUE(OpenFile(name, file, error));
     TFileMap map;
-    ASSERT_TRUE(MapFile(file, map));
-    CloseFile(file);
+    ASSERT_TRUE(OpenAndMap(name, map));
     // Held while mapped: a writer that will not wait is turned away.
     EXPECT_EQ(ChangeInChild(name, TChange::OpenWithoutWaiting), 1);
     EXPECT_EQ(ChangeInChild(name, change), 0);
