@@ -268,6 +268,16 @@ bool ChainUpTo(TLineIndex& index, int32_t after, TNode* nodeB, int64_t reach) {
   return true;
 }
 
+// The first line after `after` in the chain of the runs with this key, or
+// -1. The lines passed are passed for every later search too.
+int32_t ChainedAfter(TLineIndex& index, uint32_t key, int32_t after) {
+  if (!MayHaveRun(index, key)) return -1;
+  TLineIndex::TSlot& slot = index.Slots[SlotFor(index, key)];
+  if (slot.Head == kEmptySlot) return -1;
+  while (slot.Head >= 0 && slot.Head <= after) slot.Head = index.NextSame[slot.Head];
+  return slot.Head;
+}
+
 // Lines of A from lineA to its end (fewer than MatchCount): the first line
 // of B from `from` on where they all stand level, or B.Count.
 int32_t ScanTail(TLineIndex& index, int32_t lineA, int32_t from) {
@@ -356,23 +366,33 @@ int32_t FirstCandidate(TLineIndex& index, int32_t lineA, TNode* nodeA, int32_t a
     }
     return found < index.B.Count ? found : -1;
   }
+  index.SearchAfter = after;
+  index.SearchNode = nodeB;
+  index.SearchReach = reach;
+  const uint32_t key = RunKey(index.A, lineA, MatchCount(index));
+  // Every line from `after` + 1 to Reach - 1 is in the chains (they start
+  // after an earlier search's start), so a line found there is the first.
+  if (index.Reach > after + 1) {
+    const int32_t found = ChainedAfter(index, key, after);
+    if (found >= 0) return found;
+  }
   if (!ChainUpTo(index, after, nodeB, reach)) {
     index.NoMem = true;
     return -1;
   }
-  const uint32_t key = RunKey(index.A, lineA, MatchCount(index));
-  if (!MayHaveRun(index, key)) return -1;
-  TLineIndex::TSlot& slot = index.Slots[SlotFor(index, key)];
-  if (slot.Head == kEmptySlot) return -1;
-  // The lines passed are passed for every later search too.
-  while (slot.Head >= 0 && slot.Head <= after) slot.Head = index.NextSame[slot.Head];
-  return slot.Head;
+  return ChainedAfter(index, key, after);
 }
 
 int32_t NextCandidate(TLineIndex& index, int32_t lineA, int32_t candidate) {
   if (!WholeRunLeft(index, lineA)) {
     const int32_t next = ScanTail(index, lineA, candidate + 1);
     return next < index.B.Count ? next : -1;
+  }
+  if (index.NextSame[candidate] >= 0) return index.NextSame[candidate];
+  // The last line of its chain so far: the chains go on to the search's reach.
+  if (!ChainUpTo(index, index.SearchAfter, index.SearchNode, index.SearchReach)) {
+    index.NoMem = true;
+    return -1;
   }
   return index.NextSame[candidate];
 }

@@ -5,7 +5,9 @@
 // asks for the rows of B where A's line and the lines after it could stand
 // level, in row order, instead of looking at every row of its window. The
 // chains hold only the lines from the search's start to its reach: their
-// table is as large as the window, not as the file.
+// table is as large as the window, not as the file. They are taken on to
+// the reach only when the lines already in them hold no candidate (or no
+// further one), so that a search found near goes no further.
 #pragma once
 
 #include <cstddef>
@@ -63,6 +65,12 @@ struct TLineIndex {
   // searches for a run that B does not have end without reaching the slots.
   uint64_t* Filter = nullptr;
   size_t FilterBits = 0;  // a power of two
+  // The search under way: its start and reach, as FirstCandidate took
+  // them. The chains are taken that far only when the lines already in them
+  // hold no candidate (or no further one).
+  int32_t SearchAfter = 0;
+  TNode* SearchNode = nullptr;
+  int64_t SearchReach = 0;
   // For A's last lines, which have no whole run: the first line of B after
   // the last search's start where the rest of A could stand (B.Count: none).
   int32_t TailFound[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -91,5 +99,5 @@ bool IndexedLinesDiffer(TLineIndex& index, int32_t lineA, TNode* nodeA, int32_t 
 int32_t FirstCandidate(TLineIndex& index, int32_t lineA, TNode* nodeA, int32_t after, TNode* nodeB,
                        int64_t reach);
 
-// The candidate after `candidate` for the same line of A, or -1.
+// The candidate after `candidate` in the search FirstCandidate began, or -1.
 int32_t NextCandidate(TLineIndex& index, int32_t lineA, int32_t candidate);

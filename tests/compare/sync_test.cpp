@@ -591,6 +591,26 @@ TEST_F(SyncTest, SearchGivesUpAtTheCapOnCandidates) {
   }
 }
 
+// The index takes B's lines into its chains only as far as a search needs
+// them. Here the searches for A's first four lines reach B's line 4; the
+// search for x, with the window grown to 8, first meets y (whose hash is
+// x's) among those lines and refuses it, then must go on past line 4 to
+// find B's x at line 6. Every line is its own run (matching line count 1).
+TEST_F(SyncTest, RefusedCandidateBeforeTheLinesNotYetIndexed) {
+  const auto [x, y] = CollidingLines();
+  Options.MatchCount = 1;
+  Options.SyncWindow = 1;
+  TTestLines first({"a0", "a1", "a2", "a3", x});
+  TTestLines second({"b0", "b1", y, "b3", "b4", "b5", x});
+  const std::string expected =
+      "*a0|*b0 *a1|*b1 *a2|*" + y + " *a3|*b3 -|*b4 -|*b5 =" + x + "|=" + x;
+  for (const TSearchMethod method : {TSearchMethod::Indexed, TSearchMethod::RowByRow}) {
+    EXPECT_EQ(CompareRows(first, second, false, method), expected);
+    PrepareForCompare(first.List);
+    PrepareForCompare(second.List);
+  }
+}
+
 TEST_F(SyncTest, IdenticalFilesNeedNoMemory) {
   TTestLines first("a b c d e");
   TTestLines second("a b c d e");
