@@ -191,6 +191,15 @@ void TakeFound(TSync& sync, int32_t k, TRow rowB) {
     SetCurrentMark(B, lmDiffers);
     Next(B);
     sync.RowB = B.Index;
+    // Taken again opposite a row it differs from, A's line would be searched
+    // for again and found at the same row (the rows before it were refused
+    // for good), and that row too would be B's own: so are they all, up to
+    // a row equal to A's line or the one level with it.
+    while (sync.RowB < sync.RowA && sync.CurrentDiffer()) {
+      SetCurrentMark(B, lmDiffers);
+      Next(B);
+      sync.RowB = B.Index;
+    }
     Prev(A);
   }
 }
