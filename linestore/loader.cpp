@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -91,7 +92,6 @@ void ReleaseBlocks(TRecordList& list) {
 // What a load does with each line it finds.
 enum class TStore : uint8_t {
   Append,  // appends its entry to the list
-  Count,   // counts it only (a piece of a file split on several threads)
   Fill,    // writes its entry into the next of the nodes set aside for it
 };
 
@@ -127,11 +127,11 @@ struct TLoad {
   TUtf8Scan Utf8{true, false};
   size_t Utf8Done = 1;
   // A piece's own: what it does with lines, the chain its blocks go to
-  // (nullptr: the list's), the next node to fill and the lines counted or
-  // filled so far out of Room.
+  // (nullptr: the list's), what fills its nodes and the lines filled so far
+  // out of Room.
   TStore Store = TStore::Append;
   void** OwnedAt = nullptr;
-  TNode* Fill = nullptr;
+  TNodeFiller* Fill = nullptr;
   int64_t Lines = 0;
   int64_t Room = 0;
 };
@@ -195,10 +195,6 @@ uint8_t* SpareText(TLoad& load, size_t length) {
 // Stores the line Data[start, end) (its line end not included). False when
 // memory ran out; nothing is kept of the line then.
 bool StoreLine(TLoad& load, size_t start, size_t end) {
-  if (load.Store == TStore::Count) {
-    ++load.Lines;
-    return true;
-  }
   const size_t raw = end - start;
   const uint8_t* chars;
   size_t length = raw;
@@ -228,8 +224,7 @@ bool StoreLine(TLoad& load, size_t start, size_t end) {
       if (length > kMaxLine) ForgetWholeLine(chars);
       return false;
     }
-    std::memcpy(NodeRecord(load.Fill), &entry, sizeof(entry));
-    load.Fill = load.Fill->Next;
+    load.Fill->Put(&entry, sizeof(entry));
     ++load.Lines;
     return true;
   }
@@ -249,7 +244,7 @@ bool StoreLine(TLoad& load, size_t start, size_t end) {
 // Looks at the bytes of the complete lines taken since the last look: they
 // end with a line end, so no UTF-8 sequence is split between two looks.
 void ScanTaken(TLoad& load) {
-  if (load.Store != TStore::Count && load.Utf8.Valid && load.LineStart > load.Utf8Done) {
+  if (load.Utf8.Valid && load.LineStart > load.Utf8Done) {
     const TUtf8Scan scan = ScanUtf8(
         {reinterpret_cast<const char*>(load.Data + load.Utf8Done), load.LineStart - load.Utf8Done});
     load.Utf8.Valid = scan.Valid;
@@ -362,6 +357,36 @@ TPieces CutIntoPieces(const TLoad& load) {
   return pieces;
 }
 
+// The lines of a piece, counted as TakeLines takes them (a line end and the
+// other kind right after it are one; a last line without a line end counts
+// when it is not empty), without stopping at each line.
+int64_t CountPieceLines(const TLoad& piece) {
+  const uint8_t* data = piece.Data;
+  const size_t from = piece.LineStart;
+  const size_t end = piece.End;
+  int64_t lines = 0;
+  size_t lineStart = from;
+  size_t consumed = SIZE_MAX;  // the partner taken with the line end before it
+  for (size_t word = from / 64; 64 * word < end; ++word) {
+    uint64_t bits = MarkWord(piece, word);
+    if (64 * word < from) bits &= ~uint64_t{0} << (from % 64);
+    const size_t read = end - 64 * word;
+    if (read < 64) bits &= (uint64_t{1} << read) - 1;
+    while (bits != 0) {
+      const size_t at = 64 * word + static_cast<size_t>(std::countr_zero(bits));
+      bits &= bits - 1;
+      const uint8_t c = data[at];
+      if (c == kTab || at == consumed) continue;
+      ++lines;
+      size_t next = at + 1;
+      if (next < end && data[next] == (c == kReturn ? kLineFeed : kReturn)) consumed = next++;
+      lineStart = next;
+    }
+  }
+  if (lineStart < end) ++lines;
+  return lines;
+}
+
 // Runs work(k) for every piece, piece 0 on this thread, the others on
 // threads of their own where threads can be had.
 template <typename TWork>
@@ -399,41 +424,48 @@ bool TakeInPieces(TLoad& load, TResult& result) {
   int64_t counts[kMostPieces] = {};
   ForEachPiece(pieces.Count, [&](unsigned k) {
     TLoad piece{load.List, nullptr, {}};
-    StartPiece(piece, load, pieces, k, TStore::Count);
-    TakeLines(piece, true);
-    counts[k] = piece.Lines;
+    StartPiece(piece, load, pieces, k, TStore::Fill);
+    counts[k] = CountPieceLines(piece);
   });
   int64_t total = 0;
   for (unsigned k = 0; k < pieces.Count; ++k) total += counts[k];
-  if (total >= INT32_MAX) return false;
-  // The nodes, in order, holding no line yet: what FreeLines releases if
-  // filling them stops short.
-  TNode* firsts[kMostPieces] = {};
-  const TLineEntry none{lmSame, nullptr};
-  for (unsigned k = 0; k < pieces.Count; ++k) {
-    for (int64_t i = 0; i < counts[k]; ++i) {
-      if (!Append(load.List, &none)) {
-        result = TResult::NoMem;
-        return true;
-      }
-      if (i == 0) firsts[k] = load.List.Current;
-      if (load.Progress != nullptr && load.List.Count % kLinesPerReport == 0) {
-        load.Progress->LinesRead(load.List.Count);
-      }
+  if (total == 0 || total >= INT32_MAX) return false;
+  // The nodes, in order, set aside at once; each piece fills its own run.
+  TNodeRuns runs;
+  try {
+    if (!AppendUnfilled(load.List, static_cast<int32_t>(total), runs)) {
+      result = TResult::NoMem;
+      return true;
+    }
+  } catch (const std::bad_alloc&) {
+    result = TResult::NoMem;
+    return true;
+  }
+  if (load.Progress != nullptr) {
+    for (int64_t lines = kLinesPerReport; lines <= total; lines += kLinesPerReport) {
+      load.Progress->LinesRead(static_cast<int32_t>(lines));
     }
   }
+  int64_t firsts[kMostPieces] = {};
+  for (unsigned k = 1; k < pieces.Count; ++k) firsts[k] = firsts[k - 1] + counts[k - 1];
   void* owned[kMostPieces] = {};
   TUtf8Scan utf8[kMostPieces] = {};
   bool filled[kMostPieces] = {};
   ForEachPiece(pieces.Count, [&](unsigned k) {
+    TNodeFiller filler(runs, firsts[k]);
     TLoad piece{load.List, nullptr, {}};
     StartPiece(piece, load, pieces, k, TStore::Fill);
     piece.OwnedAt = &owned[k];
-    piece.Fill = firsts[k];
+    piece.Fill = &filler;
     piece.Room = counts[k];
     filled[k] = TakeLines(piece, true) && piece.Lines == counts[k];
+    // Nodes a piece that ran out of memory did not fill still get their
+    // links, holding no line, so the list can be walked and released.
+    const TLineEntry none{lmSame, nullptr};
+    for (; piece.Lines < piece.Room; ++piece.Lines) filler.Put(&none, sizeof(none));
     utf8[k] = piece.Utf8;
   });
+  FinishUnfilled(load.List, runs);
   result = TResult::Ok;
   for (unsigned k = 0; k < pieces.Count; ++k) {
     // The piece's blocks join the list's.
