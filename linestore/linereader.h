@@ -95,9 +95,9 @@ struct TLineReader {
 };
 
 // A place in a file where a line starts, for a reader to go on from: its
-// offset, the count of lines before it, and the other half of a line-end
-// pair when the line before it ended on the first half just before it (its
-// first byte, when that half, then belongs to that line end); 0 when none.
+// offset and the count of lines before it. When the line before it ended
+// on a CR or LF right before it, Pending is the other half of that pair:
+// a first byte that is that half still belongs to that line end (0: none).
 struct TLineStart {
   int64_t Offset = 0;
   int64_t Lines = 0;
