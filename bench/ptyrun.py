@@ -48,11 +48,18 @@ def process_state(pid):
     for the thread that loads the second file is not yet idle), "X" when the
     process is gone, else the state of a thread that does not sleep."""
     try:
-        states = []
-        for task in os.listdir("/proc/%d/task" % pid):
+        tasks = os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        return "X"
+    states = []
+    for task in tasks:
+        # A thread that ended since the listing is no sign of the process.
+        try:
             with open("/proc/%d/task/%s/stat" % (pid, task)) as f:
                 states.append(f.read().rsplit(")", 1)[1].split()[0])
-    except OSError:
+        except OSError:
+            continue
+    if not states:
         return "X"
     busy = [state for state in states if state != "S"]
     return busy[0] if busy else "S"

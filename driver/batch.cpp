@@ -1,5 +1,6 @@
 #include "driver/batch.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -41,12 +42,12 @@ TResult Outcome(TLineStep step) {
 }
 
 // Reads the two files side by side while their lines agree; file 1 is open
-// and its progress line begun when one is given. The second file is opened
-// once the first has shown that it can be read. Gives whether both ended
-// together with every pair equal.
+// and its progress line begun when one is given. The second file, unless
+// open already, is opened once the first has shown that it can be read.
+// Gives whether both ended together with every pair equal.
 bool SideBySide(TStream& one, TStream& two, TProgress* progress1, const std::string& name2,
                 const TCompareOptions& options, TResult& file2) {
-  bool opened2 = false;
+  bool opened2 = two.Reader.Block != nullptr;  // the caller may have started it
   std::string_view line1, line2;
   for (;;) {
     one.Step = NextLine(one.Reader, line1);
@@ -114,7 +115,6 @@ TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2,
 
 namespace {
 
-constexpr size_t kSamePiece = 128 * 1024;
 constexpr size_t kPage = 4096;
 
 // Reads up to `size` bytes, as many as the file gives before its end; -1
@@ -131,31 +131,41 @@ int64_t ReadFull(TFile& file, uint8_t* buffer, size_t size) {
   return static_cast<int64_t>(got);
 }
 
-// True when the two files hold the same bytes, read in large pieces and
-// compared as they are, with the count of their lines: byte-equal files are
-// identical under every option. False on the first difference or failure
-// of any kind (the line-by-line reading then decides).
-bool SameBytes(const std::string& name1, const std::string& name2, int64_t& lines) {
-  TFile one, two;
-  uint32_t error = 0;
+// Compares the bytes of two open files piece by piece from their
+// beginnings, counting their lines. True when they hold the same bytes
+// (byte-equal files are identical under every option), with their count of
+// lines in agreed.Lines. False on the first difference or failure of any
+// kind: then `agreed` is the last line start before the first byte that
+// differs (or before the piece whose read failed); up to it both files hold
+// the same lines, whatever the bytes after it.
+bool SameBytes(TFile& one, TFile& two, TLineStart& agreed) {
   // The pieces start on page boundaries, where the system copies fastest.
   auto* block = static_cast<uint8_t*>(HeapAlloc(2 * kSamePiece + kPage));
   if (block == nullptr) return false;
   uint8_t* buffers = block + (kPage - reinterpret_cast<uintptr_t>(block) % kPage) % kPage;
-  bool same = OpenFile(name1, one, error) && OpenFile(name2, two, error);
   TLineCounter counter;
-  while (same) {
+  bool same = true;
+  for (;;) {
     const int64_t got1 = ReadFull(one, buffers, kSamePiece);
     const int64_t got2 = ReadFull(two, buffers + kSamePiece, kSamePiece);
-    same = got1 >= 0 && got1 == got2 &&
-           std::memcmp(buffers, buffers + kSamePiece, static_cast<size_t>(got1)) == 0;
+    if (got1 < 0 || got2 < 0) {
+      same = false;
+      break;
+    }
+    same =
+        got1 == got2 && std::memcmp(buffers, buffers + kSamePiece, static_cast<size_t>(got1)) == 0;
+    const size_t common = static_cast<size_t>(std::min(got1, got2));
+    // The lines of what both pieces share, up to the first byte that differs.
+    const size_t shared =
+        same ? common
+             : static_cast<size_t>(
+                   std::mismatch(buffers, buffers + common, buffers + kSamePiece).first - buffers);
+    CountLines(counter, buffers, shared);
     if (!same || got1 == 0) break;
-    CountLines(counter, buffers, static_cast<size_t>(got1));
   }
-  CloseFile(one);
-  CloseFile(two);
   HeapFree(block, 2 * kSamePiece + kPage);
-  lines = CountedLines(counter);
+  agreed = counter.Start;
+  if (same) agreed.Lines = CountedLines(counter);
   return same;
 }
 
@@ -169,25 +179,44 @@ void ShowWholeProgress(const std::string& name, int64_t lines) {
 
 }  // namespace
 
+bool StreamSameLines(const std::string& name1, const std::string& name2,
+                     const TCompareOptions& options, int64_t& lines) {
+  TFile file1, file2;
+  uint32_t error = 0;
+  if (!OpenFile(name1, file1, error)) return false;
+  if (!OpenFile(name2, file2, error)) {
+    CloseFile(file1);
+    return false;
+  }
+  TLineStart agreed;
+  if (SameBytes(file1, file2, agreed)) {
+    CloseFile(file1);
+    CloseFile(file2);
+    lines = agreed.Lines;
+    return true;
+  }
+  // The lines before the agreed start are the same bytes in both files:
+  // the comparison line by line goes on from there.
+  TStream one, two;
+  bool identical = false;
+  if (StartLines(one.Reader, file1, agreed) == TResult::Ok &&
+      StartLines(two.Reader, file2, agreed) == TResult::Ok) {
+    one.Lines = two.Lines = agreed.Lines;
+    TResult file2Read = TResult::Ok;
+    identical = SideBySide(one, two, nullptr, name2, options, file2Read);
+  }
+  CloseFile(file2);  // when it was never handed over
+  CloseLines(one.Reader);
+  CloseLines(two.Reader);
+  lines = one.Lines;
+  return identical;
+}
+
 bool StreamIdentical(const std::string& name1, const std::string& name2,
                      const TCompareOptions& options) {
   int64_t lines = 0;
-  if (SameBytes(name1, name2, lines)) {
-    ShowWholeProgress(name1, lines);
-    ShowWholeProgress(name2, lines);
-    return true;
-  }
-  TStream one;
-  if (OpenLines(one.Reader, name1) != TResult::Ok) return false;
-  TStream two;
-  TResult file2 = TResult::Ok;
-  const bool identical = SideBySide(one, two, nullptr, name2, options, file2);
-  if (identical) {
-    FinishQuietly(one, name1);
-    FinishQuietly(two, name2);
-  } else {
-    CloseLines(one.Reader);
-    CloseLines(two.Reader);
-  }
-  return identical;
+  if (!StreamSameLines(name1, name2, options, lines)) return false;
+  ShowWholeProgress(name1, lines);
+  ShowWholeProgress(name2, lines);
+  return true;
 }

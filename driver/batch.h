@@ -9,6 +9,7 @@
 // ended).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,12 +28,21 @@ struct TStreamVerdict {
 TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2,
                              const TCompareOptions& options);
 
-// Reads both files side by side up to their first difference (or a failure
-// of either), in constant memory, for a run that may open the viewer. True
-// when both were read to their ends and agree line by line: then both
-// progress lines are written, the bytes loading them would have written.
-// Otherwise nothing is written, and loading them shows what it always does.
-// The second file is opened once the first has given its first line or its
-// end.
+// Two regular files are first compared byte for byte in pieces of this
+// size; from the first piece that differs they are read line by line.
+constexpr size_t kSamePiece = 128 * 1024;
+
+// Reads two regular files side by side up to their first difference (or a
+// failure of either), in constant memory, writing nothing: first their
+// bytes, then, from the last line start before the first byte that
+// differs, their lines. True when both were read to their ends and agree
+// line by line; `lines` is then the count of lines of each (the same).
+bool StreamSameLines(const std::string& name1, const std::string& name2,
+                     const TCompareOptions& options, int64_t& lines);
+
+// StreamSameLines for a run that may open the viewer: when it is true,
+// both progress lines are written, the bytes loading the files would have
+// written. Otherwise nothing is written, and loading them shows what it
+// always does.
 bool StreamIdentical(const std::string& name1, const std::string& name2,
                      const TCompareOptions& options);

@@ -307,6 +307,9 @@ TRunEnd RunSteps(int argc, char** argv, const TRunConfig& config) {
     return {LoadFailureCode(loaded.File2), true};
   }
 
+  // The lines loaded, before the comparison inserts fillers.
+  const int64_t loadedLines1 = File1Lines.Count;
+  const int64_t loadedLines2 = File2Lines.Count;
   const TCompareResult compared = loaded.Identical
                                       ? TCompareResult::Identical
                                       : CompareFiles(File1Lines, File2Lines, Options.View.Compare);
@@ -330,9 +333,9 @@ TRunEnd RunSteps(int argc, char** argv, const TRunConfig& config) {
     return {TExitStatus::Differ, true};
   }
 
-  const TViewInput shown{File1Lines, File2Lines,       File1Name,
-                         File2Name,  BannerText(),     SeveralCodePages(),
-                         false,      loaded.Utf8File1, loaded.Utf8File2};
+  const TViewInput shown{File1Lines,       File2Lines,         File1Name,   File2Name,
+                         BannerText(),     SeveralCodePages(), false,       loaded.Utf8File1,
+                         loaded.Utf8File2, loadedLines1,       loadedLines2};
   const TViewEnd end = ViewFiles(shown, Options.View);
   if (end == TViewEnd::NoMem) ReportLoadError(TResult::NoMem, "");
   DoneCodePages();

@@ -92,6 +92,22 @@ int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber)
   return static_cast<int64_t>(count);
 }
 
+bool SeekFile(TFile& file, int64_t offset, uint32_t& errorNumber) {
+  std::lock_guard<std::mutex> hold(openFilesHeld);
+  if (file.Handle < 0 || static_cast<size_t>(file.Handle) >= openFiles.size() ||
+      openFiles[static_cast<size_t>(file.Handle)].File == nullptr) {
+    errorNumber = EBADF;
+    return false;
+  }
+  TOpenFile& open = openFiles[static_cast<size_t>(file.Handle)];
+  if (!open.File->Regular || offset < 0) {
+    errorNumber = offset < 0 ? EINVAL : ESPIPE;  // as a pipe refuses
+    return false;
+  }
+  open.Offset = static_cast<size_t>(offset);
+  return true;
+}
+
 void CloseFile(TFile& file) {
   std::lock_guard<std::mutex> hold(openFilesHeld);
   if (file.Handle >= 0 && static_cast<size_t>(file.Handle) < openFiles.size()) {

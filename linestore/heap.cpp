@@ -1,5 +1,6 @@
 #include "linestore/heap.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +132,53 @@ void* PoolTake(TBlockPool& pool) {
   pool.Bump += pool.BlockSize;
   pool.Live++;
   return block;
+}
+
+bool PoolTakeRuns(TBlockPool& pool, size_t count, std::vector<TBlockRun>& runs) {
+  runs.clear();
+  if (pool.BlockSize == 0 || !Charge(count * pool.BlockSize)) return false;
+  const size_t perChunk = (kArenaChunk - kChunkHeader) / pool.BlockSize;
+  const size_t inBump =
+      pool.Bump == nullptr ? 0 : static_cast<size_t>(pool.BumpEnd - pool.Bump) / pool.BlockSize;
+  const size_t fromBump = std::min(inBump, count);
+  const size_t chunks = (count - fromBump + perChunk - 1) / perChunk;
+  // Every chunk first, so that running out takes nothing.
+  std::vector<char*> fresh;
+  fresh.reserve(chunks);
+  for (size_t k = 0; k < chunks; ++k) {
+    char* chunk = static_cast<char*>(ArenaTakeChunk(chunks > 1 || pool.Chunks != nullptr || k > 0));
+    if (chunk == nullptr) {
+      for (char* taken : fresh) ArenaGiveChunk(taken);
+      Refund(count * pool.BlockSize);
+      return false;
+    }
+    fresh.push_back(chunk);
+  }
+  runs.reserve(chunks + 1);
+  if (fromBump > 0) {
+    runs.push_back({pool.Bump, fromBump});
+    pool.Bump += fromBump * pool.BlockSize;
+  }
+  size_t left = count - fromBump;
+  for (char* chunk : fresh) {
+    const size_t blocks = std::min(left, perChunk);
+    runs.push_back({chunk + kChunkHeader, blocks});
+    pool.Bump = chunk + kChunkHeader + blocks * pool.BlockSize;
+    pool.BumpEnd = chunk + kArenaChunk;
+    left -= blocks;
+  }
+  pool.Live += count;
+  return true;
+}
+
+void PoolLinkRuns(TBlockPool& pool, const std::vector<TBlockRun>& runs) {
+  for (const TBlockRun& run : runs) {
+    char* chunk = run.Start - kChunkHeader;
+    // A run from the rest of an older chunk starts elsewhere in it.
+    if (reinterpret_cast<uintptr_t>(chunk) % kArenaChunk != 0) continue;
+    std::memcpy(chunk, &pool.Chunks, sizeof(void*));
+    pool.Chunks = chunk;
+  }
 }
 
 void PoolGive(TBlockPool& pool, void* block) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Limits all further allocations to this many bytes in total; -1 removes the
 // limit. Tests use it to reach every out-of-memory path deterministically.
@@ -40,6 +41,23 @@ void PoolInit(TBlockPool& pool, size_t blockSize);
 
 // One block, or nullptr when memory runs out.
 void* PoolTake(TBlockPool& pool);
+
+// Consecutive blocks of a pool: Blocks of them from Start on.
+struct TBlockRun {
+  char* Start;
+  size_t Blocks;
+};
+
+// Takes `count` blocks at once, in order, as runs of consecutive blocks (the
+// rest of the newest chunk, then fresh chunks), into `runs`; no byte of the
+// fresh chunks is written, so that threads filling the blocks side by side
+// each bring in their own pages. PoolLinkRuns must follow once the blocks
+// are filled, before the pool is used again. False, with nothing taken,
+// when memory runs out.
+bool PoolTakeRuns(TBlockPool& pool, size_t count, std::vector<TBlockRun>& runs);
+
+// Links the fresh chunks of runs from PoolTakeRuns into the pool.
+void PoolLinkRuns(TBlockPool& pool, const std::vector<TBlockRun>& runs);
 
 // Returns a block to the pool for reuse.
 void PoolGive(TBlockPool& pool, void* block);

@@ -195,9 +195,18 @@ bool TLineBuilder::AppendBlanks(size_t count) {
   return true;
 }
 
+namespace {
+
+// The read buffer, when the heap has room for it and more.
+uint8_t* TakeReadBlock() {
+  if (!HeapAvailable(kReadBlock)) return nullptr;
+  return static_cast<uint8_t*>(HeapAlloc(kReadBlock));
+}
+
+}  // namespace
+
 TResult OpenLines(TLineReader& reader, const std::string& name) {
-  if (!HeapAvailable(kReadBlock)) return TResult::NoMem;
-  auto* block = static_cast<uint8_t*>(HeapAlloc(kReadBlock));
+  uint8_t* block = TakeReadBlock();
   if (block == nullptr) return TResult::NoMem;
   uint32_t error = 0;
   if (!OpenFile(name, reader.File, error)) {
@@ -206,6 +215,27 @@ TResult OpenLines(TLineReader& reader, const std::string& name) {
   }
   reader.Block = block;
   reader.Pos = reader.End = 0;
+  return TResult::Ok;
+}
+
+TResult StartLines(TLineReader& reader, TFile& file, const TLineStart& start) {
+  reader.File = file;
+  file = TFile{};
+  uint8_t* block = TakeReadBlock();
+  TResult result = TResult::NoMem;
+  if (block != nullptr) {
+    result = SeekFile(reader.File, start.Offset, reader.Error) ? TResult::Ok : TResult::LdErr;
+    if (result != TResult::Ok) HeapFree(block, kReadBlock);
+  }
+  if (result != TResult::Ok) {
+    CloseFile(reader.File);
+    return result;
+  }
+  reader.Block = block;
+  reader.Pos = reader.End = 0;
+  // The first read completes the pair as it does after a read that ended
+  // on its first half.
+  reader.Pending = start.Pending;
   return TResult::Ok;
 }
 
@@ -286,20 +316,30 @@ void CountLines(TLineCounter& counter, const uint8_t* bytes, size_t size) {
     if (bytes[0] == counter.Pending) i = 1;
     counter.Pending = 0;
   }
+  // Where the last line that starts in this piece starts; size + 1 while
+  // the line begun before it goes on.
+  size_t start = counter.Unended ? size + 1 : i;
   while (i < size) {
     const size_t end = FindLineEnd(bytes, i, size);
     if (end == size) {
       counter.Unended = true;
-      return;
+      break;
     }
     ++counter.Lines;
     counter.Unended = false;
     const uint8_t partner = bytes[end] == kReturn ? kLineFeed : kReturn;
-    if (end + 1 == size) {
-      counter.Pending = partner;
-      return;
-    }
     i = end + 1;
-    if (bytes[i] == partner) ++i;
+    if (i == size) {
+      counter.Pending = partner;
+    } else if (bytes[i] == partner) {
+      ++i;
+    }
+    start = i;
   }
+  if (start <= size) {
+    // A line end at the piece's end leaves its pair to the next byte.
+    const uint8_t pending = start == size ? counter.Pending : 0;
+    counter.Start = TLineStart{counter.Fed + static_cast<int64_t>(start), counter.Lines, pending};
+  }
+  counter.Fed += static_cast<int64_t>(size);
 }

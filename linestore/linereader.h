@@ -94,10 +94,26 @@ struct TLineReader {
   uint64_t Marks[kReadBlock / 64 + 1];
 };
 
+// A place in a file where a line starts, for a reader to go on from: its
+// offset and the count of lines before it. When the line before it ended
+// on a CR or LF right before it, Pending is the other half of that pair:
+// a first byte that is that half still belongs to that line end (0: none).
+struct TLineStart {
+  int64_t Offset = 0;
+  int64_t Lines = 0;
+  uint8_t Pending = 0;
+};
+
 // Takes the read buffer and opens the file for reading. NoMem, with nothing
 // opened, when no more than 32768 bytes are free or the buffer cannot be
 // had; LdErr, with nothing held, when the file cannot be opened.
 TResult OpenLines(TLineReader& reader, const std::string& name);
+
+// Takes the read buffer and the open regular file (closed here when this
+// fails), which is read from `start` on: the lines come as a reader that
+// came to it from the file's beginning would give them. NoMem as OpenLines
+// gives it; LdErr, with Error set, when the file cannot be read from there.
+TResult StartLines(TLineReader& reader, TFile& file, const TLineStart& start);
 
 // The next line, whole (not cut at 255 characters) and tabs expanded. The
 // view points into the read block when the line lies whole in it, else into
@@ -124,9 +140,12 @@ struct TLineCounter {
   int64_t Lines = 0;     // lines ended so far
   uint8_t Pending = 0;   // the other half of a line-end pair the last piece ended on
   bool Unended = false;  // bytes seen after the last line end
+  int64_t Fed = 0;       // bytes counted so far
+  TLineStart Start;      // the last line start in them (a reader may start there)
 };
 
-// Counts the line ends of the next piece of the file.
+// Counts the line ends of the next piece of the file. Whatever bytes follow
+// the piece, the lines before Start stay those of the bytes fed.
 void CountLines(TLineCounter& counter, const uint8_t* bytes, size_t size);
 
 // The count once the last piece has been fed.

@@ -131,5 +131,9 @@ class TLoadProgress {
 TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* progress = nullptr,
                  TUtf8Scan* utf8 = nullptr);
 
+// A mapped file of at least twice this many bytes is split into pieces
+// that load on threads of their own (8 MiB unless set; tests set less).
+void SetLoadPiece(size_t bytes);
+
 // Releases every entry's text, then clears the list.
 void FreeLines(TRecordList& list);

@@ -10,9 +10,13 @@
 // at CR, LF, CR LF or LF CR; a last line without a line end counts when it
 // is not empty. The same pass tells whether the file is valid UTF-8.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
+#include <thread>
 
 #include "linestore/heap.h"
 #include "linestore/linereader.h"
@@ -58,14 +62,15 @@ constexpr size_t kMapBlock = sizeof(TOwnedBlock) + sizeof(TFileMap);
 
 uint8_t* Bytes(TOwnedBlock* block) { return reinterpret_cast<uint8_t*>(block + 1); }
 
-// A block of `bytes` usable bytes, linked into the list's owned blocks.
-TOwnedBlock* NewBlock(TRecordList& list, size_t bytes) {
+// A block of `bytes` usable bytes, linked into a chain of owned blocks
+// (the list's own, or a piece's until it joins the list's).
+TOwnedBlock* NewBlock(void*& owned, size_t bytes) {
   const size_t size = sizeof(TOwnedBlock) + bytes;
   auto* block = static_cast<TOwnedBlock*>(HeapAlloc(size));
   if (block == nullptr) return nullptr;
-  block->Next = static_cast<TOwnedBlock*>(list.Owned);
+  block->Next = static_cast<TOwnedBlock*>(owned);
   block->Size = size;
-  list.Owned = block;
+  owned = block;
   return block;
 }
 
@@ -84,7 +89,13 @@ void ReleaseBlocks(TRecordList& list) {
   list.Owned = nullptr;
 }
 
-// One load in progress.
+// What a load does with each line it finds.
+enum class TStore : uint8_t {
+  Append,  // appends its entry to the list
+  Fill,    // writes its entry into the next of the nodes set aside for it
+};
+
+// One load in progress, or one piece of it.
 struct TLoad {
   TRecordList& List;
   TLoadProgress* Progress;
@@ -115,7 +126,17 @@ struct TLoad {
   // What the bytes of the complete lines before Utf8Done showed.
   TUtf8Scan Utf8{true, false};
   size_t Utf8Done = 1;
+  // A piece's own: what it does with lines, the chain its blocks go to
+  // (nullptr: the list's), what fills its nodes and the lines filled so far
+  // out of Room.
+  TStore Store = TStore::Append;
+  void** OwnedAt = nullptr;
+  TNodeFiller* Fill = nullptr;
+  int64_t Lines = 0;
+  int64_t Room = 0;
 };
+
+void*& Owned(TLoad& load) { return load.OwnedAt != nullptr ? *load.OwnedAt : load.List.Owned; }
 
 // The marks of the 64 bytes from Data + 64 word; bytes that may not be read
 // (before a map's first byte, after its last) count as zeros.
@@ -159,7 +180,7 @@ uint8_t* SpareText(TLoad& load, size_t length) {
   const size_t size = length;
   if (load.SpareLeft < size) {
     const size_t bytes = std::max(load.NextSpareBlock, size);
-    TOwnedBlock* block = NewBlock(load.List, bytes);
+    TOwnedBlock* block = NewBlock(Owned(load), bytes);
     if (block == nullptr) return nullptr;
     if (load.NextSpareBlock < kLargestSpareBlock) load.NextSpareBlock *= 2;
     load.Spare = Bytes(block);
@@ -196,6 +217,17 @@ bool StoreLine(TLoad& load, size_t start, size_t end) {
   if (!KeepWhole(chars, length)) return false;
   const TLineEntry entry{
       lmSame, TLineText{chars, static_cast<uint8_t>(std::min<size_t>(length, kMaxLine))}};
+  if (load.Store == TStore::Fill) {
+    // The count made before says how many there are; one more would be a
+    // fault, and is refused rather than written past the piece's nodes.
+    if (load.Lines == load.Room) {
+      if (length > kMaxLine) ForgetWholeLine(chars);
+      return false;
+    }
+    load.Fill->Put(&entry, sizeof(entry));
+    ++load.Lines;
+    return true;
+  }
   if (!Append(load.List, &entry)) {
     if (length > kMaxLine) ForgetWholeLine(chars);
     return false;
@@ -273,7 +305,7 @@ bool NextBlock(TLoad& load) {
   // In a large block the file's bytes start on a page boundary: the system
   // copies a read fastest there.
   const size_t slack = bytes >= kAlignedBlock ? kPage : 0;
-  TOwnedBlock* block = NewBlock(load.List, bytes + slack + kMarkReach);
+  TOwnedBlock* block = NewBlock(Owned(load), bytes + slack + kMarkReach);
   if (block == nullptr) return false;
   uint8_t* data = Bytes(block);
   if (slack != 0) data += (kPage - (reinterpret_cast<uintptr_t>(data) + 1) % kPage) % kPage;
@@ -291,13 +323,175 @@ bool NextBlock(TLoad& load) {
   return true;
 }
 
-// Takes the lines of a mapped file, a piece at a time as if it were read, so
-// that progress is told as often.
+// A large mapped file is split into pieces, each on a thread of its own:
+// first each piece's lines are counted, then the list gets that many nodes
+// in order (and the progress line its steps), then each piece fills its own
+// run of nodes. Each piece starts right after a line end and on a byte that
+// is none, so no line and no line end's pair is cut between two pieces.
+constexpr unsigned kMostPieces = 4;
+std::atomic<size_t> leastPiece{8 * 1024 * 1024};
+
+struct TPieces {
+  unsigned Count = 0;
+  size_t Start[kMostPieces + 1] = {};  // Data positions; Start[Count] is the end
+};
+
+inline bool IsLineEnd(uint8_t c) { return c == kLineFeed || c == kReturn; }
+
+TPieces CutIntoPieces(const TLoad& load) {
+  TPieces pieces;
+  const size_t size = load.Capacity - 1;
+  const size_t least = std::max<size_t>(leastPiece.load(), 1);
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency() / 2);
+  const auto wanted = static_cast<unsigned>(
+      std::min<size_t>({kMostPieces, threads, std::max<size_t>(size / least, 1)}));
+  pieces.Start[pieces.Count++] = 1;
+  for (unsigned k = 1; k < wanted; ++k) {
+    size_t at = std::max(1 + size / wanted * k, pieces.Start[pieces.Count - 1] + 1);
+    while (at < load.Capacity && !(IsLineEnd(load.Data[at - 1]) && !IsLineEnd(load.Data[at]))) {
+      ++at;
+    }
+    if (at < load.Capacity) pieces.Start[pieces.Count++] = at;
+  }
+  pieces.Start[pieces.Count] = load.Capacity;
+  return pieces;
+}
+
+// The lines of a piece, counted as TakeLines takes them (a line end and the
+// other kind right after it are one; a last line without a line end counts
+// when it is not empty), without stopping at each line.
+int64_t CountPieceLines(const TLoad& piece) {
+  const uint8_t* data = piece.Data;
+  const size_t from = piece.LineStart;
+  const size_t end = piece.End;
+  int64_t lines = 0;
+  size_t lineStart = from;
+  size_t consumed = SIZE_MAX;  // the partner taken with the line end before it
+  for (size_t word = from / 64; 64 * word < end; ++word) {
+    uint64_t bits = MarkWord(piece, word);
+    if (64 * word < from) bits &= ~uint64_t{0} << (from % 64);
+    const size_t read = end - 64 * word;
+    if (read < 64) bits &= (uint64_t{1} << read) - 1;
+    while (bits != 0) {
+      const size_t at = 64 * word + static_cast<size_t>(std::countr_zero(bits));
+      bits &= bits - 1;
+      const uint8_t c = data[at];
+      if (c == kTab || at == consumed) continue;
+      ++lines;
+      size_t next = at + 1;
+      if (next < end && data[next] == (c == kReturn ? kLineFeed : kReturn)) consumed = next++;
+      lineStart = next;
+    }
+  }
+  if (lineStart < end) ++lines;
+  return lines;
+}
+
+// Runs work(k) for every piece, piece 0 on this thread, the others on
+// threads of their own where threads can be had.
+template <typename TWork>
+void ForEachPiece(unsigned count, const TWork& work) {
+  std::thread threads[kMostPieces];
+  for (unsigned k = 1; k < count; ++k) {
+    try {
+      threads[k] = std::thread([&work, k] { work(k); });
+    } catch (const std::exception&) {
+      work(k);
+    }
+  }
+  work(0);
+  for (unsigned k = 1; k < count; ++k) {
+    if (threads[k].joinable()) threads[k].join();
+  }
+}
+
+// A load over one piece of a mapped file, doing `store` with its lines.
+void StartPiece(TLoad& piece, const TLoad& whole, const TPieces& pieces, unsigned k, TStore store) {
+  piece.Data = whole.Data;
+  piece.Capacity = whole.Capacity;
+  piece.ReadFrom = whole.ReadFrom;
+  piece.ReadTo = whole.ReadTo;
+  piece.LineStart = piece.Scan = piece.Utf8Done = pieces.Start[k];
+  piece.End = pieces.Start[k + 1];
+  piece.Store = store;
+}
+
+// Splits a mapped file in pieces; false when it is not worth it (or the
+// list could not hold the lines: the caller then takes them in one go).
+bool TakeInPieces(TLoad& load, TResult& result) {
+  const TPieces pieces = CutIntoPieces(load);
+  if (pieces.Count < 2) return false;
+  int64_t counts[kMostPieces] = {};
+  ForEachPiece(pieces.Count, [&](unsigned k) {
+    TLoad piece{load.List, nullptr, {}};
+    StartPiece(piece, load, pieces, k, TStore::Fill);
+    counts[k] = CountPieceLines(piece);
+  });
+  int64_t total = 0;
+  for (unsigned k = 0; k < pieces.Count; ++k) total += counts[k];
+  if (total == 0 || total >= INT32_MAX) return false;
+  // The nodes, in order, set aside at once; each piece fills its own run.
+  TNodeRuns runs;
+  try {
+    if (!AppendUnfilled(load.List, static_cast<int32_t>(total), runs)) {
+      result = TResult::NoMem;
+      return true;
+    }
+  } catch (const std::bad_alloc&) {
+    result = TResult::NoMem;
+    return true;
+  }
+  if (load.Progress != nullptr) {
+    for (int64_t lines = kLinesPerReport; lines <= total; lines += kLinesPerReport) {
+      load.Progress->LinesRead(static_cast<int32_t>(lines));
+    }
+  }
+  int64_t firsts[kMostPieces] = {};
+  for (unsigned k = 1; k < pieces.Count; ++k) firsts[k] = firsts[k - 1] + counts[k - 1];
+  void* owned[kMostPieces] = {};
+  TUtf8Scan utf8[kMostPieces] = {};
+  bool filled[kMostPieces] = {};
+  ForEachPiece(pieces.Count, [&](unsigned k) {
+    TNodeFiller filler(runs, firsts[k]);
+    TLoad piece{load.List, nullptr, {}};
+    StartPiece(piece, load, pieces, k, TStore::Fill);
+    piece.OwnedAt = &owned[k];
+    piece.Fill = &filler;
+    piece.Room = counts[k];
+    filled[k] = TakeLines(piece, true) && piece.Lines == counts[k];
+    // Nodes a piece that ran out of memory did not fill still get their
+    // links, holding no line, so the list can be walked and released.
+    const TLineEntry none{lmSame, nullptr};
+    for (; piece.Lines < piece.Room; ++piece.Lines) filler.Put(&none, sizeof(none));
+    utf8[k] = piece.Utf8;
+  });
+  FinishUnfilled(load.List, runs);
+  result = TResult::Ok;
+  for (unsigned k = 0; k < pieces.Count; ++k) {
+    // The piece's blocks join the list's.
+    while (owned[k] != nullptr) {
+      auto* block = static_cast<TOwnedBlock*>(owned[k]);
+      owned[k] = block->Next;
+      block->Next = static_cast<TOwnedBlock*>(load.List.Owned);
+      load.List.Owned = block;
+    }
+    load.Utf8.Valid = load.Utf8.Valid && utf8[k].Valid;
+    load.Utf8.Multibyte = load.Utf8.Multibyte || utf8[k].Multibyte;
+    if (!filled[k]) result = TResult::NoMem;
+  }
+  return true;
+}
+
+// Takes the lines of a mapped file: a large one in pieces on several
+// threads, any other a piece at a time as if it were read, so that progress
+// is told as often.
 TResult TakeMapped(TLoad& load, const TFileMap& map) {
   load.Data = map.Bytes - 1;
   load.Capacity = load.End + map.Size;
   load.ReadFrom = 1;
   load.ReadTo = load.Capacity;
+  TResult result;
+  if (TakeInPieces(load, result)) return result;
   while (load.End < load.Capacity) {
     load.End = std::min(load.Capacity, load.End + kReadPiece);
     load.MarkedWord = SIZE_MAX;
@@ -312,7 +506,7 @@ TResult TakeMapped(TLoad& load, const TFileMap& map) {
 // memory runs out stays where it was.
 bool MapInto(TLoad& load, TFileMap& map) {
   if (load.RegularSize <= 0 || HeapBudgetLeft() >= 0) return false;
-  TOwnedBlock* block = NewBlock(load.List, kMapBlock - sizeof(TOwnedBlock));
+  TOwnedBlock* block = NewBlock(load.List.Owned, kMapBlock - sizeof(TOwnedBlock));
   if (block == nullptr) return false;
   if (!MapFile(load.File, map)) {
     load.List.Owned = block->Next;
@@ -365,6 +559,8 @@ TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* prog
   CloseFile(load.File);
   return result;
 }
+
+void SetLoadPiece(size_t bytes) { leastPiece = bytes; }
 
 void FreeLines(TRecordList& list) {
   // Straight along the links: a million lines are released at every exit.

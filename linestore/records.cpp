@@ -63,6 +63,64 @@ bool Append(TRecordList& list, const void* record) {
   return true;
 }
 
+bool AppendUnfilled(TRecordList& list, int32_t count, TNodeRuns& runs) {
+  if (!list.Valid || list.Head != nullptr || count <= 0) return false;
+  if (!HeapAvailable(2 * NodeSize(list))) return false;
+  if (!PoolTakeRuns(list.Nodes, static_cast<size_t>(count), runs.Runs)) return false;
+  runs.Stride = list.Nodes.BlockSize;
+  runs.Count = count;
+  const TBlockRun& last = runs.Runs.back();
+  list.Head = reinterpret_cast<TNode*>(runs.Runs.front().Start);
+  list.Current = reinterpret_cast<TNode*>(last.Start + (last.Blocks - 1) * runs.Stride);
+  list.Count = count;
+  list.Index = count - 1;
+  return true;
+}
+
+void FinishUnfilled(TRecordList& list, const TNodeRuns& runs) {
+  PoolLinkRuns(list.Nodes, runs.Runs);
+}
+
+TNodeFiller::TNodeFiller(const TNodeRuns& runs, int64_t from) : Runs(runs), Index(from) {
+  int64_t left = from;
+  while (Run + 1 < Runs.Runs.size() && left >= static_cast<int64_t>(Runs.Runs[Run].Blocks)) {
+    left -= static_cast<int64_t>(Runs.Runs[Run].Blocks);
+    ++Run;
+  }
+  InRun = static_cast<size_t>(left);
+  Prev = At((from + Runs.Count - 1) % Runs.Count);
+}
+
+TNode* TNodeFiller::At(int64_t index) const {
+  for (const TBlockRun& run : Runs.Runs) {
+    if (index < static_cast<int64_t>(run.Blocks)) {
+      return reinterpret_cast<TNode*>(run.Start + static_cast<size_t>(index) * Runs.Stride);
+    }
+    index -= static_cast<int64_t>(run.Blocks);
+  }
+  return nullptr;
+}
+
+void TNodeFiller::Put(const void* record, size_t size) {
+  const TBlockRun& run = Runs.Runs[Run];
+  auto* node = reinterpret_cast<TNode*>(run.Start + InRun * Runs.Stride);
+  TNode* next;
+  if (InRun + 1 < run.Blocks) {
+    next = reinterpret_cast<TNode*>(run.Start + (InRun + 1) * Runs.Stride);
+    ++InRun;
+  } else {
+    next = Run + 1 < Runs.Runs.size() ? reinterpret_cast<TNode*>(Runs.Runs[Run + 1].Start)
+                                      : reinterpret_cast<TNode*>(Runs.Runs.front().Start);
+    ++Run;
+    InRun = 0;
+  }
+  node->Prev = Prev;
+  node->Next = next;
+  std::memcpy(NodeRecord(node), record, size);
+  Prev = node;
+  ++Index;
+}
+
 bool InsertBefore(TRecordList& list, const void* record) {
   if (!list.Valid) return false;
   if (list.Current == nullptr) return Append(list, record);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "linestore/heap.h"
 #include "linestore/nodearena.h"
@@ -62,6 +63,38 @@ void Clear(TRecordList& list);
 // Links a copy of the record after Current and makes it Current; false, with
 // the list unchanged, when memory is short.
 bool Append(TRecordList& list, const void* record);
+
+// Nodes set aside at once at the end of an empty list, in order, for
+// several threads to fill side by side (each through a TNodeFiller of its
+// own): the list counts them, Current is the last; until every one is filled
+// the list must not be walked.
+struct TNodeRuns {
+  std::vector<TBlockRun> Runs;
+  size_t Stride = 0;  // bytes from one node to the next within a run
+  int64_t Count = 0;
+};
+
+// False, with the list unchanged, when memory is short (or it is not empty).
+bool AppendUnfilled(TRecordList& list, int32_t count, TNodeRuns& runs);
+
+// Once every set-aside node is filled: the list is whole again.
+void FinishUnfilled(TRecordList& list, const TNodeRuns& runs);
+
+// Fills set-aside nodes one after the other from a given one: each gets its
+// record and its links to the nodes before and after it.
+class TNodeFiller {
+ public:
+  TNodeFiller(const TNodeRuns& runs, int64_t from);
+  void Put(const void* record, size_t size);
+
+ private:
+  TNode* At(int64_t index) const;
+  const TNodeRuns& Runs;
+  int64_t Index;
+  size_t Run = 0;    // the run of the node at Index
+  size_t InRun = 0;  // its place in that run
+  TNode* Prev;
+};
 
 // Links a copy of the record before Current and makes it Current; false when
 // memory is short.

@@ -173,7 +173,7 @@ bool MapFile(TFile& file, TFileMap& map) {
   // The size is read under the lease: it cannot change before we are told.
   const auto size = static_cast<size_t>(info.st_size);
   const size_t length = WholePages(size);
-  void* bytes = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  void* bytes = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
   if (bytes == MAP_FAILED) {
     FreeSlot(slot);
     return false;

@@ -36,6 +36,10 @@ bool SameFile(const std::string& name1, const std::string& name2);
 // errorNumber set. Retries interrupted reads.
 int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber);
 
+// Sets where the next read of an open regular file starts, `offset` bytes
+// from its beginning; false with errorNumber set when the system refuses.
+bool SeekFile(TFile& file, int64_t offset, uint32_t& errorNumber);
+
 void CloseFile(TFile& file);
 
 // The size of an open file that is a regular file (one whose reads never

@@ -51,6 +51,14 @@ int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber)
   }
 }
 
+bool SeekFile(TFile& file, int64_t offset, uint32_t& errorNumber) {
+  if (::lseek(static_cast<int>(file.Handle), static_cast<off_t>(offset), SEEK_SET) < 0) {
+    errorNumber = static_cast<uint32_t>(errno);
+    return false;
+  }
+  return true;
+}
+
 void CloseFile(TFile& file) {
   if (file.Handle >= 0) ::close(static_cast<int>(file.Handle));
   file.Handle = -1;

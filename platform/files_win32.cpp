@@ -172,6 +172,16 @@ int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber)
   return got;
 }
 
+bool SeekFile(TFile& file, int64_t offset, uint32_t& errorNumber) {
+  LARGE_INTEGER to;
+  to.QuadPart = offset;
+  if (!SetFilePointerEx(reinterpret_cast<HANDLE>(file.Handle), to, nullptr, FILE_BEGIN)) {
+    errorNumber = GetLastError();
+    return false;
+  }
+  return true;
+}
+
 void CloseFile(TFile& file) {
   if (file.Handle != -1) {
     if (file.PutBack >= 0) {

@@ -231,7 +231,10 @@ bool StartView(TViewer& viewer) {
   TViewState& view = viewer.State;
   view = TViewState{};
   viewer.Search = TViewerSearch{};
-  view.NumberWidth = NumberWidthFor(RealLines(viewer.File1Lines), RealLines(viewer.File2Lines));
+  // A million lines take a while to count: the driver tells how many it loaded.
+  const int64_t lines1 = viewer.File1Count ? *viewer.File1Count : RealLines(viewer.File1Lines);
+  const int64_t lines2 = viewer.File2Count ? *viewer.File2Count : RealLines(viewer.File2Lines);
+  view.NumberWidth = NumberWidthFor(lines1, lines2);
   view.ScreenRows = ConsoleHeight;
   view.ScreenCols = ConsoleWidth;
   view.HalfCols = ConsoleWidth / 2;

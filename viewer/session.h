@@ -68,6 +68,8 @@ struct TViewer {
   TTextViews Text;                     // the text form of each pane
   std::optional<TUtf8Scan> Utf8File1;  // what loading found of each file's bytes
   std::optional<TUtf8Scan> Utf8File2;
+  std::optional<int64_t> File1Count;  // the files' lines as loaded, when known
+  std::optional<int64_t> File2Count;
   TViewerLoop Loop;
   TViewerSearch Search;
 
@@ -81,5 +83,7 @@ struct TViewer {
         Identical(input.Identical),
         Options(options),
         Utf8File1(input.Utf8File1),
-        Utf8File2(input.Utf8File2) {}
+        Utf8File2(input.Utf8File2),
+        File1Count(input.File1Count),
+        File2Count(input.File2Count) {}
 };

@@ -22,6 +22,10 @@ struct TViewInput {
   // otherwise the viewer looks at the lines itself.
   std::optional<TUtf8Scan> Utf8File1 = std::nullopt;
   std::optional<TUtf8Scan> Utf8File2 = std::nullopt;
+  // Each file's number of lines, as loaded before the comparison inserted
+  // fillers, when known; otherwise the viewer counts them in the lists.
+  std::optional<int64_t> File1Count = std::nullopt;
+  std::optional<int64_t> File2Count = std::nullopt;
 };
 
 // How the viewer ended.

@@ -177,7 +177,7 @@ TEST_F(BatchFakeTest, FileTwoIsLeftAloneWhenFileOneCannotBeOpened) {
 }
 
 // Random pairs read in random pieces, some of them with a read error at a
-// random place in one file or both.
+// random place in one file or both; in batch mode and without it.
 TEST_F(BatchFakeTest, RandomPairsInPiecesWithReadErrors) {
   std::mt19937 random(7351);
   const std::vector<std::string> pieces = {"\r", "\n", "\r\n", "\n\r", "\t", " ", "\x01", "ab"};
@@ -199,7 +199,10 @@ TEST_F(BatchFakeTest, RandomPairsInPiecesWithReadErrors) {
     }
     return blocks;
   };
-  const std::vector<std::vector<std::string>> switches = {{"-b"}, {"-bw"}, {"-bm"}, {"-bz"}};
+  // Without -b the pair is read side by side first, from where the bytes
+  // part on, and then loaded.
+  const std::vector<std::vector<std::string>> switches = {{"-b"},  {"-bw"}, {"-bm"},
+                                                          {"-bz"}, {"-w"},  {}};
   int codes[4] = {0, 0, 0, 0};
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));

@@ -67,6 +67,7 @@ class LoaderTest : public ::testing::Test {
     FreeLines(list_);
     EXPECT_EQ(WholeLinesKept(), 0u);
     HeapSetBudget(-1);
+    SetLoadPiece(size_t{8} << 20);
   }
 
   // Loads the bytes from a file without progress output.
@@ -117,11 +118,22 @@ const std::vector<TCase>& LineCases() {
 // A budget far larger than any test needs: files are read, not mapped.
 constexpr int64_t kReadingBudget = int64_t{1} << 40;
 
+// The ways a file is loaded: read into a block, mapped and taken in one
+// go, mapped and split into pieces of a few bytes on several threads.
+enum class TWay { Read, Mapped, Pieces };
+constexpr TWay kWays[] = {TWay::Read, TWay::Mapped, TWay::Pieces};
+
+const char* UseWay(TWay way) {
+  HeapSetBudget(way == TWay::Read ? kReadingBudget : -1);
+  SetLoadPiece(way == TWay::Pieces ? 7 : size_t{8} << 20);
+  return way == TWay::Read ? ", read" : way == TWay::Mapped ? ", mapped" : ", in pieces";
+}
+
 TEST_F(LoaderTest, LineEndsTabsAndCuts) {
-  for (const int64_t budget : {int64_t{-1}, kReadingBudget}) {
-    HeapSetBudget(budget);
+  for (const TWay way : kWays) {
+    const char* wayName = UseWay(way);
     for (const TCase& test : LineCases()) {
-      SCOPED_TRACE(std::string(test.Name) + (budget < 0 ? ", mapped" : ", read"));
+      SCOPED_TRACE(std::string(test.Name) + wayName);
       ASSERT_EQ(Load(test.Bytes), TResult::Ok);
       EXPECT_EQ(StoredLines(list_), test.Stored);
       EXPECT_EQ(WholeLines(list_), ModelLines(test.Bytes));
@@ -176,15 +188,24 @@ TEST_F(LoaderTest, SameLinesAsTheLineReaderOnBadInputs) {
       {"a cut line", Repeat('c', 300) + "\r\n" + Repeat('d', 255) + "\n" + Repeat('e', 256)},
       {"only line ends", "\n\r\n\r\r\n\n\n"},
       {"tabs in a cut line", Repeat('t', 250) + "\t\tx\n\t"},
+      {"UTF-8, then a bad byte late", "K\xC3\xB6ln\r\n" + Repeat('u', 40) + "\n\xE2\x82\n"},
+      {"UTF-8 throughout", "gr\xC3\xBC\xC3\x9F\n\xD0\x9F\xD1\x80\xD0\xB8\r\n\xE4\xB8\xAD\n"},
   };
-  for (const auto& [what, bytes] : files) {
-    SCOPED_TRACE(what);
-    const std::string name = dir_.Write("bad.txt", bytes);
-    ASSERT_EQ(LoadFile(list_, name), TResult::Ok);
-    const TLines whole = ReaderLines(name);
-    EXPECT_EQ(list_.Count, static_cast<int32_t>(whole.size()));
-    EXPECT_EQ(StoredLines(list_), Cut(whole));
-    EXPECT_EQ(WholeLines(list_), whole);
+  for (const TWay way : kWays) {
+    const char* wayName = UseWay(way);
+    for (const auto& [what, bytes] : files) {
+      SCOPED_TRACE(std::string(what) + wayName);
+      const std::string name = dir_.Write("bad.txt", bytes);
+      TUtf8Scan utf8{};
+      ASSERT_EQ(LoadFile(list_, name, nullptr, &utf8), TResult::Ok);
+      const TLines whole = ReaderLines(name);
+      EXPECT_EQ(list_.Count, static_cast<int32_t>(whole.size()));
+      EXPECT_EQ(StoredLines(list_), Cut(whole));
+      EXPECT_EQ(WholeLines(list_), whole);
+      const TUtf8Scan bytewise = ScanUtf8Bytewise(bytes);
+      EXPECT_EQ(utf8.Valid, bytewise.Valid);
+      EXPECT_EQ(utf8.Multibyte, bytewise.Multibyte);
+    }
   }
 }
 
@@ -245,8 +266,7 @@ TEST_F(LoaderTest, AgreesWithTheRulesOnRandomFiles) {
         bytes += Repeat(static_cast<char>('a' + random() % 26), random() % (round % 2 ? 400 : 60));
       }
     }
-    SCOPED_TRACE("round " + std::to_string(round));
-    HeapSetBudget(round % 3 == 0 ? kReadingBudget : -1);  // read or mapped
+    SCOPED_TRACE("round " + std::to_string(round) + UseWay(kWays[round % 3]));
     ASSERT_EQ(Load(bytes), TResult::Ok);
     TLines model = ModelLines(bytes);
     ASSERT_EQ(StoredLines(list_), Cut(model));

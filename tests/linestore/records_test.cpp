@@ -310,3 +310,60 @@ TEST(RecordList, NodesReturnToTheBudget) {
 }
 
 }  // namespace
+
+// Nodes set aside at once and filled by several fillers, each from its own
+// first node, as the loader's pieces fill them: the list reads the same
+// both ways as one appended node by node, across chunk boundaries and after
+// a pool that already had room in its newest chunk; its budget comes back
+// whole.
+TEST(RecordList, NodesSetAsideAndFilledInPieces) {
+  HeapSetBudget(100'000'000);
+  for (const bool usedPool : {false, true}) {
+    SCOPED_TRACE(usedPool ? "a pool with room left" : "a fresh pool");
+    TRecordList list;
+    Init(list, sizeof(int32_t));
+    if (usedPool) {
+      int32_t gone = -1;
+      ASSERT_TRUE(Append(list, &gone));
+      DeleteCurrent(list);  // the pool keeps the rest of its chunk
+    }
+    constexpr int32_t kCount = 300'000;  // more than two chunks of nodes
+    const int64_t before = HeapBudgetLeft();
+    TNodeRuns runs;
+    ASSERT_TRUE(AppendUnfilled(list, kCount, runs));
+    EXPECT_FALSE(AppendUnfilled(list, 1, runs)) << "only an empty list";
+    // Four fillers, the pieces of unequal size, filled out of order.
+    const int64_t starts[] = {0, 1, 150'000, 262'143, kCount};
+    for (int piece = 3; piece >= 0; --piece) {
+      TNodeFiller filler(runs, starts[piece]);
+      for (int64_t i = starts[piece]; i < starts[piece + 1]; ++i) {
+        const auto value = static_cast<int32_t>(i);
+        filler.Put(&value, sizeof(value));
+      }
+    }
+    FinishUnfilled(list, runs);
+    ASSERT_EQ(list.Count, kCount);
+    EXPECT_EQ(list.Index, kCount - 1);
+    int32_t value = 0;
+    ASSERT_TRUE(First(list));
+    for (int32_t i = 0; i < kCount; ++i) {
+      Get(list, &value);
+      ASSERT_EQ(value, i) << "forwards";
+      if (i + 1 < kCount) {
+        ASSERT_TRUE(Next(list));
+      }
+    }
+    EXPECT_FALSE(Next(list));
+    for (int32_t i = kCount - 1; i >= 0; --i) {
+      Get(list, &value);
+      ASSERT_EQ(value, i) << "backwards";
+      if (i > 0) {
+        ASSERT_TRUE(Prev(list));
+      }
+    }
+    EXPECT_LT(HeapBudgetLeft(), before);
+    Clear(list);
+    EXPECT_EQ(HeapBudgetLeft(), 100'000'000);
+  }
+  HeapSetBudget(-1);
+}

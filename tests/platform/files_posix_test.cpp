@@ -3,6 +3,7 @@
 // program's own path.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -29,6 +30,37 @@ TEST(Files, OpenReadAndClose) {
   EXPECT_EQ(ReadBlock(file, buffer.data(), buffer.size(), error), 0);  // stays at the end
   CloseFile(file);
   EXPECT_EQ(file.Handle, -1);
+}
+
+// A regular file reads on from wherever its read position is set, again
+// after reads, and from nothing past its end; a pipe refuses.
+TEST(Files, SeekSetsWhereTheNextReadStarts) {
+  TScratchDir dir;
+  std::string name = dir.Write("data.txt", "0123456789");
+  TFile file;
+  uint32_t error = 0;
+  ASSERT_TRUE(OpenFile(name, file, error));
+  char buffer[16];
+  auto readFrom = [&](int64_t offset) {
+    EXPECT_TRUE(SeekFile(file, offset, error));
+    const int64_t got = ReadBlock(file, buffer, sizeof(buffer), error);
+    return std::string(buffer, static_cast<size_t>(std::max<int64_t>(got, 0)));
+  };
+  EXPECT_EQ(readFrom(7), "789");
+  EXPECT_EQ(readFrom(2), "23456789");
+  EXPECT_EQ(readFrom(0), "0123456789");
+  EXPECT_EQ(readFrom(10), "");
+  EXPECT_EQ(readFrom(25), "");
+  CloseFile(file);
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  TFile pipe;
+  pipe.Handle = ends[0];
+  EXPECT_FALSE(SeekFile(pipe, 1, error));
+  EXPECT_EQ(error, static_cast<uint32_t>(ESPIPE));
+  CloseFile(pipe);
+  ::close(ends[1]);
 }
 
 TEST(Files, ErrorNumbersAreErrno) {

@@ -124,12 +124,21 @@ TEST_F(GoldenTest, TopLineLabelsPastLine99999) {
   std::vector<std::string> second = first;
   second[100004] = "changed line";
   second.insert(second.begin() + 100007, "inserted line");
-  Load(first, second);
-  Open();
-  Press(keys::Up);
-  EXPECT_EQ(CompareWithFixture("labels_past_99999",
-                               "100003 lines above the top row: labels on the frame"),
-            "");
+  // The viewer counts the lines itself, or is told them as the driver
+  // tells it: the number field is as wide either way.
+  for (const bool told : {false, true}) {
+    Load(first, second);
+    if (told) {
+      Viewer.File1Count = static_cast<int64_t>(first.size());
+      Viewer.File2Count = static_cast<int64_t>(second.size());
+    }
+    Open();
+    Press(keys::Up);
+    EXPECT_EQ(CompareWithFixture("labels_past_99999",
+                                 "100003 lines above the top row: labels on the frame"),
+              "")
+        << (told ? "told the line counts" : "counting them");
+  }
 }
 
 // C on (the top edge shows "4 C"), a search that found "PUTS(\"T" without
