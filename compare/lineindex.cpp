@@ -85,10 +85,22 @@ uint32_t FormHash(std::string_view form) {
     left -= 16;
   }
   if (left > 0) {
+    // The last bytes as two words, the second (and, when fewer than eight
+    // are left, the first) filled from the high end with zeros. A form of
+    // at least eight bytes gives them by whole loads ending at its end: a
+    // word put together byte by byte would wait for its stores.
     uint64_t w1 = 0;
     uint64_t w2 = 0;
-    std::memcpy(&w1, p, left < 8 ? left : 8);
-    if (left > 8) std::memcpy(&w2, p + 8, left - 8);
+    if (left > 8) {
+      std::memcpy(&w1, p, 8);
+      std::memcpy(&w2, p + left - 8, 8);
+      w2 >>= 8 * (16 - left);
+    } else if (form.size() >= 8) {
+      std::memcpy(&w1, p + left - 8, 8);
+      w1 >>= 8 * (8 - left);
+    } else {
+      std::memcpy(&w1, p, left);
+    }
     h1 = (h1 ^ w1) * kMul;
     h2 = (h2 ^ w2) * kMul2;
   }
