@@ -193,7 +193,7 @@ size_t SlotHome(const TLineIndex& index, uint32_t key) {
 
 size_t SlotFor(const TLineIndex& index, uint32_t key) {
   size_t i = SlotHome(index, key);
-  while (index.Slots[i].Head != kEmptySlot && index.Slots[i].Key != key) {
+  while (index.Slots[i].Tail != kEmptySlot && index.Slots[i].Key != key) {
     i = (i + 1) & (index.SlotCount - 1);
   }
   return i;
@@ -217,7 +217,7 @@ bool RestartChains(TLineIndex& index, int32_t low, size_t lines) {
     index.Filter = TakeArray<uint64_t>(index.FilterBits / 64);
     if (index.Slots == nullptr || index.Filter == nullptr) return false;
   }
-  for (size_t i = 0; i < index.SlotCount; i++) index.Slots[i] = {0, kEmptySlot, -1};
+  for (size_t i = 0; i < index.SlotCount; i++) index.Slots[i] = {0, kEmptySlot};
   std::memset(index.Filter, 0, index.FilterBits / 8);
   index.SlotsUsed = 0;
   index.Low = low;
@@ -228,21 +228,20 @@ bool RestartChains(TLineIndex& index, int32_t low, size_t lines) {
 // Puts B's line `line` at the end of its run's chain (a line too near the
 // end for a whole run is in no chain).
 void Chain(TLineIndex& index, int32_t line) {
-  index.NextSame[line] = -1;
   const int count = MatchCount(index);
   if (line + count > index.B.Count) return;
   const uint32_t key = RunKey(index.B, line, count);
   const size_t bit = FilterBit(index, key);
   index.Filter[bit / 64] |= uint64_t{1} << (bit % 64);
   TLineIndex::TSlot& slot = index.Slots[SlotFor(index, key)];
-  if (slot.Head == kEmptySlot) {
-    slot = {key, line, line};
+  if (slot.Tail == kEmptySlot) {
+    slot.Key = key;
     index.SlotsUsed++;
-    return;
   }
-  if (slot.Head < 0) {
-    slot.Head = line;
+  if (slot.Tail < 0) {
+    index.NextSame[line] = line;  // a ring of one
   } else {
+    index.NextSame[line] = index.NextSame[slot.Tail];
     index.NextSame[slot.Tail] = line;
   }
   slot.Tail = line;
@@ -285,9 +284,15 @@ bool ChainUpTo(TLineIndex& index, int32_t after, TNode* nodeB, int64_t reach) {
 int32_t ChainedAfter(TLineIndex& index, uint32_t key, int32_t after) {
   if (!MayHaveRun(index, key)) return -1;
   TLineIndex::TSlot& slot = index.Slots[SlotFor(index, key)];
-  if (slot.Head == kEmptySlot) return -1;
-  while (slot.Head >= 0 && slot.Head <= after) slot.Head = index.NextSame[slot.Head];
-  return slot.Head;
+  if (slot.Tail < 0) return -1;
+  if (slot.Tail <= after) {
+    slot.Tail = -1;
+    return -1;
+  }
+  int32_t first = index.NextSame[slot.Tail];
+  while (first <= after) first = index.NextSame[first];
+  index.NextSame[slot.Tail] = first;
+  return first;
 }
 
 // Lines of A from lineA to its end (fewer than MatchCount): the first line
@@ -400,11 +405,12 @@ int32_t NextCandidate(TLineIndex& index, int32_t lineA, int32_t candidate) {
     const int32_t next = ScanTail(index, lineA, candidate + 1);
     return next < index.B.Count ? next : -1;
   }
-  if (index.NextSame[candidate] >= 0) return index.NextSame[candidate];
-  // The last line of its chain so far: the chains go on to the search's reach.
+  // Back to the ring's first line: the candidate is the last of its chain
+  // so far, and the chains go on to the search's reach.
+  if (index.NextSame[candidate] > candidate) return index.NextSame[candidate];
   if (!ChainUpTo(index, index.SearchAfter, index.SearchNode, index.SearchReach)) {
     index.NoMem = true;
     return -1;
   }
-  return index.NextSame[candidate];
+  return index.NextSame[candidate] > candidate ? index.NextSame[candidate] : -1;
 }

@@ -50,13 +50,15 @@ struct TLineIndex {
   TIndexSide A;
   TIndexSide B;
   // B's chains: lines Low..Reach-1 are in them (those with a whole run).
-  int32_t* NextSame = nullptr;  // the next line whose run has the same key, or -1
+  // Each chain is a ring: NextSame of a line is the next line whose run has
+  // the same key, and that of the chain's last line is its first line not
+  // yet passed, so that a slot holds only the last.
+  int32_t* NextSame = nullptr;
   int32_t Low = 0;
   int32_t Reach = 0;
   struct TSlot {
     uint32_t Key;
-    int32_t Head;  // the first line of the chain not yet passed; -1 none left, -2 empty slot
-    int32_t Tail;  // the chain's last line
+    int32_t Tail;  // the chain's last line; -1 when every line was passed, -2 an empty slot
   };
   TSlot* Slots = nullptr;
   size_t SlotCount = 0;  // a power of two
