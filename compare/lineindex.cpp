@@ -225,12 +225,9 @@ bool RestartChains(TLineIndex& index, int32_t low, size_t lines) {
   return true;
 }
 
-// Puts B's line `line` at the end of its run's chain (a line too near the
-// end for a whole run is in no chain).
-void Chain(TLineIndex& index, int32_t line) {
-  const int count = MatchCount(index);
-  if (line + count > index.B.Count) return;
-  const uint32_t key = RunKey(index.B, line, count);
+// Puts B's line `line`, whose run has the key given, at the end of its
+// run's chain.
+void Chain(TLineIndex& index, int32_t line, uint32_t key) {
   const size_t bit = FilterBit(index, key);
   index.Filter[bit / 64] |= uint64_t{1} << (bit % 64);
   TLineIndex::TSlot& slot = index.Slots[SlotFor(index, key)];
@@ -264,18 +261,24 @@ bool ChainUpTo(TLineIndex& index, int32_t after, TNode* nodeB, int64_t reach) {
   }
   HashUpTo(index, index.B, last + MatchCount(index) - 1, after, nodeB);
   if (index.NoMem) return false;
-  // The slots of the lines a few ahead are asked for early: a long reach
-  // goes to a table larger than the caches.
-  constexpr int32_t kAhead = 8;
+  // The keys of a batch of lines first, their slots asked for at once: a
+  // long reach goes to a table larger than the caches. A line too near the
+  // end for a whole run is in no chain.
+  constexpr int32_t kBatch = 32;
   const int count = MatchCount(index);
-  for (; index.Reach <= last; index.Reach++) {
-    const int32_t ahead = index.Reach + kAhead;
-    if (ahead <= last && ahead + count <= index.B.Count) {
-      const uint32_t key = RunKey(index.B, ahead, count);
-      __builtin_prefetch(&index.Slots[SlotHome(index, key)], 1);
+  const int32_t lastRun = std::min(last, index.B.Count - count);
+  uint32_t keys[kBatch];
+  while (index.Reach <= lastRun) {
+    const int32_t first = index.Reach;
+    const int32_t end = std::min(lastRun + 1, first + kBatch);
+    for (int32_t line = first; line < end; line++) {
+      keys[line - first] = RunKey(index.B, line, count);
+      __builtin_prefetch(&index.Slots[SlotHome(index, keys[line - first])], 1);
     }
-    Chain(index, index.Reach);
+    for (int32_t line = first; line < end; line++) Chain(index, line, keys[line - first]);
+    index.Reach = end;
   }
+  index.Reach = std::max(index.Reach, last + 1);
   return true;
 }
 
