@@ -151,7 +151,10 @@ void SliceCells(const std::vector<TGlyph>& glyphs, int32_t firstColumn, int32_t 
   const int64_t last = first + width - 1;
   static const TGlyph kBlank = Glyph(' ');
   auto attrOf = [&](size_t index, const TGlyph& g) {
-    if (index < glyphs.size() && g.Byte >= colors.MarkFrom && g.Byte < colors.MarkTo) {
+    // A character is marked when any of its bytes is: a find may start
+    // inside one (masked bytes match masked bytes anywhere).
+    const uint32_t end = index + 1 < glyphs.size() ? glyphs[index + 1].Byte : UINT32_MAX;
+    if (index < glyphs.size() && g.Byte < colors.MarkTo && end > colors.MarkFrom) {
       return colors.MarkAttr;
     }
     if (colors.ControlsStandOut && g.Control) return colors.DiffersAttr;

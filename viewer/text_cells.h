@@ -84,8 +84,8 @@ TTextForm FormOfText(std::string_view bytes);
 // partner, each character in Attr where it is the same as the partner's
 // character at the same index (a blank past either end) and in DiffersAttr
 // where not. With ControlsStandOut the marks of controls are in DiffersAttr.
-// Marked bytes (a search's find, [MarkFrom, MarkTo) of the text the glyphs
-// were made from) are in MarkAttr over everything else.
+// Characters with a marked byte (a search's find, [MarkFrom, MarkTo) of the
+// text the glyphs were made from) are in MarkAttr over everything else.
 struct TRowColors {
   uint8_t Attr = 0x07;
   uint8_t DiffersAttr = 0x07;

@@ -215,22 +215,34 @@ TEST_F(TextTest, MegabyteLine) {
   EXPECT_TRUE(MemRowUtf8(5).starts_with("   2 жжжж|жжжж|")) << MemRowUtf8(5);
 }
 
-// Marked bytes colour the cells of the characters they start: a find by
-// byte positions shows on whole characters.
+// Marked bytes colour the cells of every character they touch: a find by
+// byte positions shows on whole characters, also one that starts inside a
+// character (masked bytes of a needle can match there).
 TEST_F(TextTest, MarkedBytesColourTheirCharacters) {
   std::vector<TGlyph> glyphs;
   LineGlyphs("K\xC3\xB6ln \xE4\xB8\xAD!", TTextForm::Utf8, {}, glyphs);  // Köln 中!
   ASSERT_EQ(glyphs.size(), 7u);
   EXPECT_EQ(glyphs[5].Byte, 6u) << "中 starts at byte 6";
-  std::vector<TCell> cells;
-  TRowColors colors{0x1F, 0x1F};
-  colors.MarkFrom = 1;  // ö and l
-  colors.MarkTo = 4;
-  colors.MarkAttr = 0x2F;
-  SliceCells(glyphs, 1, 9, colors, cells);
-  std::string attrs;
-  for (const TCell& c : cells) attrs.push_back(c.Attr == 0x2F ? 'F' : '.');
-  EXPECT_EQ(attrs, ".FF......");
+  const struct {
+    uint32_t From, To;
+    const char* Marked;
+  } cases[] = {
+      {1, 4, ".FF......"},   // ö and l
+      {2, 4, ".FF......"},   // from the middle of ö
+      {7, 10, ".....FFF."},  // from the middle of 中, and !
+      {9, 10, ".......F."},  // ! alone
+  };
+  for (const auto& c : cases) {
+    std::vector<TCell> cells;
+    TRowColors colors{0x1F, 0x1F};
+    colors.MarkFrom = c.From;
+    colors.MarkTo = c.To;
+    colors.MarkAttr = 0x2F;
+    SliceCells(glyphs, 1, 9, colors, cells);
+    std::string attrs;
+    for (const TCell& cell : cells) attrs.push_back(cell.Attr == 0x2F ? 'F' : '.');
+    EXPECT_EQ(attrs, c.Marked) << c.From << ".." << c.To;
+  }
 }
 
 // The cells a byte range takes: in the table form a byte is a cell; in UTF-8
