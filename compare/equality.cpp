@@ -46,13 +46,6 @@ void FoldBytes(uint8_t* s, size_t length) {
   for (size_t k = 0; k < length; k++) s[k] = FoldTable[s[k]];
 }
 
-// The text behind a stored line that equality looks at: the whole line when
-// the stored text was cut at 255 characters.
-std::string_view ComparedText(TLineText text) {
-  if (text.Length == kMaxLine) return WholeLine(text);
-  return TextView(text);
-}
-
 }  // namespace
 
 std::string_view EqualityForm(std::string_view text, const TCompareOptions& options,
@@ -76,7 +69,7 @@ std::string_view EqualityForm(std::string_view text, const TCompareOptions& opti
 }
 
 std::string_view EqualityForm(TLineText text, const TCompareOptions& options, TFormBuffer& buffer) {
-  return EqualityForm(ComparedText(text), options, buffer);
+  return EqualityForm(WholeLine(text), options, buffer);
 }
 
 void FoldText(std::string& text) {
@@ -103,7 +96,7 @@ bool LinesDiffer(TLineText x, TLineText y, const TCompareOptions& options) {
     if (x.Length != y.Length) return true;
     if (x.Length != kMaxLine) return x.Length != 0 && std::memcmp(x.Chars, y.Chars, x.Length) != 0;
   }
-  return WholeTextsDiffer(ComparedText(x), ComparedText(y), options);
+  return WholeTextsDiffer(WholeLine(x), WholeLine(y), options);
 }
 
 std::string DisplayForm(TLineText text, const TCompareOptions& options) {

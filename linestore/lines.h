@@ -63,7 +63,6 @@ class TTextRef {
     const uint64_t bits = low | (uint64_t{high >> 16} << 32);
     return {reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(bits)), Bytes[0]};
   }
-  uint8_t Length() const { return Bytes[0]; }
   bool operator==(std::nullptr_t) const {
     // The same two loads as the conversion: asked for every row a search
     // passes.

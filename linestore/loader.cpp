@@ -405,15 +405,15 @@ void ForEachPiece(unsigned count, const TWork& work) {
   }
 }
 
-// A load over one piece of a mapped file, doing `store` with its lines.
-void StartPiece(TLoad& piece, const TLoad& whole, const TPieces& pieces, unsigned k, TStore store) {
+// A load over one piece of a mapped file, filling set-aside nodes.
+void StartPiece(TLoad& piece, const TLoad& whole, const TPieces& pieces, unsigned k) {
   piece.Data = whole.Data;
   piece.Capacity = whole.Capacity;
   piece.ReadFrom = whole.ReadFrom;
   piece.ReadTo = whole.ReadTo;
   piece.LineStart = piece.Scan = piece.Utf8Done = pieces.Start[k];
   piece.End = pieces.Start[k + 1];
-  piece.Store = store;
+  piece.Store = TStore::Fill;
 }
 
 // Splits a mapped file in pieces; false when it is not worth it (or the
@@ -424,7 +424,7 @@ bool TakeInPieces(TLoad& load, TResult& result) {
   int64_t counts[kMostPieces] = {};
   ForEachPiece(pieces.Count, [&](unsigned k) {
     TLoad piece{load.List, nullptr, {}};
-    StartPiece(piece, load, pieces, k, TStore::Fill);
+    StartPiece(piece, load, pieces, k);
     counts[k] = CountPieceLines(piece);
   });
   int64_t total = 0;
@@ -454,7 +454,7 @@ bool TakeInPieces(TLoad& load, TResult& result) {
   ForEachPiece(pieces.Count, [&](unsigned k) {
     TNodeFiller filler(runs, firsts[k]);
     TLoad piece{load.List, nullptr, {}};
-    StartPiece(piece, load, pieces, k, TStore::Fill);
+    StartPiece(piece, load, pieces, k);
     piece.OwnedAt = &owned[k];
     piece.Fill = &filler;
     piece.Room = counts[k];

@@ -81,7 +81,7 @@ void FinishUnfilled(TRecordList& list, const TNodeRuns& runs) {
   PoolLinkRuns(list.Nodes, runs.Runs);
 }
 
-TNodeFiller::TNodeFiller(const TNodeRuns& runs, int64_t from) : Runs(runs), Index(from) {
+TNodeFiller::TNodeFiller(const TNodeRuns& runs, int64_t from) : Runs(runs) {
   int64_t left = from;
   while (Run + 1 < Runs.Runs.size() && left >= static_cast<int64_t>(Runs.Runs[Run].Blocks)) {
     left -= static_cast<int64_t>(Runs.Runs[Run].Blocks);
@@ -118,7 +118,6 @@ void TNodeFiller::Put(const void* record, size_t size) {
   node->Next = next;
   std::memcpy(NodeRecord(node), record, size);
   Prev = node;
-  ++Index;
 }
 
 bool InsertBefore(TRecordList& list, const void* record) {

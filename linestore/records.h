@@ -90,8 +90,7 @@ class TNodeFiller {
  private:
   TNode* At(int64_t index) const;
   const TNodeRuns& Runs;
-  int64_t Index;
-  size_t Run = 0;    // the run of the node at Index
+  size_t Run = 0;    // the run of the next node to fill
   size_t InRun = 0;  // its place in that run
   TNode* Prev;
 };
