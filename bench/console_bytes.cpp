@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
     std::printf("%dx%d (%d cells):\n", width, height, width * height);
     for (size_t i = 0; i < counts.size(); ++i) {
       std::printf("  %-18s %7zu bytes  %6.2f bytes/cell of the screen  %6.2f bytes/cell of a row\n",
-                  kPhases[i], counts[i], counts[i] / cells, counts[i] / static_cast<double>(width));
+                  kPhases[i], counts[i], static_cast<double>(counts[i]) / cells,
+                  static_cast<double>(counts[i]) / static_cast<double>(width));
     }
     if (counts[2] > static_cast<size_t>(4 * width)) ok = false;
     if (counts[1] > 16) ok = false;

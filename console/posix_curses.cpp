@@ -130,7 +130,8 @@ void TCurses::Present(int32_t row, int32_t col, std::span<const TCell> cells) {
   std::vector<cchar_t> run;
   int32_t runStart = 0;
   auto putRun = [&] {
-    if (!run.empty()) mvwadd_wchnstr(stdscr, row - 1, runStart - 1, run.data(), run.size());
+    if (!run.empty())
+      mvwadd_wchnstr(stdscr, row - 1, runStart - 1, run.data(), static_cast<int>(run.size()));
     run.clear();
   };
   auto add = [&](int32_t c, const TCell& value) {

@@ -5,23 +5,32 @@ of the layers below it.
     check_layers.py [ROOT]
 
 ROOT is the source tree (default: the one this script lies in). Each folder
-is a layer; a file under it may include "folder/header.h" only for the
-folders listed for its layer below. Prints each include that reaches up or
-sideways and exits with 1 when there is one.
+is a layer; a file under it may include "folder/header.h" only for its own
+folder and the folders the layer table (cmake/layers.txt beside this
+script's tree, which CMakeLists.txt reads too) lists for it. Prints each
+include that reaches up or sideways and exits with 1 when there is one.
 """
 import os
 import re
 import sys
 
-# Each layer and the layers its files may include, itself first.
-ALLOWED = {
-    "platform": {"platform"},
-    "console": {"console"},
-    "linestore": {"linestore", "platform"},
-    "compare": {"compare", "linestore", "platform"},
-    "viewer": {"viewer", "compare", "linestore", "console", "platform"},
-    "driver": {"driver", "viewer", "compare", "linestore", "console", "platform"},
-}
+LAYER_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake", "layers.txt")
+
+
+def read_layers(path=LAYER_TABLE):
+    """Each layer and the layers its files may include, itself among them."""
+    allowed = {}
+    with open(path, encoding="utf-8") as table:
+        for line in table:
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            layer, below = line.split(":", 1)
+            allowed[layer.strip()] = {layer.strip()} | set(below.split())
+    return allowed
+
+
+ALLOWED = read_layers()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^/"]+)/[^"]*"')
 

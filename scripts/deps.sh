@@ -4,9 +4,9 @@
 set -euo pipefail
 
 # groff-base typesets the man page as text for the Win32 zip; zip makes it.
-packages=(cmake ninja-build g++ libncurses-dev libgtest-dev python3 groff-base zip)
+packages=(cmake ninja-build g++ libncurses-dev python3 groff-base zip)
 if [ "${1:-}" = test ]; then
-  packages+=(tmux g++-mingw-w64-x86-64 wine64 wine clang libclang-rt-14-dev clang-format util-linux
+  packages+=(libgtest-dev tmux g++-mingw-w64-x86-64 wine64 wine clang libclang-rt-14-dev clang-format util-linux
     mandoc groff-base dpkg unzip git unicode-data)
 fi
 

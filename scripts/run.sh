@@ -3,7 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+# A build folder made by the README's install steps keeps its own generator.
+generator=(-G Ninja)
+[ -f build/release/CMakeCache.txt ] && generator=()
+cmake -S . -B build/release "${generator[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --target ltw
 if [ $# -eq 0 ]; then set -- examples/old.txt examples/new.txt; fi
 exec build/release/ltw "$@"

@@ -199,7 +199,7 @@ TEST_F(SyncTest, RowsOfEveryCaseInBothOrders) {
 // then grows, and B's b c d e stand level with A's.
 TEST_F(SyncTest, WindowLimit) {
   std::vector<std::string> a{"a"};
-  for (int n = 1; n <= 104; n++) a.push_back("u" + std::to_string(n));
+  for (int n = 1; n <= 104; n++) a.push_back(std::string("u").append(std::to_string(n)));
   for (const char* w : {"b", "c", "d", "e"}) a.push_back(w);
   TTestLines first(a);
   TTestLines second("a x b c d e");

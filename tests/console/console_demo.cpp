@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
   Draw(key);
   for (;;) {
     key = ReadKeyCode();
-    gKeys += " " + Hex4(key);
+    gKeys += ' ';
+    gKeys += Hex4(key);
     Draw(key);
     if (key == kKeyEsc) break;
   }

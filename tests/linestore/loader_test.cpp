@@ -362,14 +362,14 @@ TEST_F(LoaderTest, ProgressLine) {
   for (int i = 0; i < 500; ++i) wide += Repeat('w', 99) + "\n";
   std::string wideName = dir_.Write("wide.txt", wide);
   std::string wideStart = "\"" + wideName + "\"  loading ";
-  struct TCase {
+  struct TProgressCase {
     const char* Name;
     std::string File;
     int64_t Budget;
     TResult Result;
     std::string Output;
   };
-  const std::vector<TCase> cases = {
+  const std::vector<TProgressCase> cases = {
       {"250 lines", dir_.Write("250.txt", hundreds.substr(0, 250 * 5)), -1, TResult::Ok,
        "\"" + (dir_.Path / "250.txt").string() + "\"  loading Ok\n"},
       {"99 lines", dir_.Write("99.txt", hundreds.substr(0, 99 * 5)), -1, TResult::Ok,
@@ -385,7 +385,7 @@ TEST_F(LoaderTest, ProgressLine) {
       {"cannot open", (dir_.Path / "missing").string(), -1, TResult::LdErr, ""},
       {"no room to start", name, 32768, TResult::NoMem, ""},
   };
-  for (const TCase& test : cases) {
+  for (const TProgressCase& test : cases) {
     SCOPED_TRACE(test.Name);
     MemReset(80, 25, 0x07, false);
     HeapSetBudget(test.Budget);

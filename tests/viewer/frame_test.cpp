@@ -313,7 +313,7 @@ TEST_F(FrameTest, StateOnTheTopEdge) {
     Options.Compare.IgnoreCase = c.Fold;
     ViewerLoop.Polarity = c.Polarity;
     EXPECT_EQ(StateText(Viewer), c.Text);
-    for (const uint8_t horizontal : {0, 1}) {
+    for (const uint8_t horizontal : {uint8_t{0}, uint8_t{1}}) {
       Options.Horizontal = horizontal;
       Reset(80, 25);
       TakeScreenSize();
@@ -321,7 +321,7 @@ TEST_F(FrameTest, StateOnTheTopEdge) {
       const std::string shown = std::string(" ") + c.Text + " ";
       EXPECT_EQ(RowAt(1, 3, shown.size()), shown);
       EXPECT_EQ(RowAt(1, 2, 1), "\xC4");
-      EXPECT_EQ(RowAt(1, 3 + shown.size(), 1), "\xC4");
+      EXPECT_EQ(RowAt(1, 3 + static_cast<int>(shown.size()), 1), "\xC4");
       EXPECT_EQ(RowAt(1, 70, 7), "F1=Help");
     }
   }

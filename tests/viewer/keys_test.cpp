@@ -214,7 +214,7 @@ TEST_F(KeysTest, RecomparisonShowsNoticeAndKeepsRow) {
   // The notice stays until the next drawing.
   const std::string notice = " Please wait, loading and comparing... ";
   EXPECT_EQ(MemRowText(3).substr(1, notice.size()), notice);
-  for (size_t k = 0; k < notice.size(); ++k) EXPECT_EQ(MemCellAttr(2 + k, 3), 0x07);
+  for (int k = 0; k < static_cast<int>(notice.size()); ++k) EXPECT_EQ(MemCellAttr(2 + k, 3), 0x07);
   EXPECT_EQ(Options.Compare.CompressWhite, 1);
   EXPECT_EQ(TopRow(), 20);
   EXPECT_EQ(ViewerLoop.SavedRow, -1);

@@ -178,8 +178,8 @@ class Monkey {
   void NewRound() {
     HeapSetBudget(-1);
     Options = TViewOptions{};
-    const int32_t width = Chance(4) ? 1 + static_cast<int32_t>(rng_() % 12) : 20 + rng_() % 120;
-    const int32_t height = Chance(4) ? 1 + static_cast<int32_t>(rng_() % 6) : 5 + rng_() % 50;
+    const int32_t width = Chance(4) ? 1 + Below(12) : 20 + Below(120);
+    const int32_t height = Chance(4) ? 1 + Below(6) : 5 + Below(50);
     MemReset(width, height);
     ASSERT_TRUE(InitCodePages(""));
     Options.Compare.MatchCount = static_cast<uint8_t>(1 + rng_() % 9);
@@ -228,6 +228,8 @@ class Monkey {
   }
 
   bool Chance(int oneIn) { return rng_() % static_cast<uint32_t>(oneIn) == 0; }
+  // A number from 0 to n - 1.
+  int32_t Below(uint32_t n) { return static_cast<int32_t>(rng_() % n); }
 
   std::string RandomName() {
     std::string name;
@@ -280,11 +282,11 @@ class Monkey {
   void PushResize() {
     if (Chance(25)) {
       // Wider than any line and the ruler, taller than most files.
-      MemPushResize(256 + static_cast<int32_t>(rng_() % 200), 100 + rng_() % 150);
+      MemPushResize(256 + Below(200), 100 + Below(150));
       return;
     }
-    const int32_t width = Chance(3) ? 1 + static_cast<int32_t>(rng_() % 8) : 1 + rng_() % 160;
-    const int32_t height = Chance(3) ? 1 + static_cast<int32_t>(rng_() % 6) : 1 + rng_() % 60;
+    const int32_t width = Chance(3) ? 1 + Below(8) : 1 + Below(160);
+    const int32_t height = Chance(3) ? 1 + Below(6) : 1 + Below(60);
     MemPushResize(width, height);
   }
 
@@ -292,7 +294,7 @@ class Monkey {
   // with keys (and resizes) for them, type-ahead that the loop drops, or a
   // key that ends the viewer.
   void PushRandomEvents() {
-    const uint32_t what = rng_() % 100;
+    const uint32_t what = static_cast<uint32_t>(rng_() % 100);
     if (what < 8) {
       PushResize();
     } else if (what < 11) {
