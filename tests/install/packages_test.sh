@@ -49,13 +49,16 @@ runs() {
   [ "$code" -eq 1 ] || { echo "exit code $code, expected 1"; return 1; }
 }
 
-# The man page: no warning from either formatter.
+# The man page as configured into the build (the version in its .TH line):
+# no warning from either formatter.
 lint() {
   local out
-  out=$(mandoc -T lint -W warning "$source/man/ltw.1" 2>&1) || { echo "$out"; return 1; }
+  out=$(mandoc -T lint -W warning "$build/man/ltw.1" 2>&1) || { echo "$out"; return 1; }
   [ -z "$out" ] || { echo "$out"; return 1; }
-  out=$(groff -man -ww -z "$source/man/ltw.1" 2>&1)
+  out=$(groff -man -ww -z "$build/man/ltw.1" 2>&1)
   [ -z "$out" ] || { echo "$out"; return 1; }
+  grep -q "^\.TH LTW 1 [0-9-]* \"Linetwin $version\" " "$build/man/ltw.1" ||
+    { echo "the .TH line does not hold version $version"; return 1; }
 }
 check "man page: mandoc -T lint and groff -ww, no warnings" lint
 

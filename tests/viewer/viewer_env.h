@@ -15,6 +15,7 @@
 #include "compare/codepages.h"
 #include "compare/sync.h"
 #include "console/memory_console.h"
+#include "driver/banner.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
 #include "linestore/test_lines.h"
@@ -96,8 +97,7 @@ inline std::vector<std::string> NumberedLines(const std::string& prefix, int cou
   return lines;
 }
 
-inline constexpr std::string_view kTestBanner =
-    "Linetwin 1.10  line-by-line text file compare, free to use and share";
+inline const std::string_view kTestBanner = BannerText();
 
 // A viewer session on two lists of the fixture's own, as the driver hands
 // them over, with the viewer's steps and parts called on it.
