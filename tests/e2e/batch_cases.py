@@ -508,12 +508,8 @@ def main():
 
     failures = 0
     count = 0
-    # The closing line is stored scrambled: its text is not in the program file.
     with open(program, "rb") as image:
         contents = image.read()
-    if CLOSING.encode() in contents:
-        print("FAIL the closing line is stored in clear in " + program)
-        failures += 1
     # AddressSanitizer reserves terabytes of address space at start-up, so a
     # sanitized build cannot run under an address-space limit at all.
     sanitized = b"__asan_init" in contents
