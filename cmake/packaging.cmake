@@ -6,7 +6,9 @@
 # Win32: `cpack -G ZIP` makes linetwin-<version>-win32.zip holding ltw32.exe,
 # the README and the man page as plain text (README.txt, ltw.txt).
 
-set(LTW_MAN_PAGE ${CMAKE_SOURCE_DIR}/man/ltw.1)
+# The man page with the version of project(VERSION) in its .TH line.
+set(LTW_MAN_PAGE ${CMAKE_BINARY_DIR}/man/ltw.1)
+configure_file(${CMAKE_SOURCE_DIR}/man/ltw.1.in ${LTW_MAN_PAGE} @ONLY)
 
 if(WIN32)
   install(TARGETS ${LTW_PROGRAM} RUNTIME DESTINATION .)

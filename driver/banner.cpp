@@ -1,5 +1,7 @@
 #include "driver/banner.h"
 
+#include "driver/version.h"
+
 namespace {
 
 constexpr size_t kLineWidth = 79;
@@ -7,7 +9,7 @@ constexpr size_t kLineWidth = 79;
 }  // namespace
 
 std::string_view BannerText() {
-  return "Linetwin 1.10  line-by-line text file compare, free to use and share";
+  return "Linetwin " LTW_VERSION "  line-by-line text file compare, free to use and share";
 }
 
 std::string CentredLine(std::string_view text) {

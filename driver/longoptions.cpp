@@ -1,93 +1,83 @@
 #include "driver/longoptions.h"
 
-#include <string>
-
 #include "console/console.h"
 
 namespace {
 
-// A long option: its name after "--", the switch letter (or digit, for a
-// value) it stands for, and its line in --help.
-struct TLongOption {
-  std::string_view Name;
-  char Letter;  // '#' for the matching line count, given as --name=N
-  std::string_view Help;
-};
-
-constexpr TLongOption kLongOptions[] = {
-    {"batch", 'b', "-b  batch mode: only the verdict and the exit code"},
-    {"lines", '#', "-N  matching line count N, 1 to 9 (default 4)"},
-    {"match", '#', "-N  the same as --lines=N"},
-    {"ignore-case", 'c', "-c  compare without regard to case (A..Z as a..z)"},
-    {"highlight", 'd', "-d  highlight the differing characters (the default)"},
-    {"horizontal", 'h', "-h  one file above the other"},
-    {"mask", 'm', "-m  mask mode: bytes outside 20h..7Fh as one symbol"},
-    {"no-numbers", 'n', "-n  no line numbers"},
-    {"pause", 'p', "-p  wait for a key after messages and verdicts"},
-    {"rulers", 'r', "-r  show rulers"},
-    {"sync500", 's', "-s  search 500 lines ahead for the way back in step"},
-    {"white", 'w', "-w  compress white space before comparing"},
-    {"quiet", 'z', "-z  quiet: no usage screen and no load messages"},
-    {"help", 'H', "    this screen"},
-    {"version", 'V', "    the banner line"},
-};
-
-constexpr char kHelpLetter = 'H';
-constexpr char kVersionLetter = 'V';
-
-const TLongOption* FindLongOption(std::string_view name) {
-  for (const TLongOption& option : kLongOptions) {
-    if (option.Name == name) return &option;
+// The switch of that long name, or table.size().
+size_t FindName(std::span<const TSwitch> table, std::string_view name) {
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (!table[i].Name.empty() && table[i].Name == name) return i;
   }
-  return nullptr;
+  return table.size();
+}
+
+// One line of the list: the name from column 5, its help from column 23
+// (or one blank after a longer name).
+void WriteOptionLine(std::string_view left, std::string_view help) {
+  std::string text = "    ";
+  text.append(left);
+  text.append(text.size() < 22 ? 22 - text.size() : 1, ' ');
+  text.append(help);
+  WriteText(text);
+  WriteLineEnd();
 }
 
 }  // namespace
 
-TCommandLine ApplyLongOption(std::string_view argument, int argc, char** argv, int& i) {
-  std::string_view body = argument.substr(2);
-  size_t equals = body.find('=');
-  std::string_view name = body.substr(0, equals);
-  const TLongOption* option = FindLongOption(name);
-  if (option == nullptr) return TCommandLine::UnknownOption;
-  bool hasValue = equals != body.npos;
-  if (option->Letter != '#') {
-    if (hasValue) return TCommandLine::BadValue;
-    if (option->Letter == kHelpLetter) return TCommandLine::Help;
-    if (option->Letter == kVersionLetter) return TCommandLine::Version;
-    const char letters[2] = {'-', option->Letter};
-    ParseSwitches(std::string_view(letters, 2));
-    return TCommandLine::Names;
-  }
+TCommandLine ApplyLongOption(std::span<const TSwitch> table,
+                             const std::vector<std::string>& arguments, size_t& i,
+                             TOptions& options, TSwitchUses& uses) {
+  const std::string_view body = std::string_view(arguments[i]).substr(2);
+  const size_t equals = body.find('=');
+  const size_t index = FindName(table, body.substr(0, equals));
+  if (index == table.size()) return TCommandLine::UnknownOption;
+  const TSwitch& option = table[index];
+  const bool attached = equals != body.npos;
   std::string_view value;
-  if (hasValue) {
-    value = body.substr(equals + 1);
-  } else if (i + 1 < argc) {
-    value = argv[++i];
+  switch (option.Value) {
+    case TSwitchValue::None:
+      if (attached) return TCommandLine::BadValue;
+      break;
+    case TSwitchValue::Attached:
+      if (!attached) return TCommandLine::BadValue;
+      value = body.substr(equals + 1);
+      break;
+    case TSwitchValue::AttachedOrNext:
+      if (attached) {
+        value = body.substr(equals + 1);
+      } else if (i + 1 < arguments.size()) {
+        value = arguments[++i];
+      }
+      break;
   }
-  if (value.size() != 1 || value[0] < '1' || value[0] > '9') return TCommandLine::BadValue;
-  const char digit[2] = {'-', value[0]};
-  ParseSwitches(std::string_view(digit, 2));
-  return TCommandLine::Names;
+  if (!CountUse(table, index, uses)) return TCommandLine::BadValue;
+  return option.Apply(options, value);
 }
 
-void ShowLongOptions() {
-  auto line = [](std::string_view left, std::string_view help) {
-    std::string text = "    ";
-    text.append(left);
-    text.append(text.size() < 22 ? 22 - text.size() : 1, ' ');
-    text.append(help);
-    WriteText(text);
-    WriteLineEnd();
-  };
+void ShowLongOptions(std::span<const TSwitch> table) {
   WriteText("  long options:");
   WriteLineEnd();
-  for (const TLongOption& option : kLongOptions) {
+  for (const TSwitch& option : table) {
+    if (option.Name.empty()) continue;
     std::string name = "--";
     name.append(option.Name);
-    if (option.Letter == '#') name.append("=N");
-    line(name, option.Help);
+    if (option.Value != TSwitchValue::None) {
+      name.push_back('=');
+      name.append(option.ValueName);
+    }
+    // The single letter it has, as the usage screen writes it.
+    std::string help = "  ";
+    if (option.Letter == kDigitSwitch) {
+      help = "-";
+      help.append(option.ValueName);
+    } else if (option.Letter != 0) {
+      help = {'-', option.Letter};
+    }
+    help.append("  ");
+    help.append(option.Help);
+    WriteOptionLine(name, help);
   }
-  line("--", "    ends the options: every later argument is a file name");
-  line("-", "    as a file name: standard input, read once to its end");
+  WriteOptionLine("--", "    ends the options: every later argument is a file name");
+  WriteOptionLine("-", "    as a file name: standard input, read once to its end");
 }

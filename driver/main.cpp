@@ -2,6 +2,7 @@
 #include <new>
 
 #include "console/console.h"
+#include "driver/closing.h"
 #include "driver/exit_status.h"
 #include "driver/run.h"
 
@@ -13,8 +14,8 @@ int main(int argc, char** argv) {
     return ExitCode(RunProgram(argc, argv));
   } catch (const std::bad_alloc&) {
     // The program's own allocations fail softly; this is a library's
-    // allocation (for example under an address-space limit), or the
-    // console's own as it starts.
-    return ExitCode(FinishOutOfMemory());
+    // allocation (for example under an address-space limit) before the
+    // command line was read, or the console's own as it starts.
+    return ExitCode(FinishOutOfMemory(0));
   }
 }

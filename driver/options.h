@@ -1,4 +1,4 @@
-// The options record of a run: set from the command line. It holds the
+// The options of a run, as the command line sets them. They hold the
 // viewer's options (and through them the comparison's), which the driver
 // hands to the layers below, and the driver's own.
 #pragma once
@@ -13,8 +13,3 @@ struct TOptions {
   uint8_t Quiet = 0;  // no usage screen, no load messages, output from the top-left corner
   uint8_t Pause = 0;  // wait for a key after messages and the "identical" verdict
 };
-
-extern TOptions Options;
-
-// Puts every field back to its default.
-void ResetOptions();

@@ -1,12 +1,8 @@
 // One run of the program from the command line to the exit code.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-
+#include "driver/cmdline.h"
 #include "driver/exit_status.h"
-#include "linestore/result.h"
 
 // How a run ends: the exit code, and whether the closing line is written
 // (every way out but a memory failure while the code pages are gathered).
@@ -27,46 +23,17 @@ struct TRunConfig {
   bool LoadTogether = true;
 };
 
-// The whole run up to its end: parse the command line, load both files,
-// compare them, then report the verdict or hand them to the viewer. The line
-// lists are released before it returns.
+// The run of a parsed command line up to its end: load both files, compare
+// them, then report the verdict or hand them to the viewer; or show what the
+// command line asks for instead. The line lists are the run's own and are
+// released before it returns.
+TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config = {});
+
+// The whole run up to its end: the program's arguments parsed (as the
+// platform holds names: UTF-8 on Win32), then RunParsed.
 TRunEnd RunSteps(int argc, char** argv, const TRunConfig& config = {});
 
 // RunSteps, then the closing block when it is due and the output shown;
-// gives the status the process ends with.
+// gives the status the process ends with. When a library's allocation fails
+// after the parse, the run ends as FinishOutOfMemory ends it.
 TExitStatus RunProgram(int argc, char** argv);
-
-// Shows everything written so far; when a write to standard output failed,
-// says so on standard error and gives BadInput instead of code.
-TExitStatus CheckedExitCode(TExitStatus code);
-
-// The closing block and the output shown: the end of every way out but one.
-void Finish();
-
-// The closing block alone: a line end, the closing line centred in 79
-// columns, and two line ends.
-void WriteClosing();
-
-// After a failed load or comparison: a line end, then "Out of memory !" for
-// NoMem or "Can't load file " and the text for LdErr, each followed by an
-// empty line and the key prompt when wanted. Nothing more for Ok.
-void ReportLoadError(TResult result, std::string_view text);
-
-// A line end, then: "name1" and "name2" are <word>identical.
-void ReportVerdict(std::string_view name1, std::string_view name2, std::string_view word);
-
-// With the Pause option: the key prompt, one key, a line end.
-void PauseIfWanted();
-
-// Restores a text stored scrambled: walks it from its last character to its
-// first and combines the i-th character so taken with a key byte of i.
-std::string Unscramble(std::string_view stored);
-
-// The closing line, unscrambled.
-std::string ClosingLine();
-
-// Ends the run after memory ran out somewhere outside the program's own
-// checks (a library's allocation failed): the line lists are released, the
-// console is put back, "Out of memory !" and the closing block are written.
-// Gives the status to end with.
-TExitStatus FinishOutOfMemory();

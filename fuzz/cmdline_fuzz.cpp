@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "driver/cmdline.h"
-#include "driver/globals.h"
 #include "driver/options.h"
 #include "fuzz/fake_files.h"
 
@@ -79,8 +78,6 @@ struct TExpected {
 
 TExpected Expect(const std::vector<std::string>& args) {
   TExpected e;
-  ResetOptions();
-  e.Options = Options;
   TOptions& o = e.Options;
   TParts first;
   bool haveFirst = false, haveSecond = false, optionsEnded = false;
@@ -217,19 +214,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const TExpected expected = Expect(args);
 
-  std::vector<std::string> owned = {"ltw"};
-  owned.insert(owned.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : owned) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  ResetOptions();
-  const TParsedCommandLine parsed = ParseCommandLine(static_cast<int>(owned.size()), argv.data());
+  const TParsedCommandLine parsed = ParseCommandLine(args);
   const bool result = parsed.Outcome == TCommandLine::Names;
+  const std::string& File1Name = parsed.File1Name;
+  const std::string& File2Name = parsed.File2Name;
 
   if (File1Name.size() >= kLimit || File2Name.size() >= kLimit) Fail("a name beyond the limit");
   if (!expected.Modelled) return 0;
   if (result != expected.Result) Fail("result");
-  if (!SameOptions(Options, expected.Options)) Fail("options");
+  if (!SameOptions(parsed.Options, expected.Options)) Fail("options");
   if (result && (File1Name != expected.Name1 || File2Name != expected.Name2)) Fail("names");
   if (!result && !File1Name.empty() && !File2Name.empty()) Fail("both names set on failure");
   return 0;

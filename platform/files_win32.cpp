@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/pattern.h"
 
 const char kPathSeparator = '\\';
@@ -70,9 +71,7 @@ constexpr size_t kMaxWideName = 32767;
 // left as it is.
 bool ToWideName(const std::string& name, std::wstring& wide) {
   if (name.empty() || !ToWide(name, wide)) return false;
-  if (wide.size() < MAX_PATH || wide.rfind(L"\\\\?\\", 0) == 0 || wide.rfind(L"\\\\.\\", 0) == 0) {
-    return true;
-  }
+  if (wide.size() < MAX_PATH || PathPrefixLength(name, kWin32NameRules) > 0) return true;
   DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (length == 0) return false;
   std::wstring full(length, L'\0');
@@ -219,9 +218,7 @@ bool IsDirectory(const std::string& name) {
 void ListDirectory(const std::string& dir, std::string_view pattern,
                    const std::function<void(const TDirEntry&)>& visit) {
   std::string search = dir;
-  if (!search.empty() && search.back() != '\\' && search.back() != '/' && search.back() != ':') {
-    search += '\\';
-  }
+  if (!search.empty() && !IsPathSeparator(search.back(), kWin32NameRules)) search += '\\';
   search.append(pattern);
   std::wstring wide;
   if (!ToWide(search, wide)) return;

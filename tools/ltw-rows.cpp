@@ -29,8 +29,7 @@
 #include "compare/sync.h"
 #include "driver/cmdline.h"
 #include "driver/exit_status.h"
-#include "driver/globals.h"
-#include "driver/options.h"
+#include "driver/linepair.h"
 #include "linestore/lines.h"
 #include "platform/files.h"
 
@@ -54,21 +53,21 @@ void AppendSide(std::string& row, const TLineEntry& entry) {
   if (entry.Text != nullptr) row.append(TextView(entry.Text));
 }
 
-void PrintRows() {
-  if (!First(File1Lines) || !First(File2Lines)) return;
+void PrintRows(TLinePair& lines) {
+  if (!First(lines.File1Lines) || !First(lines.File2Lines)) return;
   std::string row;
   do {
     row.clear();
-    AppendSide(row, CurrentLine(File1Lines));
+    AppendSide(row, CurrentLine(lines.File1Lines));
     row.push_back('\t');
-    AppendSide(row, CurrentLine(File2Lines));
+    AppendSide(row, CurrentLine(lines.File2Lines));
     row.push_back('\n');
     std::fwrite(row.data(), 1, row.size(), stdout);
-  } while (Next(File1Lines) && Next(File2Lines));
+  } while (Next(lines.File1Lines) && Next(lines.File2Lines));
 }
 
 // The number of rows of each pairing of marks, first file first.
-void PrintCounts() {
+void PrintCounts(TLinePair& lines) {
   struct TPairing {
     TLineMark First, Second;
     const char* Name;
@@ -78,12 +77,12 @@ void PrintCounts() {
                          {lmDiffers, lmDiffers, "* *", 0},
                          {lmDiffers, lmFiller, "* -", 0},
                          {lmFiller, lmDiffers, "- *", 0}};
-  if (First(File1Lines) && First(File2Lines)) {
+  if (First(lines.File1Lines) && First(lines.File2Lines)) {
     do {
-      const TLineMark first = CurrentLine(File1Lines).Mark;
-      const TLineMark second = CurrentLine(File2Lines).Mark;
+      const TLineMark first = CurrentLine(lines.File1Lines).Mark;
+      const TLineMark second = CurrentLine(lines.File2Lines).Mark;
       for (TPairing& p : pairings) p.Rows += p.First == first && p.Second == second;
-    } while (Next(File1Lines) && Next(File2Lines));
+    } while (Next(lines.File1Lines) && Next(lines.File2Lines));
   }
   for (const TPairing& p : pairings)
     std::printf("%s\t%lld\n", p.Name, static_cast<long long>(p.Rows));
@@ -92,8 +91,6 @@ void PrintCounts() {
 int Fail(TExitStatus code, const std::string& message) {
   std::fprintf(stderr, "ltw-rows: %s\n", message.c_str());
   DoneCodePages();
-  FreeLines(File1Lines);
-  FreeLines(File2Lines);
   return ExitCode(code);
 }
 
@@ -104,50 +101,52 @@ TExitStatus LoadFailure(TResult result) {
 int Run(int argc, char** argv) {
   bool reversed = false;
   bool counts = false;
-  std::vector<char*> args;
-  for (int n = 0; n < argc; n++) {
-    if (n > 0 && std::strcmp(argv[n], "--reverse") == 0) {
+  std::vector<std::string> args;
+  for (int n = 1; n < argc; n++) {
+    if (std::strcmp(argv[n], "--reverse") == 0) {
       reversed = true;
-    } else if (n > 0 && std::strcmp(argv[n], "--count") == 0) {
+    } else if (std::strcmp(argv[n], "--count") == 0) {
       counts = true;
     } else {
       args.push_back(argv[n]);
     }
   }
-  ResetOptions();
-  Init(File1Lines, sizeof(TLineEntry));
-  Init(File2Lines, sizeof(TLineEntry));
-  if (ParseCommandLine(static_cast<int>(args.size()), args.data()).Outcome != TCommandLine::Names) {
+  const TParsedCommandLine parsed = ParseCommandLine(args);
+  if (parsed.Outcome != TCommandLine::Names) {
     std::fprintf(stderr, "usage: ltw-rows [--reverse] [--count] [-switches] file1 [file2]\n");
     return ExitCode(TExitStatus::BadInput);
   }
   // The character tables as ltw has them: -c folds through the active fold
   // table, a hidden code-page file's when one lies next to the program.
   if (!InitCodePages()) return Fail(TExitStatus::NoMemory, "out of memory");
+  const std::string& File1Name = parsed.File1Name;
+  const std::string& File2Name = parsed.File2Name;
+  TLinePair lines;
   // Two regular files load at the same time, as the viewer loads them.
   TResult result2 = TResult::Ok;
   std::thread second;
   if (IsRegularFile(File1Name) && IsRegularFile(File2Name)) {
-    second = std::thread([&result2] { result2 = LoadFile(File2Lines, File2Name); });
+    second = std::thread([&] { result2 = LoadFile(lines.File2Lines, File2Name); });
   }
-  const TResult result = LoadFile(File1Lines, File1Name);
+  const TResult result = LoadFile(lines.File1Lines, File1Name);
   if (second.joinable()) {
     second.join();
   } else if (result == TResult::Ok) {
-    result2 = LoadFile(File2Lines, File2Name);
+    result2 = LoadFile(lines.File2Lines, File2Name);
   }
   if (result != TResult::Ok) return Fail(LoadFailure(result), "can't load file 1 " + File1Name);
   if (result2 != TResult::Ok) return Fail(LoadFailure(result2), "can't load file 2 " + File2Name);
-  const TCompareOptions& options = Options.View.Compare;
+  const TCompareOptions& options = parsed.Options.View.Compare;
   TCompareStats stats;
-  const TCompareResult compared = reversed ? CompareFiles(File2Lines, File1Lines, options, &stats)
-                                           : CompareFiles(File1Lines, File2Lines, options, &stats);
+  const TCompareResult compared =
+      reversed ? CompareFiles(lines.File2Lines, lines.File1Lines, options, &stats)
+               : CompareFiles(lines.File1Lines, lines.File2Lines, options, &stats);
   if (compared == TCompareResult::NoMem) return Fail(TExitStatus::NoMemory, "out of memory");
   const bool identical = compared == TCompareResult::Identical;
   if (counts) {
-    PrintCounts();
+    PrintCounts(lines);
   } else {
-    PrintRows();
+    PrintRows(lines);
   }
   std::printf("%sidentical\n", identical ? "" : "not ");
   if (stats.CappedSearches > 0) {
@@ -155,8 +154,6 @@ int Run(int argc, char** argv) {
                 static_cast<long long>(stats.CappedSearches), stats.CappedSearches == 1 ? "" : "s");
   }
   DoneCodePages();
-  FreeLines(File1Lines);
-  FreeLines(File2Lines);
   return ExitCode(identical ? TExitStatus::Identical : TExitStatus::Differ);
 }
 

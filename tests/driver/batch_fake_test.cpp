@@ -12,8 +12,6 @@
 #include "compare/codepages.h"
 #include "console/memory_console.h"
 #include "driver/batch.h"
-#include "driver/globals.h"
-#include "driver/options.h"
 #include "driver/run_helpers.h"
 #include "fuzz/fake_files.h"
 #include "linestore/heap.h"
@@ -28,12 +26,10 @@ class BatchFakeTest : public ::testing::Test {
   void SetUp() override {
     ResetFakeFiles();
     HeapSetBudget(-1);
-    ResetOptions();
   }
   void TearDown() override {
     ResetFakeFiles();
     DoneCodePages();
-    ResetOptions();
   }
 };
 

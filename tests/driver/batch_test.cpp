@@ -18,7 +18,6 @@
 
 #include "compare/codepages.h"
 #include "console/memory_console.h"
-#include "driver/globals.h"
 #include "driver/run_args.h"
 #include "driver/run_helpers.h"
 #include "driver/scratch_dir.h"
@@ -38,14 +37,10 @@ std::string Verdict(const std::string& a, const std::string& b, bool identical) 
 
 class BatchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    HeapSetBudget(-1);
-    ResetOptions();
-  }
+  void SetUp() override { HeapSetBudget(-1); }
   void TearDown() override {
     DoneCodePages();
     HeapSetBudget(-1);
-    ResetOptions();
   }
 
   TScratchDir dir_;

@@ -11,42 +11,40 @@
 
 #include "console/memory_console.h"
 #include "driver/banner.h"
-#include "driver/globals.h"
 #include "driver/longoptions.h"
 #include "driver/options.h"
 #include "driver/scratch_dir.h"
+#include "driver/usage.h"
 
 namespace {
 
 // Runs ParseCommandLine on the arguments (after a program name).
 TParsedCommandLine ParseLine(const std::vector<std::string>& arguments) {
-  std::vector<std::string> owned = {"ltw"};
-  owned.insert(owned.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : owned) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  return ParseCommandLine(static_cast<int>(owned.size()), argv.data());
+  return ParseCommandLine(arguments);
 }
 
-// Every field of Options as in expected.
-void ExpectOptions(const TOptions& expected) {
-  EXPECT_EQ(Options.View.Compare.MatchCount, expected.View.Compare.MatchCount);
-  EXPECT_EQ(Options.Batch, expected.Batch);
-  EXPECT_EQ(Options.View.Highlight, expected.View.Highlight);
-  EXPECT_EQ(Options.View.Horizontal, expected.View.Horizontal);
-  EXPECT_EQ(Options.View.LineNumbers, expected.View.LineNumbers);
-  EXPECT_EQ(Options.View.Compare.SyncWindow, expected.View.Compare.SyncWindow);
-  EXPECT_EQ(Options.View.Compare.CompressWhite, expected.View.Compare.CompressWhite);
-  EXPECT_EQ(Options.Quiet, expected.Quiet);
-  EXPECT_EQ(Options.Pause, expected.Pause);
-  EXPECT_EQ(Options.View.Rulers, expected.View.Rulers);
-  EXPECT_EQ(Options.View.Compare.Mask, expected.View.Compare.Mask);
-  EXPECT_EQ(Options.View.Compare.IgnoreCase, expected.View.Compare.IgnoreCase);
+// The options as the single-letter switches set them from the defaults.
+TOptions LettersOptions(std::string_view letters) {
+  TOptions options;
+  TSwitchUses uses(ProgramSwitches());
+  EXPECT_EQ(ApplyLetters(ProgramSwitches(), letters, options, uses), TCommandLine::Names);
+  return options;
 }
 
-// True when the arguments name two files to compare.
-bool Parse(const std::vector<std::string>& arguments) {
-  return ParseLine(arguments).Outcome == TCommandLine::Names;
+// Every field of actual as in expected.
+void ExpectOptions(const TOptions& actual, const TOptions& expected) {
+  EXPECT_EQ(actual.View.Compare.MatchCount, expected.View.Compare.MatchCount);
+  EXPECT_EQ(actual.Batch, expected.Batch);
+  EXPECT_EQ(actual.View.Highlight, expected.View.Highlight);
+  EXPECT_EQ(actual.View.Horizontal, expected.View.Horizontal);
+  EXPECT_EQ(actual.View.LineNumbers, expected.View.LineNumbers);
+  EXPECT_EQ(actual.View.Compare.SyncWindow, expected.View.Compare.SyncWindow);
+  EXPECT_EQ(actual.View.Compare.CompressWhite, expected.View.Compare.CompressWhite);
+  EXPECT_EQ(actual.Quiet, expected.Quiet);
+  EXPECT_EQ(actual.Pause, expected.Pause);
+  EXPECT_EQ(actual.View.Rulers, expected.View.Rulers);
+  EXPECT_EQ(actual.View.Compare.Mask, expected.View.Compare.Mask);
+  EXPECT_EQ(actual.View.Compare.IgnoreCase, expected.View.Compare.IgnoreCase);
 }
 
 TEST(NameParts, SplitAtTheLastSlashAndTheLastDot) {
@@ -99,11 +97,7 @@ TEST(NamePattern, StarsStandForTheFirstName) {
 
 class CommandLineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetOptions();
-    dir_.MakeDir("y");
-  }
-  void TearDown() override { ResetOptions(); }
+  void SetUp() override { dir_.MakeDir("y"); }
 
   // "{d}" in a text stands for the scratch directory.
   std::string Expand(std::string text) const {
@@ -175,8 +169,8 @@ TEST_F(CommandLineTest, FileNames) {
     SCOPED_TRACE(arguments.empty() ? "(none)" : arguments[0] + " " + arguments.back());
     TParsedCommandLine parsed = ParseLine(arguments);
     EXPECT_EQ(parsed.Outcome == TCommandLine::Names, test.Result);
-    EXPECT_EQ(File1Name, Expand(test.File1));
-    EXPECT_EQ(File2Name, Expand(test.File2));
+    EXPECT_EQ(parsed.File1Name, Expand(test.File1));
+    EXPECT_EQ(parsed.File2Name, Expand(test.File2));
     if (test.Result) {
       EXPECT_EQ(parsed.SecondBuilt, test.Built);
     }
@@ -216,16 +210,10 @@ TEST_F(CommandLineTest, Win32NameRules) {
     std::vector<std::string> arguments;
     for (const std::string& argument : test.Arguments) arguments.push_back(Expand(argument));
     SCOPED_TRACE(arguments[0]);
-    std::vector<std::string> owned = {"ltw32"};
-    owned.insert(owned.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : owned) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    TParsedCommandLine parsed =
-        ParseCommandLine(static_cast<int>(owned.size()), argv.data(), kWin32NameRules);
+    TParsedCommandLine parsed = ParseCommandLine(arguments, kWin32NameRules);
     EXPECT_EQ(parsed.Outcome, test.Outcome);
-    EXPECT_EQ(File1Name, Expand(test.File1));
-    EXPECT_EQ(File2Name, Expand(test.File2));
+    EXPECT_EQ(parsed.File1Name, Expand(test.File1));
+    EXPECT_EQ(parsed.File2Name, Expand(test.File2));
   }
   TNameParts parts = SplitName("dir.x/file", kWin32NameRules);
   EXPECT_EQ(parts.Dir, "dir.x/");
@@ -279,8 +267,8 @@ TEST_F(CommandLineTest, NamesTooLongForTheSystem) {
     TParsedCommandLine parsed = ParseLine(test.Arguments);
     EXPECT_EQ(parsed.Outcome, TCommandLine::NameTooLong);
     EXPECT_EQ(parsed.Argument, test.Named);
-    EXPECT_EQ(File1Name, "");
-    EXPECT_EQ(File2Name, "");
+    EXPECT_EQ(parsed.File1Name, "");
+    EXPECT_EQ(parsed.File2Name, "");
   }
 }
 
@@ -325,21 +313,18 @@ TEST_F(CommandLineTest, LongOptions) {
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Arguments[0]);
-    ResetOptions();
-    ParseSwitches(test.Letters);
-    TOptions expected = Options;
-    ResetOptions();
+    const TOptions expected = LettersOptions(test.Letters);
     TParsedCommandLine parsed = ParseLine(test.Arguments);
     EXPECT_EQ(parsed.Outcome, test.Outcome);
     if (test.Outcome != TCommandLine::Names) {
       EXPECT_EQ(parsed.Argument, test.Argument);
     }
-    ExpectOptions(expected);
+    ExpectOptions(parsed.Options, expected);
   }
-  ResetOptions();
-  ASSERT_TRUE(Parse({"--", "--batch", "--white"}));
-  EXPECT_EQ(File1Name, "--batch");
-  EXPECT_EQ(File2Name, "--white");
+  const TParsedCommandLine parsed = ParseLine({"--", "--batch", "--white"});
+  ASSERT_EQ(parsed.Outcome, TCommandLine::Names);
+  EXPECT_EQ(parsed.File1Name, "--batch");
+  EXPECT_EQ(parsed.File2Name, "--white");
 }
 
 TEST_F(CommandLineTest, Switches) {
@@ -349,10 +334,8 @@ TEST_F(CommandLineTest, Switches) {
     TOptions Expected;
   };
   auto with = [](auto change) {
-    ResetOptions();
-    change(Options);
-    TOptions expected = Options;
-    ResetOptions();
+    TOptions expected;
+    change(expected);
     return expected;
   };
   const std::vector<TCase> cases = {
@@ -397,14 +380,14 @@ TEST_F(CommandLineTest, Switches) {
   int number = 0;
   for (const TCase& test : cases) {
     SCOPED_TRACE("case " + std::to_string(++number));
-    ResetOptions();
-    EXPECT_EQ(Parse(test.Arguments), test.Result);
-    ExpectOptions(test.Expected);
+    const TParsedCommandLine parsed = ParseLine(test.Arguments);
+    EXPECT_EQ(parsed.Outcome == TCommandLine::Names, test.Result);
+    ExpectOptions(parsed.Options, test.Expected);
   }
 }
 
-TEST(Options, DefaultsBeforeAnyReset) {
-  ResetOptions();
+TEST(Options, Defaults) {
+  const TOptions Options;
   EXPECT_EQ(Options.View.Compare.MatchCount, 4);
   EXPECT_EQ(Options.View.Highlight, 1);
   EXPECT_EQ(Options.View.LineNumbers, 1);
@@ -412,6 +395,104 @@ TEST(Options, DefaultsBeforeAnyReset) {
   EXPECT_EQ(Options.Batch + Options.View.Horizontal + Options.View.Compare.CompressWhite +
                 Options.Quiet + Options.Pause + Options.View.Rulers + Options.View.Compare.Mask,
             0);
+}
+
+// The parser takes any table of switches: the value kinds, a switch given
+// once only, a letter of a switch with a long name only, and what a switch's
+// setter says, on a table of this test's own (the kinds the program's table
+// does not use yet included).
+TEST(SwitchTable, ValueKindsAndRepeats) {
+  using V = TSwitchValue;
+  // Each setter keeps its value in the options' match count: the value's
+  // length, so that the test sees which value a switch was given.
+  static constexpr TSwitch kTable[] = {
+      {'a', "alone", V::None, "", 1, "",
+       [](TOptions& o, std::string_view v) {
+         o.View.Compare.MatchCount = static_cast<uint8_t>(10 + v.size());
+         return TCommandLine::Names;
+       }},
+      {0, "attached", V::Attached, "X", 1, "",
+       [](TOptions& o, std::string_view v) {
+         o.View.Compare.MatchCount = static_cast<uint8_t>(20 + v.size());
+         return v == "bad" ? TCommandLine::BadValue : TCommandLine::Names;
+       }},
+      {0, "either", V::AttachedOrNext, "X", 1, "",
+       [](TOptions& o, std::string_view v) {
+         o.View.Compare.MatchCount = static_cast<uint8_t>(30 + v.size());
+         return TCommandLine::Names;
+       }},
+      {'o', "once", V::None, "", 0, "",
+       [](TOptions& o, std::string_view) {
+         o.Batch = 1;
+         return TCommandLine::Names;
+       }},
+      {0, "stop", V::None, "", 1, "",
+       [](TOptions&, std::string_view) { return TCommandLine::Version; }},
+  };
+  struct TCase {
+    std::vector<std::string> Arguments;
+    TCommandLine Outcome;
+    int Count;  // the match count afterwards (4: untouched)
+    std::string Argument = "";
+  };
+  const std::vector<TCase> cases = {
+      {{"--alone", "f"}, TCommandLine::Names, 10},
+      {{"-A", "f"}, TCommandLine::Names, 10},
+      {{"--alone=x", "f"}, TCommandLine::BadValue, 4, "--alone=x"},
+      {{"--attached=abc", "f"}, TCommandLine::Names, 23},
+      {{"--attached=", "f"}, TCommandLine::Names, 20},
+      // Without "=" the next argument is no value of it: it stays a name.
+      {{"--attached", "abc"}, TCommandLine::BadValue, 4, "--attached"},
+      {{"--attached=bad", "f"}, TCommandLine::BadValue, 23, "--attached=bad"},
+      {{"--either=ab", "f"}, TCommandLine::Names, 32},
+      {{"--either", "abcd", "f"}, TCommandLine::Names, 34},
+      {{"f", "--either"}, TCommandLine::Names, 30},
+      // Given twice: a switch that may repeat takes the later use.
+      {{"--either=a", "--either=abc", "f"}, TCommandLine::Names, 33},
+      {{"--once", "f"}, TCommandLine::Names, 4},
+      {{"--once", "--once", "f"}, TCommandLine::BadValue, 4, "--once"},
+      {{"-o", "--once", "f"}, TCommandLine::BadValue, 4, "--once"},
+      {{"-oO", "f"}, TCommandLine::BadValue, 4, "-oO"},
+      // A digit is a switch only where the table has the digits' switch.
+      {{"-3", "f"}, TCommandLine::Names, 4},
+      {{"--stop", "f"}, TCommandLine::Version, 4, "--stop"},
+      {{"--batch", "f"}, TCommandLine::UnknownOption, 4, "--batch"},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Arguments[0] + " " + test.Arguments[1]);
+    const TParsedCommandLine parsed = ParseCommandLine(test.Arguments, kPosixNameRules, kTable);
+    EXPECT_EQ(parsed.Outcome, test.Outcome);
+    EXPECT_EQ(parsed.Options.View.Compare.MatchCount, test.Count);
+    if (test.Outcome != TCommandLine::Names) {
+      EXPECT_EQ(parsed.Argument, test.Argument);
+    }
+  }
+}
+
+// The program's table: each long name and each letter names one switch (the
+// digits' switch aside, which --lines and --match share), letters are lower
+// case, a letter's switch takes no value, and every switch has its help.
+TEST(SwitchTable, ProgramSwitchesAreDistinct) {
+  const std::span<const TSwitch> table = ProgramSwitches();
+  for (size_t i = 0; i < table.size(); ++i) {
+    const TSwitch& a = table[i];
+    SCOPED_TRACE(std::string(a.Name));
+    EXPECT_FALSE(a.Help.empty());
+    EXPECT_NE(a.Apply, nullptr);
+    if (a.Letter != 0 && a.Letter != kDigitSwitch) {
+      EXPECT_EQ(a.Letter, a.Letter | 0x20) << "letters are looked up in lower case";
+      EXPECT_EQ(a.Value, TSwitchValue::None) << "a letter in a group takes no value";
+    }
+    if (a.Value != TSwitchValue::None) {
+      EXPECT_FALSE(a.ValueName.empty());
+    }
+    for (size_t k = i + 1; k < table.size(); ++k) {
+      EXPECT_NE(a.Name, table[k].Name);
+      if (a.Letter != 0 && a.Letter != kDigitSwitch) {
+        EXPECT_NE(a.Letter, table[k].Letter);
+      }
+    }
+  }
 }
 
 // The usage screen's two pages, as fixtures shared with the end-to-end table.

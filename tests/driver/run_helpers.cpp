@@ -4,7 +4,6 @@
 
 #include "compare/codepages.h"
 #include "console/memory_console.h"
-#include "driver/globals.h"
 #include "driver/run_args.h"
 #include "linestore/heap.h"
 #include "linestore/longlines.h"
@@ -34,9 +33,8 @@ TOutcome RunOnce(const std::vector<std::string>& arguments, bool streamed, int64
   TRunEnd end = RunArguments(arguments, false, config);
   TOutcome outcome{static_cast<uint8_t>(ExitCode(end.Code)), end.Closing, MemRawOutput()};
   DoneCodePages();
+  // Every byte given back: the line lists released, whichever way it ended.
   EXPECT_EQ(HeapBudgetLeft(), budget);
-  EXPECT_EQ(File1Lines.Count, 0);
-  EXPECT_EQ(File2Lines.Count, 0);
   EXPECT_EQ(WholeLinesKept(), 0u);
   HeapSetBudget(-1);
   return outcome;

@@ -13,8 +13,8 @@
 #include "compare/codepages.h"
 #include "console/memory_console.h"
 #include "driver/banner.h"
-#include "driver/globals.h"
-#include "driver/options.h"
+#include "driver/closing.h"
+#include "driver/linepair.h"
 #include "driver/run_args.h"
 #include "driver/run_helpers.h"
 #include "driver/scratch_dir.h"
@@ -31,7 +31,7 @@ std::string Verdict(const std::string& a, const std::string& b, const std::strin
 // Built piece by piece: GCC 12 at -O3 warns (-Wrestrict) on "\n" + text.
 std::string Closing() {
   std::string closing = "\n";
-  closing += CentredLine(ClosingLine());
+  closing += CentredLine(kClosingLine);
   closing += "\n\n";
   return closing;
 }
@@ -42,7 +42,6 @@ class RunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HeapSetBudget(-1);
-    ResetOptions();
     same1_ = dir_.Write("same1.txt", "one\ntwo\nthree\n");
     same2_ = dir_.Write("same2.txt", "one\r\ntwo\r\nthree");
     other_ = dir_.Write("other.txt", "one\nTWO\nthree\n");
@@ -53,15 +52,20 @@ class RunTest : public ::testing::Test {
   void TearDown() override {
     DoneCodePages();
     HeapSetBudget(-1);
-    ResetOptions();
   }
 
-  // One run with standard output a pipe (or the console).
+  // One run with standard output a pipe (or the console). Without a budget
+  // of the test's own it runs under one, and every way out must give back
+  // every byte (the code pages once they are done with).
   TRunEnd Run(const std::vector<std::string>& arguments, bool console = false) {
+    const bool budgeted = HeapBudgetLeft() < 0;
+    if (budgeted) HeapSetBudget(kPlenty);
     TRunEnd end = RunArguments(arguments, console);
-    // Every way out releases the line lists.
-    EXPECT_EQ(File1Lines.Count, 0);
-    EXPECT_EQ(File2Lines.Count, 0);
+    if (budgeted) {
+      DoneCodePages();
+      EXPECT_EQ(HeapBudgetLeft(), kPlenty);
+      HeapSetBudget(-1);
+    }
     EXPECT_EQ(WholeLinesKept(), 0u);
     return end;
   }
@@ -200,11 +204,11 @@ TEST_F(RunTest, NoMemoryForTheCodePages) {
 bool LoadsFit(int64_t budget, const std::string& a, const std::string& b) {
   HeapSetBudget(budget);
   bool fit = InitCodePages();
-  Init(File1Lines, sizeof(TLineEntry));
-  Init(File2Lines, sizeof(TLineEntry));
-  fit = fit && LoadFile(File1Lines, a) == TResult::Ok && LoadFile(File2Lines, b) == TResult::Ok;
-  FreeLines(File1Lines);
-  FreeLines(File2Lines);
+  {
+    TLinePair lines;
+    fit = fit && LoadFile(lines.File1Lines, a) == TResult::Ok &&
+          LoadFile(lines.File2Lines, b) == TResult::Ok;
+  }
   DoneCodePages();
   HeapSetBudget(-1);
   return fit;
@@ -281,34 +285,41 @@ TEST_F(RunTest, QuietHidesLoadShortagesOnly) {
 }
 
 // A library's allocation that fails (it throws) still ends the run as the
-// program's own shortages do: the screen given back, the line lists
-// released, the message, the closing block and exit code 3.
+// program's own shortages do: the line lists released as the stack unwinds,
+// the screen given back, the message (and the key prompt with -p), the
+// closing block and exit code 3.
 TEST(OutOfMemoryDeathTest, FailedLibraryAllocationEndsWithCodeThree) {
   TScratchDir dir;
   std::string name = dir.Write("a.txt", "a\nb\n");
-  EXPECT_EXIT(
-      {
-        MemReset(80, 25, 0x07, false);
-        Init(File1Lines, sizeof(TLineEntry));
-        LoadFile(File1Lines, name);
-        std::atexit([] {
-          std::string report = MemRawOutput();
-          report += File1Lines.Count == 0 ? "released" : "kept";
-          std::fputs(report.c_str(), stderr);
-        });
-        try {
-          throw std::bad_alloc();
-        } catch (const std::bad_alloc&) {
-          std::exit(ExitCode(FinishOutOfMemory()));
-        }
-      },
-      ::testing::ExitedWithCode(3),
-      "^\nOut of memory !\n\n\n +Linetwin: two files, one view +\n\nreleased$");
+  for (const uint8_t pause : {0, 1}) {
+    SCOPED_TRACE(pause);
+    EXPECT_EXIT(
+        {
+          MemReset(80, 25, 0x07, false);
+          HeapSetBudget(kPlenty);
+          std::atexit([] {
+            std::string report = MemRawOutput();
+            report += HeapBudgetLeft() == kPlenty ? "released" : "kept";
+            std::fputs(report.c_str(), stderr);
+          });
+          try {
+            TLinePair lines;
+            LoadFile(lines.File1Lines, name);
+            throw std::bad_alloc();
+          } catch (const std::bad_alloc&) {
+            std::exit(ExitCode(FinishOutOfMemory(pause)));
+          }
+        },
+        ::testing::ExitedWithCode(3),
+        std::string("^\nOut of memory !\n\n") +
+            (pause ? "Press any key to continue \\. \\. \\.\n" : "") +
+            "\n +Linetwin: two files, one view +\n\nreleased$");
+  }
 }
 
 TEST(ClosingLine, TwentyNineCharactersCentred) {
-  EXPECT_EQ(ClosingLine(), "Linetwin: two files, one view");
-  EXPECT_EQ(CentredLine(ClosingLine()),
+  EXPECT_EQ(kClosingLine, "Linetwin: two files, one view");
+  EXPECT_EQ(CentredLine(kClosingLine),
             std::string(25, ' ') + "Linetwin: two files, one view" + std::string(25, ' '));
   EXPECT_EQ(CentredLine(""), std::string(79, ' '));
   EXPECT_EQ(CentredLine(std::string(78, 'x')), std::string(78, 'x') + " ");
@@ -332,17 +343,6 @@ TEST(ExitCode, FailedWriteToStandardOutputIsExitCode2) {
   EXPECT_EQ(CheckedExitCode(TExitStatus::Identical), TExitStatus::BadInput);
   MemReset(80, 25, 0x07, false);
   EXPECT_EQ(OutputWriteError(), 0u);
-}
-
-// The stored form is the text reversed, each character combined with a key
-// byte of its place counted from the end.
-TEST(ClosingLine, UnscrambleWalksFromTheLastCharacter) {
-  std::string once = Unscramble("ab");
-  std::string swapped = Unscramble(std::string("ba"));
-  ASSERT_EQ(once.size(), 2u);
-  EXPECT_EQ(once[0] ^ 'b', swapped[0] ^ 'a');  // the same key at the same step
-  EXPECT_EQ(once[1] ^ 'a', swapped[1] ^ 'b');
-  EXPECT_EQ(Unscramble(""), "");
 }
 
 }  // namespace

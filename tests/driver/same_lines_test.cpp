@@ -12,7 +12,6 @@
 
 #include "compare/equality.h"
 #include "driver/batch.h"
-#include "driver/options.h"
 #include "driver/run_helpers.h"
 #include "driver/scratch_dir.h"
 #include "linestore/heap.h"
@@ -119,11 +118,7 @@ std::vector<TSameCase> SameCases() {
 
 class SameLinesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    HeapSetBudget(-1);
-    ResetOptions();
-  }
-  void TearDown() override { ResetOptions(); }
+  void SetUp() override { HeapSetBudget(-1); }
 
   TScratchDir dir_;
 };

@@ -49,15 +49,61 @@ runs() {
   [ "$code" -eq 1 ] || { echo "exit code $code, expected 1"; return 1; }
 }
 
-# The man page: no warning from either formatter.
+# The man page as configured into the build (the version in its .TH line):
+# no warning from either formatter.
 lint() {
   local out
-  out=$(mandoc -T lint -W warning "$source/man/ltw.1" 2>&1) || { echo "$out"; return 1; }
+  out=$(mandoc -T lint -W warning "$build/man/ltw.1" 2>&1) || { echo "$out"; return 1; }
   [ -z "$out" ] || { echo "$out"; return 1; }
-  out=$(groff -man -ww -z "$source/man/ltw.1" 2>&1)
+  out=$(groff -man -ww -z "$build/man/ltw.1" 2>&1)
   [ -z "$out" ] || { echo "$out"; return 1; }
+  grep -q "^\.TH LTW 1 [0-9-]* \"Linetwin $version\" " "$build/man/ltw.1" ||
+    { echo "the .TH line does not hold version $version"; return 1; }
 }
 check "man page: mandoc -T lint and groff -ww, no warnings" lint
+
+# The man page's OPTIONS describe the switches the program has, read from
+# its --help list: each long name in a heading line, with its single letter
+# (the digits as "-1 .. -9") in the same line, and no long name the program
+# does not know.
+switches_described() {
+  python3 - "$build/ltw" "$build/man/ltw.1" <<'PYTHON'
+import re, subprocess, sys
+ltw, man = sys.argv[1:3]
+shown = subprocess.run([ltw, "--help"], capture_output=True, text=True,
+                       stdin=subprocess.DEVNULL).stdout
+listed = shown.split("  long options:\n", 1)[1]
+with open(man, encoding="utf-8") as f:
+    options = f.read().split("\n.SH OPTIONS", 1)[1].split("\n.SH ", 1)[0]
+heads = [l for l in options.splitlines() if l.startswith((".B ", ".BR "))]
+def roff(text):
+    return re.escape(text.replace("-", "\\-")) + r"(?![a-z0-9]|\\-)"
+problems, names = [], set()
+for line in listed.splitlines():
+    m = re.match(r"    (--[a-z0-9][a-z0-9-]*)(=\S+)? +(-\S)?", line)
+    if not m:
+        continue
+    names.add(m.group(1))
+    hits = [h for h in heads if re.search(roff(m.group(1)), h)]
+    if not hits:
+        problems.append("not described: " + m.group(1))
+        continue
+    letter = m.group(3)
+    want = re.escape(r'\-1 " .. " \-9') if letter == "-N" else roff(letter) if letter else None
+    if want and not re.search(want, hits[0]):
+        problems.append("%s without %s: %s" % (m.group(1), letter, hits[0]))
+if len(names) < 10:
+    problems.append("--help lists only %d long options" % len(names))
+for h in heads:
+    # Quoted text is an example (a message naming an option that is none).
+    for name in re.findall(r"\\-\\-((?:[a-z0-9]|\\-)+)", re.sub(r'"[^"]*"', "", h)):
+        if "--" + name.replace("\\-", "-") not in names:
+            problems.append("described, but not in --help: --" + name.replace("\\-", "-"))
+print("\n".join(problems))
+sys.exit(1 if problems else 0)
+PYTHON
+}
+check "man page: every switch of ltw --help described, none beyond them" switches_described
 
 install_tree() {
   cmake --install "$build" --prefix "$work/prefix" >/dev/null

@@ -9,7 +9,6 @@
 
 #include "compare/codepages.h"
 #include "console/memory_console.h"
-#include "driver/options.h"
 #include "driver/run.h"
 #include "driver/scratch_dir.h"
 #include "linestore/heap.h"
@@ -27,14 +26,10 @@ class NamesTest : public ::testing::Test {
     same_ = dir_.Write("same.txt", "one\r\ntwo\r\n");
     missing_ = (dir_.Path / ("m" + kName)).string();
   }
-  void TearDown() override {
-    DoneCodePages();
-    ResetOptions();
-  }
+  void TearDown() override { DoneCodePages(); }
 
   uint8_t Run(std::vector<std::string> arguments, bool console) {
     MemReset(120, 25, 0x07, console);
-    ResetOptions();
     arguments.insert(arguments.begin(), "ltw");
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());

@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/memory_console.h"
-#include "driver/cmdline.h"
-#include "driver/options.h"
-#include "driver/run.h"
+#include "driver/messages.h"
+#include "driver/usage.h"
 
 namespace {
 
@@ -17,23 +16,17 @@ TEST(PromptsTest, ResizeIsNoAnswer) {
     void (*Prompt)();
   };
   const TCase cases[] = {
-      {"pause",
-       [] {
-         Options.Pause = 1;
-         PauseIfWanted();
-       }},
+      {"pause", [] { PauseIfWanted(1); }},
       {"usage screen", [] { ShowUsage(); }},
   };
   for (const TCase& c : cases) {
     MemReset(80, 25);
-    ResetOptions();
     MemPushResize(100, 30);
     MemPushResize(40, 10);
     MemPushKey(kKeyA);
     c.Prompt();
     EXPECT_EQ(MemKeysLeft(), 0u) << c.Name << ": the prompt ended before its key";
   }
-  ResetOptions();
 }
 
 }  // namespace

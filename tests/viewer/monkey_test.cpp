@@ -206,8 +206,12 @@ class Monkey {
     File2Name = RandomName();
     const TCompareResult compared = CompareFiles(File1Lines, File2Lines, Options.Compare);
     ASSERT_NE(compared, TCompareResult::NoMem);
-    Viewer.emplace(TViewInput{File1Lines, File2Lines, File1Name, File2Name, "banner", false,
-                              compared == TCompareResult::Identical},
+    Viewer.emplace(TViewInput{.File1Lines = File1Lines,
+                              .File2Lines = File2Lines,
+                              .File1Name = File1Name,
+                              .File2Name = File2Name,
+                              .Banner = "banner",
+                              .Identical = compared == TCompareResult::Identical},
                    Options);
     // Some rounds have so little memory left that a re-comparison fails.
     if (Chance(5)) HeapSetBudget(rng_() % 2048);

@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "console/memory_console.h"
-#include "driver/globals.h"
-#include "driver/options.h"
 #include "driver/run.h"
 #include "linestore/heap.h"
 #include "viewer_env.h"
@@ -64,7 +62,6 @@ TEST(RunView, ViewerWaysOutGiveTheirExitCodes) {
   };
   for (const TViewRunCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    ResetOptions();
     HeapSetBudget(-1);
     MemReset(80, 25);
     MemTypeWhileWaiting(true);
@@ -84,8 +81,6 @@ TEST(RunView, ViewerWaysOutGiveTheirExitCodes) {
     EXPECT_EQ(MemKeysLeft(), 0u) << "every typed key was read";
     EXPECT_FALSE(MemFullScreen());
     EXPECT_EQ(ScreenHolds("Out of memory !"), c.OutOfMemoryShown);
-    EXPECT_EQ(File1Lines.Count, 0) << "the lists are released";
-    EXPECT_EQ(File2Lines.Count, 0);
     EXPECT_EQ(MemOutOfBoundsWrites(), 0u);
   }
   std::remove(first.c_str());
@@ -97,8 +92,9 @@ TEST(RunView, ViewerWaysOutGiveTheirExitCodes) {
 TEST(RunView, FullScreenRefusedGivesTheVerdict) {
   const std::string first = WriteFile("c.txt", "one\ntwo\n");
   const std::string second = WriteFile("d.txt", "one\nTWO\n");
-  ResetOptions();
-  HeapSetBudget(-1);
+  // Under a budget, which must come back whole: the lists are released.
+  constexpr int64_t kBudget = int64_t{1} << 40;
+  HeapSetBudget(kBudget);
   MemReset(80, 25);
   MemRefuseFullScreen(true);
   MemPushKey(keys::Enter);
@@ -109,8 +105,9 @@ TEST(RunView, FullScreenRefusedGivesTheVerdict) {
   EXPECT_TRUE(end.Closing);
   EXPECT_TRUE(ScreenHolds("\"" + first + "\" and \"" + second + "\" are not identical"));
   EXPECT_EQ(MemKeysLeft(), 1u) << "no key was read";
-  EXPECT_EQ(File1Lines.Count, 0);
-  EXPECT_EQ(File2Lines.Count, 0);
+  DoneCodePages();
+  EXPECT_EQ(HeapBudgetLeft(), kBudget);
+  HeapSetBudget(-1);
   std::remove(first.c_str());
   std::remove(second.c_str());
 }

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/memory_console.h"
+#include "driver/banner.h"
 
 namespace {
 
@@ -35,6 +36,21 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+// The fixtures do not hold the version: the program's banner on a screen
+// stands there as this token, padded with blanks to the banner's width, so
+// that a new version changes no fixture.
+constexpr std::string_view kBannerToken = "{banner}";
+
+std::string WithBannerToken(std::string text) {
+  const std::string_view banner = BannerText();
+  std::string token(kBannerToken);
+  token.append(banner.size() - kBannerToken.size(), ' ');
+  for (size_t at = 0; (at = text.find(banner, at)) != text.npos; at += token.size()) {
+    text.replace(at, banner.size(), token);
+  }
+  return text;
+}
+
 std::string FixturePath(const std::string& name) {
   return std::string(LTW_VIEWER_FIXTURES) + "/" + name + ".txt";
 }
@@ -56,7 +72,7 @@ std::string ScreenText() {
 }
 
 std::string CompareWithFixture(const std::string& name, const std::string& description) {
-  const std::string actual = "# " + description + "\n" + ScreenText();
+  const std::string actual = WithBannerToken("# " + description + "\n" + ScreenText());
   const std::string path = FixturePath(name);
   const char* update = std::getenv("LTW_UPDATE_FIXTURES");
   if (update != nullptr && std::string(update) == "1") {

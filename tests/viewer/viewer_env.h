@@ -15,6 +15,7 @@
 #include "compare/codepages.h"
 #include "compare/sync.h"
 #include "console/memory_console.h"
+#include "driver/banner.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
 #include "linestore/test_lines.h"
@@ -96,8 +97,7 @@ inline std::vector<std::string> NumberedLines(const std::string& prefix, int cou
   return lines;
 }
 
-inline constexpr std::string_view kTestBanner =
-    "Linetwin 1.10  line-by-line text file compare, free to use and share";
+inline const std::string_view kTestBanner = BannerText();
 
 // A viewer session on two lists of the fixture's own, as the driver hands
 // them over, with the viewer's steps and parts called on it.
@@ -162,9 +162,13 @@ class ViewerTest : public ::testing::Test {
   bool LoopEnds() const { return ::LoopEnds(Viewer); }
   TViewEnd EndView() { return ::EndView(Viewer); }
   TViewEnd ViewFiles() {
-    const TViewInput input{File1Lines,       File2Lines,  Viewer.File1Name,
-                           Viewer.File2Name, kTestBanner, Viewer.SeveralCodePages,
-                           Viewer.Identical};
+    const TViewInput input{.File1Lines = File1Lines,
+                           .File2Lines = File2Lines,
+                           .File1Name = Viewer.File1Name,
+                           .File2Name = Viewer.File2Name,
+                           .Banner = kTestBanner,
+                           .SeveralCodePages = Viewer.SeveralCodePages,
+                           .Identical = Viewer.Identical};
     return ::ViewFiles(input, Options);
   }
   bool ScrollDown(int32_t n) { return ::ScrollDown(Viewer, n); }
@@ -190,9 +194,12 @@ class ViewerTest : public ::testing::Test {
 
   TRecordList File1Lines;
   TRecordList File2Lines;
-  TViewer Viewer{
-      TViewInput{File1Lines, File2Lines, "/work/old/alpha.txt", "/work/new/alpha.txt", kTestBanner},
-      TViewOptions{}};
+  TViewer Viewer{TViewInput{.File1Lines = File1Lines,
+                            .File2Lines = File2Lines,
+                            .File1Name = "/work/old/alpha.txt",
+                            .File2Name = "/work/new/alpha.txt",
+                            .Banner = kTestBanner},
+                 TViewOptions{}};
   std::string_view& File1Name = Viewer.File1Name;
   std::string_view& File2Name = Viewer.File2Name;
   TViewOptions& Options = Viewer.Options;

@@ -1,0 +1,37 @@
+// The lines a run writes about its files: load failures, refused names, the
+// verdict, the key prompt, and errors on standard error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "driver/options.h"
+#include "linestore/result.h"
+
+// With pause set: the key prompt, one key, a line end.
+void PauseIfWanted(uint8_t pause);
+
+// After a failed load or comparison: a line end, then "Out of memory !" for
+// NoMem or "Can't load file " and the text for LdErr, each followed by an
+// empty line and the key prompt when pause is set. Nothing more for Ok.
+void ReportLoadError(TResult result, std::string_view text, uint8_t pause);
+
+// A line end, then: "name1" and "name2" are <word>identical.
+void ReportVerdict(std::string_view name1, std::string_view name2, std::string_view word);
+
+// The text that names a file in a load failure: the digit, a blank and the
+// name in double quotes.
+std::string FileLabel(char digit, const std::string& name);
+
+// A name the command line cannot use, in the form of the load failures: a
+// line end, the message and the name in double quotes (when there is one),
+// an empty line and the key prompt when wanted. Nothing when quiet.
+void ReportRefusal(std::string_view message, const std::string& name, const TOptions& options);
+
+// Before the verdict on a file compared with itself: the warning.
+void ReportOneFile(bool oneFile);
+
+// A line on standard error, "ltw: " and the text, as command-line tools
+// report a bad command line.
+void WriteError(std::string_view text);

@@ -1,0 +1,87 @@
+#include "driver/switches.h"
+
+namespace {
+
+// Sets a flag and goes on: what most switches do.
+TCommandLine Set(uint8_t& field, uint8_t value) {
+  field = value;
+  return TCommandLine::Names;
+}
+
+TCommandLine SetMatchCount(TOptions& options, std::string_view value) {
+  if (value.size() != 1 || value[0] < '1' || value[0] > '9') return TCommandLine::BadValue;
+  return Set(options.View.Compare.MatchCount, static_cast<uint8_t>(value[0] - '0'));
+}
+
+using V = TSwitchValue;
+using O = TOptions&;
+using S = std::string_view;
+
+// clang-format off
+constexpr TSwitch kSwitches[] = {
+  // Letter, long name, value, value's name, repeats, help, what it sets.
+  {'b', "batch", V::None, "", 1, "batch mode: only the verdict and the exit code",
+   [](O o, S) { return Set(o.Batch, 1); }},
+  {kDigitSwitch, "lines", V::AttachedOrNext, "N", 1, "matching line count N, 1 to 9 (default 4)",
+   SetMatchCount},
+  {kDigitSwitch, "match", V::AttachedOrNext, "N", 1, "the same as --lines=N", SetMatchCount},
+  {'c', "ignore-case", V::None, "", 1, "compare without regard to case (A..Z as a..z)",
+   [](O o, S) { return Set(o.View.Compare.IgnoreCase, 1); }},
+  {'d', "highlight", V::None, "", 1, "highlight the differing characters (the default)",
+   [](O o, S) { return Set(o.View.Highlight, 1); }},
+  {'h', "horizontal", V::None, "", 1, "one file above the other",
+   [](O o, S) { return Set(o.View.Horizontal, 1); }},
+  {'m', "mask", V::None, "", 1, "mask mode: bytes outside 20h..7Fh as one symbol",
+   [](O o, S) { return Set(o.View.Compare.Mask, 1); }},
+  {'n', "no-numbers", V::None, "", 1, "no line numbers",
+   [](O o, S) { return Set(o.View.LineNumbers, 0); }},
+  {'p', "pause", V::None, "", 1, "wait for a key after messages and verdicts",
+   [](O o, S) { return Set(o.Pause, 1); }},
+  {'r', "rulers", V::None, "", 1, "show rulers",
+   [](O o, S) { return Set(o.View.Rulers, 1); }},
+  {'s', "sync500", V::None, "", 1, "search 500 lines ahead for the way back in step",
+   [](O o, S) { o.View.Compare.SyncWindow = kWideSyncWindow; return TCommandLine::Names; }},
+  {'w', "white", V::None, "", 1, "compress white space before comparing",
+   [](O o, S) { return Set(o.View.Compare.CompressWhite, 1); }},
+  {'z', "quiet", V::None, "", 1, "quiet: no usage screen and no load messages",
+   [](O o, S) { return Set(o.Quiet, 1); }},
+  {0, "help", V::None, "", 1, "this screen", [](O, S) { return TCommandLine::Help; }},
+  {0, "version", V::None, "", 1, "the banner line", [](O, S) { return TCommandLine::Version; }},
+};
+// clang-format on
+
+// The first switch of the letter, or table.size().
+size_t FindLetter(std::span<const TSwitch> table, char letter) {
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (table[i].Letter != 0 && table[i].Letter == letter) return i;
+  }
+  return table.size();
+}
+
+}  // namespace
+
+std::span<const TSwitch> ProgramSwitches() { return kSwitches; }
+
+bool CountUse(std::span<const TSwitch> table, size_t index, TSwitchUses& uses) {
+  uint8_t& count = uses.Count[index];
+  if (count > 0 && !table[index].Repeats) return false;
+  if (count < UINT8_MAX) ++count;
+  return true;
+}
+
+TCommandLine ApplyLetters(std::span<const TSwitch> table, std::string_view argument,
+                          TOptions& options, TSwitchUses& uses) {
+  for (char c : argument.substr(1)) {
+    const bool digit = c >= '1' && c <= '9';
+    // Letters without regard to case; the digits' switch by its digits only.
+    const char letter = digit ? kDigitSwitch : static_cast<char>(c | 0x20);
+    const size_t index =
+        letter == kDigitSwitch && !digit ? table.size() : FindLetter(table, letter);
+    if (index == table.size()) continue;  // anything else is ignored without a message
+    if (!CountUse(table, index, uses)) return TCommandLine::BadValue;
+    const TCommandLine applied =
+        table[index].Apply(options, digit ? std::string_view(&c, 1) : std::string_view());
+    if (applied != TCommandLine::Names) return applied;
+  }
+  return TCommandLine::Names;
+}
