@@ -291,7 +291,7 @@ TEST_F(RunTest, QuietHidesLoadShortagesOnly) {
 TEST(OutOfMemoryDeathTest, FailedLibraryAllocationEndsWithCodeThree) {
   TScratchDir dir;
   std::string name = dir.Write("a.txt", "a\nb\n");
-  for (const uint8_t pause : {0, 1}) {
+  for (const uint8_t pause : {uint8_t{0}, uint8_t{1}}) {
     SCOPED_TRACE(pause);
     EXPECT_EXIT(
         {
