@@ -18,6 +18,7 @@
 #include "driver/options.h"
 #include "driver/progress.h"
 #include "linestore/lines.h"
+#include "linestore/loader.h"
 #include "platform/files.h"
 #include "viewer/viewer.h"
 

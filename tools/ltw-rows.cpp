@@ -32,6 +32,7 @@
 #include "driver/globals.h"
 #include "driver/options.h"
 #include "linestore/lines.h"
+#include "linestore/loader.h"
 #include "platform/files.h"
 
 namespace {

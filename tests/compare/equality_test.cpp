@@ -10,6 +10,7 @@
 #include "compare/codepages.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
+#include "linestore/loader.h"
 #include "temp_dir.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "linestore/heap.h"
 #include "linestore/lines.h"
+#include "linestore/loader.h"
 #include "linestore/longlines.h"
 
 // A stored text for the line from the text store, cut at 255 bytes; no

@@ -17,6 +17,7 @@
 #include "console/memory_console.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
+#include "linestore/loader.h"
 #include "linestore/test_lines.h"
 #include "viewer/colors.h"
 #include "viewer/frame.h"
