@@ -84,10 +84,13 @@ struct TLineEntry {
 static_assert(sizeof(TLineEntry) == 8);
 
 // A filler row of a compared list, no line of its file: the comparison marks
-// it lmFiller and gives it no text.
-inline bool IsFiller(const TLineEntry& entry) {
-  return entry.Mark == lmFiller || entry.Text == nullptr;
-}
+// it lmFiller and gives it no text, and every entry without a text is
+// marked so. The mark alone tells: this runs for every row a scroll or a
+// comparison passes.
+inline bool IsFiller(const TLineEntry& entry) { return entry.Mark == lmFiller; }
+
+// The entry a line list's node holds.
+inline TLineEntry& EntryOf(TNode* node) { return *static_cast<TLineEntry*>(NodeRecord(node)); }
 
 // The stored text (at most 255 bytes) of a line.
 inline std::string_view TextView(TLineText text) {

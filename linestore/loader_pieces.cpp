@@ -124,8 +124,9 @@ bool TakeInPieces(TLoad& load, TResult& result) {
     piece.Room = counts[k];
     filled[k] = TakeLines(piece, true) && piece.Lines == counts[k];
     // Nodes a piece that ran out of memory did not fill still get their
-    // links, holding no line, so the list can be walked and released.
-    const TLineEntry none{lmSame, nullptr};
+    // links, holding no line (fillers), so the list can be walked and
+    // released.
+    const TLineEntry none{lmFiller, nullptr};
     for (; piece.Lines < piece.Room; ++piece.Lines) filler.Put(&none, sizeof(none));
     utf8[k] = piece.Utf8;
   });
