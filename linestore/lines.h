@@ -30,14 +30,6 @@ struct TLineText {
 
 inline bool operator==(TLineText text, std::nullptr_t) { return text.Chars == nullptr; }
 
-// The line text of a counted string (a length byte, then that many bytes),
-// as the text store and tests make them; and the counted string back.
-inline TLineText CountedText(const uint8_t* counted) {
-  if (counted == nullptr) return {};
-  return {counted + 1, counted[0]};
-}
-inline uint8_t* CountedOf(TLineText text) { return const_cast<uint8_t*>(text.Chars) - 1; }
-
 // A line text packed into the seven bytes after an entry's mark: the stored
 // length, then the address in the six bytes that hold every address a
 // program is given on the 64-bit systems this builds for. The entry with its

@@ -167,19 +167,15 @@ uint8_t* NewOwnedBlock(void*& owned, size_t bytes) {
 
 void FreeLines(TRecordList& list) {
   // Straight along the links: a million lines are released at every exit.
-  // A loaded list's texts lie in its own blocks, and only its cut lines
-  // need a look; a list made line by line holds texts of the text store.
-  const bool own = list.Owned != nullptr;
-  if (list.Valid && list.Head != nullptr && (!own || WholeLinesKept() != 0)) {
+  // The texts lie in the list's own blocks, and only its cut lines need a
+  // look.
+  if (list.Valid && list.Head != nullptr && WholeLinesKept() != 0) {
     TNode* node = list.Head;
     do {
       TLineEntry entry;
       std::memcpy(&entry, NodeRecord(node), sizeof(entry));
       const TLineText text = entry.Text;
-      if (text.Chars != nullptr) {
-        if (WholeLinesKept() != 0 && text.Length == kMaxLine) ForgetWholeLine(text.Chars);
-        if (!own) FreeText(CountedOf(text));
-      }
+      if (text.Chars != nullptr && text.Length == kMaxLine) ForgetWholeLine(text.Chars);
       node = node->Next;
     } while (node != list.Head);
   }

@@ -39,14 +39,8 @@ class ScrollTest : public ViewerTest {
       TLineEntry& a = CurrentLine(File1Lines);
       TLineEntry& b = CurrentLine(File2Lines);
       a.Mark = b.Mark = c == 's' ? lmSame : lmDiffers;
-      if (c == 'f') {
-        FreeTestText(a.Text);
-        a = {lmFiller, nullptr};
-      }
-      if (c == 'g') {
-        FreeTestText(b.Text);
-        b = {lmFiller, nullptr};
-      }
+      if (c == 'f') a = {lmFiller, nullptr};
+      if (c == 'g') b = {lmFiller, nullptr};
       Next(File1Lines);
       Next(File2Lines);
     }
