@@ -123,13 +123,11 @@ uint32_t RunKey(const TIndexSide& side, int32_t line, int count) {
   return static_cast<uint32_t>(h >> 32);
 }
 
-TLineEntry& EntryOf(TNode* node) { return *static_cast<TLineEntry*>(NodeRecord(node)); }
-
 // The next node that holds a line (fillers hold none).
 TNode* NextLineNode(TNode* node) {
   do {
     node = node->Next;
-  } while (EntryOf(node).Text == nullptr);
+  } while (IsFiller(EntryOf(node)));
   return node;
 }
 

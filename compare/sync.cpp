@@ -9,21 +9,6 @@ namespace {
 // Upper bound of a range that runs to the end of the list.
 constexpr int32_t kToEnd = 2147483647;
 
-// A row of a list: its node and index, as SavePosition keeps them.
-struct TRow {
-  TNode* Node;
-  int32_t Index;
-};
-
-inline TRow Here(const TRecordList& list) { return {list.Current, list.Index}; }
-
-inline void GoTo(TRecordList& list, TRow row) {
-  list.Current = row.Node;
-  list.Index = row.Index;
-}
-
-inline TLineEntry& EntryOf(TNode* node) { return *static_cast<TLineEntry*>(NodeRecord(node)); }
-
 // The entry at a non-empty list's current row.
 inline TLineEntry& Current(TRecordList& list) { return EntryOf(list.Current); }
 
@@ -100,7 +85,7 @@ struct TSync {
 // The list keeps its position.
 void MarkRange(TRecordList& list, int32_t from, int32_t to, TLineMark mark) {
   if (from < 0 || to < from) return;
-  SavePosition(list);
+  const TListPos keep = Here(list);
   Seek(list, from);
   if (list.Index == from) {
     while (true) {
@@ -108,7 +93,7 @@ void MarkRange(TRecordList& list, int32_t from, int32_t to, TLineMark mark) {
       if (list.Index >= to || !Next(list)) break;
     }
   }
-  RestorePosition(list);
+  GoTo(list, keep);
 }
 
 // Inserts count filler rows before row `at`; that row stays current, now at
@@ -141,8 +126,8 @@ bool RunMatches(TSync& sync, bool allowEnd) {
   TRecordList& b = sync.B;
   const int count = sync.Options.MatchCount;
   int remaining = count;
-  SavePosition(a);
-  SavePosition(b);
+  const TListPos keepA = Here(a);
+  const TListPos keepB = Here(b);
   for (int i = 1; i <= count; i++) {
     if (sync.CurrentDiffer()) break;
     remaining--;
@@ -155,8 +140,8 @@ bool RunMatches(TSync& sync, bool allowEnd) {
     bool bMoved = Next(b);
     if (!aMoved || !bMoved) break;
   }
-  RestorePosition(a);
-  RestorePosition(b);
+  GoTo(a, keepA);
+  GoTo(b, keepB);
   return remaining == 0;
 }
 
@@ -167,13 +152,13 @@ void GrowWindow(TSync& sync) {
 }
 
 // A resynchronisation found at row RowB + k of B, now B's current row.
-void TakeFound(TSync& sync, int32_t k, TRow rowB) {
+void TakeFound(TSync& sync, int32_t k, TListPos rowB) {
   TRecordList& A = sync.A;
   TRecordList& B = sync.B;
   if (sync.RowB >= sync.RowA) {
     // Level rows: B's lines RowB..RowB+k-1 are its own; A gets fillers
     // opposite them, and A's line pairs with B's row RowB+k.
-    const TRow found = Here(B);
+    const TListPos found = Here(B);
     if (!InsertFillers(A, sync.RowA, k)) {
       sync.NoMem = true;
       return;
@@ -206,7 +191,7 @@ void TakeFound(TSync& sync, int32_t k, TRow rowB) {
 
 // The search ahead row by row: every row of B in the window whose line
 // equals A's is tried. B is moved only to such a row.
-bool SearchEveryRow(TSync& sync, TRow rowB) {
+bool SearchEveryRow(TSync& sync, TListPos rowB) {
   TRecordList& B = sync.B;
   const TLineText textA = Current(sync.A).Text;
   TNode* const lastB = B.Head->Prev;
@@ -226,7 +211,7 @@ bool SearchEveryRow(TSync& sync, TRow rowB) {
 // where A's line and the lines after it could stand level are tried, in row
 // order, each confirmed as SearchEveryRow confirms it; so the same row is
 // found. At most kMaxCandidates are tried.
-bool SearchIndexed(TSync& sync, TRow rowB) {
+bool SearchIndexed(TSync& sync, TListPos rowB) {
   TLineIndex& index = sync.Index;
   if (!index.Built) {
     // The first search through the index: its line 0 is the current row.
@@ -261,7 +246,7 @@ bool SearchIndexed(TSync& sync, TRow rowB) {
 // B where it was.
 void SearchAhead(TSync& sync) {
   sync.InDiff = true;
-  const TRow rowB = Here(sync.B);
+  const TListPos rowB = Here(sync.B);
   const bool rowByRow = sync.Method == TSearchMethod::RowByRow ||
                         (sync.Method == TSearchMethod::Chosen && FormIsText(sync.Options) &&
                          sync.Window <= kRowByRowReach);
@@ -358,7 +343,7 @@ TCompareResult CompareFiles(TRecordList& aList, TRecordList& bList, const TCompa
 void PrepareForCompare(TRecordList& list) {
   if (!First(list)) return;
   while (true) {
-    if (Current(list).Mark == lmFiller) {
+    if (IsFiller(Current(list))) {
       DeleteCurrent(list);
       if (list.Count == 0) return;
     } else {

@@ -8,6 +8,7 @@
 #include "driver/progress.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
+#include "linestore/loader.h"
 #include "platform/files.h"
 
 namespace {

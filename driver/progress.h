@@ -11,6 +11,7 @@
 #include <string>
 
 #include "linestore/lines.h"
+#include "linestore/loader.h"
 
 struct TProgress {
   bool Spins = false;  // standard output is the console: the spinner turns

@@ -18,6 +18,7 @@
 #include "driver/progress.h"
 #include "driver/usage.h"
 #include "linestore/lines.h"
+#include "linestore/loader.h"
 #include "platform/files.h"
 #include "viewer/viewer.h"
 

@@ -20,6 +20,7 @@
 #include "fuzz/fake_files.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
+#include "linestore/loader.h"
 #include "linestore/longlines.h"
 #include "linestore/model_lines.h"
 

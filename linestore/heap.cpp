@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "linestore/nodearena.h"
 #include "platform/memory.h"
@@ -46,26 +45,6 @@ void SystemFree(void* block, size_t bytes) {
 // A pool chunk (from the node arena) starts with the link to the next
 // chunk; the blocks after it stay pointer-aligned.
 constexpr size_t kChunkHeader = 2 * sizeof(void*);
-
-// Text chunks are aligned to their size, so that a text finds its chunk's
-// header by masking its address.
-constexpr size_t kTextChunk = 1024 * 1024;
-
-struct TTextChunk {
-  size_t Live;  // texts in this chunk not yet freed
-};
-
-TTextChunk* textChunk = nullptr;  // the chunk new texts are carved from
-char* textBump = nullptr;
-char* textEnd = nullptr;
-
-TTextChunk* ChunkOf(const void* text) {
-  return reinterpret_cast<TTextChunk*>(reinterpret_cast<uintptr_t>(text) & ~(kTextChunk - 1));
-}
-
-void ReleaseTextChunk(TTextChunk* chunk) {
-  ::operator delete(static_cast<void*>(chunk), std::align_val_t(kTextChunk));
-}
 
 }  // namespace
 
@@ -201,44 +180,4 @@ void PoolRelease(TBlockPool& pool) {
   size_t blockSize = pool.BlockSize;
   pool = TBlockPool{};
   pool.BlockSize = blockSize;
-}
-
-uint8_t* NewText(const uint8_t* bytes, uint8_t length) {
-  size_t size = size_t{length} + 1;
-  if (!Charge(size)) return nullptr;
-  if (textChunk == nullptr || static_cast<size_t>(textEnd - textBump) < size) {
-    // The old chunk stays until its last text is freed.
-    if (textChunk != nullptr && textChunk->Live == 0) ReleaseTextChunk(textChunk);
-    void* raw = ::operator new(kTextChunk, std::align_val_t(kTextChunk), std::nothrow);
-    if (raw == nullptr) {
-      textChunk = nullptr;
-      Refund(size);
-      return nullptr;
-    }
-    textChunk = static_cast<TTextChunk*>(raw);
-    textChunk->Live = 0;
-    textBump = static_cast<char*>(raw) + sizeof(TTextChunk);
-    textEnd = static_cast<char*>(raw) + kTextChunk;
-  }
-  uint8_t* text = reinterpret_cast<uint8_t*>(textBump);
-  textBump += size;
-  textChunk->Live++;
-  text[0] = length;
-  if (length > 0) std::memcpy(text + 1, bytes, length);
-  return text;
-}
-
-void FreeText(uint8_t* text) {
-  if (text == nullptr) return;
-  // Only a budget needs the text's size; without one the text itself is not
-  // read, so releasing a million lines touches only their chunks' headers.
-  if (budget >= 0) Refund(size_t{text[0]} + 1);
-  TTextChunk* chunk = ChunkOf(text);
-  if (--chunk->Live > 0) return;
-  if (chunk == textChunk) {
-    // Nothing lives in the newest chunk: carve from its start again.
-    textBump = reinterpret_cast<char*>(chunk) + sizeof(TTextChunk);
-    return;
-  }
-  ReleaseTextChunk(chunk);
 }

@@ -64,11 +64,3 @@ void PoolGive(TBlockPool& pool, void* block);
 
 // Releases every chunk; every block taken from the pool becomes invalid.
 void PoolRelease(TBlockPool& pool);
-
-// Counted strings (a length byte and that many bytes) from the text store.
-// Blocks are carved from shared chunks; a chunk goes back to the system once
-// every text in it has been freed.
-uint8_t* NewText(const uint8_t* bytes, uint8_t length);
-
-// Releases a text from NewText.
-void FreeText(uint8_t* text);

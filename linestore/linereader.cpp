@@ -4,18 +4,10 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "linestore/heap.h"
 
 namespace {
 
-constexpr uint8_t kLineFeed = 0x0A;
-constexpr uint8_t kReturn = 0x0D;
-constexpr uint8_t kTab = 0x09;
-constexpr size_t kTabWidth = 8;
 constexpr size_t kWordBytes = 64;
 
 // Marks the whole block. The bytes after the end of what was read, up to
@@ -24,7 +16,7 @@ constexpr size_t kWordBytes = 64;
 void MarkBlock(TLineReader& reader) {
   size_t words = (reader.End + kWordBytes - 1) / kWordBytes;
   std::memset(reader.Block + reader.End, 0, words * kWordBytes - reader.End);
-  for (size_t w = 0; w < words; ++w) reader.Marks[w] = LineMarks(reader.Block + w * kWordBytes);
+  MarkLineWords(reader.Block, words, reader.Marks);
   reader.Marks[words] = 0;
 }
 
@@ -75,7 +67,7 @@ bool ReadNext(TLineReader& reader) {
 // half of a pair right after it goes too, and when the block ends with the
 // line end, the other half is looked for at the start of the next block.
 inline void PassLineEnd(TLineReader& reader, size_t special) {
-  const uint8_t partner = reader.Block[special] == kReturn ? kLineFeed : kReturn;
+  const uint8_t partner = LineEndPartner(reader.Block[special]);
   size_t next = special + 1;
   if (next == reader.End) {
     reader.Pending = partner;
@@ -125,7 +117,7 @@ template <bool text>
     const uint8_t c = reader.Block[special];
     if (c == kTab) {
       if (text) {
-        if (!built.Append(p, run) || !built.AppendBlanks(kTabWidth)) return lsNoMem;
+        if (!built.Append(p, run) || !built.AppendBlanks(kTabBlanks)) return lsNoMem;
       } else {
         reader.Skipped = true;
       }
@@ -268,78 +260,10 @@ TLineStep SkipLine(TLineReader& reader) {
   return Step<false>(reader, ignored);
 }
 
-uint8_t* TakeLineBlock(TLineReader& reader, std::string_view line, size_t& capacity) {
-  TLineBuilder& built = reader.Line;
-  if (!built.OnHeap() || reinterpret_cast<const uint8_t*>(line.data()) != built.Data) {
-    return nullptr;
-  }
-  uint8_t* data = built.Data;
-  capacity = built.Capacity;
-  built.Data = built.Fixed;
-  built.Capacity = sizeof(built.Fixed);
-  built.Length = 0;
-  return data;
-}
-
 void CloseLines(TLineReader& reader) {
   CloseFile(reader.File);
   if (reader.Block != nullptr) HeapFree(reader.Block, kReadBlock);
   reader.Block = nullptr;
   reader.Pos = reader.End = 0;
   reader.Line.Release();
-}
-
-namespace {
-
-// The first line feed or return in [from, end), or end.
-size_t FindLineEnd(const uint8_t* bytes, size_t from, size_t end) {
-#if defined(__SSE2__)
-  const __m128i feed = _mm_set1_epi8(static_cast<char>(kLineFeed));
-  const __m128i ret = _mm_set1_epi8(static_cast<char>(kReturn));
-  while (from + 16 <= end) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
-    const unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, feed), _mm_cmpeq_epi8(v, ret))));
-    if (mask != 0) return from + static_cast<size_t>(std::countr_zero(mask));
-    from += 16;
-  }
-#endif
-  while (from < end && bytes[from] != kLineFeed && bytes[from] != kReturn) ++from;
-  return from;
-}
-
-}  // namespace
-
-void CountLines(TLineCounter& counter, const uint8_t* bytes, size_t size) {
-  size_t i = 0;
-  if (counter.Pending != 0 && size > 0) {
-    if (bytes[0] == counter.Pending) i = 1;
-    counter.Pending = 0;
-  }
-  // Where the last line that starts in this piece starts; size + 1 while
-  // the line begun before it goes on.
-  size_t start = counter.Unended ? size + 1 : i;
-  while (i < size) {
-    const size_t end = FindLineEnd(bytes, i, size);
-    if (end == size) {
-      counter.Unended = true;
-      break;
-    }
-    ++counter.Lines;
-    counter.Unended = false;
-    const uint8_t partner = bytes[end] == kReturn ? kLineFeed : kReturn;
-    i = end + 1;
-    if (i == size) {
-      counter.Pending = partner;
-    } else if (bytes[i] == partner) {
-      ++i;
-    }
-    start = i;
-  }
-  if (start <= size) {
-    // A line end at the piece's end leaves its pair to the next byte.
-    const uint8_t pending = start == size ? counter.Pending : 0;
-    counter.Start = TLineStart{counter.Fed + static_cast<int64_t>(start), counter.Lines, pending};
-  }
-  counter.Fed += static_cast<int64_t>(size);
 }

@@ -1,10 +1,8 @@
-// Reading a file line by line: the one place where a file's bytes become
-// lines. Lines end at CR, LF, CR LF or LF CR (also when the pair is split
-// between two reads); a tab becomes eight blanks; a last line without a line
-// end counts when it is not empty. The file is read as a stream, in blocks
-// of 32768 bytes, up to the read that gives nothing, so a pipe fed slowly is
-// read completely. The loader stores the lines it gives; batch mode compares
-// two files' lines as they come without keeping them.
+// Reading a file line by line as a stream, for batch mode, which compares
+// two files' lines as they come without keeping them. Lines end and tabs
+// expand by the rules of line_ends.h, also when a line-end pair is split
+// between two reads. The file is read in blocks of 32768 bytes, up to the
+// read that gives nothing, so a pipe fed slowly is read completely.
 #pragma once
 
 #include <cstddef>
@@ -12,40 +10,12 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "linestore/line_ends.h"
 #include "linestore/lines.h"
 #include "linestore/result.h"
 #include "platform/files.h"
 
 constexpr size_t kReadBlock = 32768;
-
-// The marks of 64 bytes: bit i set when bytes[i] is a line feed, a return
-// or a tab. Reads all 64 bytes.
-inline uint64_t LineMarks(const uint8_t* bytes) {
-#if defined(__SSE2__)
-  const __m128i feed = _mm_set1_epi8(0x0A);
-  const __m128i ret = _mm_set1_epi8(0x0D);
-  const __m128i tab = _mm_set1_epi8(0x09);
-  uint64_t marks = 0;
-  for (int part = 0; part < 4; ++part) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, feed), _mm_cmpeq_epi8(v, ret)),
-                               _mm_cmpeq_epi8(v, tab));
-    marks |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hit))) << (16 * part);
-  }
-  return marks;
-#else
-  uint64_t marks = 0;
-  for (size_t i = 0; i < 64; ++i) {
-    const uint8_t c = bytes[i];
-    if (c == 0x0A || c == 0x0D || c == 0x09) marks |= uint64_t{1} << i;
-  }
-  return marks;
-#endif
-}
 
 // The line being put together when it does not lie whole in one block (it
 // spans two reads, or holds tabs). It holds the whole line, tabs expanded;
@@ -94,16 +64,6 @@ struct TLineReader {
   uint64_t Marks[kReadBlock / 64 + 1];
 };
 
-// A place in a file where a line starts, for a reader to go on from: its
-// offset and the count of lines before it. When the line before it ended
-// on a CR or LF right before it, Pending is the other half of that pair:
-// a first byte that is that half still belongs to that line end (0: none).
-struct TLineStart {
-  int64_t Offset = 0;
-  int64_t Lines = 0;
-  uint8_t Pending = 0;
-};
-
 // Takes the read buffer and opens the file for reading. NoMem, with nothing
 // opened, when no more than 32768 bytes are free or the buffer cannot be
 // had; LdErr, with nothing held, when the file cannot be opened.
@@ -125,30 +85,5 @@ TLineStep NextLine(TLineReader& reader, std::string_view& line);
 // together: it never runs out of memory. For counting lines.
 TLineStep SkipLine(TLineReader& reader);
 
-// After NextLine gave `line` from the builder's heap block: hands that block
-// over (its size in `capacity`) and leaves the builder with its fixed
-// buffer. nullptr when the line lies elsewhere.
-uint8_t* TakeLineBlock(TLineReader& reader, std::string_view line, size_t& capacity);
-
 // Closes the file and releases the read buffer and the builder.
 void CloseLines(TLineReader& reader);
-
-// Counting a file's lines from its bytes, fed piece by piece, without
-// taking them: the count NextLine would come to (the same line ends and
-// pairs, a last line without a line end counted when it is not empty).
-struct TLineCounter {
-  int64_t Lines = 0;     // lines ended so far
-  uint8_t Pending = 0;   // the other half of a line-end pair the last piece ended on
-  bool Unended = false;  // bytes seen after the last line end
-  int64_t Fed = 0;       // bytes counted so far
-  TLineStart Start;      // the last line start in them (a reader may start there)
-};
-
-// Counts the line ends of the next piece of the file. Whatever bytes follow
-// the piece, the lines before Start stay those of the bytes fed.
-void CountLines(TLineCounter& counter, const uint8_t* bytes, size_t size);
-
-// The count once the last piece has been fed.
-inline int64_t CountedLines(const TLineCounter& counter) {
-  return counter.Lines + (counter.Unended ? 1 : 0);
-}

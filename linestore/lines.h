@@ -1,17 +1,14 @@
-// Line lists: TRecordLists of TLineEntry, one entry per line of a file, and
-// the loader that fills them.
+// Line lists: TRecordLists of TLineEntry, one entry per line of a file (the
+// loader, loader.h, fills them), and the texts the entries hold.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "linestore/records.h"
-#include "linestore/result.h"
-#include "linestore/utf8_scan.h"
 
 enum TLineMark : uint8_t {
   lmSame = 0,     // equal to the partner row's line
@@ -32,14 +29,6 @@ struct TLineText {
 };
 
 inline bool operator==(TLineText text, std::nullptr_t) { return text.Chars == nullptr; }
-
-// The line text of a counted string (a length byte, then that many bytes),
-// as the text store and tests make them; and the counted string back.
-inline TLineText CountedText(const uint8_t* counted) {
-  if (counted == nullptr) return {};
-  return {counted + 1, counted[0]};
-}
-inline uint8_t* CountedOf(TLineText text) { return const_cast<uint8_t*>(text.Chars) - 1; }
 
 // A line text packed into the seven bytes after an entry's mark: the stored
 // length, then the address in the six bytes that hold every address a
@@ -87,10 +76,13 @@ struct TLineEntry {
 static_assert(sizeof(TLineEntry) == 8);
 
 // A filler row of a compared list, no line of its file: the comparison marks
-// it lmFiller and gives it no text.
-inline bool IsFiller(const TLineEntry& entry) {
-  return entry.Mark == lmFiller || entry.Text == nullptr;
-}
+// it lmFiller and gives it no text, and every entry without a text is
+// marked so. The mark alone tells: this runs for every row a scroll or a
+// comparison passes.
+inline bool IsFiller(const TLineEntry& entry) { return entry.Mark == lmFiller; }
+
+// The entry a line list's node holds.
+inline TLineEntry& EntryOf(TNode* node) { return *static_cast<TLineEntry*>(NodeRecord(node)); }
 
 // The stored text (at most 255 bytes) of a line.
 inline std::string_view TextView(TLineText text) {
@@ -106,33 +98,3 @@ std::string_view WholeLine(TLineText text);
 inline TLineEntry& CurrentLine(TRecordList& list) {
   return *static_cast<TLineEntry*>(CurrentRecord(list));
 }
-
-// How often a load tells how many lines it has stored.
-constexpr int32_t kLinesPerReport = 100;
-
-// What a load tells as it goes, for whoever shows its progress. The line
-// store shows nothing itself.
-class TLoadProgress {
- public:
-  virtual ~TLoadProgress() = default;
-  // The file was opened; reading starts.
-  virtual void Started(const std::string& name) = 0;
-  // Every kLinesPerReport lines stored: `lines` lines so far.
-  virtual void LinesRead(int32_t lines) = 0;
-  // Reading is over: how it ended, and the system's number for a failed read.
-  virtual void Ended(TResult result, uint32_t error) = 0;
-};
-
-// Reads a file into the list (which is cleared first), telling `progress`
-// (when given) how it goes, and setting `utf8` (when given) to whether the
-// file's bytes are valid UTF-8 and hold a multi-byte sequence. Ok, LdErr
-// (cannot open or read) or NoMem.
-TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* progress = nullptr,
-                 TUtf8Scan* utf8 = nullptr);
-
-// A mapped file of at least twice this many bytes is split into pieces
-// that load on threads of their own (8 MiB unless set; tests set less).
-void SetLoadPiece(size_t bytes);
-
-// Releases every entry's text, then clears the list.
-void FreeLines(TRecordList& list);

@@ -202,18 +202,6 @@ void Put(TRecordList& list, const void* buffer) {
   if (void* record = CurrentRecord(list)) std::memcpy(record, buffer, list.RecordSize);
 }
 
-void SavePosition(TRecordList& list) {
-  if (!list.Valid) return;
-  list.SavedNode = list.Current;
-  list.SavedIndex = list.Index;
-}
-
-void RestorePosition(TRecordList& list) {
-  if (!list.Valid || list.SavedNode == nullptr) return;
-  list.Current = list.SavedNode;
-  list.Index = list.SavedIndex;
-}
-
 void Seek(TRecordList& list, int32_t target) {
   if (!list.Valid || list.Count == 0 || target >= list.Count) return;
   while (target < list.Index && Prev(list)) {

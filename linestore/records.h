@@ -1,5 +1,6 @@
 // TRecordList: a circular doubly linked list of fixed-size records with a
-// current position, its 0-based index and one saved position. Line lists and
+// current position and its 0-based index; places in it are kept as values
+// (TListPos). Line lists and
 // the code-page list are TRecordLists. Every operation takes the list first
 // and does nothing (reporting false) on a list that is not valid.
 #pragma once
@@ -40,8 +41,6 @@ struct TRecordList {
   uint8_t Valid = 0;
   TNode* Head = nullptr;
   TNode* Current = nullptr;
-  TNode* SavedNode = nullptr;
-  int32_t SavedIndex = -1;
   uint16_t RecordSize = 0;
   int32_t Count = 0;
   int32_t Index = -1;
@@ -126,11 +125,22 @@ void Get(TRecordList& list, void* buffer);
 // Copies buffer into the current record; nothing on an empty list.
 void Put(TRecordList& list, const void* buffer);
 
-// Remembers Current and Index.
-void SavePosition(TRecordList& list);
+// A place in a list, its node and index, kept as a value to go back to:
+// `const TListPos keep = Here(list); ... GoTo(list, keep);`. Any number of
+// places may be kept at once; a kept node must stay in the list.
+struct TListPos {
+  TNode* Node = nullptr;
+  int32_t Index = -1;
+};
 
-// Goes back to the remembered node, when there is one.
-void RestorePosition(TRecordList& list);
+inline TListPos Here(const TRecordList& list) { return {list.Current, list.Index}; }
+
+// Back to a kept place; nothing when it was kept on an empty list.
+inline void GoTo(TRecordList& list, TListPos pos) {
+  if (pos.Node == nullptr) return;
+  list.Current = pos.Node;
+  list.Index = pos.Index;
+}
 
 // Walks to the target index; nothing when the list is empty or target >= Count.
 void Seek(TRecordList& list, int32_t target);

@@ -18,6 +18,7 @@
 #include "linestore/heap.h"
 #include "linestore/linereader.h"
 #include "linestore/lines.h"
+#include "linestore/loader.h"
 #include "platform/files.h"
 
 namespace {

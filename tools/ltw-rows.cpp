@@ -31,6 +31,7 @@
 #include "driver/exit_status.h"
 #include "driver/linepair.h"
 #include "linestore/lines.h"
+#include "linestore/loader.h"
 #include "platform/files.h"
 
 namespace {

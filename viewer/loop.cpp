@@ -210,12 +210,12 @@ void CompareAgain(TViewer& viewer) {
 int64_t RealLines(TRecordList& list) {
   if (list.Count == 0) return 0;
   int64_t count = 0;
-  SavePosition(list);
+  const TListPos keep = Here(list);
   First(list);
   do {
     if (!IsFiller(CurrentLine(list))) ++count;
   } while (Next(list));
-  RestorePosition(list);
+  GoTo(list, keep);
   return count;
 }
 

@@ -37,8 +37,8 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
   TRecordList& File2Lines = viewer.File2Lines;
   const TViewOptions& options = viewer.Options;
   const TViewState& view = viewer.State;
-  SavePosition(File1Lines);
-  SavePosition(File2Lines);
+  const TListPos keep1 = Here(File1Lines);
+  const TListPos keep2 = Here(File2Lines);
 
   const TPlace first = FirstLabelPlace(view, options);
   const TPlace second = SecondLabelPlace(view, options);
@@ -89,8 +89,8 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
     if (options.Horizontal) ClipPutRepeated(view.ScreenCols, ' ', view.SplitRow + i, 1, filler);
   }
 
-  RestorePosition(File1Lines);
-  RestorePosition(File2Lines);
+  GoTo(File1Lines, keep1);
+  GoTo(File2Lines, keep2);
 }
 
 void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntry& partner, int row,
@@ -155,8 +155,8 @@ bool LineOnScreenReaches(TViewer& viewer, int64_t columns) {
   TRecordList& File2Lines = viewer.File2Lines;
   if (columns <= 0) return true;
   if (File1Lines.Count == 0 || File2Lines.Count == 0) return false;
-  SavePosition(File1Lines);
-  SavePosition(File2Lines);
+  const TListPos keep1 = Here(File1Lines);
+  const TListPos keep2 = Here(File2Lines);
   bool reaches = false;
   std::vector<TGlyph> glyphs;
   auto measure = [&](const TLineEntry& entry, int pane) {
@@ -172,8 +172,8 @@ bool LineOnScreenReaches(TViewer& viewer, int64_t columns) {
     const bool more2 = Next(File2Lines);
     if (!more1 || !more2) break;
   }
-  RestorePosition(File1Lines);
-  RestorePosition(File2Lines);
+  GoTo(File1Lines, keep1);
+  GoTo(File2Lines, keep2);
   return reaches;
 }
 

@@ -10,9 +10,8 @@ namespace {
 // or in neither.
 TLineMark TopMark(TViewer& viewer) { return CurrentLine(viewer.File1Lines).Mark; }
 
-// The mark alone tells a filler here: this runs for every row a scroll
-// passes, and the comparison marks every filler it inserts.
-int32_t RealLine(TRecordList& list) { return CurrentLine(list).Mark != lmFiller ? 1 : 0; }
+// 1 for a line of the file, 0 for a filler.
+int32_t RealLine(TRecordList& list) { return IsFiller(CurrentLine(list)) ? 0 : 1; }
 
 bool IsEmpty(const TViewer& viewer) {
   return viewer.File1Lines.Count == 0 || viewer.File2Lines.Count == 0;

@@ -133,8 +133,8 @@ bool SearchRows(TViewer& viewer, bool forward) {
   const int32_t from =
       forward && last.Row > top && last.Row < top + viewer.State.PaneRows ? last.Row : top;
 
-  SavePosition(File1Lines);
-  SavePosition(File2Lines);
+  const TListPos keep1 = Here(File1Lines);
+  const TListPos keep2 = Here(File2Lines);
   TFormBuffer work;
   bool found = false;
   TRowMatch match;
@@ -149,8 +149,8 @@ bool SearchRows(TViewer& viewer, bool forward) {
   const TLineText text1 = CurrentLine(File1Lines).Text;
   const TLineText text2 = CurrentLine(File2Lines).Text;
   const int32_t row = File1Lines.Index;
-  RestorePosition(File1Lines);
-  RestorePosition(File2Lines);
+  GoTo(File1Lines, keep1);
+  GoTo(File2Lines, keep2);
   if (!found) return false;
 
   if (forward) {
@@ -173,7 +173,7 @@ bool GoToLine(TViewer& viewer, int64_t line) {
 
   // The first row with line - 1 real lines of the first file above it; past
   // the end, the first row that belongs to the last real line.
-  SavePosition(File1Lines);
+  const TListPos keep = Here(File1Lines);
   First(File1Lines);
   const int64_t wanted = std::max<int64_t>(line, 1) - 1;
   int64_t above = 0;     // real lines above the row
@@ -192,7 +192,7 @@ bool GoToLine(TViewer& viewer, int64_t line) {
     }
   } while (Next(File1Lines));
   if (row < 0) row = lastLine;
-  RestorePosition(File1Lines);
+  GoTo(File1Lines, keep);
 
   if (row > top) return ScrollDown(viewer, row - top);
   if (row < top) return ScrollUp(viewer, top - row);

@@ -28,7 +28,7 @@ TTextForm DecideFileForm(const TFileText& file, const uint8_t*& bom) {
   bom = nullptr;
   TRecordList& lines = file.Lines;
   if (lines.Count == 0) return TTextForm::Table;
-  SavePosition(lines);
+  const TListPos keep = Here(lines);
   bool valid = true;
   bool multibyte = false;
   First(lines);
@@ -50,7 +50,7 @@ TTextForm DecideFileForm(const TFileText& file, const uint8_t*& bom) {
       multibyte = multibyte || scan.Multibyte;
     } while (Next(lines));
   }
-  RestorePosition(lines);
+  GoTo(lines, keep);
   if (bom != nullptr) return TTextForm::Utf8;
   return valid && multibyte ? TTextForm::Utf8 : TTextForm::Table;
 }

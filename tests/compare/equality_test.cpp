@@ -10,6 +10,8 @@
 #include "compare/codepages.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
+#include "linestore/loader.h"
+#include "linestore/test_lines.h"
 #include "temp_dir.h"
 
 namespace {
@@ -25,10 +27,8 @@ struct TLinePair {
   TLinePair(const std::string& x, const std::string& y) {
     Init(List, sizeof(TLineEntry));
     if (x.size() <= kMaxLine && y.size() <= kMaxLine) {
-      X = CountedText(
-          NewText(reinterpret_cast<const uint8_t*>(x.data()), static_cast<uint8_t>(x.size())));
-      Y = CountedText(
-          NewText(reinterpret_cast<const uint8_t*>(y.data()), static_cast<uint8_t>(y.size())));
+      X = TestText(x);
+      Y = TestText(y);
       return;
     }
     TTempDir dir;
@@ -45,8 +45,8 @@ struct TLinePair {
     if (Loaded) {
       FreeLines(List);
     } else {
-      FreeText(CountedOf(X));
-      FreeText(CountedOf(Y));
+      FreeTestText(X);
+      FreeTestText(Y);
       Clear(List);
     }
   }

@@ -17,6 +17,7 @@
 #include "compare/lineindex.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
+#include "linestore/loader.h"
 #include "linestore/test_lines.h"
 
 namespace {

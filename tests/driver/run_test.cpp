@@ -20,6 +20,7 @@
 #include "driver/scratch_dir.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
+#include "linestore/loader.h"
 #include "linestore/longlines.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // Loading files into line lists: line ends, tabs, the 255 cut with the whole
 // text kept aside, reads that split a line end, reading up to the real end
 // of the data, and every way memory can run out.
+#include "linestore/loader.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -34,3 +34,33 @@ inline std::vector<std::string> ModelLines(std::string_view bytes,
   if (!line.empty()) lines.push_back(line);
   return lines;
 }
+
+// Where the last line of a byte stream starts, by the same rules: its
+// offset, the count of lines before it, and the other half of the line-end
+// pair that a byte right there would still complete (0: none).
+struct TModelStart {
+  size_t Offset = 0;
+  size_t Lines = 0;
+  char Pending = 0;
+};
+
+inline TModelStart ModelLastStart(std::string_view bytes) {
+  TModelStart start;
+  char partner = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (partner != 0 && c == partner) {
+      partner = 0;
+      start.Offset = i + 1;
+      continue;
+    }
+    partner = 0;
+    if (c == '\n' || c == '\r') {
+      ++start.Lines;
+      start.Offset = i + 1;
+      partner = c == '\n' ? '\r' : '\n';
+    }
+  }
+  start.Pending = partner;
+  return start;
+}

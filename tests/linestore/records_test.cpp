@@ -21,8 +21,8 @@ enum TOp {
   opNext,
   opPrev,
   opSeek,
-  opSave,
-  opRestore,
+  opKeep,    // keeps the list's place (Here)
+  opGoBack,  // goes back to the place kept last (GoTo) and lets it go
   opPut,
   opClear,
 };
@@ -78,6 +78,7 @@ void RunSteps(const std::vector<TStep>& steps, TRecordList* list = nullptr) {
     list = &own;
     Init(own, sizeof(int32_t));
   }
+  std::vector<TListPos> kept;
   int number = 0;
   for (const TStep& step : steps) {
     ++number;
@@ -108,11 +109,14 @@ void RunSteps(const std::vector<TStep>& steps, TRecordList* list = nullptr) {
       case opSeek:
         Seek(*list, step.Arg);
         break;
-      case opSave:
-        SavePosition(*list);
+      case opKeep:
+        kept.push_back(Here(*list));
         break;
-      case opRestore:
-        RestorePosition(*list);
+      case opGoBack:
+        if (!kept.empty()) {
+          GoTo(*list, kept.back());
+          kept.pop_back();
+        }
         break;
       case opPut:
         Put(*list, &step.Arg);
@@ -144,7 +148,7 @@ TEST(RecordList, EmptyListRefusesMoves) {
       {opPrev, 0, false, ""},
       {opDeleteCurrent, 0, true, ""},
       {opSeek, 0, true, ""},
-      {opRestore, 0, true, ""},
+      {opGoBack, 0, true, ""},
       {opPut, 5, true, ""},
   });
 }
@@ -223,19 +227,38 @@ TEST(RecordList, SeekWalksBothWaysAndIgnoresTargetsPastTheEnd) {
 
 TEST(RecordList, SavedPositionSurvivesMovesAndOtherDeletions) {
   RunSteps({
-      {opRestore, 0, true, ""},
+      {opGoBack, 0, true, ""},
       {opAppend, 1, true, "[1]"},
       {opAppend, 2, true, "1 [2]"},
       {opAppend, 3, true, "1 2 [3]"},
       {opPrev, 0, true, "1 [2] 3"},
-      {opSave, 0, true, "1 [2] 3"},
+      {opKeep, 0, true, "1 [2] 3"},
       {opLast, 0, true, "1 2 [3]"},
       {opDeleteCurrent, 0, true, "1 [2]"},
       {opFirst, 0, true, "[1] 2"},
-      {opRestore, 0, true, "1 [2]"},
+      {opGoBack, 0, true, "1 [2]"},
       {opClear, 0, true, ""},
       {opAppend, 8, true, "[8]"},
-      {opRestore, 0, true, "[8]"},  // Clear forgot the saved node
+      {opGoBack, 0, true, "[8]"},  // nothing kept any more: nothing moves
+  });
+}
+
+// Places kept one inside the other each go back to their own node and
+// index: one saved place per list would have lost the outer one.
+TEST(RecordList, NestedKeptPlacesEachGoBack) {
+  RunSteps({
+      {opAppend, 1, true, "[1]"},
+      {opAppend, 2, true, "1 [2]"},
+      {opAppend, 3, true, "1 2 [3]"},
+      {opAppend, 4, true, "1 2 3 [4]"},
+      {opSeek, 1, true, "1 [2] 3 4"},
+      {opKeep, 0, true, "1 [2] 3 4"},
+      {opLast, 0, true, "1 2 3 [4]"},
+      {opKeep, 0, true, "1 2 3 [4]"},
+      {opFirst, 0, true, "[1] 2 3 4"},
+      {opGoBack, 0, true, "1 2 3 [4]"},
+      {opPrev, 0, true, "1 2 [3] 4"},
+      {opGoBack, 0, true, "1 [2] 3 4"},
   });
 }
 
@@ -261,7 +284,7 @@ TEST(RecordList, InvalidListDoesNothing) {
           {opPrev, 0, false, ""},
           {opDeleteCurrent, 0, true, ""},
           {opSeek, 0, true, ""},
-          {opSave, 0, true, ""},
+          {opKeep, 0, true, ""},
           {opClear, 0, true, ""},
       },
       &list);

@@ -237,8 +237,8 @@ TEST_F(KeysTest, PolarityTwice) {
   Open();
   auto rows = [&] {
     std::string marks;
-    SavePosition(File1Lines);
-    SavePosition(File2Lines);
+    const TListPos keep1 = Here(File1Lines);
+    const TListPos keep2 = Here(File2Lines);
     First(File1Lines);
     First(File2Lines);
     do {
@@ -246,8 +246,8 @@ TEST_F(KeysTest, PolarityTwice) {
       marks += "=*-"[CurrentLine(File2Lines).Mark];
       marks += ' ';
     } while (Next(File1Lines) && Next(File2Lines));
-    RestorePosition(File1Lines);
-    RestorePosition(File2Lines);
+    GoTo(File1Lines, keep1);
+    GoTo(File2Lines, keep2);
     return marks;
   };
   const std::string firstOrder = rows();
@@ -281,12 +281,12 @@ TEST_F(KeysTest, SyncScanKey) {
   Open();
   auto differing = [&] {
     int32_t count = 0;
-    SavePosition(File1Lines);
+    const TListPos keep = Here(File1Lines);
     First(File1Lines);
     do {
       count += CurrentLine(File1Lines).Mark != lmSame;
     } while (Next(File1Lines));
-    RestorePosition(File1Lines);
+    GoTo(File1Lines, keep);
     return count;
   };
   EXPECT_EQ(differing(), 350);

@@ -18,6 +18,7 @@
 #include "driver/scratch_dir.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
+#include "linestore/loader.h"
 #include "linestore/longlines.h"
 #include "viewer/loop.h"
 #include "viewer/panes.h"

@@ -39,14 +39,8 @@ class ScrollTest : public ViewerTest {
       TLineEntry& a = CurrentLine(File1Lines);
       TLineEntry& b = CurrentLine(File2Lines);
       a.Mark = b.Mark = c == 's' ? lmSame : lmDiffers;
-      if (c == 'f') {
-        FreeTestText(a.Text);
-        a = {lmFiller, nullptr};
-      }
-      if (c == 'g') {
-        FreeTestText(b.Text);
-        b = {lmFiller, nullptr};
-      }
+      if (c == 'f') a = {lmFiller, nullptr};
+      if (c == 'g') b = {lmFiller, nullptr};
       Next(File1Lines);
       Next(File2Lines);
     }
@@ -134,7 +128,7 @@ TEST_F(ScrollTest, CountsFollowTheRealLines) {
   BuildRows("sfgfsdgsfffsggsdsfs");
   ViewState.PaneRows = 2;
   auto realAbove = [](TRecordList& list) {
-    SavePosition(list);
+    const TListPos keep = Here(list);
     const int32_t top = list.Index;
     int32_t count = 0;
     First(list);
@@ -142,7 +136,7 @@ TEST_F(ScrollTest, CountsFollowTheRealLines) {
       if (CurrentLine(list).Mark != lmFiller) ++count;
       Next(list);
     }
-    RestorePosition(list);
+    ::GoTo(list, keep);
     return count;
   };
   const int steps[] = {1, 3, -2, 5, -1, 7, -9, 2, 2, 2, -3, 100, -100, 4};

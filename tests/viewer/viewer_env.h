@@ -18,6 +18,7 @@
 #include "driver/banner.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
+#include "linestore/loader.h"
 #include "linestore/test_lines.h"
 #include "viewer/colors.h"
 #include "viewer/frame.h"
