@@ -5,6 +5,7 @@
 #pragma once
 
 #include "linestore/lines.h"
+#include "linestore/loader.h"
 #include "linestore/records.h"
 
 struct TLinePair {
