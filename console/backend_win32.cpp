@@ -23,6 +23,7 @@
 #include "console/cp866.h"
 #include "console/keys_win32.h"
 #include "console/unicode_width.h"
+#include "console/utf8.h"
 
 static_assert(kWinRightAlt == RIGHT_ALT_PRESSED && kWinLeftAlt == LEFT_ALT_PRESSED &&
               kWinRightCtrl == RIGHT_CTRL_PRESSED && kWinLeftCtrl == LEFT_CTRL_PRESSED &&

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/cp866.h"
 #include "console/unicode_width.h"
+#include "console/utf8.h"
 
 int32_t ConsoleWidth = 80;
 int32_t ConsoleHeight = 25;

@@ -10,6 +10,7 @@
 #include "compare/temp_dir.h"
 #include "console/cp866.h"
 #include "console/unicode_width.h"
+#include "console/utf8.h"
 #include "screen_text.h"
 #include "viewer/text_cells.h"
 #include "viewer/text_views.h"
