@@ -21,10 +21,10 @@
 #include "driver/globals.h"
 #include "driver/run_args.h"
 #include "driver/run_helpers.h"
-#include "driver/scratch_dir.h"
 #include "linestore/heap.h"
 #include "linestore/longlines.h"
 #include "linestore/model_lines.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ class BatchTest : public ::testing::Test {
     ResetOptions();
   }
 
-  TScratchDir dir_;
+  TTempDir dir_;
 };
 
 std::string Copies(const std::string& text, int count) {

@@ -14,7 +14,7 @@
 #include "driver/globals.h"
 #include "driver/longoptions.h"
 #include "driver/options.h"
-#include "driver/scratch_dir.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ class CommandLineTest : public ::testing::Test {
     return text;
   }
 
-  TScratchDir dir_;
+  TTempDir dir_;
 };
 
 TEST_F(CommandLineTest, FileNames) {

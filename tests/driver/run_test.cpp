@@ -17,10 +17,10 @@
 #include "driver/options.h"
 #include "driver/run_args.h"
 #include "driver/run_helpers.h"
-#include "driver/scratch_dir.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
 #include "linestore/longlines.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ class RunTest : public ::testing::Test {
     return end;
   }
 
-  TScratchDir dir_;
+  TTempDir dir_;
   std::string same1_, same2_, other_, missing_, subdir_;
 };
 
@@ -284,7 +284,7 @@ TEST_F(RunTest, QuietHidesLoadShortagesOnly) {
 // program's own shortages do: the screen given back, the line lists
 // released, the message, the closing block and exit code 3.
 TEST(OutOfMemoryDeathTest, FailedLibraryAllocationEndsWithCodeThree) {
-  TScratchDir dir;
+  TTempDir dir;
   std::string name = dir.Write("a.txt", "a\nb\n");
   EXPECT_EXIT(
       {

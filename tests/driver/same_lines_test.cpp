@@ -14,9 +14,9 @@
 #include "driver/batch.h"
 #include "driver/options.h"
 #include "driver/run_helpers.h"
-#include "driver/scratch_dir.h"
 #include "linestore/heap.h"
 #include "linestore/model_lines.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ class SameLinesTest : public ::testing::Test {
   }
   void TearDown() override { ResetOptions(); }
 
-  TScratchDir dir_;
+  TTempDir dir_;
 };
 
 TEST_F(SameLinesTest, VerdictAndCountAgreeWithTheRules) {

@@ -11,8 +11,8 @@
 #include "console/memory_console.h"
 #include "driver/options.h"
 #include "driver/run.h"
-#include "driver/scratch_dir.h"
 #include "linestore/heap.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ class NamesTest : public ::testing::Test {
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
 
-  TScratchDir dir_;
+  TTempDir dir_;
   std::string named_, same_, missing_;
 };
 
