@@ -7,14 +7,14 @@
 #include "console/unicode_width.h"
 
 void MendWideCharacters(int64_t first, int64_t end, bool firstWasTail) {
-  std::vector<TCell>& grid = ScreenGrid.Cells;
-  auto blank = [&grid](int64_t index) {
-    grid[index].Char = ' ';
-    grid[index].Marks = {};
+  auto blank = [](int64_t index) {
+    ScreenGrid.Cells[index].Char = ' ';
+    ScreenGrid.Cells[index].Marks = {};
     const int32_t r = static_cast<int32_t>(index / ConsoleWidth) + 1;
     const int32_t c = static_cast<int32_t>(index % ConsoleWidth) + 1;
     MarkDirty(r, c, c);
   };
+  std::vector<TCell>& grid = ScreenGrid.Cells;
   const auto total = static_cast<int64_t>(grid.size());
   if (firstWasTail && first > 0 && first % ConsoleWidth != 0) blank(first - 1);
   for (int64_t index = first; index < end; ++index) {
