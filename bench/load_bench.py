@@ -40,6 +40,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 import bench  # noqa: E402  (the line maker and the scattered changes)
 from ptyrun import process_state, spawn, terminal_env  # noqa: E402
 

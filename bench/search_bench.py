@@ -29,6 +29,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 from ptyrun import OnTerminal  # noqa: E402
 from viewer_bench import LINES, build_ltw, make_pair  # noqa: E402
 

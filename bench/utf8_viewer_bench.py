@@ -32,6 +32,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 import viewer_bench  # noqa: E402
 from bench import build_release  # noqa: E402
 from ptyrun import OnTerminal  # noqa: E402

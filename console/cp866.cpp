@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/unicode_width.h"
+#include "console/utf8.h"
 
 // Code page 866 as Unicode: 00h-1Fh and 7Fh as the classic PC symbols (00h as
 // a blank), 20h-7Eh as ASCII, 80h-FFh as CP866's Cyrillic letters and box
@@ -75,12 +75,6 @@ int Cp866GlyphByte(char32_t c) {
     if (kCp866ToUnicode[i] == c) return i;
   }
   return -1;
-}
-
-std::string Utf8Of(char32_t c) {
-  // No character there: nothing, where Utf8Encode would give U+FFFD.
-  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {};
-  return Utf8Encode(c);
 }
 
 std::string TypedCharText(uint8_t ch) {

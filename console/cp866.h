@@ -21,10 +21,6 @@ int UnicodeToCp866(char32_t c);
 // included; a blank is 20h); -1 when no byte shows as c.
 int Cp866GlyphByte(char32_t c);
 
-// A character as UTF-8 (1 to 4 bytes; nothing for a surrogate or a value
-// past 10FFFFh).
-std::string Utf8Of(char32_t c);
-
 // The text a key's character byte types when nothing else tells it: the
 // byte itself for 20h-7Eh, its glyph's UTF-8 for 80h-FFh, nothing for
 // control bytes and 7Fh.

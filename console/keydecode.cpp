@@ -5,7 +5,7 @@
 
 #include "console/cp866.h"
 #include "console/russian_layout.h"
-#include "console/unicode_width.h"
+#include "console/utf8.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "console/keydecode.h"
 #include "console/memory_console.h"
 #include "console/screen.h"
-#include "console/unicode_width.h"
+#include "console/utf8.h"
 
 namespace {
 
@@ -221,11 +221,7 @@ std::string MemRowUtf8(int row) {
   std::string text;
   for (int col = 1; col <= gMem.Width; ++col) {
     const TCell* cell = ScreenCell(col, row);
-    if (cell == nullptr || cell->Char == kWideTail) continue;
-    text += Utf8Encode(cell->Char);
-    for (const char32_t mark : cell->Marks) {
-      if (mark != 0) text += Utf8Encode(mark);
-    }
+    if (cell != nullptr) text += CellUtf8(*cell);
   }
   return text;
 }

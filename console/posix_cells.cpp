@@ -21,11 +21,3 @@ TCell Printable(const TCell& cell) {
 int OutWidth(const TCell& cell, const TCell& out) {
   return out.Char == cell.Char && CellWidth(cell.Char) == 2 ? 2 : 1;
 }
-
-std::string CellUtf8(const TCell& cell) {
-  std::string text = Utf8Encode(cell.Char);
-  for (const char32_t mark : cell.Marks) {
-    if (mark != 0) text += Utf8Encode(mark);
-  }
-  return text;
-}

@@ -36,9 +36,6 @@ TCell Printable(const TCell& cell);
 // Cells a cell takes on the terminal as it goes out (out is Printable(cell)).
 int OutWidth(const TCell& cell, const TCell& out);
 
-// What a printable cell sends: its character and marks in UTF-8.
-std::string CellUtf8(const TCell& cell);
-
 // What the terminal shows, cell by cell, as far as the backend knows it.
 struct TShadowGrid {
   int32_t Width = 80;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "console/utf8.h"
+
 void TLineOutput::Start(int32_t width, int32_t height) {
   // The shadow first: when it cannot be had the size stays as it was.
   Shadow.Reset(width, height, kUnknownCell);

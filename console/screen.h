@@ -1,6 +1,6 @@
 // State shared by the console layer's own files (not for the core): the
-// grid of cells behind the direct writes and the text output, and the hooks
-// the keyboard part and the memory backend use.
+// console's lifecycle as the grid, the text window, text output and boxes
+// see it, and the hooks the keyboard part and the memory backend use.
 #pragma once
 
 #include <cstdint>
@@ -23,3 +23,9 @@ void ConsoleApplyResize(int32_t width, int32_t height);
 
 // Forgets the pending second byte of ReadChar (start-up).
 void ConsoleResetKeyboard();
+
+// Opens the console on first use: every operation on it calls this first.
+void EnsureConsole();
+
+// The frame characters as at start-up (boxes.cpp).
+void ResetBoxChars();

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 // 0 for combining marks and other zero-width characters, 2 for East Asian
 // wide and fullwidth characters, 1 for everything else (controls included).
@@ -17,23 +16,3 @@ bool IsFormatCharacter(char32_t c);
 
 // The Unicode version the table was made from, e.g. "15.0.0".
 const char* UnicodeWidthVersion();
-
-// The UTF-8 form of a character (a code point above U+10FFFF, or a
-// surrogate, gives U+FFFD's).
-std::string Utf8Encode(char32_t c);
-
-// The length of the sequence a byte leads: 1 for 00h-7Fh, 2 for C2h-DFh, 3
-// for E0h-EFh, 4 for F0h-F4h, 0 for a byte that leads none.
-int Utf8SequenceLength(uint8_t lead);
-
-// The program's one UTF-8 decoder. Decodes one sequence at the start of
-// bytes[0..length): the number of bytes it takes (1 to 4) and the character
-// in c. The bytes there are no valid sequence when they start with a byte
-// that leads none (80h-C1h, F5h-FFh: a stray continuation byte, a lead that
-// makes only overlong forms or values past U+10FFFF), or the sequence is
-// cut short (the end, or a byte that is no continuation byte, comes first),
-// overlong, a surrogate (U+D800-DFFF) or past U+10FFFF. Then the result is
-// 0 and c is left as it was: the caller takes the first byte alone (the
-// panes and the console show it as its code page 866 glyph, the prompt as
-// '?') and decodes again from the next.
-int Utf8Decode(const uint8_t* bytes, size_t length, char32_t& c);

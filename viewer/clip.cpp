@@ -27,15 +27,6 @@ void ClipPutString(std::string_view text, int row, int col, uint8_t attr) {
   PutString(text.substr(first, count), row, static_cast<int>(col + first), attr);
 }
 
-void ClipPutStringAttrs(std::string_view text, int row, int col, std::string_view attrs) {
-  if (text.size() != attrs.size()) return;
-  int64_t first = 0;
-  int64_t count = 0;
-  if (!VisibleSpan(row, col, static_cast<int64_t>(text.size()), first, count)) return;
-  PutStringAttrs(text.substr(first, count), row, static_cast<int>(col + first),
-                 attrs.substr(first, count));
-}
-
 void ClipPutCells(std::span<const TCell> cells, int row, int col) {
   int64_t first = 0;
   int64_t count = 0;

@@ -13,9 +13,6 @@
 // PutString, clipped to the screen.
 void ClipPutString(std::string_view text, int row, int col, uint8_t attr);
 
-// PutStringAttrs, clipped to the screen (text and attrs have one length).
-void ClipPutStringAttrs(std::string_view text, int row, int col, std::string_view attrs);
-
 // PutCells, clipped to the screen.
 void ClipPutCells(std::span<const TCell> cells, int row, int col);
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/cp866.h"
-#include "console/unicode_width.h"
+#include "console/utf8.h"
 #include "linestore/lines.h"
 #include "viewer/clip.h"
 #include "viewer/colors.h"

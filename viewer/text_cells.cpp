@@ -6,6 +6,7 @@
 #include "compare/equality.h"
 #include "console/cp866.h"
 #include "console/unicode_width.h"
+#include "console/utf8.h"
 
 namespace {
 
@@ -206,12 +207,6 @@ std::vector<TCell> TextCells(std::string_view bytes, TTextForm form, uint8_t att
 
 std::string CellsUtf8(const std::vector<TCell>& cells) {
   std::string text;
-  for (const TCell& cell : cells) {
-    if (cell.Char == kWideTail) continue;
-    text += Utf8Encode(cell.Char);
-    for (const char32_t mark : cell.Marks) {
-      if (mark != 0) text += Utf8Encode(mark);
-    }
-  }
+  for (const TCell& cell : cells) text += CellUtf8(cell);
   return text;
 }

@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/memory_console.h"
+#include "console/utf8.h"
 
 namespace {
 
@@ -103,6 +104,29 @@ TEST(Utf8, DecodeValidAndInvalidSequences) {
   }
   char32_t none = U'#';
   EXPECT_EQ(Utf8Decode(nullptr, 0, none), 0) << "no bytes";
+}
+
+// The one cell-to-UTF-8 function every backend and the viewer's copies use.
+TEST(Utf8, CellBytes) {
+  struct TCase {
+    const char* What;
+    TCell Cell;
+    std::string_view Bytes;
+  };
+  const TCase cases[] = {
+      {"ASCII", TCell{U'A', 0x07}, "A"},
+      {"a wide character", TCell{0x4E2D, 0x07}, "\xE4\xB8\xAD"},
+      {"the second cell of a wide character", TCell{kWideTail, 0x07}, ""},
+      {"two marks after the character", TCell{U'e', 0x07, {0x301, 0x323}}, "e\xCC\x81\xCC\xA3"},
+      {"an empty mark slot before a mark is skipped", TCell{U'e', 0x07, {0, 0x301}}, "e\xCC\x81"},
+      {"a surrogate shows as U+FFFD", TCell{0xD800, 0x07}, "\xEF\xBF\xBD"},
+      {"four bytes", TCell{0x1F600, 0x07}, "\xF0\x9F\x98\x80"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(CellUtf8(c.Cell), c.Bytes) << c.What;
+  // Where no character is, a key types nothing rather than U+FFFD.
+  EXPECT_EQ(Utf8Of(0xDC00), "") << "a surrogate";
+  EXPECT_EQ(Utf8Of(0x110000), "") << "past U+10FFFF";
+  EXPECT_EQ(Utf8Of(0x44F), "\xD1\x8F") << "a Cyrillic letter";
 }
 
 TCell Cell(char32_t c, uint8_t attr = 0x1F) { return TCell{c, attr}; }

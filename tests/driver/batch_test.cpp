@@ -20,10 +20,10 @@
 #include "console/memory_console.h"
 #include "driver/run_args.h"
 #include "driver/run_helpers.h"
-#include "driver/scratch_dir.h"
 #include "linestore/heap.h"
 #include "linestore/longlines.h"
 #include "linestore/model_lines.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ class BatchTest : public ::testing::Test {
     HeapSetBudget(-1);
   }
 
-  TScratchDir dir_;
+  TTempDir dir_;
 };
 
 std::string Copies(const std::string& text, int count) {

@@ -13,8 +13,8 @@
 #include "driver/banner.h"
 #include "driver/longoptions.h"
 #include "driver/options.h"
-#include "driver/scratch_dir.h"
 #include "driver/usage.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ class CommandLineTest : public ::testing::Test {
     return text;
   }
 
-  TScratchDir dir_;
+  TTempDir dir_;
 };
 
 TEST_F(CommandLineTest, FileNames) {

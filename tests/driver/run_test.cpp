@@ -17,11 +17,11 @@
 #include "driver/linepair.h"
 #include "driver/run_args.h"
 #include "driver/run_helpers.h"
-#include "driver/scratch_dir.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
 #include "linestore/loader.h"
 #include "linestore/longlines.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ class RunTest : public ::testing::Test {
     return end;
   }
 
-  TScratchDir dir_;
+  TTempDir dir_;
   std::string same1_, same2_, other_, missing_, subdir_;
 };
 
@@ -290,7 +290,7 @@ TEST_F(RunTest, QuietHidesLoadShortagesOnly) {
 // the screen given back, the message (and the key prompt with -p), the
 // closing block and exit code 3.
 TEST(OutOfMemoryDeathTest, FailedLibraryAllocationEndsWithCodeThree) {
-  TScratchDir dir;
+  TTempDir dir;
   std::string name = dir.Write("a.txt", "a\nb\n");
   for (const uint8_t pause : {uint8_t{0}, uint8_t{1}}) {
     SCOPED_TRACE(pause);

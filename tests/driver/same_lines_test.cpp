@@ -13,9 +13,9 @@
 #include "compare/equality.h"
 #include "driver/batch.h"
 #include "driver/run_helpers.h"
-#include "driver/scratch_dir.h"
 #include "linestore/heap.h"
 #include "linestore/model_lines.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ class SameLinesTest : public ::testing::Test {
  protected:
   void SetUp() override { HeapSetBudget(-1); }
 
-  TScratchDir dir_;
+  TTempDir dir_;
 };
 
 TEST_F(SameLinesTest, VerdictAndCountAgreeWithTheRules) {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/scratch_dir.h"
 #include "linestore/heap.h"
 #include "linestore/model_lines.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ class StartLinesTest : public ::testing::Test {
     return lines;
   }
 
-  TScratchDir dir_;
+  TTempDir dir_;
 };
 
 // Started at a line start the reader gives the lines from there, its first

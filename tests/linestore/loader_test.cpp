@@ -18,12 +18,12 @@
 
 #include "console/memory_console.h"
 #include "driver/progress.h"
-#include "driver/scratch_dir.h"
 #include "linestore/heap.h"
 #include "linestore/linereader.h"
 #include "linestore/lines.h"
 #include "linestore/longlines.h"
 #include "linestore/model_lines.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ class LoaderTest : public ::testing::Test {
   // Loads the bytes from a file without progress output.
   TResult Load(std::string_view bytes) { return LoadFile(list_, dir_.Write("file.txt", bytes)); }
 
-  TScratchDir dir_;
+  TTempDir dir_;
   TRecordList list_;
 };
 

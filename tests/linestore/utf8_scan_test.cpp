@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "console/unicode_width.h"
+#include "console/utf8.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/scratch_dir.h"
 #include "platform/files.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ bool OpenAndMap(const std::string& name, TFileMap& map) {
 }
 
 TEST(FileMap, MapsTheWholeFile) {
-  TScratchDir dir;
+  TTempDir dir;
   const std::string text = BigText();
   const std::string name = dir.Write("big.txt", text);
   TFileMap map;
@@ -85,7 +85,7 @@ TEST(FileMap, MapsTheWholeFile) {
 TEST(FileMap, BytesStayWhenTheFileChanges) {
   const std::string text = BigText();
   for (const TChange change : {TChange::CutShort, TChange::Rewrite}) {
-    TScratchDir dir;
+    TTempDir dir;
     const std::string name = dir.Write("big.txt", text);
     TFileMap map;
     ASSERT_TRUE(OpenAndMap(name, map));
@@ -101,7 +101,7 @@ TEST(FileMap, BytesStayWhenTheFileChanges) {
 }
 
 TEST(FileMap, LetsGoWhenUnmapped) {
-  TScratchDir dir;
+  TTempDir dir;
   const std::string name = dir.Write("small.txt", "one\ntwo\n");
   TFile file;
   uint32_t error = 0;
@@ -114,7 +114,7 @@ TEST(FileMap, LetsGoWhenUnmapped) {
 }
 
 TEST(FileMap, RefusedWhereItCannotBeGuarded) {
-  TScratchDir dir;
+  TTempDir dir;
   uint32_t error = 0;
   TFileMap map;
   {

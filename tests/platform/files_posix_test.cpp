@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/scratch_dir.h"
 #include "platform/files.h"
+#include "temp_dir.h"
 
 namespace {
 
 TEST(Files, OpenReadAndClose) {
-  TScratchDir dir;
+  TTempDir dir;
   std::string name = dir.Write("data.bin", std::string(70000, 'x'));
   TFile file;
   uint32_t error = 0;
@@ -35,7 +35,7 @@ TEST(Files, OpenReadAndClose) {
 // A regular file reads on from wherever its read position is set, again
 // after reads, and from nothing past its end; a pipe refuses.
 TEST(Files, SeekSetsWhereTheNextReadStarts) {
-  TScratchDir dir;
+  TTempDir dir;
   std::string name = dir.Write("data.txt", "0123456789");
   TFile file;
   uint32_t error = 0;
@@ -64,7 +64,7 @@ TEST(Files, SeekSetsWhereTheNextReadStarts) {
 }
 
 TEST(Files, ErrorNumbersAreErrno) {
-  TScratchDir dir;
+  TTempDir dir;
   TFile file;
   uint32_t error = 0;
   EXPECT_FALSE(OpenFile((dir.Path / "missing").string(), file, error));
@@ -85,7 +85,7 @@ TEST(Files, ErrorNumbersAreErrno) {
 }
 
 TEST(Files, IsDirectory) {
-  TScratchDir dir;
+  TTempDir dir;
   std::string sub = dir.MakeDir("sub");
   EXPECT_TRUE(IsDirectory(sub));
   EXPECT_TRUE(IsDirectory(sub + "/"));
@@ -114,7 +114,7 @@ std::vector<TListed> List(const std::string& dir, std::string_view pattern) {
 }
 
 TEST(Files, ListingMatchesThePatternWithoutRegardToCase) {
-  TScratchDir dir;
+  TTempDir dir;
   dir.Write("LTW-866.TB", std::string(512, 't'));
   dir.Write("ltw-1251.tb", std::string(512, 'u'));
   dir.Write(".LTW-437.TB", std::string(12, 'v'));

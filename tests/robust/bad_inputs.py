@@ -23,7 +23,7 @@ one allocation). In the viewer, a UTF-8 file and a UTF-8 name holding a
 right-to-left override, a C1 CSI and ESC show them as visible marks: none
 reaches the terminal, whose title, modes and screen stay as they were.
 
-On a pseudo-terminal (ptyrun.py): key sequences split as a slow link splits
+On a pseudo-terminal (tests/ptyrun.py): key sequences split as a slow link splits
 them, with and without ESCDELAY; -p with output into a file (no wait), on
 the terminal and on one that cannot move its cursor (a wait); standard
 descriptors closed at start; TERM=dumb, unset or unknown (plain text only);
@@ -56,7 +56,8 @@ import tmuxdriver  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import caserunner  # noqa: E402
 
-import ptyrun  # noqa: E402  (next to this script)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import ptyrun  # noqa: E402
 
 SKIP = 77
 TIMEOUT = 60

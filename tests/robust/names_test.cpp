@@ -10,8 +10,8 @@
 #include "compare/codepages.h"
 #include "console/memory_console.h"
 #include "driver/run.h"
-#include "driver/scratch_dir.h"
 #include "linestore/heap.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ class NamesTest : public ::testing::Test {
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
 
-  TScratchDir dir_;
+  TTempDir dir_;
   std::string named_, same_, missing_;
 };
 

@@ -15,11 +15,11 @@
 #include "compare/codepages.h"
 #include "compare/sync.h"
 #include "console/memory_console.h"
-#include "driver/scratch_dir.h"
 #include "linestore/heap.h"
 #include "linestore/lines.h"
 #include "linestore/loader.h"
 #include "linestore/longlines.h"
+#include "temp_dir.h"
 #include "viewer/loop.h"
 #include "viewer/panes.h"
 
@@ -369,7 +369,7 @@ class Monkey {
 
   std::mt19937 rng_;
   uint32_t seed_;
-  TScratchDir dir_;
+  TTempDir dir_;
   TRecordList File1Lines;
   TRecordList File2Lines;
   std::string File1Name;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compare/temp_dir.h"
+#include "temp_dir.h"
 #include "viewer/prompt.h"
 #include "viewer_env.h"
 

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "compare/temp_dir.h"
 #include "console/cp866.h"
 #include "console/unicode_width.h"
+#include "console/utf8.h"
 #include "screen_text.h"
+#include "temp_dir.h"
 #include "viewer/text_cells.h"
 #include "viewer/text_views.h"
 #include "viewer_env.h"

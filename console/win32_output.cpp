@@ -10,57 +10,27 @@
 // window's cells and puts them back when it ends, so the lines written
 // before come back untouched. (A second screen buffer would do the same on
 // Windows, but consoles that draw on a terminal, as Wine's does, do not
-// repaint when the active buffer changes back.) Keys come from
-// ReadConsoleInputW, from CONIN$ when standard input is redirected.
+// repaint when the active buffer changes back.) This file holds the output
+// and the backend's lifecycle; keys are in win32_keyboard.cpp, the control
+// handlers in win32_signals.cpp.
 #include <windows.h>
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
 
 #include "console/backend.h"
-#include "console/cp866.h"
-#include "console/keys_win32.h"
 #include "console/unicode_width.h"
-
-static_assert(kWinRightAlt == RIGHT_ALT_PRESSED && kWinLeftAlt == LEFT_ALT_PRESSED &&
-              kWinRightCtrl == RIGHT_CTRL_PRESSED && kWinLeftCtrl == LEFT_CTRL_PRESSED &&
-              kWinShift == SHIFT_PRESSED && kWinEnhanced == ENHANCED_KEY);
+#include "console/win32_console.h"
 
 namespace {
 
-// How often a key wait looks at the screen size while no key comes.
-constexpr DWORD kKeyPollMs = 50;
-
-// Serialises the console work of the program's thread with the control
-// handler, which the system runs on a thread of its own.
-CRITICAL_SECTION gLock;
-bool gLockReady = false;
-
-struct TLockGuard {
-  TLockGuard() { EnterCriticalSection(&gLock); }
-  ~TLockGuard() { LeaveCriticalSection(&gLock); }
-  TLockGuard(const TLockGuard&) = delete;
-  TLockGuard& operator=(const TLockGuard&) = delete;
-};
-
-bool gOpen = false;
-bool gHandlersInstalled = false;
-
-HANDLE gStdOut = INVALID_HANDLE_VALUE;  // standard output, console or not
-bool gOutputIsConsole = false;
 DWORD gOutputMode = 0;                         // as found
 CONSOLE_CURSOR_INFO gCursorInfo = {25, TRUE};  // as found
 uint8_t gPlainAttr = 0x07;
 
-HANDLE gInput = INVALID_HANDLE_VALUE;  // console input, or invalid when none
-bool gInputOpened = false;             // gInput is our own CONIN$ handle
-DWORD gInputMode = 0;                  // as found
-
 // The screen: the console buffer's window with its top-left cell at buffer
 // position (gLeft, gTop).
-HANDLE gBuffer = INVALID_HANDLE_VALUE;
 SHORT gLeft = 0;
 SHORT gTop = 0;
 int32_t gWidth = 80;
@@ -77,41 +47,6 @@ COORD gSavedCursor = {0, 0};
 
 bool gCursorKnown = false;
 bool gCursorShownVisible = true;
-
-// Key codes read but not yet handed out, with the characters they typed.
-std::array<TKeyCode, 128> gKeys;
-std::array<char16_t, 128> gKeyChars;
-size_t gKeyHead = 0;
-size_t gKeyCount = 0;
-std::string gKeyText;  // the text of the key handed out last
-bool gResizePending = false;
-bool gSizeEvent = false;  // the console reported a new buffer size
-
-void PushKey(TKeyCode code, char16_t typed) {
-  if (gKeyCount == gKeys.size()) return;  // typed far ahead: dropped
-  gKeys[(gKeyHead + gKeyCount) % gKeys.size()] = code;
-  gKeyChars[(gKeyHead + gKeyCount) % gKeys.size()] = typed;
-  ++gKeyCount;
-}
-
-// A key's text: the character it typed (not for Alt combinations and
-// control characters, whose codes carry no character or a control byte).
-void TakeKeyText(TKeyCode code, char16_t typed) {
-  gKeyText.clear();
-  const auto ch = static_cast<uint8_t>(code & 0xFF);
-  const bool surrogate = typed >= 0xD800 && typed <= 0xDFFF;
-  if (ch >= 0x20 && ch != 0x7F && typed >= 0x20 && typed != 0x7F && !surrogate) {
-    gKeyText = Utf8Of(typed);
-  }
-}
-
-TKeyCode PopKey() {
-  const TKeyCode code = gKeys[gKeyHead];
-  TakeKeyText(code, gKeyChars[gKeyHead]);
-  gKeyHead = (gKeyHead + 1) % gKeys.size();
-  --gKeyCount;
-  return code;
-}
 
 // The UTF-16 unit a cell shows.
 WCHAR Glyph(const TCell& cell) {
@@ -158,7 +93,7 @@ int32_t Packed(const TCell& cell) { return Packed(OutCell(cell, nullptr)); }
 void ForgetShown() { gShown.assign(static_cast<size_t>(gWidth) * gHeight, -1); }
 
 bool ReadInfo(CONSOLE_SCREEN_BUFFER_INFO& info) {
-  return GetConsoleScreenBufferInfo(gBuffer, &info) != 0;
+  return GetConsoleScreenBufferInfo(WinCon.Buffer, &info) != 0;
 }
 
 int32_t WindowWidth(const CONSOLE_SCREEN_BUFFER_INFO& info) {
@@ -197,8 +132,8 @@ bool CopyRows(const SMALL_RECT& rect, std::vector<CHAR_INFO>& cells, bool read) 
   for (SHORT y = rect.Top; y <= rect.Bottom; ++y) {
     SMALL_RECT row = {rect.Left, y, rect.Right, y};
     CHAR_INFO* at = cells.data() + static_cast<size_t>(y - rect.Top) * width;
-    ok = (read ? ReadConsoleOutputW(gBuffer, at, COORD{width, 1}, COORD{0, 0}, &row)
-               : WriteConsoleOutputW(gBuffer, at, COORD{width, 1}, COORD{0, 0}, &row)) &&
+    ok = (read ? ReadConsoleOutputW(WinCon.Buffer, at, COORD{width, 1}, COORD{0, 0}, &row)
+               : WriteConsoleOutputW(WinCon.Buffer, at, COORD{width, 1}, COORD{0, 0}, &row)) &&
          ok;
   }
   return ok;
@@ -208,7 +143,8 @@ void WriteCells(int32_t row, int32_t col, const CHAR_INFO* cells, int32_t count)
   SMALL_RECT region = {static_cast<SHORT>(gLeft + col - 1), static_cast<SHORT>(gTop + row - 1),
                        static_cast<SHORT>(gLeft + col - 1 + count - 1),
                        static_cast<SHORT>(gTop + row - 1)};
-  WriteConsoleOutputW(gBuffer, cells, COORD{static_cast<SHORT>(count), 1}, COORD{0, 0}, &region);
+  WriteConsoleOutputW(WinCon.Buffer, cells, COORD{static_cast<SHORT>(count), 1}, COORD{0, 0},
+                      &region);
 }
 
 // Blanks rows first..last of the screen in the plain attribute.
@@ -216,8 +152,8 @@ void BlankRows(int32_t first, int32_t last) {
   for (int32_t row = first; row <= last; ++row) {
     const COORD at = {gLeft, static_cast<SHORT>(gTop + row - 1)};
     DWORD done = 0;
-    FillConsoleOutputCharacterW(gBuffer, L' ', static_cast<DWORD>(gWidth), at, &done);
-    FillConsoleOutputAttribute(gBuffer, gPlainAttr, static_cast<DWORD>(gWidth), at, &done);
+    FillConsoleOutputCharacterW(WinCon.Buffer, L' ', static_cast<DWORD>(gWidth), at, &done);
+    FillConsoleOutputAttribute(WinCon.Buffer, gPlainAttr, static_cast<DWORD>(gWidth), at, &done);
     std::fill_n(gShown.begin() + static_cast<ptrdiff_t>(row - 1) * gWidth, gWidth,
                 Packed(TCell{' ', gPlainAttr}));
   }
@@ -225,11 +161,11 @@ void BlankRows(int32_t first, int32_t last) {
 
 void ShowCursor(int32_t col, int32_t row, bool visible) {
   const COORD at = {static_cast<SHORT>(gLeft + col - 1), static_cast<SHORT>(gTop + row - 1)};
-  SetConsoleCursorPosition(gBuffer, at);
+  SetConsoleCursorPosition(WinCon.Buffer, at);
   if (!gCursorKnown || gCursorShownVisible != visible) {
     CONSOLE_CURSOR_INFO cursor = gCursorInfo;
     cursor.bVisible = visible ? TRUE : FALSE;
-    SetConsoleCursorInfo(gBuffer, &cursor);
+    SetConsoleCursorInfo(WinCon.Buffer, &cursor);
     gCursorKnown = true;
     gCursorShownVisible = visible;
   }
@@ -241,134 +177,11 @@ void LeaveFullScreen() {
   if (!gFullScreen) return;
   gFullScreen = false;
   if (!gSavedCells.empty()) CopyRows(gSavedRect, gSavedCells, false);
-  SetConsoleCursorPosition(gBuffer, gSavedCursor);
+  SetConsoleCursorPosition(WinCon.Buffer, gSavedCursor);
   gSavedCells.clear();
   ForgetShown();
   gCursorKnown = false;
 }
-
-// Puts the console back as it was found: the screen under full-screen mode,
-// the input and output modes and the cursor's shape.
-void RestoreConsole() {
-  if (!gOpen) return;
-  gOpen = false;
-  if (gOutputIsConsole) {
-    LeaveFullScreen();
-    SetConsoleMode(gBuffer, gOutputMode);
-    SetConsoleCursorInfo(gBuffer, &gCursorInfo);
-  }
-  if (gInput != INVALID_HANDLE_VALUE) {
-    SetConsoleMode(gInput, gInputMode);
-    if (gInputOpened) CloseHandle(gInput);
-  }
-  gInput = INVALID_HANDLE_VALUE;
-  gInputOpened = false;
-}
-
-// Ctrl+C, Ctrl+Break and the console's closing end the program; the console
-// is put in order first.
-BOOL WINAPI OnConsoleControl(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      EnterCriticalSection(&gLock);
-      RestoreConsole();
-      ExitProcess(STATUS_CONTROL_C_EXIT);
-    default:
-      return FALSE;
-  }
-}
-
-// A crash puts the console in order before the system reports it.
-LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS*) {
-  if (TryEnterCriticalSection(&gLock)) {
-    RestoreConsole();
-    LeaveCriticalSection(&gLock);
-  }
-  return EXCEPTION_CONTINUE_SEARCH;
-}
-
-// Console input: standard input when it is the console, else the console
-// itself; invalid when there is none.
-void OpenInput() {
-  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-  DWORD mode = 0;
-  if (in != nullptr && in != INVALID_HANDLE_VALUE && GetConsoleMode(in, &mode)) {
-    gInput = in;
-  } else {
-    in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                     nullptr, OPEN_EXISTING, 0, nullptr);
-    if (in == INVALID_HANDLE_VALUE) return;
-    if (!GetConsoleMode(in, &mode)) {
-      CloseHandle(in);
-      return;
-    }
-    gInput = in;
-    gInputOpened = true;
-  }
-  gInputMode = mode;
-  // Key and size events one by one; Ctrl+C stays a signal (the handler
-  // above); no terminal sequences in place of keys, no mouse.
-  const DWORD raw = mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                               ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
-  SetConsoleMode(gInput, raw | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
-}
-
-// Turns the waiting input events into key codes; a size event is noted for
-// CheckSize. False when the console input can no longer be read.
-bool DrainInput() {
-  for (;;) {
-    DWORD waiting = 0;
-    if (!GetNumberOfConsoleInputEvents(gInput, &waiting)) return false;
-    if (waiting == 0) return true;
-    INPUT_RECORD records[64];
-    DWORD got = 0;
-    if (!ReadConsoleInputW(gInput, records, 64, &got)) return false;
-    if (got == 0) return true;
-    for (DWORD i = 0; i < got; ++i) {
-      const INPUT_RECORD& record = records[i];
-      if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-        gSizeEvent = true;
-        continue;
-      }
-      if (record.EventType != KEY_EVENT) continue;
-      const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-      TWin32KeyEvent event;
-      event.Down = key.bKeyDown != 0;
-      event.VirtualKey = key.wVirtualKeyCode;
-      event.ScanCode = key.wVirtualScanCode;
-      if (event.ScanCode == 0 && event.VirtualKey != 0) {
-        event.ScanCode = static_cast<uint16_t>(MapVirtualKeyW(event.VirtualKey, MAPVK_VK_TO_VSC));
-      }
-      event.Char = static_cast<char16_t>(key.uChar.UnicodeChar);
-      event.ControlState = key.dwControlKeyState;
-      const int32_t code = Win32KeyCode(event);
-      if (code < 0) continue;
-      const int repeat = std::clamp<int>(key.wRepeatCount, 1, 16);
-      for (int n = 0; n < repeat; ++n) PushKey(static_cast<TKeyCode>(code), event.Char);
-    }
-  }
-}
-
-// True when the window's size differs from the screen's, or the console
-// reported a new buffer size; the window is then taken afresh as the screen.
-bool CheckSize() {
-  if (!gOutputIsConsole) return false;
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!ReadInfo(info)) return false;
-  const bool reported = gSizeEvent;
-  gSizeEvent = false;
-  if (!reported && WindowWidth(info) == gWidth && WindowHeight(info) == gHeight) return false;
-  TakeWindow(info);
-  return true;
-}
-
-// The status of a run whose output nobody reads any more: 128 + 13, as the
-// POSIX build ends when a write meets a closed pipe.
-constexpr UINT kOutputGoneStatus = 141;
 
 void WriteAll(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -380,11 +193,9 @@ void WriteAll(HANDLE handle, std::string_view bytes) {
       const DWORD error = GetLastError();
       if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
           error == ERROR_PIPE_NOT_CONNECTED) {
-        if (gLockReady) EnterCriticalSection(&gLock);
-        RestoreConsole();
-        ExitProcess(kOutputGoneStatus);
+        OutputGone();
       }
-      if (handle == gStdOut) NoteOutputError(error);
+      if (handle == WinCon.StdOut) NoteOutputError(error);
       return;
     }
     if (written == 0) return;
@@ -394,24 +205,45 @@ void WriteAll(HANDLE handle, std::string_view bytes) {
 
 }  // namespace
 
+TWin32Console WinCon;
+
+void RestoreConsole() {
+  if (!WinCon.Open) return;
+  WinCon.Open = false;
+  if (WinCon.OutputIsConsole) {
+    LeaveFullScreen();
+    SetConsoleMode(WinCon.Buffer, gOutputMode);
+    SetConsoleCursorInfo(WinCon.Buffer, &gCursorInfo);
+  }
+  CloseInput();
+}
+
+bool CheckSize() {
+  if (!WinCon.OutputIsConsole) return false;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!ReadInfo(info)) return false;
+  const bool reported = WinCon.SizeEvent;
+  WinCon.SizeEvent = false;
+  if (!reported && WindowWidth(info) == gWidth && WindowHeight(info) == gHeight) return false;
+  TakeWindow(info);
+  return true;
+}
+
 // --- Lifecycle -------------------------------------------------------------------
 
 void BackendInit(TBackendSetup& setup) {
-  if (!gLockReady) {
-    InitializeCriticalSection(&gLock);
-    gLockReady = true;
-  }
+  InitConsoleLock();
   TLockGuard guard;
   RestoreConsole();
-  gKeyHead = gKeyCount = 0;
-  gResizePending = false;
-  gSizeEvent = false;
+  ResetKeys();
+  WinCon.ResizePending = false;
+  WinCon.SizeEvent = false;
   gCursorKnown = false;
   gFullScreen = false;
 
-  gStdOut = GetStdHandle(STD_OUTPUT_HANDLE);
-  gOutputIsConsole = false;
-  gBuffer = INVALID_HANDLE_VALUE;
+  WinCon.StdOut = GetStdHandle(STD_OUTPUT_HANDLE);
+  WinCon.OutputIsConsole = false;
+  WinCon.Buffer = INVALID_HANDLE_VALUE;
   gPlainAttr = 0x07;
   gWidth = 80;
   gHeight = 25;
@@ -419,18 +251,19 @@ void BackendInit(TBackendSetup& setup) {
   setup.CursorRow = 1;
   CONSOLE_SCREEN_BUFFER_INFO info;
   DWORD mode = 0;
-  if (gStdOut != nullptr && gStdOut != INVALID_HANDLE_VALUE && GetConsoleMode(gStdOut, &mode) &&
-      GetConsoleScreenBufferInfo(gStdOut, &info)) {
-    gOutputIsConsole = true;
-    gBuffer = gStdOut;
+  if (WinCon.StdOut != nullptr && WinCon.StdOut != INVALID_HANDLE_VALUE &&
+      GetConsoleMode(WinCon.StdOut, &mode) && GetConsoleScreenBufferInfo(WinCon.StdOut, &info)) {
+    WinCon.OutputIsConsole = true;
+    WinCon.Buffer = WinCon.StdOut;
     gOutputMode = mode;
     // The screen scrolls by a line feed written to the console.
-    SetConsoleMode(gBuffer, mode | ENABLE_PROCESSED_OUTPUT);
+    SetConsoleMode(WinCon.Buffer, mode | ENABLE_PROCESSED_OUTPUT);
     TakeWindow(info);
-    if (!GetConsoleCursorInfo(gBuffer, &gCursorInfo)) gCursorInfo = {25, TRUE};
+    if (!GetConsoleCursorInfo(WinCon.Buffer, &gCursorInfo)) gCursorInfo = {25, TRUE};
     WORD attr = info.wAttributes;
     DWORD read = 0;
-    if (!ReadConsoleOutputAttribute(gBuffer, &attr, 1, info.dwCursorPosition, &read) || read != 1) {
+    if (!ReadConsoleOutputAttribute(WinCon.Buffer, &attr, 1, info.dwCursorPosition, &read) ||
+        read != 1) {
       attr = info.wAttributes;
     }
     gPlainAttr = static_cast<uint8_t>(attr & 0x7F);
@@ -442,20 +275,16 @@ void BackendInit(TBackendSetup& setup) {
   setup.PlainAttr = gPlainAttr;
 
   OpenInput();
-  setup.OutputIsConsole = gOutputIsConsole;
-  setup.CanView = gOutputIsConsole && gInput != INVALID_HANDLE_VALUE;
+  setup.OutputIsConsole = WinCon.OutputIsConsole;
+  setup.CanView = WinCon.OutputIsConsole && WinCon.Input != INVALID_HANDLE_VALUE;
   setup.CanPrompt = setup.CanView;
-  gOpen = true;
+  WinCon.Open = true;
 
-  if (!gHandlersInstalled) {
-    gHandlersInstalled = true;
-    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-    SetUnhandledExceptionFilter(OnUnhandledException);
-  }
+  InstallControlHandlers();
 }
 
 void BackendDone() {
-  if (!gLockReady) return;
+  if (!ConsoleLockReady()) return;
   TLockGuard guard;
   RestoreConsole();
 }
@@ -463,7 +292,7 @@ void BackendDone() {
 bool BackendBeginFullScreen(bool& blankScreen) {
   TLockGuard guard;
   blankScreen = false;
-  if (!gOpen || !gOutputIsConsole) return false;
+  if (!WinCon.Open || !WinCon.OutputIsConsole) return false;
   if (gFullScreen) return true;
   CONSOLE_SCREEN_BUFFER_INFO info;
   gSavedCursor = ReadInfo(info) ? info.dwCursorPosition : COORD{gLeft, gTop};
@@ -476,13 +305,13 @@ bool BackendBeginFullScreen(bool& blankScreen) {
 
 void BackendEndFullScreen() {
   TLockGuard guard;
-  if (!gOpen || !gOutputIsConsole) return;
+  if (!WinCon.Open || !WinCon.OutputIsConsole) return;
   LeaveFullScreen();
   // The window may have changed meanwhile.
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (ReadInfo(info) && (WindowWidth(info) != gWidth || WindowHeight(info) != gHeight)) {
     TakeWindow(info);
-    gResizePending = true;
+    WinCon.ResizePending = true;
   }
 }
 
@@ -490,7 +319,7 @@ void BackendEndFullScreen() {
 
 void BackendPresent(int32_t row, int32_t col, std::span<const TCell> cells) {
   TLockGuard guard;
-  if (!gOpen || !gOutputIsConsole || row < 1 || row > gHeight || col < 1) return;
+  if (!WinCon.Open || !WinCon.OutputIsConsole || row < 1 || row > gHeight || col < 1) return;
   const int32_t count = std::min<int32_t>(static_cast<int32_t>(cells.size()), gWidth - col + 1);
   if (count <= 0) return;
   int32_t* shown = &gShown[static_cast<size_t>(row - 1) * gWidth + (col - 1)];
@@ -514,12 +343,12 @@ void BackendPresent(int32_t row, int32_t col, std::span<const TCell> cells) {
 
 void BackendScrollScreen() {
   TLockGuard guard;
-  if (!gOpen || !gOutputIsConsole) return;
+  if (!WinCon.Open || !WinCon.OutputIsConsole) return;
   // A line feed on the bottom row lets the console scroll as it does for
   // any program: the top row stays in its history where there is one.
-  SetConsoleCursorPosition(gBuffer, COORD{gLeft, static_cast<SHORT>(gTop + gHeight - 1)});
+  SetConsoleCursorPosition(WinCon.Buffer, COORD{gLeft, static_cast<SHORT>(gTop + gHeight - 1)});
   DWORD written = 0;
-  WriteConsoleW(gBuffer, L"\n", 1, &written, nullptr);
+  WriteConsoleW(WinCon.Buffer, L"\n", 1, &written, nullptr);
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (ReadInfo(info)) {
     gTop = static_cast<SHORT>(std::max<int32_t>(info.dwCursorPosition.Y - (gHeight - 1), 0));
@@ -531,21 +360,21 @@ void BackendScrollScreen() {
 
 void BackendClearScreen() {
   TLockGuard guard;
-  if (!gOpen || !gOutputIsConsole) return;
+  if (!WinCon.Open || !WinCon.OutputIsConsole) return;
   BlankRows(1, gHeight);
 }
 
 void BackendSetCursor(int32_t col, int32_t row, bool visible) {
   TLockGuard guard;
-  if (!gOpen || !gOutputIsConsole) return;
+  if (!WinCon.Open || !WinCon.OutputIsConsole) return;
   ShowCursor(std::clamp<int32_t>(col, 1, gWidth), std::clamp<int32_t>(row, 1, gHeight), visible);
 }
 
 void BackendFlush() {}
 
 void BackendWriteRaw(std::string_view bytes) {
-  if (gStdOut == nullptr || gStdOut == INVALID_HANDLE_VALUE) return;
-  WriteAll(gStdOut, bytes);
+  if (WinCon.StdOut == nullptr || WinCon.StdOut == INVALID_HANDLE_VALUE) return;
+  WriteAll(WinCon.StdOut, bytes);
 }
 
 void BackendWriteRawLineEnd() { BackendWriteRaw("\r\n"); }
@@ -565,35 +394,6 @@ void BackendWriteStraight(std::string_view text) {
 }
 
 void BackendBeep() { MessageBeep(MB_OK); }
-
-// --- Keyboard --------------------------------------------------------------------------
-
-TKeyCode BackendReadKey(bool allowResize) {
-  gKeyText.clear();
-  for (;;) {
-    {
-      TLockGuard guard;
-      if (!gOpen || gInput == INVALID_HANDLE_VALUE) return kKeyNone;
-      if (!DrainInput() && gKeyCount == 0) return kKeyNone;
-      if (CheckSize()) gResizePending = true;
-      if (allowResize && gResizePending) {
-        gResizePending = false;
-        return kKeyResize;
-      }
-      if (gKeyCount > 0) return PopKey();
-    }
-    if (WaitForSingleObject(gInput, kKeyPollMs) == WAIT_FAILED) return kKeyNone;
-  }
-}
-
-std::string_view BackendKeyText() { return gKeyText; }
-
-bool BackendKeyWaiting() {
-  TLockGuard guard;
-  if (!gOpen || gInput == INVALID_HANDLE_VALUE) return false;
-  DrainInput();
-  return gKeyCount > 0;
-}
 
 void BackendScreenSize(int32_t& width, int32_t& height) {
   TLockGuard guard;
