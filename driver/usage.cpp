@@ -62,7 +62,13 @@ void ShowUsage() {
       // a change of the window's size is no key
     }
   }
-  // The second page overwrites the prompt.
-  MoveCursor(1, CursorRow());
+  // On a screen the second page overwrites the prompt; into a pipe, a file
+  // or onto a terminal that cannot move its cursor it starts on a line of
+  // its own.
+  if (ConsoleCanView()) {
+    MoveCursor(1, CursorRow());
+  } else {
+    WriteLineEnd();
+  }
   for (std::string_view line : kUsagePage2) WriteLine(line);
 }

@@ -151,7 +151,7 @@ class Env:
     def usage(self):
         text = self.line() + self.line(centred(BANNER)) + self.line()
         text += "".join(self.line(l) for l in USAGE_PAGE1)
-        text += self.line() + "Press any key to continue . . ."
+        text += self.line() + self.line("Press any key to continue . . .")
         text += "".join(self.line(l) for l in USAGE_PAGE2)
         return text
 
