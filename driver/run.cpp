@@ -76,6 +76,25 @@ std::string FileLabel(char digit, const std::string& name) {
   return label;
 }
 
+// A file that cannot be loaded, by its digit and name, unless quiet: a
+// character device is refused in its own words, the rest as
+// ReportLoadError shows them.
+void ReportFileFailure(TResult result, char digit, const std::string& name) {
+  if (Options.Quiet) return;
+  if (result != TResult::Device) {
+    ReportLoadError(result, FileLabel(digit, name));
+    return;
+  }
+  WriteLineEnd();
+  WriteText("\"");
+  WriteGlyphs(ShortenedName(name));  // shown, never acted on
+  WriteText("\"");
+  WriteText(kMsgIsDevice);
+  WriteLineEnd();
+  WriteLineEnd();
+  PauseIfWanted();
+}
+
 TExitStatus LoadFailureCode(TResult result) {
   return result == TResult::NoMem ? TExitStatus::NoMemory : TExitStatus::BadInput;
 }
@@ -162,11 +181,11 @@ void ReportOneFile(bool oneFile) {
 TRunEnd StreamedBatchRun(bool oneFile) {
   TStreamVerdict verdict = StreamVerdict(File1Name, File2Name, Options.View.Compare);
   if (verdict.File1 != TResult::Ok) {
-    if (!Options.Quiet) ReportLoadError(verdict.File1, FileLabel('1', File1Name));
+    ReportFileFailure(verdict.File1, '1', File1Name);
     return {LoadFailureCode(verdict.File1), true};
   }
   if (verdict.File2 != TResult::Ok) {
-    if (!Options.Quiet) ReportLoadError(verdict.File2, FileLabel('2', File2Name));
+    ReportFileFailure(verdict.File2, '2', File2Name);
     return {LoadFailureCode(verdict.File2), true};
   }
   ReportOneFile(oneFile);
@@ -298,12 +317,12 @@ TRunEnd RunSteps(int argc, char** argv, const TRunConfig& config) {
                {config.StreamFirst, config.LoadTogether});
   if (loaded.File1 != TResult::Ok) {
     ReleaseLines();
-    if (!Options.Quiet) ReportLoadError(loaded.File1, FileLabel('1', File1Name));
+    ReportFileFailure(loaded.File1, '1', File1Name);
     return {LoadFailureCode(loaded.File1), true};
   }
   if (loaded.File2 != TResult::Ok) {
     ReleaseLines();
-    if (!Options.Quiet) ReportLoadError(loaded.File2, FileLabel('2', File2Name));
+    ReportFileFailure(loaded.File2, '2', File2Name);
     return {LoadFailureCode(loaded.File2), true};
   }
 

@@ -18,23 +18,35 @@ const char kPathSeparator = '/';
 const bool kColonSeparates = false;
 const bool kHiddenByDot = true;
 
-bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
+TOpenResult OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
   file.Handle = -1;
   if (name.empty()) {
     errorNumber = ENOENT;
-    return false;
+    return TOpenResult::Failed;
+  }
+  const bool standardInput = name == kStandardInputName;
+  // A character device is refused before it is opened: opening a serial
+  // port may wait for its line, and a terminal's reads wait for keys.
+  struct stat info;
+  if (!standardInput && ::stat(name.c_str(), &info) == 0 && S_ISCHR(info.st_mode)) {
+    return TOpenResult::Device;
   }
   int fd;
   do {
-    fd = name == kStandardInputName ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                                    : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    fd = standardInput ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                       : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     errorNumber = static_cast<uint32_t>(errno);
-    return false;
+    return TOpenResult::Failed;
+  }
+  // The name may have been replaced by a device between the two looks.
+  if (!standardInput && ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode)) {
+    ::close(fd);
+    return TOpenResult::Device;
   }
   file.Handle = fd;
-  return true;
+  return TOpenResult::Opened;
 }
 
 int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber) {
