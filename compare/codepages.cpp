@@ -72,7 +72,7 @@ bool ReadFully(TFile& file, uint8_t* buffer, size_t size) {
 bool ReadTables(const std::string& path, TCodePage& page) {
   TFile file;
   uint32_t error = 0;
-  if (!OpenFile(path, file, error)) return false;
+  if (OpenFile(path, file, error) != TOpenResult::Opened) return false;
   bool ok = ReadFully(file, page.Display, sizeof(page.Display)) &&
             ReadFully(file, page.Fold, sizeof(page.Fold));
   CloseFile(file);

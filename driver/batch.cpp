@@ -183,8 +183,8 @@ bool StreamSameLines(const std::string& name1, const std::string& name2,
                      const TCompareOptions& options, int64_t& lines) {
   TFile file1, file2;
   uint32_t error = 0;
-  if (!OpenFile(name1, file1, error)) return false;
-  if (!OpenFile(name2, file2, error)) {
+  if (OpenFile(name1, file1, error) != TOpenResult::Opened) return false;
+  if (OpenFile(name2, file2, error) != TOpenResult::Opened) {
     CloseFile(file1);
     return false;
   }

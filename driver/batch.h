@@ -17,7 +17,7 @@
 #include "linestore/result.h"
 
 struct TStreamVerdict {
-  TResult File1;   // Ok, LdErr or NoMem, as loading the first file would end
+  TResult File1;   // Ok, LdErr, Device or NoMem, as loading the first file would end
   TResult File2;   // the same for the second file; Ok when the first failed
   bool Identical;  // when both are Ok
 };

@@ -19,6 +19,7 @@ constexpr int ExitCode(TExitStatus status) { return static_cast<int>(status); }
 inline constexpr std::string_view kMsgWorking = "Please wait, loading and comparing...";
 inline constexpr std::string_view kMsgOutOfMemory = "Out of memory !";
 inline constexpr std::string_view kMsgCantLoad = "Can't load file ";
+inline constexpr std::string_view kMsgIsDevice = " is a device, not a file";
 inline constexpr std::string_view kMsgNameTooLong = "Name too long for this system: ";
 inline constexpr std::string_view kMsgPattern = "A pattern can't be file 1: ";
 inline constexpr std::string_view kMsgNoNamePart = "No file name in file 1: ";

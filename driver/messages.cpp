@@ -44,6 +44,22 @@ void ReportLoadError(TResult result, std::string_view text, uint8_t pause) {
   PauseIfWanted(pause);
 }
 
+void ReportFileFailure(TResult result, char digit, const std::string& name,
+                       const TOptions& options) {
+  if (options.Quiet) return;
+  if (result != TResult::Device) {
+    ReportLoadError(result, FileLabel(digit, name), options.Pause);
+    return;
+  }
+  WriteLineEnd();
+  WriteText("\"");
+  WriteGlyphs(ShortenedName(name));  // shown, never acted on
+  WriteText("\"");
+  WriteLine(kMsgIsDevice);
+  WriteLineEnd();
+  PauseIfWanted(options.Pause);
+}
+
 void ReportVerdict(std::string_view name1, std::string_view name2, std::string_view word) {
   WriteLineEnd();
   WriteText("\"");

@@ -17,6 +17,12 @@ void PauseIfWanted(uint8_t pause);
 // empty line and the key prompt when pause is set. Nothing more for Ok.
 void ReportLoadError(TResult result, std::string_view text, uint8_t pause);
 
+// A file that cannot be loaded, by its digit and name, unless quiet: a
+// character device is refused in its own words, the rest as
+// ReportLoadError shows them.
+void ReportFileFailure(TResult result, char digit, const std::string& name,
+                       const TOptions& options);
+
 // A line end, then: "name1" and "name2" are <word>identical.
 void ReportVerdict(std::string_view name1, std::string_view name2, std::string_view word);
 

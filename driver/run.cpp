@@ -85,11 +85,11 @@ TRunEnd StreamedBatchRun(const TParsedCommandLine& parsed, bool oneFile) {
   const std::string& name2 = parsed.File2Name;
   TStreamVerdict verdict = StreamVerdict(name1, name2, options.View.Compare);
   if (verdict.File1 != TResult::Ok) {
-    if (!options.Quiet) ReportLoadError(verdict.File1, FileLabel('1', name1), options.Pause);
+    ReportFileFailure(verdict.File1, '1', name1, options);
     return {LoadFailureCode(verdict.File1), true};
   }
   if (verdict.File2 != TResult::Ok) {
-    if (!options.Quiet) ReportLoadError(verdict.File2, FileLabel('2', name2), options.Pause);
+    ReportFileFailure(verdict.File2, '2', name2, options);
     return {LoadFailureCode(verdict.File2), true};
   }
   ReportOneFile(oneFile);
@@ -147,12 +147,12 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
                {config.StreamFirst, config.LoadTogether});
   if (loaded.File1 != TResult::Ok) {
     lines.Release();
-    if (!options.Quiet) ReportLoadError(loaded.File1, FileLabel('1', name1), options.Pause);
+    ReportFileFailure(loaded.File1, '1', name1, options);
     return {LoadFailureCode(loaded.File1), true};
   }
   if (loaded.File2 != TResult::Ok) {
     lines.Release();
-    if (!options.Quiet) ReportLoadError(loaded.File2, FileLabel('2', name2), options.Pause);
+    ReportFileFailure(loaded.File2, '2', name2, options);
     return {LoadFailureCode(loaded.File2), true};
   }
 

@@ -49,17 +49,17 @@ bool SameFile(const std::string& name1, const std::string& name2) {
   return name1 == name2 && FakeFiles.count(name1) != 0;
 }
 
-bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
+TOpenResult OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
   std::lock_guard<std::mutex> hold(openFilesHeld);
   file.Handle = -1;
   auto found = FakeFiles.find(name);
   if (found == FakeFiles.end()) {
     errorNumber = FakeDirectories.count(name) != 0 ? EISDIR : ENOENT;
-    return false;
+    return TOpenResult::Failed;
   }
   openFiles.push_back(TOpenFile{&found->second, 0, 0});
   file.Handle = static_cast<intptr_t>(openFiles.size() - 1);
-  return true;
+  return TOpenResult::Opened;
 }
 
 int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber) {

@@ -201,9 +201,10 @@ TResult OpenLines(TLineReader& reader, const std::string& name) {
   uint8_t* block = TakeReadBlock();
   if (block == nullptr) return TResult::NoMem;
   uint32_t error = 0;
-  if (!OpenFile(name, reader.File, error)) {
+  const TOpenResult opened = OpenFile(name, reader.File, error);
+  if (opened != TOpenResult::Opened) {
     HeapFree(block, kReadBlock);
-    return TResult::LdErr;
+    return opened == TOpenResult::Device ? TResult::Device : TResult::LdErr;
   }
   reader.Block = block;
   reader.Pos = reader.End = 0;

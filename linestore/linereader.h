@@ -66,7 +66,8 @@ struct TLineReader {
 
 // Takes the read buffer and opens the file for reading. NoMem, with nothing
 // opened, when no more than 32768 bytes are free or the buffer cannot be
-// had; LdErr, with nothing held, when the file cannot be opened.
+// had; LdErr, with nothing held, when the file cannot be opened, and Device
+// for a character device.
 TResult OpenLines(TLineReader& reader, const std::string& name);
 
 // Takes the read buffer and the open regular file (closed here when this

@@ -146,7 +146,14 @@ TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* prog
   if (!HeapAvailable(kReadBlock)) return TResult::NoMem;
   TLoad load{list, progress, {}};
   uint32_t error = 0;
-  if (!OpenFile(name, load.File, error)) return TResult::LdErr;
+  switch (OpenFile(name, load.File, error)) {
+    case TOpenResult::Opened:
+      break;
+    case TOpenResult::Failed:
+      return TResult::LdErr;
+    case TOpenResult::Device:
+      return TResult::Device;
+  }
   if (progress != nullptr) progress->Started(name);
 
   // Whatever the list held before is released, texts included.

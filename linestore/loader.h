@@ -29,7 +29,7 @@ class TLoadProgress {
 // Reads a file into the list (which is cleared first), telling `progress`
 // (when given) how it goes, and setting `utf8` (when given) to whether the
 // file's bytes are valid UTF-8 and hold a multi-byte sequence. Ok, LdErr
-// (cannot open or read) or NoMem.
+// (cannot open or read), Device (a character device, not opened) or NoMem.
 TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* progress = nullptr,
                  TUtf8Scan* utf8 = nullptr);
 

@@ -19,10 +19,22 @@ struct TFile {
 // The name that stands for standard input.
 inline constexpr std::string_view kStandardInputName = "-";
 
+// What opening a name gave.
+enum class TOpenResult : uint8_t {
+  Opened,  // the file is open
+  Failed,  // nothing open; errorNumber holds the system's number
+  Device,  // nothing open: the name is a character device (a terminal, a
+           // serial port, the null device), whose reads wait for keys or
+           // never end
+};
+
 // Opens for reading, sharing read and write with other programs; the name
-// "-" opens (a duplicate of) standard input. On failure returns false and
-// sets errorNumber to the system's number.
-bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber);
+// "-" opens (a duplicate of) standard input, whatever it is. A name means
+// the file it names: on Win32 it is opened by its full \\?\ form, so that
+// nul.txt, COM1 or a name ending in a dot or a blank is a file of that name
+// in its directory, never a device nor another file. A pipe or a FIFO is
+// opened (and read as a stream); a character device is refused.
+TOpenResult OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber);
 
 // Whether the platform can open a name this long (POSIX: shorter than
 // PATH_MAX; Win32: within the wide functions' limit).

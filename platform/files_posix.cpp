@@ -18,23 +18,53 @@ const char kPathSeparator = '/';
 const bool kColonSeparates = false;
 const bool kHiddenByDot = true;
 
-bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
+namespace {
+
+// A character device other than the null device (whose device number is
+// looked up once, from /dev/null itself).
+bool IsRefusedDevice(const struct stat& info) {
+  if (!S_ISCHR(info.st_mode)) return false;
+  static const dev_t null = [] {
+    struct stat nullInfo;
+    return ::stat("/dev/null", &nullInfo) == 0 && S_ISCHR(nullInfo.st_mode) ? nullInfo.st_rdev
+                                                                            : dev_t(-1);
+  }();
+  return info.st_rdev != null;
+}
+
+}  // namespace
+
+TOpenResult OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
   file.Handle = -1;
   if (name.empty()) {
     errorNumber = ENOENT;
-    return false;
+    return TOpenResult::Failed;
+  }
+  const bool standardInput = name == kStandardInputName;
+  // A character device is refused before it is opened: opening a serial
+  // port may wait for its line, a terminal's reads wait for keys and
+  // /dev/zero never ends. The null device stays: it is the empty file
+  // scripts compare with.
+  struct stat info;
+  if (!standardInput && ::stat(name.c_str(), &info) == 0 && IsRefusedDevice(info)) {
+    return TOpenResult::Device;
   }
   int fd;
   do {
-    fd = name == kStandardInputName ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                                    : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    fd = standardInput ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                       : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     errorNumber = static_cast<uint32_t>(errno);
-    return false;
+    return TOpenResult::Failed;
+  }
+  // The name may have been replaced by a device between the two looks.
+  if (!standardInput && ::fstat(fd, &info) == 0 && IsRefusedDevice(info)) {
+    ::close(fd);
+    return TOpenResult::Device;
   }
   file.Handle = fd;
-  return true;
+  return TOpenResult::Opened;
 }
 
 int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber) {

@@ -65,24 +65,105 @@ bool ToBytes(std::wstring_view wide, std::string& bytes) {
 // Longest name the wide functions take with the \\?\ prefix, in UTF-16 units.
 constexpr size_t kMaxWideName = 32767;
 
-// A name for the wide functions: converted, and beyond MAX_PATH made full
-// and given the \\?\ prefix (\\?\UNC\ for a server share), which lifts
-// the MAX_PATH limit; a name that has a \\?\ or \\.\ prefix already is
-// left as it is.
+bool IsSlash(wchar_t unit) { return unit == L'\\' || unit == L'/'; }
+
+// A drive letter and its colon.
+bool HasDrive(std::wstring_view name) {
+  return name.size() >= 2 && name[1] == L':' &&
+         ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z'));
+}
+
+// GetFullPathNameW's full form of a short name (the current directory, a
+// drive's current directory, the current drive's root); empty on failure.
+std::wstring FullBase(const wchar_t* base) {
+  DWORD length = GetFullPathNameW(base, 0, nullptr, nullptr);
+  if (length == 0) return {};
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(base, length, full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return {};
+  full.resize(length);
+  return full;
+}
+
+// The \\?\ form of an absolute name (a drive's root or a server share and
+// what follows), its parts joined by '\': "." and empty parts dropped, ".."
+// taking back the part before it. Every other part is kept exactly as
+// written, trailing dots and blanks included, but for the lone dot that
+// ends a name part holding no other dot ("a." is "a" with no extension).
+// False for a server name without a share.
+bool PrefixedForm(std::wstring_view name, std::wstring& wide) {
+  size_t rest;
+  if (HasDrive(name)) {
+    wide = L"\\\\?\\" + std::wstring(name.substr(0, 2));
+    rest = 2;
+  } else {
+    // \\server\share
+    size_t server = 2;
+    size_t share = server;
+    while (share < name.size() && !IsSlash(name[share])) ++share;
+    size_t end = share + 1;
+    while (end < name.size() && !IsSlash(name[end])) ++end;
+    if (share == server || share >= name.size() || end == share + 1) return false;
+    wide = L"\\\\?\\UNC\\" + std::wstring(name.substr(server, share - server)) + L"\\" +
+           std::wstring(name.substr(share + 1, end - share - 1));
+    rest = end;
+  }
+  std::vector<std::wstring_view> parts;
+  while (rest < name.size()) {
+    size_t end = rest;
+    while (end < name.size() && !IsSlash(name[end])) ++end;
+    std::wstring_view part = name.substr(rest, end - rest);
+    rest = end + 1;
+    if (part.empty() || part == L".") continue;
+    if (part == L"..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    if (part.size() > 1 && part.back() == L'.' && part.find(L'.') == part.size() - 1) {
+      part.remove_suffix(1);
+    }
+    parts.push_back(part);
+  }
+  if (parts.empty()) wide += L'\\';
+  for (std::wstring_view part : parts) {
+    wide += L'\\';
+    wide.append(part);
+  }
+  return true;
+}
+
+// A name for the wide functions: converted and given its full \\?\ form
+// (\\?\UNC\ for a server share), in which it means the file it names. The
+// plain form would make nul.txt, aux.txt, COM1 or CON a device wherever it
+// lies, and drop the trailing dots and blanks of a name ("a.txt." and
+// "a.txt " would open a.txt); the prefix also lifts the MAX_PATH limit. A
+// name with a \\?\ or \\.\ prefix already is left as it is.
 bool ToWideName(const std::string& name, std::wstring& wide) {
   if (name.empty() || !ToWide(name, wide)) return false;
-  if (wide.size() < MAX_PATH || PathPrefixLength(name, kWin32NameRules) > 0) return true;
-  DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return false;
-  std::wstring full(length, L'\0');
-  length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-  if (length == 0 || length >= full.size()) return false;
-  full.resize(length);
-  if (full.rfind(L"\\\\", 0) == 0) {
-    wide = L"\\\\?\\UNC\\" + full.substr(2);
+  if (PathPrefixLength(name, kWin32NameRules) > 0) return true;
+  std::wstring absolute;
+  if (wide.size() >= 2 && IsSlash(wide[0]) && IsSlash(wide[1])) {
+    absolute = wide;
+  } else if (HasDrive(wide) && wide.size() >= 3 && IsSlash(wide[2])) {
+    absolute = wide;
   } else {
-    wide = L"\\\\?\\" + full;
+    // Relative to a drive's current directory (Z:a.txt), to the current
+    // drive's root (\a.txt) or to the current directory.
+    std::wstring base;
+    size_t skip = 0;
+    if (HasDrive(wide)) {
+      base = FullBase(wide.substr(0, 2).c_str());
+      skip = 2;
+    } else if (IsSlash(wide[0])) {
+      base = FullBase(L"\\");
+      skip = 1;
+    } else {
+      base = FullBase(L".");
+    }
+    if (base.empty()) return false;
+    absolute = base + L"\\" + wide.substr(skip);
   }
+  if (!PrefixedForm(absolute, wide)) return false;
   return wide.size() <= kMaxWideName;
 }
 
@@ -116,7 +197,7 @@ bool SameFile(const std::string& name1, const std::string& name2) {
          info1.nFileIndexHigh == info2.nFileIndexHigh && info1.nFileIndexLow == info2.nFileIndexLow;
 }
 
-bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
+TOpenResult OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
   file.Handle = -1;
   file.PutBack = -1;
   if (name == kStandardInputName) {
@@ -125,7 +206,7 @@ bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
     if (!DuplicateHandle(process, GetStdHandle(STD_INPUT_HANDLE), process, &copy, 0, FALSE,
                          DUPLICATE_SAME_ACCESS)) {
       errorNumber = GetLastError();
-      return false;
+      return TOpenResult::Failed;
     }
     file.Handle = reinterpret_cast<intptr_t>(copy);
     // Standard input on the console, whose keys the console layer takes raw:
@@ -136,21 +217,28 @@ bool OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber) {
       file.PutBack = mode;
       SetConsoleMode(copy, mode | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
     }
-    return true;
+    return TOpenResult::Opened;
   }
   std::wstring wide;
   if (!ToWideName(name, wide)) {
     errorNumber = ERROR_INVALID_NAME;
-    return false;
+    return TOpenResult::Failed;
   }
   HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     errorNumber = GetLastError();
-    return false;
+    return TOpenResult::Failed;
+  }
+  // A console, a serial port or the null device, named as \\.\CON or
+  // \\.\COM1: its reads wait for keys or a line that may never come. A
+  // named pipe is read as a stream.
+  if (GetFileType(handle) == FILE_TYPE_CHAR) {
+    CloseHandle(handle);
+    return TOpenResult::Device;
   }
   file.Handle = reinterpret_cast<intptr_t>(handle);
-  return true;
+  return TOpenResult::Opened;
 }
 
 int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber) {
@@ -202,7 +290,7 @@ int64_t RegularFileSize(TFile& file) {
 
 bool IsRegularFile(const std::string& name) {
   std::wstring wide;
-  if (name.empty() || !ToWide(name, wide)) return false;
+  if (!ToWideName(name, wide)) return false;
   DWORD attributes = GetFileAttributesW(wide.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;

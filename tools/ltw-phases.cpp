@@ -32,7 +32,7 @@ double Since(TClock::time_point start) {
 void ReadBytes(const std::string& name) {
   TFile file;
   uint32_t error = 0;
-  if (!OpenFile(name, file, error)) return;
+  if (OpenFile(name, file, error) != TOpenResult::Opened) return;
   // A page-aligned piece, as the loader reads into.
   std::vector<char> buffer(1024 * 1024 + 4096);
   char* piece = buffer.data() + (4096 - reinterpret_cast<uintptr_t>(buffer.data()) % 4096) % 4096;

@@ -531,8 +531,9 @@ TEST(Usage, FixturesHoldBothPages) {
   ASSERT_EQ(kPage2.size(), 6u);
 }
 
-// Into a pipe the usage screen is its bytes, the prompt included: the
-// cursor cannot go back over it there, and nobody could answer it.
+// Into a pipe the usage screen is its bytes, the prompt included on a line
+// of its own: the cursor cannot go back over it there, and nobody could
+// answer it.
 TEST(Usage, BytesIntoAPipe) {
   MemReset(80, 25, 0x07, false);
   MemPushKey(kKeyEnter);
@@ -543,7 +544,7 @@ TEST(Usage, BytesIntoAPipe) {
   expected += CentredLine(BannerText());
   expected += "\n\n";
   for (const std::string& line : kPage1) expected += line + "\n";
-  expected += "\nPress any key to continue . . .";
+  expected += "\nPress any key to continue . . .\n";
   for (const std::string& line : kPage2) expected += line + "\n";
   EXPECT_EQ(MemRawOutput(), expected);
 }

@@ -135,6 +135,9 @@ class Env:
     def cant_load(self, digit, name):
         return self.line() + self.line('Can\'t load file %d "%s"' % (digit, shown(name))) + self.line()
 
+    def device(self, name):
+        return self.line() + self.line('"%s" is a device, not a file' % shown(name)) + self.line()
+
     def out_of_memory(self):
         return self.line() + self.line("Out of memory !") + self.line()
 
@@ -379,6 +382,37 @@ CASES = [
          lambda e: [n(e, "sub"), n(e, "same1.txt")], 2,
          lambda e: e.line(WAIT) + e.cant_load(1, n(e, "sub")) + e.closing(),
          platforms=("win32",)),
+    # A character device is no file: its reads never end or wait for keys.
+    # It is refused unopened, by the name as given; a FIFO (above,
+    # /dev/stdin fed by a pipe) and standard input are read, and so is the
+    # null device, the empty file that scripts compare with. The
+    # address-space limit bounds a run that reads an endless device.
+    Case("the null device as second name: an empty file",
+         lambda e: ["-b", n(e, "same1.txt"), "/dev/null"], 1,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress("/dev/null")
+         + e.verdict(n(e, "same1.txt"), "/dev/null", "not ") + e.closing(),
+         platforms=("posix",)),
+    Case("an endless device as first name: refused",
+         lambda e: ["-b", "/dev/zero", n(e, "same1.txt")], 2,
+         lambda e: e.line(WAIT) + e.device("/dev/zero") + e.closing(),
+         platforms=("posix",), address_limit=256 * 1024 * 1024),
+    Case("an endless device as second name, loaded: refused",
+         lambda e: [n(e, "same1.txt"), "/dev/urandom"], 2,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.device("/dev/urandom")
+         + e.closing(), platforms=("posix",), address_limit=256 * 1024 * 1024),
+    Case("the terminal as first name: refused, also without one",
+         lambda e: ["-b", "/dev/tty", n(e, "same1.txt")], 2,
+         lambda e: e.line(WAIT) + e.device("/dev/tty") + e.closing(), platforms=("posix",)),
+    Case("a device, pause: the prompt",
+         lambda e: ["-p", n(e, "same1.txt"), "/dev/zero"], 2,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.device("/dev/zero")
+         + e.prompt() + e.closing(), platforms=("posix",)),
+    Case("quiet, a device: nothing", lambda e: ["-bz", "/dev/zero", n(e, "same1.txt")], 2,
+         lambda e: e.line(WAIT) + e.closing(), platforms=("posix",)),
+    Case("standard input on the null device: read, as standard input always is",
+         lambda e: ["-b", "-", n(e, "same1.txt")], 1,
+         lambda e: e.line(WAIT) + e.progress("-") + e.progress(n(e, "same1.txt"))
+         + e.verdict("-", n(e, "same1.txt"), "not ") + e.closing()),
     Case("no arguments: the usage screen", lambda e: [], 2,
          lambda e: e.usage() + e.closing()),
     Case("pattern as first name: the usage screen", lambda e: ["*.txt"], 2,

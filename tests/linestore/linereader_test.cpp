@@ -84,7 +84,7 @@ class StartLinesTest : public ::testing::Test {
   TLines ReadFrom(const std::string& name, const TLineStart& start) {
     TFile file;
     uint32_t error = 0;
-    EXPECT_TRUE(OpenFile(name, file, error));
+    EXPECT_EQ(OpenFile(name, file, error), TOpenResult::Opened);
     TLineReader reader;
     EXPECT_EQ(StartLines(reader, file, start), TResult::Ok);
     EXPECT_EQ(file.Handle, -1);  // the reader has it

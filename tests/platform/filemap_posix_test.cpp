@@ -65,7 +65,7 @@ std::string BigText() {
 bool OpenAndMap(const std::string& name, TFileMap& map) {
   TFile file;
   uint32_t error = 0;
-  if (!OpenFile(name, file, error)) return false;
+  if (OpenFile(name, file, error) != TOpenResult::Opened) return false;
   const bool mapped = MapFile(file, map);
   CloseFile(file);
   return mapped;
@@ -105,7 +105,7 @@ TEST(FileMap, LetsGoWhenUnmapped) {
   const std::string name = dir.Write("small.txt", "one\ntwo\n");
   TFile file;
   uint32_t error = 0;
-  ASSERT_TRUE(OpenFile(name, file, error));
+  ASSERT_EQ(OpenFile(name, file, error), TOpenResult::Opened);
   TFileMap map;
   ASSERT_TRUE(MapFile(file, map));
   UnmapFile(map);
@@ -120,7 +120,7 @@ TEST(FileMap, RefusedWhereItCannotBeGuarded) {
   {
     // An empty file has nothing to map.
     TFile file;
-    ASSERT_TRUE(OpenFile(dir.Write("empty.txt", ""), file, error));
+    ASSERT_EQ(OpenFile(dir.Write("empty.txt", ""), file, error), TOpenResult::Opened);
     EXPECT_FALSE(MapFile(file, map));
     CloseFile(file);
   }
@@ -130,7 +130,7 @@ TEST(FileMap, RefusedWhereItCannotBeGuarded) {
     const int writer = ::open(name.c_str(), O_WRONLY);
     ASSERT_GE(writer, 0);
     TFile file;
-    ASSERT_TRUE(OpenFile(name, file, error));
+    ASSERT_EQ(OpenFile(name, file, error), TOpenResult::Opened);
     EXPECT_FALSE(MapFile(file, map));
     CloseFile(file);
     ::close(writer);

@@ -1,6 +1,7 @@
 // The POSIX file layer: opening and reading with the system's error
 // numbers, directory tests, listings matched against a pattern, and the
 // program's own path.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +21,7 @@ TEST(Files, OpenReadAndClose) {
   std::string name = dir.Write("data.bin", std::string(70000, 'x'));
   TFile file;
   uint32_t error = 0;
-  ASSERT_TRUE(OpenFile(name, file, error));
+  ASSERT_EQ(OpenFile(name, file, error), TOpenResult::Opened);
   std::vector<char> buffer(32768);
   int64_t total = 0;
   for (int64_t got; (got = ReadBlock(file, buffer.data(), buffer.size(), error)) > 0;) {
@@ -39,7 +40,7 @@ TEST(Files, SeekSetsWhereTheNextReadStarts) {
   std::string name = dir.Write("data.txt", "0123456789");
   TFile file;
   uint32_t error = 0;
-  ASSERT_TRUE(OpenFile(name, file, error));
+  ASSERT_EQ(OpenFile(name, file, error), TOpenResult::Opened);
   char buffer[16];
   auto readFrom = [&](int64_t offset) {
     EXPECT_TRUE(SeekFile(file, offset, error));
@@ -67,13 +68,13 @@ TEST(Files, ErrorNumbersAreErrno) {
   TTempDir dir;
   TFile file;
   uint32_t error = 0;
-  EXPECT_FALSE(OpenFile((dir.Path / "missing").string(), file, error));
+  EXPECT_EQ(OpenFile((dir.Path / "missing").string(), file, error), TOpenResult::Failed);
   EXPECT_EQ(error, static_cast<uint32_t>(ENOENT));
-  EXPECT_FALSE(OpenFile("", file, error));
+  EXPECT_EQ(OpenFile("", file, error), TOpenResult::Failed);
   EXPECT_EQ(error, static_cast<uint32_t>(ENOENT));
 
   // A directory opens for reading, and the read fails.
-  ASSERT_TRUE(OpenFile(dir.MakeDir("sub"), file, error));
+  ASSERT_EQ(OpenFile(dir.MakeDir("sub"), file, error), TOpenResult::Opened);
   char buffer[16];
   EXPECT_EQ(ReadBlock(file, buffer, sizeof(buffer), error), -1);
   EXPECT_EQ(error, static_cast<uint32_t>(EISDIR));
@@ -82,6 +83,39 @@ TEST(Files, ErrorNumbersAreErrno) {
   TFile closed;
   EXPECT_EQ(ReadBlock(closed, buffer, sizeof(buffer), error), -1);
   EXPECT_EQ(error, static_cast<uint32_t>(EBADF));
+}
+
+// A character device is refused unopened, whatever its reads would do (end
+// at once, never end, wait for keys); a FIFO opens as a stream, and
+// standard input opens whatever it is; the null device is read as empty.
+TEST(Files, CharacterDevicesAreRefused) {
+  TTempDir dir;
+  const std::string fifo = (dir.Path / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Both ends held here: opening the FIFO to read does not wait for a writer.
+  const int held = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  struct TCase {
+    std::string Name;
+    TOpenResult Expected;
+  };
+  const TCase cases[] = {
+      {"/dev/null", TOpenResult::Opened},  // the empty file scripts compare with
+      {"/dev/zero", TOpenResult::Device},
+      {"/dev/urandom", TOpenResult::Device},
+      {fifo, TOpenResult::Opened},
+      {dir.Write("a.txt", "a\n"), TOpenResult::Opened},
+      {std::string(kStandardInputName), TOpenResult::Opened},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFile file;
+    uint32_t error = 0;
+    EXPECT_EQ(OpenFile(c.Name, file, error), c.Expected);
+    EXPECT_EQ(file.Handle == -1, c.Expected != TOpenResult::Opened);
+    CloseFile(file);
+  }
+  ::close(held);
 }
 
 TEST(Files, IsDirectory) {

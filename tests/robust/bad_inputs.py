@@ -10,9 +10,9 @@ line ends (also split between two reads), a name with escape sequences,
 UTF-8 text and a UTF-8 name holding a right-to-left override (U+202E) and a
 C1 control (U+009B, CSI) as UTF-8, and output into a pipe that closes early.
 
-Into a pipe, in bounded time: inputs that never end (/dev/urandom, a pipe
-whose writer never stops, the endless line of /dev/zero), and a FIFO with
-no writer yet ("Please wait..." shows before its open waits).
+Into a pipe, in bounded time: inputs that never end (FIFOs whose writers
+never stop: random bytes, lines, an endless line of NUL bytes), and a FIFO
+with no writer yet ("Please wait..." shows before its open waits).
 
 In tmux (a real terminal): a file name holding escape sequences, a carriage
 return, a bell and a backspace is shown as glyphs and changes nothing on the
@@ -297,46 +297,60 @@ def fifo_without_writer(program, scratch):
     return "; ".join(problems)
 
 
-def endless_inputs(program, scratch):
-    """Inputs that never end: once the verdict is known a file that is not
-    a regular file is not read further, so each run ends (bounded by the
-    timeout: the case tests that it ends, not how fast)."""
-    a = scratch.write("a.txt", "a\n")
-    random = "/dev/urandom"
-    problems = []
-    for first, second in ((a, random), (random, a)):
-        problems.append(check(run([program, "-b", first, second]), 1,
-                              WAIT + "\n" + progress(first) + progress(second)
-                              + verdict(first, second, "not ") + closing()))
-    # A pipe whose writer never stops.
-    pipe = scratch.path("fifo")
+def endless_fifo(scratch, name, chunk):
+    """A FIFO whose writer writes chunk over and over until its reader is
+    gone; the FIFO's name and the writer's thread."""
+    pipe = scratch.path(name)
     os.mkfifo(pipe)
 
     def feed():
         try:
             with open(pipe, "wb") as out:
                 while True:
-                    out.write(b"y\n" * 4096)
+                    out.write(chunk)
         except OSError:
             pass  # the reader is gone
 
     writer = threading.Thread(target=feed, daemon=True)
     writer.start()
+    return pipe, writer
+
+
+def endless_inputs(program, scratch):
+    """Inputs that never end: once the verdict is known a file that is not
+    a regular file is not read further, so each run ends (bounded by the
+    timeout: the case tests that it ends, not how fast). A device such as
+    /dev/urandom or /dev/zero is refused unopened; the same endless bytes
+    come from FIFOs."""
+    a = scratch.write("a.txt", "a\n")
+    problems = []
+    # Random bytes, in either place.
+    for place in (2, 1):
+        random, writer = endless_fifo(scratch, "random%d" % place, os.urandom(65536))
+        first, second = (a, random) if place == 2 else (random, a)
+        problems.append(check(run([program, "-b", first, second]), 1,
+                              WAIT + "\n" + progress(first) + progress(second)
+                              + verdict(first, second, "not ") + closing()))
+        writer.join(TIMEOUT)
+    # A pipe whose writer never stops.
+    pipe, writer = endless_fifo(scratch, "fifo", b"y\n" * 4096)
     result = run([program, "-b", a, pipe])
     problems.append(check(result, 1, WAIT + "\n" + progress(a) + progress(pipe)
                           + verdict(a, pipe, "not ") + closing()))
     writer.join(TIMEOUT)
-    # An endless line (/dev/zero): past 1 GiB a line counts as out of memory
-    # (exit code 3), long before the machine's memory is gone. Run under a
-    # limit of 4 GiB, so that a run without that bound ends too (at the
-    # limit, having held far more than 1.5 GiB).
-    zero = "/dev/zero"
+    # An endless line (NUL bytes without a line end): past 1 GiB a line
+    # counts as out of memory (exit code 3), long before the machine's
+    # memory is gone. Run under a limit of 4 GiB, so that a run without
+    # that bound ends too (at the limit, having held far more than 1.5 GiB).
     if shutil.which("prlimit") is not None and not os.environ.get("LTW_SANITIZED"):
-        for first, second, lines in ((a, zero, progress(a) + progress(zero, "")),
-                                     (zero, a, progress(zero, ""))):
+        for place in (2, 1):
+            zero, writer = endless_fifo(scratch, "zero%d" % place, bytes(65536))
+            first, second, lines = ((a, zero, progress(a) + progress(zero, "")) if place == 2
+                                    else (zero, a, progress(zero, "")))
             result = run(["prlimit", "--as=%d" % (4 << 30), program, "-b", first, second])
             problems.append(check(result, 3, WAIT + "\n" + lines + "\nOut of memory !\n\n"
                                   + closing()))
+            writer.join(TIMEOUT)
             held = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024
             if held > 2 << 30:
                 problems.append("an endless line held %d MiB" % (held >> 20))
@@ -751,7 +765,7 @@ CASES = [(c.name, pair_case(c)) for c in PAIRS] + [
     ("file the user may not read", unreadable_file),
     ("FIFO fed by a writer", fifo),
     ("FIFO without a writer yet", fifo_without_writer),
-    ("endless inputs: a device, a pipe, an endless line", endless_inputs),
+    ("endless inputs: random bytes, a pipe, an endless line", endless_inputs),
     ("name with escape sequences, into a pipe", escape_name_into_pipe),
     ("UTF-8 name with RLO and C1 CSI, into a pipe", utf8_name_into_pipe),
     ("output into a pipe that closes early", closed_pipe),

@@ -106,6 +106,24 @@ def long_files(env):
     env.write(LONG.replace("\\", "/") + "/a.old", "two\n")
 
 
+# Names that the plain Win32 form takes as devices, here files of their own
+# with the same lines as b.txt.
+DEVICE_NAMES = ["nul.txt", "aux.txt", "COM1.txt", "COM1", "CON"]
+
+
+def device_named_files(env):
+    for name in DEVICE_NAMES:
+        env.write(name, "one\ntwo\n")
+    # A name ending in a dot, a file of its own beside c.txt.
+    env.write("c.txt.", "one\nTWO\n")
+    env.write("c.txt", "one\ntwo\n")
+    enter(env, "")
+
+
+def device_line(env, name):
+    return env.line() + env.line('"%s" is a device, not a file' % name) + env.line()
+
+
 def enter(env, relative):
     """Runs the case from inside a scratch directory (the current directory
     of drive Z: is then that directory)."""
@@ -168,6 +186,38 @@ CASES = [
          lambda e: ["-b", n(e, LONG + r"\a.txt"), "*.old"], 1,
          lambda e: same(e, n(e, LONG + r"\a.txt"), n(e, LONG + r"\a.old"), "not "),
          setup=long_files),
+    # A name means the file it names: never a device, nor another file
+    # (the plain form drops a name's trailing dots and blanks). The timeout
+    # bounds a run that waits on a device.
+    *[Case("%s, an existing file: its lines" % name, lambda e, x=name: ["-b", x, "b.txt"], 0,
+           lambda e, x=name: same(e, x, "b.txt"), setup=device_named_files, timeout=60)
+      for name in DEVICE_NAMES],
+    Case("a name ending in a dot: not the name without it",
+         lambda e: ["-b", "c.txt.", "c.txt"], 1,
+         lambda e: same(e, "c.txt.", "c.txt", "not "), setup=device_named_files),
+    Case("a name ending in a dot, missing: not the name without it",
+         lambda e: ["-b", "b.txt.", "b.txt"], 2,
+         lambda e: e.line(WAIT) + e.cant_load(1, "b.txt.") + e.closing(),
+         setup=lambda e: enter(e, "")),
+    Case("a name ending in a blank, missing: not the name without it",
+         lambda e: ["-b", "b.txt ", "b.txt"], 2,
+         lambda e: e.line(WAIT) + e.cant_load(1, "b.txt ") + e.closing(),
+         setup=lambda e: enter(e, "")),
+    Case("a full name ending in a dot, missing: not the name without it",
+         lambda e: ["-b", n(e, r"x\a.txt."), n(e, r"x\a.txt")], 2,
+         lambda e: e.line(WAIT) + e.cant_load(1, n(e, r"x\a.txt.")) + e.closing()),
+    Case("a name with .. and . parts: the file they lead to",
+         lambda e: ["-b", r"x\..\y\.\a.txt", r"x\a.txt"], 0,
+         lambda e: same(e, r"x\..\y\.\a.txt", r"x\a.txt"), setup=lambda e: enter(e, "")),
+    # Wine's null device; \\.\CON cannot be opened without a console, and
+    # \\.\COM1 is there only where the host has a serial port.
+    Case("the null device as first name: refused",
+         lambda e: ["-b", "\\\\.\\NUL", n(e, r"x\a.txt")], 2,
+         lambda e: e.line(WAIT) + device_line(e, "\\\\.\\NUL") + e.closing()),
+    Case("the null device as second name: refused",
+         lambda e: ["-b", n(e, r"x\a.txt"), "\\\\.\\NUL"], 2,
+         lambda e: e.line(WAIT) + e.progress(n(e, r"x\a.txt")) + device_line(e, "\\\\.\\NUL")
+         + e.closing()),
     Case("a first name that is all extension: the usage screen",
          lambda e: [n(e, ".profile")], 2,
          lambda e: e.usage() + e.closing()),
