@@ -19,9 +19,31 @@ struct TSequence {
 TSequence gLeave{};
 TSequence gEnter{};
 
-// SIGPIPE too: output into a pipe whose reader went away ends the run at
-// once, with the terminal put back like any other fatal signal.
+// Signals that end the run with the exit status 128 + the signal, the
+// terminal put back first. SIGPIPE too: output into a pipe whose reader
+// went away ends the run at once.
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+// Every other signal whose default action ends the process: the terminal
+// is put back, then the signal ends the process by its default action (a
+// core dump where that is the default). The faults (SIGBUS, SIGSEGV, ...)
+// come from the instruction that ran: they are never blocked, since a
+// blocked fault ends the process at once without its handler.
+struct TDyingSignal {
+  int Number;
+  uint8_t Fault;  // 1: raised by the instruction that ran
+};
+constexpr TDyingSignal kDyingSignals[] = {
+    {SIGBUS, 1},    {SIGSEGV, 1}, {SIGFPE, 1},  {SIGILL, 1},  {SIGTRAP, 1},
+    {SIGSYS, 1},    {SIGABRT, 1}, {SIGUSR1, 0}, {SIGUSR2, 0}, {SIGALRM, 0},
+    {SIGVTALRM, 0}, {SIGPROF, 0}, {SIGXCPU, 0}, {SIGXFSZ, 0}, {SIGIO, 0},
+#ifdef SIGPWR
+    {SIGPWR, 0},
+#endif
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, 0},
+#endif
+};
 
 void SignalSafeWrite(const TSequence& sequence) {
   size_t done = 0;
@@ -44,6 +66,21 @@ void SignalSafeLeave() {
 void OnFatalSignal(int signal) {
   SignalSafeLeave();
   _exit(128 + signal);
+}
+
+// What each dying signal did before ours: done again once the terminal is
+// back (the default action, or a handler that reports a crash).
+struct sigaction gDyingBefore[NSIG];
+
+void OnDyingSignal(int signal) {
+  SignalSafeLeave();
+  sigaction(signal, &gDyingBefore[signal], nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  raise(signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  _exit(128 + signal);  // a signal whose default action did not end the run
 }
 
 void OnStop(int) {
@@ -94,16 +131,21 @@ sigset_t HandledSignals() {
   sigset_t set;
   sigemptyset(&set);
   for (const int signal : kFatalSignals) sigaddset(&set, signal);
+  for (const TDyingSignal& dying : kDyingSignals) {
+    if (!dying.Fault) sigaddset(&set, dying.Number);
+  }
   sigaddset(&set, SIGTSTP);
   sigaddset(&set, SIGWINCH);
   sigaddset(&set, SIGCONT);
   return set;
 }
 
-// Installs handler for signal unless the signal was ignored at start.
-void Install(int signal, void (*handler)(int)) {
+// Installs handler for signal unless the signal was ignored at start; what
+// was there before goes to before.
+void Install(int signal, void (*handler)(int), struct sigaction* before = nullptr) {
   struct sigaction old {};
   if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  if (before != nullptr) *before = old;
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_mask = HandledSignals();
@@ -125,6 +167,9 @@ void InstallSignalHandlers() {
     Term.WakePipe[0] = Term.WakePipe[1] = -1;
   }
   for (const int signal : kFatalSignals) Install(signal, OnFatalSignal);
+  for (const TDyingSignal& dying : kDyingSignals) {
+    Install(dying.Number, OnDyingSignal, &gDyingBefore[dying.Number]);
+  }
   Install(SIGTSTP, OnStop);
   Install(SIGWINCH, OnResize);
   Install(SIGCONT, OnContinue);
