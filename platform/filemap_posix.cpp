@@ -40,7 +40,7 @@ constexpr int kSlots = 16;
 // What is copied aside at a time: memory grows by no more than this while
 // a map is copied, and a writer waits no longer than one piece's copy for
 // the guard to take over.
-constexpr size_t kCopyPiece = 64 * 1024 * 1024;
+constexpr size_t kCopyPiece = 4 * 1024 * 1024;
 
 struct TGuardSlot {
   std::mutex Lock;                  // taken to lease, copy aside, let go or empty the slot
@@ -50,9 +50,10 @@ struct TGuardSlot {
   // handler.
   std::atomic<uintptr_t> Bytes{0};
   std::atomic<size_t> Length{0};
-  size_t Size = 0;      // the file's size when it was mapped
-  size_t CopiedTo = 0;  // the map's first bytes already in our own memory
-  bool Leased = false;  // the lease is held
+  size_t Size = 0;          // the file's size when it was mapped
+  size_t CopiedTo = 0;      // the map's first bytes already in our own memory
+  bool Leased = false;      // the lease is held
+  unsigned Generation = 0;  // counts the maps the slot held
 };
 
 TGuardSlot slots[kSlots];
@@ -190,6 +191,11 @@ bool CopyPiece(TGuardSlot& slot) {
   if (copy == MAP_FAILED) return false;
   auto* into = static_cast<uint8_t*>(copy);
   ::madvise(at, length, MADV_DONTNEED);
+  // Brought in at once: cheaper than a fault a page at a time as the copy
+  // goes.
+#ifdef MADV_POPULATE_WRITE
+  ::madvise(copy, length, MADV_POPULATE_WRITE);
+#endif
   // The bytes past the file's end in its last page stay zeros.
   const size_t want = std::min(length, slot.Size - from);
   size_t done = 0;
@@ -307,6 +313,7 @@ int TakeSlot(int fd) {
       slots[i].Size = 0;
       slots[i].CopiedTo = 0;
       slots[i].Leased = false;
+      ++slots[i].Generation;
       slots[i].Fd.store(fd);
       return i;
     }
@@ -344,6 +351,23 @@ bool TakeLease(TGuardSlot& slot) {
   return ::fcntl(fd, F_GETLEASE) == F_RDLCK;
 }
 
+// Maps the file where a huge page starts, so that the copies on huge pages
+// move over the map whole; nullptr when the system refuses.
+void* MapAligned(int fd, size_t length) {
+  constexpr uintptr_t kHugePage = 2 * 1024 * 1024;
+  void* room = ::mmap(nullptr, length + kHugePage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (room == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<uintptr_t>(room);
+  const uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  if (aligned > start) ::munmap(room, aligned - start);
+  ::munmap(reinterpret_cast<void*>(aligned + length), start + kHugePage - aligned);
+  void* bytes =
+      ::mmap(reinterpret_cast<void*>(aligned), length, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0);
+  if (bytes != MAP_FAILED) return bytes;
+  ::munmap(reinterpret_cast<void*>(aligned), length);
+  return nullptr;
+}
+
 size_t WholePages(size_t bytes) { return (bytes + pageSize - 1) / pageSize * pageSize; }
 
 }  // namespace
@@ -372,8 +396,8 @@ bool MapFile(TFile& file, TFileMap& map) {
   // The size is read under the lease: it cannot change before we are told.
   const auto size = static_cast<size_t>(info.st_size);
   const size_t length = WholePages(size);
-  void* bytes = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
-  if (bytes == MAP_FAILED) {
+  void* bytes = MapAligned(fd, length);
+  if (bytes == nullptr) {
     FreeSlot(slot);
     return false;
   }
@@ -400,19 +424,48 @@ bool MapFile(TFile& file, TFileMap& map) {
   return true;
 }
 
-void LetFileGo(const TFileMap& map) {
-  if (map.Slot < 0) return;
-  const THoldStop holdStop;
-  TGuardSlot& slot = slots[map.Slot];
+namespace {
+
+// Copies the map of the slot's given generation aside a piece at a time,
+// then lets its lease go; stops where the guard took over or the map went.
+void CopyInPieces(int i, unsigned generation) {
+  // Only faults here: the program's signals go to its other threads, and
+  // the stop handler never runs with a slot's lock held.
+  sigset_t set;
+  sigfillset(&set);
+  for (const int fault : {SIGBUS, SIGSEGV, SIGFPE, SIGILL}) sigdelset(&set, fault);
+  sigset_t before;
+  pthread_sigmask(SIG_SETMASK, &set, &before);
+  TGuardSlot& slot = slots[i];
   for (;;) {
     std::lock_guard<std::mutex> hold(slot.Lock);
-    if (!slot.Leased) return;  // the guard got there first
+    if (slot.Generation != generation || !slot.Leased) break;
     if (slot.CopiedTo >= slot.Length.load()) {
       LetLeaseGo(slot);
-      return;
+      break;
     }
-    if (!CopyPiece(slot)) return;
+    if (!CopyPiece(slot)) break;
   }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+}  // namespace
+
+// The copy goes on beside what the caller does next (the comparison, the
+// first screen), on a thread of its own where one can be had.
+void LetFileGo(const TFileMap& map) {
+  if (map.Slot < 0) return;
+  unsigned generation;
+  {
+    std::lock_guard<std::mutex> hold(slots[map.Slot].Lock);
+    generation = slots[map.Slot].Generation;
+  }
+  try {
+    std::thread(CopyInPieces, map.Slot, generation).detach();
+    return;
+  } catch (const std::exception&) {
+  }
+  CopyInPieces(map.Slot, generation);
 }
 
 bool MapLostPages() { return pagesLost.load(); }

@@ -150,6 +150,17 @@ enum class TMapped {
   OnEndedThreadLetGo  // on a thread that ended after letting go
 };
 
+// Tries a writer that will not wait until it gets in, for up to 5 s (the
+// copy aside goes on beside the caller); its last status.
+int OpenOnceLetGo(const std::string& name) {
+  int status = 1;
+  for (int i = 0; i < 5000 && status == 1; ++i) {
+    status = ChangeInChild(name, TChange::OpenWithoutWaiting);
+    if (status == 1) ::usleep(1000);
+  }
+  return status;
+}
+
 bool MapAs(TMapped how, const std::string& name, TFileMap& map) {
   const bool letGo = how == TMapped::HereLetGo || how == TMapped::OnEndedThreadLetGo;
   const bool onThread = how == TMapped::OnEndedThread || how == TMapped::OnEndedThreadLetGo;
@@ -180,9 +191,10 @@ TEST(FileMap, EveryWriterGoesOnAndTheBytesStay) {
       TFileMap map;
       ASSERT_TRUE(MapAs(how, name, map));
       const bool letGo = how == TMapped::HereLetGo || how == TMapped::OnEndedThreadLetGo;
-      // Let go: nothing is held any more, not even for a writer that will
-      // not wait.
-      EXPECT_EQ(ChangeInChild(name, TChange::OpenWithoutWaiting), letGo ? 0 : 1);
+      // Let go: once the copy beside ends, nothing is held any more, not
+      // even for a writer that will not wait.
+      EXPECT_EQ(letGo ? OpenOnceLetGo(name) : ChangeInChild(name, TChange::OpenWithoutWaiting),
+                letGo ? 0 : 1);
       EXPECT_EQ(ChangeInChild(name, change), 0);
       EXPECT_TRUE(Contents(map) == text) << "the map's bytes changed";
       EXPECT_TRUE(FileBytes(name) == Changed(text, change)) << "the change did not land";
