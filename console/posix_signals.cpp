@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "console/posix_terminal.h"
@@ -25,23 +26,33 @@ TSequence gEnter{};
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 // Every other signal whose default action ends the process: the terminal
-// is put back, then the signal ends the process by its default action (a
-// core dump where that is the default). The faults (SIGBUS, SIGSEGV, ...)
-// come from the instruction that ran: they are never blocked, since a
-// blocked fault ends the process at once without its handler.
+// is put back, then the signal ends the process by the action in place
+// before ours (the default, with a core dump where that is the default).
+// The ones raised by the instruction that ran are never blocked: a blocked
+// one ends the process at once, without its handler.
+enum class TSignalKind : uint8_t {
+  skFault,  // raised by an instruction that runs again when the handler returns
+  skTrap,   // raised by an instruction that has run (a trap, a refused system call)
+  skSent,   // sent by another process, the system or the program itself
+};
 struct TDyingSignal {
   int Number;
-  uint8_t Fault;  // 1: raised by the instruction that ran
+  TSignalKind Kind;
 };
 constexpr TDyingSignal kDyingSignals[] = {
-    {SIGBUS, 1},    {SIGSEGV, 1}, {SIGFPE, 1},  {SIGILL, 1},  {SIGTRAP, 1},
-    {SIGSYS, 1},    {SIGABRT, 1}, {SIGUSR1, 0}, {SIGUSR2, 0}, {SIGALRM, 0},
-    {SIGVTALRM, 0}, {SIGPROF, 0}, {SIGXCPU, 0}, {SIGXFSZ, 0}, {SIGIO, 0},
+    {SIGBUS, TSignalKind::skFault},   {SIGSEGV, TSignalKind::skFault},
+    {SIGFPE, TSignalKind::skFault},   {SIGILL, TSignalKind::skFault},
+    {SIGTRAP, TSignalKind::skTrap},   {SIGSYS, TSignalKind::skTrap},
+    {SIGABRT, TSignalKind::skTrap},   {SIGUSR1, TSignalKind::skSent},
+    {SIGUSR2, TSignalKind::skSent},   {SIGALRM, TSignalKind::skSent},
+    {SIGVTALRM, TSignalKind::skSent}, {SIGPROF, TSignalKind::skSent},
+    {SIGXCPU, TSignalKind::skSent},   {SIGXFSZ, TSignalKind::skSent},
+    {SIGIO, TSignalKind::skSent},
 #ifdef SIGPWR
-    {SIGPWR, 0},
+    {SIGPWR, TSignalKind::skSent},
 #endif
 #ifdef SIGSTKFLT
-    {SIGSTKFLT, 0},
+    {SIGSTKFLT, TSignalKind::skSent},
 #endif
 };
 
@@ -72,15 +83,22 @@ void OnFatalSignal(int signal) {
 // back (the default action, or a handler that reports a crash).
 struct sigaction gDyingBefore[NSIG];
 
-void OnDyingSignal(int signal) {
+void OnDyingSignal(int signal, siginfo_t* info, void*) {
   SignalSafeLeave();
   sigaction(signal, &gDyingBefore[signal], nullptr);
+  // A fault of the program runs into the action before ours as its
+  // instruction runs again: a handler there sees where it happened.
+  bool fault = false;
+  for (const TDyingSignal& dying : kDyingSignals) {
+    if (dying.Number == signal) fault = dying.Kind == TSignalKind::skFault;
+  }
+  if (fault && info != nullptr && info->si_code > 0) return;
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, signal);
   raise(signal);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  _exit(128 + signal);  // a signal whose default action did not end the run
+  _exit(128 + signal);  // a signal whose action before ours did not end the run
 }
 
 void OnStop(int) {
@@ -132,7 +150,7 @@ sigset_t HandledSignals() {
   sigemptyset(&set);
   for (const int signal : kFatalSignals) sigaddset(&set, signal);
   for (const TDyingSignal& dying : kDyingSignals) {
-    if (!dying.Fault) sigaddset(&set, dying.Number);
+    if (dying.Kind == TSignalKind::skSent) sigaddset(&set, dying.Number);
   }
   sigaddset(&set, SIGTSTP);
   sigaddset(&set, SIGWINCH);
@@ -140,16 +158,27 @@ sigset_t HandledSignals() {
   return set;
 }
 
-// Installs handler for signal unless the signal was ignored at start; what
-// was there before goes to before.
-void Install(int signal, void (*handler)(int), struct sigaction* before = nullptr) {
+// Installs handler for signal unless the signal was ignored at start.
+void Install(int signal, void (*handler)(int)) {
   struct sigaction old {};
   if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
-  if (before != nullptr) *before = old;
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_mask = HandledSignals();
   action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+// Installs OnDyingSignal for the signal unless it was ignored at start,
+// keeping what was there before.
+void InstallDying(int signal) {
+  struct sigaction old {};
+  if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  gDyingBefore[signal] = old;
+  struct sigaction action {};
+  action.sa_sigaction = OnDyingSignal;
+  action.sa_mask = HandledSignals();
+  action.sa_flags = SA_RESTART | SA_SIGINFO;
   sigaction(signal, &action, nullptr);
 }
 
@@ -167,9 +196,7 @@ void InstallSignalHandlers() {
     Term.WakePipe[0] = Term.WakePipe[1] = -1;
   }
   for (const int signal : kFatalSignals) Install(signal, OnFatalSignal);
-  for (const TDyingSignal& dying : kDyingSignals) {
-    Install(dying.Number, OnDyingSignal, &gDyingBefore[dying.Number]);
-  }
+  for (const TDyingSignal& dying : kDyingSignals) InstallDying(dying.Number);
   Install(SIGTSTP, OnStop);
   Install(SIGWINCH, OnResize);
   Install(SIGCONT, OnContinue);
