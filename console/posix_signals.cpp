@@ -79,26 +79,33 @@ void OnFatalSignal(int signal) {
   _exit(128 + signal);
 }
 
-// What each dying signal did before ours: done again once the terminal is
-// back (the default action, or a handler that reports a crash).
+// What each dying signal did before ours: done again for a fault once the
+// terminal is back (the default action, or a handler that reports a crash).
 struct sigaction gDyingBefore[NSIG];
 
 void OnDyingSignal(int signal, siginfo_t* info, void*) {
   SignalSafeLeave();
-  sigaction(signal, &gDyingBefore[signal], nullptr);
   // A fault of the program runs into the action before ours as its
-  // instruction runs again: a handler there sees where it happened.
+  // instruction runs again: a handler there (one that reports crashes)
+  // sees where it happened. Anything else ends the run by the default.
   bool fault = false;
   for (const TDyingSignal& dying : kDyingSignals) {
     if (dying.Number == signal) fault = dying.Kind == TSignalKind::skFault;
   }
-  if (fault && info != nullptr && info->si_code > 0) return;
+  if (fault && info != nullptr && info->si_code > 0) {
+    sigaction(signal, &gDyingBefore[signal], nullptr);
+    return;
+  }
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  sigaction(signal, &defaultAction, nullptr);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, signal);
   raise(signal);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  _exit(128 + signal);  // a signal whose action before ours did not end the run
+  _exit(128 + signal);  // not reached: the default action ends the run
 }
 
 void OnStop(int) {

@@ -33,8 +33,8 @@ extern TTerminal Term;
 
 // Installs the handlers for SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE (the
 // terminal is put back, then the exit status is 128 + signal), every other
-// signal whose default action ends the process (put back, then the action
-// that was in place before ours: the default, mostly), SIGTSTP (put back,
+// signal whose default action ends the process (put back, then the default
+// action; a fault the action in place before ours), SIGTSTP (put back,
 // stop, and on resume take the terminal again and redraw), SIGWINCH and
 // SIGCONT. Signals ignored at start stay ignored.
 void InstallSignalHandlers();
