@@ -16,7 +16,9 @@ ltw runs on a pseudo-terminal of 100 x 30 cells (TERM=xterm-256color). The
 time is from the start until the last byte of the first full frame (the
 program then sleeps waiting for a key with nothing more to send); on the
 identical pair, until the program has ended (it writes its verdict and
-exits). Peak memory is wait4's maximum resident size of the ltw process.
+exits); then End is pressed and timed from the key to the last byte of
+the last screen. Peak memory is wait4's maximum resident size of the ltw
+process. --before PATH measures another build in turns with the first.
 Each ltw run is paired with a run of `cat a b > /dev/null` and one of
 `diff a b > /dev/null`; the medians of --runs such triples are printed with
 the ratios the targets are stated in.
@@ -25,7 +27,7 @@ the ratios the targets are stated in.
 reading both files, splitting them into lines, building the line entries,
 and comparing (see tools/ltw-phases.cpp).
 
-usage: load_bench.py [--ltw PATH] [--phases PATH] [--runs N] [--dir DIR]
+usage: load_bench.py [--ltw PATH] [--before PATH] [--phases PATH] [--runs N] [--dir DIR]
                      [--pairs NAME,...] [--breakdown]
 This is a benchmark, not a test: the figures depend on the machine.
 """
@@ -49,6 +51,8 @@ MB = bench.MB
 COLS, ROWS = 100, 30
 # What the terminal library sends as the full screen starts (keypad mode on).
 FULL_SCREEN = b"\x1b[?1h\x1b="
+# End as the terminal sends it in keypad mode.
+END_KEY = b"\x1bOF"
 
 PAIRS = {
     # name: (lines, form of the second file, line end)
@@ -135,6 +139,32 @@ def on_terminal(argv):
             ended = True
             break
         idle = idle + 1 if state == "S" else 0
+    end_seconds = None
+    if not ended:
+        # End: from the key to the last byte of the last screen.
+        end_start = time.perf_counter()
+        os.write(fd, END_KEY)
+        end_last = end_start
+        idle = 0
+        while idle < 4:
+            ready, _, _ = select.select([fd], [], [], 0.005)
+            if ready:
+                try:
+                    data = os.read(fd, 1 << 16)
+                except OSError:
+                    data = b""
+                if not data:
+                    ended = True
+                    break
+                end_last = time.perf_counter()
+                idle = 0
+                continue
+            state = process_state(pid)
+            if state in ("Z", "X"):
+                ended = True
+                break
+            idle = idle + 1 if state == "S" and end_last > end_start else 0
+        end_seconds = end_last - end_start
     if not ended:
         # ENTER leaves the viewer; sent again should a key get lost, and the
         # program is stopped after 30 s.
@@ -153,7 +183,8 @@ def on_terminal(argv):
                 break
     _, status, usage = os.wait4(pid, 0)
     os.close(fd)
-    return last - start, usage.ru_maxrss * 1024, os.waitstatus_to_exitcode(status)
+    return (last - start, end_seconds, usage.ru_maxrss * 1024,
+            os.waitstatus_to_exitcode(status))
 
 
 def timed(argv):
@@ -173,28 +204,35 @@ def build(target):
     return os.path.join(directory, "tools" if target == "ltw-phases" else "", target)
 
 
-def viewer_runs(ltw, names, directory, runs):
-    print("%-14s %8s %9s %8s %8s %9s %8s %8s %6s" % (
-        "pair", "size MB", "ltw ms", "cat ms", "diff ms", "x cat", "x diff", "peak MB",
-        "x size"))
+def viewer_runs(ltws, names, directory, runs):
+    """Each ltw in turn, then cat and diff, --runs times; the medians."""
+    print("%-14s %-8s %8s %9s %8s %8s %8s %9s %8s %8s %6s" % (
+        "pair", "ltw", "size MB", "ltw ms", "End ms", "cat ms", "diff ms", "x cat", "x diff",
+        "peak MB", "x size"))
     for name in names:
         a, b = make_pair(name, directory)
         size = os.path.getsize(a) + os.path.getsize(b)
         timed(["cat", a, b])  # warms the file cache
-        rows = []
+        rows = {label: [] for label, _ in ltws}
+        tools = []
         for _ in range(runs):
-            seconds, peak, code = on_terminal([ltw, a, b])
-            want = 0 if name == "identical" else None
-            if want is not None and code != want:
-                sys.exit("load_bench: ltw ended with %r on %s" % (code, name))
-            rows.append((seconds, peak, timed(["cat", a, b]), timed(["diff", a, b])))
-        ltw_s = statistics.median(r[0] for r in rows)
-        peak = statistics.median(r[1] for r in rows)
-        cat_s = statistics.median(r[2] for r in rows)
-        diff_s = statistics.median(r[3] for r in rows)
-        print("%-14s %8.1f %9.1f %8.1f %8.1f %9.2f %8.2f %8.1f %6.2f" % (
-            name, size / MB, ltw_s * 1e3, cat_s * 1e3, diff_s * 1e3, ltw_s / cat_s,
-            ltw_s / diff_s, peak / MB, peak / size), flush=True)
+            for label, ltw in ltws:
+                seconds, end, peak, code = on_terminal([ltw, a, b])
+                want = 0 if name == "identical" else None
+                if want is not None and code != want:
+                    sys.exit("load_bench: ltw ended with %r on %s" % (code, name))
+                rows[label].append((seconds, end, peak))
+            tools.append((timed(["cat", a, b]), timed(["diff", a, b])))
+        cat_s = statistics.median(t[0] for t in tools)
+        diff_s = statistics.median(t[1] for t in tools)
+        for label, _ in ltws:
+            ltw_s = statistics.median(r[0] for r in rows[label])
+            ends = [r[1] for r in rows[label] if r[1] is not None]
+            end_ms = "%8.1f" % (statistics.median(ends) * 1e3) if ends else "%8s" % "-"
+            peak = statistics.median(r[2] for r in rows[label])
+            print("%-14s %-8s %8.1f %9.1f %s %8.1f %8.1f %9.2f %8.2f %8.1f %6.2f" % (
+                name, label, size / MB, ltw_s * 1e3, end_ms, cat_s * 1e3, diff_s * 1e3,
+                ltw_s / cat_s, ltw_s / diff_s, peak / MB, peak / size), flush=True)
 
 
 def breakdown(phases, names, directory, runs):
@@ -215,6 +253,7 @@ def breakdown(phases, names, directory, runs):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--ltw", help="the ltw to measure (default: build one)")
+    parser.add_argument("--before", help="another ltw, measured in turns with the first")
     parser.add_argument("--phases", help="the ltw-phases tool (default: build one)")
     parser.add_argument("--runs", type=int, default=5, help="runs per pair (default 5)")
     parser.add_argument("--dir", help="where the pairs are written (and kept)")
@@ -228,8 +267,10 @@ def main():
         phases = os.path.abspath(args.phases) if args.phases else build("ltw-phases")
         breakdown(phases, names, directory, args.runs)
     else:
-        ltw = os.path.abspath(args.ltw) if args.ltw else build("ltw")
-        viewer_runs(ltw, names, directory, args.runs)
+        ltws = [("ltw", os.path.abspath(args.ltw) if args.ltw else build("ltw"))]
+        if args.before:
+            ltws.insert(0, ("before", os.path.abspath(args.before)))
+        viewer_runs(ltws, names, directory, args.runs)
     if not args.dir:
         for name in names:
             for suffix in (".1", ".2"):

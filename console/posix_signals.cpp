@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "console/posix_terminal.h"
@@ -19,9 +20,41 @@ struct TSequence {
 TSequence gLeave{};
 TSequence gEnter{};
 
-// SIGPIPE too: output into a pipe whose reader went away ends the run at
-// once, with the terminal put back like any other fatal signal.
+// Signals that end the run with the exit status 128 + the signal, the
+// terminal put back first. SIGPIPE too: output into a pipe whose reader
+// went away ends the run at once.
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+// Every other signal whose default action ends the process: the terminal
+// is put back, then the signal ends the process by the action in place
+// before ours (the default, with a core dump where that is the default).
+// The ones raised by the instruction that ran are never blocked: a blocked
+// one ends the process at once, without its handler.
+enum class TSignalKind : uint8_t {
+  skFault,  // raised by an instruction that runs again when the handler returns
+  skTrap,   // raised by an instruction that has run (a trap, a refused system call)
+  skSent,   // sent by another process, the system or the program itself
+};
+struct TDyingSignal {
+  int Number;
+  TSignalKind Kind;
+};
+constexpr TDyingSignal kDyingSignals[] = {
+    {SIGBUS, TSignalKind::skFault},   {SIGSEGV, TSignalKind::skFault},
+    {SIGFPE, TSignalKind::skFault},   {SIGILL, TSignalKind::skFault},
+    {SIGTRAP, TSignalKind::skTrap},   {SIGSYS, TSignalKind::skTrap},
+    {SIGABRT, TSignalKind::skTrap},   {SIGUSR1, TSignalKind::skSent},
+    {SIGUSR2, TSignalKind::skSent},   {SIGALRM, TSignalKind::skSent},
+    {SIGVTALRM, TSignalKind::skSent}, {SIGPROF, TSignalKind::skSent},
+    {SIGXCPU, TSignalKind::skSent},   {SIGXFSZ, TSignalKind::skSent},
+    {SIGIO, TSignalKind::skSent},
+#ifdef SIGPWR
+    {SIGPWR, TSignalKind::skSent},
+#endif
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, TSignalKind::skSent},
+#endif
+};
 
 void SignalSafeWrite(const TSequence& sequence) {
   size_t done = 0;
@@ -44,6 +77,35 @@ void SignalSafeLeave() {
 void OnFatalSignal(int signal) {
   SignalSafeLeave();
   _exit(128 + signal);
+}
+
+// What each dying signal did before ours: done again for a fault once the
+// terminal is back (the default action, or a handler that reports a crash).
+struct sigaction gDyingBefore[NSIG];
+
+void OnDyingSignal(int signal, siginfo_t* info, void*) {
+  SignalSafeLeave();
+  // A fault of the program runs into the action before ours as its
+  // instruction runs again: a handler there (one that reports crashes)
+  // sees where it happened. Anything else ends the run by the default.
+  bool fault = false;
+  for (const TDyingSignal& dying : kDyingSignals) {
+    if (dying.Number == signal) fault = dying.Kind == TSignalKind::skFault;
+  }
+  if (fault && info != nullptr && info->si_code > 0) {
+    sigaction(signal, &gDyingBefore[signal], nullptr);
+    return;
+  }
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  sigaction(signal, &defaultAction, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  raise(signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  _exit(128 + signal);  // not reached: the default action ends the run
 }
 
 void OnStop(int) {
@@ -94,6 +156,9 @@ sigset_t HandledSignals() {
   sigset_t set;
   sigemptyset(&set);
   for (const int signal : kFatalSignals) sigaddset(&set, signal);
+  for (const TDyingSignal& dying : kDyingSignals) {
+    if (dying.Kind == TSignalKind::skSent) sigaddset(&set, dying.Number);
+  }
   sigaddset(&set, SIGTSTP);
   sigaddset(&set, SIGWINCH);
   sigaddset(&set, SIGCONT);
@@ -111,6 +176,19 @@ void Install(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
+// Installs OnDyingSignal for the signal unless it was ignored at start,
+// keeping what was there before.
+void InstallDying(int signal) {
+  struct sigaction old {};
+  if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  gDyingBefore[signal] = old;
+  struct sigaction action {};
+  action.sa_sigaction = OnDyingSignal;
+  action.sa_mask = HandledSignals();
+  action.sa_flags = SA_RESTART | SA_SIGINFO;
+  sigaction(signal, &action, nullptr);
+}
+
 void Store(TSequence& sequence, std::string_view bytes) {
   BlockTerminalSignals();
   sequence.Length = std::min(bytes.size(), sizeof sequence.Bytes);
@@ -125,6 +203,7 @@ void InstallSignalHandlers() {
     Term.WakePipe[0] = Term.WakePipe[1] = -1;
   }
   for (const int signal : kFatalSignals) Install(signal, OnFatalSignal);
+  for (const TDyingSignal& dying : kDyingSignals) InstallDying(dying.Number);
   Install(SIGTSTP, OnStop);
   Install(SIGWINCH, OnResize);
   Install(SIGCONT, OnContinue);

@@ -32,9 +32,11 @@ extern TTerminal Term;
 // --- posix_signals.cpp ---------------------------------------------------------
 
 // Installs the handlers for SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE (the
-// terminal is put back, then the exit status is 128 + signal), SIGTSTP (put back, stop,
-// and on resume take the terminal again and redraw), SIGWINCH and SIGCONT.
-// Signals ignored at start stay ignored.
+// terminal is put back, then the exit status is 128 + signal), every other
+// signal whose default action ends the process (put back, then the default
+// action; a fault the action in place before ours), SIGTSTP (put back,
+// stop, and on resume take the terminal again and redraw), SIGWINCH and
+// SIGCONT. Signals ignored at start stay ignored.
 void InstallSignalHandlers();
 
 // What puts the terminal back (written by the handlers) and what takes it

@@ -150,3 +150,7 @@ bool MapFile(TFile&, TFileMap& map) {
 }
 
 void UnmapFile(TFileMap& map) { map = TFileMap{}; }
+
+void LetFileGo(const TFileMap&) {}
+
+bool MapLostPages() { return false; }

@@ -160,7 +160,11 @@ TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* prog
   FreeLines(list);
   load.RegularSize = RegularFileSize(load.File);
   TFileMap map;
-  const TResult result = MapInto(load, map) ? TakeMapped(load, map) : ReadAll(load);
+  const bool mapped = MapInto(load, map);
+  const TResult result = mapped ? TakeMapped(load, map) : ReadAll(load);
+  // The lines are in: the map's bytes become the list's own, and no other
+  // program waits on the file any more.
+  if (mapped) LetFileGo(map);
   if (utf8 != nullptr) *utf8 = load.Utf8;
   if (progress != nullptr) progress->Ended(result, load.Error);
   CloseFile(load.File);

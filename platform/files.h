@@ -73,6 +73,19 @@ struct TFileMap {
 // refuses; the caller reads the file instead.
 bool MapFile(TFile& file, TFileMap& map);
 
+// Once the caller is done reading the whole map at once (a load ends):
+// copies the map's bytes into the program's own memory at the same
+// addresses, a piece at a time (each mapped piece given back as its copy
+// lands, so memory grows by no more than a piece), then gives the file
+// back: from then on no other program waits on the file or is turned away
+// because of the map. Where no memory can be had the guard stays as it was.
+void LetFileGo(const TFileMap& map);
+
+// Whether a page of some map was lost: the file was cut short while the
+// guard could not act (the program stopped by SIGSTOP while it held the
+// file, longer than the system waits). Such a page reads as zeros.
+bool MapLostPages();
+
 // Releases a map from MapFile.
 void UnmapFile(TFileMap& map);
 

@@ -2,7 +2,8 @@
 """The terminal put back after every way out of ltw's viewer, in tmux.
 
 A table of ways out: ESC, ENTER, SIGINT (Ctrl+C), SIGTERM, SIGHUP, SIGQUIT
-(Ctrl+\\), and Ctrl+Z then fg after a resize. For each: the exit status, and
+(Ctrl+\\), every other signal whose default action ends the process, and
+Ctrl+Z then fg after a resize. For each: the exit status, and
 that the terminal's modes (stty -g), its screen (alternate screen off, the
 shell's earlier lines back, cursor visible, keypad and cursor-key modes off)
 and its title are as before the run. Everything polls the screen until it
@@ -82,6 +83,13 @@ WAYS_OUT = [
     ("SIGTERM", by_signal(signal.SIGTERM), 128 + signal.SIGTERM),
     ("SIGHUP", by_signal(signal.SIGHUP), 128 + signal.SIGHUP),
     ("SIGQUIT (Ctrl+\\)", by_key("C-\\"), 128 + signal.SIGQUIT),
+    # Every other signal whose default action ends the process: the
+    # terminal is put back, then the signal ends it (a core dump where that
+    # is the default).
+] + [(name, by_signal(getattr(signal, name)), 128 + getattr(signal, name)) for name in (
+    "SIGBUS", "SIGSEGV", "SIGABRT", "SIGFPE", "SIGILL", "SIGTRAP", "SIGSYS", "SIGUSR1",
+    "SIGUSR2", "SIGALRM", "SIGVTALRM", "SIGPROF", "SIGXCPU", "SIGXFSZ", "SIGIO", "SIGPWR",
+    "SIGSTKFLT", "SIGPIPE") if hasattr(signal, name)] + [
     ("Ctrl+Z, resize, fg, ESC", suspend_resize_resume, 1),
 ]
 
