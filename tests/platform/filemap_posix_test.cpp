@@ -186,7 +186,7 @@ TEST(FileMap, EveryWriterGoesOnAndTheBytesStay) {
     for (const TChange change : kChanges) {
       SCOPED_TRACE(testing::Message()
                    << "made " << static_cast<int>(how) << ", change " << static_cast<int>(change));
-      TScratchDir dir;
+      TTempDir dir;
       const std::string name = dir.Write("big.txt", text);
       TFileMap map;
       ASSERT_TRUE(MapAs(how, name, map));
@@ -218,7 +218,7 @@ bool DropLeaseBehindTheMap() {
 // zeros.
 TEST(FileMap, LostPagesReadAsZeros) {
   const std::string text = BigText();
-  TScratchDir dir;
+  TTempDir dir;
   const std::string name = dir.Write("big.txt", text);
   TFileMap map;
   ASSERT_TRUE(OpenAndMap(name, map));
