@@ -26,8 +26,8 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import ptyrun  # noqa: E402  (next to this script)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import ptyrun  # noqa: E402  (the tests' shared pseudo-terminal runner)
 
 TIMEOUT = 30.0
 WRITER_TIMEOUT = 5.0
