@@ -281,10 +281,13 @@ TRunEnd RunSteps(int argc, char** argv, const TRunConfig& config) {
   // yet, a slow mount); each progress line is flushed before the next open.
   FlushOutput();
 
-  if (!InitCodePages()) {
+  const std::optional<TCodePages> codePages = LoadCodePages();
+  if (!codePages) {
     WriteLine(kMsgOutOfMemory);
     return {TExitStatus::NoMemory, false};
   }
+  // Case folds through the first code page's table (for this run only).
+  Options.View.Compare.Fold = &codePages->front().Fold;
 
   Init(File1Lines, sizeof(TLineEntry));
   Init(File2Lines, sizeof(TLineEntry));
@@ -333,12 +336,11 @@ TRunEnd RunSteps(int argc, char** argv, const TRunConfig& config) {
     return {TExitStatus::Differ, true};
   }
 
-  const TViewInput shown{File1Lines,       File2Lines,         File1Name,   File2Name,
-                         BannerText(),     SeveralCodePages(), false,       loaded.Utf8File1,
-                         loaded.Utf8File2, loadedLines1,       loadedLines2};
+  const TViewInput shown{File1Lines,       File2Lines,   File1Name,   File2Name,
+                         BannerText(),     *codePages,   false,       loaded.Utf8File1,
+                         loaded.Utf8File2, loadedLines1, loadedLines2};
   const TViewEnd end = ViewFiles(shown, Options.View);
   if (end == TViewEnd::NoMem) ReportLoadError(TResult::NoMem, "");
-  DoneCodePages();
   ReleaseLines();
   if (end == TViewEnd::NotShown) {
     // The terminal would not go full screen: the user still learns the

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -91,7 +92,6 @@ void PrintCounts() {
 
 int Fail(TExitStatus code, const std::string& message) {
   std::fprintf(stderr, "ltw-rows: %s\n", message.c_str());
-  DoneCodePages();
   FreeLines(File1Lines);
   FreeLines(File2Lines);
   return ExitCode(code);
@@ -123,7 +123,9 @@ int Run(int argc, char** argv) {
   }
   // The character tables as ltw has them: -c folds through the active fold
   // table, a hidden code-page file's when one lies next to the program.
-  if (!InitCodePages()) return Fail(TExitStatus::NoMemory, "out of memory");
+  const std::optional<TCodePages> codePages = LoadCodePages();
+  if (!codePages) return Fail(TExitStatus::NoMemory, "out of memory");
+  Options.View.Compare.Fold = &codePages->front().Fold;
   // Two regular files load at the same time, as the viewer loads them.
   TResult result2 = TResult::Ok;
   std::thread second;
@@ -154,7 +156,6 @@ int Run(int argc, char** argv) {
     std::printf("search ahead gave up at the cap of %d candidates %lld time%s\n", kMaxCandidates,
                 static_cast<long long>(stats.CappedSearches), stats.CappedSearches == 1 ? "" : "s");
   }
-  DoneCodePages();
   FreeLines(File1Lines);
   FreeLines(File2Lines);
   return ExitCode(identical ? TExitStatus::Identical : TExitStatus::Differ);

@@ -241,7 +241,7 @@ bool StartView(TViewer& viewer) {
   view.SplitRow = SplitRowFor(view.ScreenRows);
   SetTextWindow(1, 1, view.ScreenCols, view.ScreenRows);
   DecideTextViews(viewer.Text, {viewer.File1Lines, viewer.Utf8File1},
-                  {viewer.File2Lines, viewer.Utf8File2});
+                  {viewer.File2Lines, viewer.Utf8File2}, viewer.CodePages);
   BothToFirst(viewer);
   AllDue(loop);
   if (viewer.File1Lines.Count > 0 && CurrentLine(viewer.File1Lines).Mark == lmSame &&

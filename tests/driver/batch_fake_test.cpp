@@ -32,7 +32,6 @@ class BatchFakeTest : public ::testing::Test {
   }
   void TearDown() override {
     ResetFakeFiles();
-    DoneCodePages();
     ResetOptions();
   }
 };

@@ -43,7 +43,6 @@ class BatchTest : public ::testing::Test {
     ResetOptions();
   }
   void TearDown() override {
-    DoneCodePages();
     HeapSetBudget(-1);
     ResetOptions();
   }
@@ -410,9 +409,12 @@ TEST_F(BatchTest, PipesFedInPieces) {
 // The code pages' share of memory.
 int64_t CodePageBytes() {
   HeapSetBudget(kPlenty);
-  EXPECT_TRUE(InitCodePages());
-  int64_t used = kPlenty - HeapBudgetLeft();
-  DoneCodePages();
+  int64_t used = 0;
+  {
+    const std::optional<TCodePages> pages = LoadCodePages();
+    EXPECT_TRUE(pages.has_value());
+    used = kPlenty - HeapBudgetLeft();
+  }
   HeapSetBudget(-1);
   return used;
 }

@@ -33,7 +33,6 @@ TOutcome RunOnce(const std::vector<std::string>& arguments, bool streamed, int64
   config.LoadTogether = streamed;
   TRunEnd end = RunArguments(arguments, false, config);
   TOutcome outcome{static_cast<uint8_t>(ExitCode(end.Code)), end.Closing, MemRawOutput()};
-  DoneCodePages();
   EXPECT_EQ(HeapBudgetLeft(), budget);
   EXPECT_EQ(File1Lines.Count, 0);
   EXPECT_EQ(File2Lines.Count, 0);

@@ -51,7 +51,6 @@ class RunTest : public ::testing::Test {
     dir_.Write("sub/same1.txt", "one\ntwo\nthree\n");
   }
   void TearDown() override {
-    DoneCodePages();
     HeapSetBudget(-1);
     ResetOptions();
   }
@@ -147,7 +146,6 @@ TEST_F(RunTest, OutputAndExitCodes) {
     EXPECT_EQ(ExitCode(end.Code), test.Code);
     EXPECT_TRUE(end.Closing);
     EXPECT_EQ(MemRawOutput(), test.Output);
-    DoneCodePages();
   }
 }
 
@@ -199,13 +197,13 @@ TEST_F(RunTest, NoMemoryForTheCodePages) {
 // run with it can only have run out in the comparison.
 bool LoadsFit(int64_t budget, const std::string& a, const std::string& b) {
   HeapSetBudget(budget);
-  bool fit = InitCodePages();
+  const std::optional<TCodePages> pages = LoadCodePages();
+  bool fit = pages.has_value();
   Init(File1Lines, sizeof(TLineEntry));
   Init(File2Lines, sizeof(TLineEntry));
   fit = fit && LoadFile(File1Lines, a) == TResult::Ok && LoadFile(File2Lines, b) == TResult::Ok;
   FreeLines(File1Lines);
   FreeLines(File2Lines);
-  DoneCodePages();
   HeapSetBudget(-1);
   return fit;
 }
@@ -247,7 +245,6 @@ TEST_F(RunTest, EveryShortageOfMemoryEndsWithCodeThree) {
   for (int64_t budget = 0; budget < 400'000; budget += 97) {
     HeapSetBudget(budget);
     TRunEnd end = Run({a, b});
-    DoneCodePages();
     ASSERT_EQ(HeapBudgetLeft(), budget) << budget;
     size_t outcome = 0;
     std::string output = MemRawOutput();
@@ -262,7 +259,6 @@ TEST_F(RunTest, EveryShortageOfMemoryEndsWithCodeThree) {
       HeapSetBudget(budget);
       EXPECT_EQ(ExitCode(Run({"-z", a, b}).Code), 3);
       EXPECT_EQ(MemRawOutput(), kWait + Progress(a) + Progress(b) + oom);
-      DoneCodePages();
     }
     if (outcome + 1 == outcomes.size()) break;
   }

@@ -174,7 +174,7 @@ void CheckBannerAndFooter(const std::string& footer, int footerRow) {
 TEST_F(FrameTest, HelpPage1Texts) {
   for (const bool codePages : {false, true}) {
     SCOPED_TRACE(codePages ? "several code pages" : "one code page");
-    Viewer.SeveralCodePages = codePages ? 1 : 0;
+    CodePages.resize(codePages ? 2 : 1, CodePages.front());
     Reset(80, 25);
     DrawHelpPage(1, 25);
     CheckHelpRows(kPage1Start, std::size(kPage1Start));

@@ -181,7 +181,6 @@ class Monkey {
     const int32_t width = Chance(4) ? 1 + static_cast<int32_t>(rng_() % 12) : 20 + rng_() % 120;
     const int32_t height = Chance(4) ? 1 + static_cast<int32_t>(rng_() % 6) : 5 + rng_() % 50;
     MemReset(width, height);
-    ASSERT_TRUE(InitCodePages(""));
     Options.Compare.MatchCount = static_cast<uint8_t>(1 + rng_() % 9);
     Options.Compare.CompressWhite = Chance(3);
     Options.Compare.Mask = Chance(3);
@@ -206,8 +205,13 @@ class Monkey {
     File2Name = RandomName();
     const TCompareResult compared = CompareFiles(File1Lines, File2Lines, Options.Compare);
     ASSERT_NE(compared, TCompareResult::NoMem);
-    Viewer.emplace(TViewInput{File1Lines, File2Lines, File1Name, File2Name, "banner", false,
-                              compared == TCompareResult::Identical},
+    Viewer.emplace(TViewInput{.File1Lines = File1Lines,
+                              .File2Lines = File2Lines,
+                              .File1Name = File1Name,
+                              .File2Name = File2Name,
+                              .Banner = "banner",
+                              .CodePages = CodePages,
+                              .Identical = compared == TCompareResult::Identical},
                    Options);
     // Some rounds have so little memory left that a re-comparison fails.
     if (Chance(5)) HeapSetBudget(rng_() % 2048);
@@ -223,7 +227,6 @@ class Monkey {
     HeapSetBudget(-1);
     FreeLines(File1Lines);
     FreeLines(File2Lines);
-    DoneCodePages();
     EXPECT_EQ(WholeLinesKept(), 0u) << "seed " << seed_;
   }
 
@@ -368,7 +371,8 @@ class Monkey {
   std::string File1Name;
   std::string File2Name;
   TViewOptions Options;
-  std::optional<TViewer> Viewer;  // on the round's lists, once they are compared
+  TCodePages CodePages = LoadCodePages("").value();  // the built-in tables
+  std::optional<TViewer> Viewer;                     // on the round's lists, once they are compared
 };
 
 class MonkeyTest : public ::testing::TestWithParam<uint32_t> {};

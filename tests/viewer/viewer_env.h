@@ -105,7 +105,6 @@ class ViewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HeapSetBudget(-1);
-    ASSERT_TRUE(InitCodePages(""));  // the built-in display table only
     Reset(80, 25);
   }
 
@@ -113,7 +112,6 @@ class ViewerTest : public ::testing::Test {
     EXPECT_EQ(MemOutOfBoundsWrites(), 0u) << "writes outside the screen";
     FreeTestLines(File1Lines);
     FreeTestLines(File2Lines);
-    DoneCodePages();
     HeapSetBudget(-1);
   }
 
@@ -162,9 +160,13 @@ class ViewerTest : public ::testing::Test {
   bool LoopEnds() const { return ::LoopEnds(Viewer); }
   TViewEnd EndView() { return ::EndView(Viewer); }
   TViewEnd ViewFiles() {
-    const TViewInput input{File1Lines,       File2Lines,  Viewer.File1Name,
-                           Viewer.File2Name, kTestBanner, Viewer.SeveralCodePages,
-                           Viewer.Identical};
+    const TViewInput input{.File1Lines = File1Lines,
+                           .File2Lines = File2Lines,
+                           .File1Name = Viewer.File1Name,
+                           .File2Name = Viewer.File2Name,
+                           .Banner = kTestBanner,
+                           .CodePages = CodePages,
+                           .Identical = Viewer.Identical};
     return ::ViewFiles(input, Options);
   }
   bool ScrollDown(int32_t n) { return ::ScrollDown(Viewer, n); }
@@ -190,9 +192,15 @@ class ViewerTest : public ::testing::Test {
 
   TRecordList File1Lines;
   TRecordList File2Lines;
-  TViewer Viewer{
-      TViewInput{File1Lines, File2Lines, "/work/old/alpha.txt", "/work/new/alpha.txt", kTestBanner},
-      TViewOptions{}};
+  // The built-in tables only, unless a test loads others.
+  TCodePages CodePages = LoadCodePages("").value();
+  TViewer Viewer{TViewInput{.File1Lines = File1Lines,
+                            .File2Lines = File2Lines,
+                            .File1Name = "/work/old/alpha.txt",
+                            .File2Name = "/work/new/alpha.txt",
+                            .Banner = kTestBanner,
+                            .CodePages = CodePages},
+                 TViewOptions{}};
   std::string_view& File1Name = Viewer.File1Name;
   std::string_view& File2Name = Viewer.File2Name;
   TViewOptions& Options = Viewer.Options;
