@@ -5,9 +5,11 @@
 #include "viewer/clip.h"
 #include "viewer/colors.h"
 #include "viewer/frame.h"
+#include "viewer/help.h"
 #include "viewer/layout.h"
 #include "viewer/panes.h"
 #include "viewer/prompt.h"
+#include "viewer/rulers.h"
 #include "viewer/scroll.h"
 
 namespace {
