@@ -27,6 +27,8 @@
 #include "viewer/rulers.h"
 #include "viewer/scroll.h"
 #include "viewer/session.h"
+#include "viewer/text_cells.h"
+#include "viewer/text_views.h"
 #include "viewer/viewer.h"
 
 // Key codes the tests press.
@@ -181,7 +183,15 @@ class ViewerTest : public ::testing::Test {
                    int32_t width, int32_t number) {
     ::DrawPaneRow(Viewer, entry, partner, row, col, width, number);
   }
-  std::string PaneText(TLineText text, int32_t width) { return ::PaneText(Viewer, text, width); }
+  // The text pane 1 shows from FirstColumn on, exactly width cells (blanks
+  // past the end), as UTF-8: made as a pane row makes its cells.
+  std::string PaneText(TLineText text, int32_t width) {
+    std::vector<TGlyph> glyphs;
+    if (text != nullptr) EntryGlyphs(Viewer.Text, 1, text, Options.Compare, glyphs);
+    std::vector<TCell> cells;
+    SliceCells(glyphs, ViewState.FirstColumn, width, TRowColors{}, cells);
+    return CellsUtf8(cells);
+  }
   int32_t PaneWidth() const { return ::PaneWidth(ViewState, Options); }
   int32_t PaneRowsFor(int32_t rows) const { return ::PaneRowsFor(rows, Options.Horizontal != 0); }
   void TakeScreenSize() { ::TakeScreenSize(ViewState, Options, ConsoleWidth, ConsoleHeight); }
