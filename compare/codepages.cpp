@@ -1,34 +1,18 @@
 #include "compare/codepages.h"
 
-#include <cstring>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/files.h"
-
-uint8_t DisplayTable[256];
-uint8_t FoldTable[256];
-TRecordList CodePageList;
 
 namespace {
 
 constexpr int64_t kCodePageFileSize = 512;
 constexpr std::string_view kFilePrefix = "LTW-";
 constexpr size_t kMaxPageName = 4;
-
-void SetDefaultTables(uint8_t* display, uint8_t* fold) {
-  for (int b = 0; b < 256; b++) {
-    display[b] = static_cast<uint8_t>(b);
-    fold[b] = static_cast<uint8_t>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
-  }
-}
-
-void SetName(TCodePage& page, std::string_view name) {
-  if (name.size() > sizeof(page.Name) - 1) name = name.substr(0, sizeof(page.Name) - 1);
-  std::memset(page.Name, 0, sizeof(page.Name));
-  page.Name[0] = static_cast<uint8_t>(name.size());
-  std::memcpy(page.Name + 1, name.data(), name.size());
-}
 
 inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -73,8 +57,8 @@ bool ReadTables(const std::string& path, TCodePage& page) {
   TFile file;
   uint32_t error = 0;
   if (OpenFile(path, file, error) != TOpenResult::Opened) return false;
-  bool ok = ReadFully(file, page.Display, sizeof(page.Display)) &&
-            ReadFully(file, page.Fold, sizeof(page.Fold));
+  bool ok = ReadFully(file, page.Display.data(), page.Display.size()) &&
+            ReadFully(file, page.Fold.data(), page.Fold.size());
   CloseFile(file);
   return ok;
 }
@@ -89,27 +73,31 @@ std::string DirectoryPart(std::string_view path) {
   return std::string(path.substr(0, path.size() - NamePart(path).size()));
 }
 
+// Adds a page, keeping room for twice an entry beside it (as a list node
+// does), so that a failing load leaves memory for what the caller does next.
+// False when memory ran out.
+bool AddPage(TCodePages& pages, TCodePage&& page) {
+  if (!HeapAvailable(2 * sizeof(TCodePage))) return false;
+  try {
+    pages.push_back(std::move(page));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool InitCodePages() {
+std::optional<TCodePages> LoadCodePages() {
   std::string program = ProgramPath();
   // Without the program's own name there is no directory to look in; the
   // built-in tables remain.
-  return InitCodePages(program.empty() ? std::string() : DirectoryPart(program));
+  return LoadCodePages(program.empty() ? std::string() : DirectoryPart(program));
 }
 
-bool InitCodePages(const std::string& directory) {
-  SetDefaultTables(DisplayTable, FoldTable);
-  Init(CodePageList, sizeof(TCodePage));
-
-  TCodePage page;
-  SetName(page, "Default");
-  std::memcpy(page.Display, DisplayTable, sizeof(page.Display));
-  std::memcpy(page.Fold, FoldTable, sizeof(page.Fold));
-  if (!Append(CodePageList, &page)) {
-    DoneCodePages();
-    return false;
-  }
+std::optional<TCodePages> LoadCodePages(const std::string& directory) {
+  TCodePages pages;
+  if (!AddPage(pages, TCodePage{"Default", kDefaultDisplay, kDefaultFold})) return std::nullopt;
 
   bool ok = true;
   if (!directory.empty()) {
@@ -128,31 +116,17 @@ bool InitCodePages(const std::string& directory) {
       if (!PageNameOf(name, pageName)) return;
       TCodePage found;
       if (!ReadTables(dir + entry.Name, found)) return;
-      SetName(found, pageName.substr(0, kMaxPageName));
+      found.Name = pageName.substr(0, kMaxPageName);
       if (entry.Hidden && !hiddenTaken) {
         // The first hidden file replaces the built-in tables of "Default".
         hiddenTaken = true;
-        TCodePage first;
-        First(CodePageList);
-        Get(CodePageList, &first);
-        std::memcpy(first.Display, found.Display, sizeof(first.Display));
-        std::memcpy(first.Fold, found.Fold, sizeof(first.Fold));
-        Put(CodePageList, &first);
-      } else if (!Append(CodePageList, &found)) {
+        pages.front().Display = found.Display;
+        pages.front().Fold = found.Fold;
+      } else if (!AddPage(pages, std::move(found))) {
         ok = false;
       }
     });
   }
-  if (!ok) {
-    DoneCodePages();
-    return false;
-  }
-
-  First(CodePageList);
-  Get(CodePageList, &page);
-  std::memcpy(DisplayTable, page.Display, sizeof(DisplayTable));
-  std::memcpy(FoldTable, page.Fold, sizeof(FoldTable));
-  return true;
+  if (!ok) return std::nullopt;
+  return pages;
 }
-
-void DoneCodePages() { Clear(CodePageList); }

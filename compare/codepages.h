@@ -1,34 +1,59 @@
 // Character tables and the code-page files found next to the program.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
+#include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "linestore/records.h"
+#include "compare/options.h"
+#include "linestore/heap.h"
 
-#pragma pack(push, 1)
+// The built-in display table: every byte as itself.
+inline constexpr TByteTable kDefaultDisplay = [] {
+  TByteTable table{};
+  for (int b = 0; b < 256; b++) table[b] = static_cast<uint8_t>(b);
+  return table;
+}();
+
 struct TCodePage {
-  uint8_t Name[8];  // length byte and up to 7 characters
-  uint8_t Display[256];
-  uint8_t Fold[256];
+  std::string Name;  // "Default", or up to four characters of the file's name
+  TByteTable Display;
+  TByteTable Fold;
 };
-#pragma pack(pop)
 
-extern uint8_t DisplayTable[256];
-extern uint8_t FoldTable[256];
-extern TRecordList CodePageList;
+// Blocks from the heap layer, so that the code pages count against its
+// budget as every other block the program keeps; a refused block throws
+// std::bad_alloc.
+template <class T>
+struct THeapAllocator {
+  using value_type = T;
+  THeapAllocator() = default;
+  template <class U>
+  THeapAllocator(const THeapAllocator<U>& /*other*/) {}
+  T* allocate(size_t count) {
+    void* block = HeapAlloc(count * sizeof(T));
+    if (block == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* block, size_t count) { HeapFree(block, count * sizeof(T)); }
+  template <class U>
+  bool operator==(const THeapAllocator<U>& /*other*/) const {
+    return true;
+  }
+};
 
-// Builds the code-page list and makes its first entry's tables active.
-// False when memory ran out (the caller reports it and ends with code 3).
-bool InitCodePages();
+// The code pages in order: "Default" first (the built-in tables, or those of
+// the first hidden code-page file), then one entry for each other file. The
+// first entry's tables are the ones in use when the viewer opens; its fold
+// table is the comparison's.
+using TCodePages = std::vector<TCodePage, THeapAllocator<TCodePage>>;
+
+// The code pages of the files next to the program; nothing when memory ran
+// out (the caller reports it and ends with code 3).
+std::optional<TCodePages> LoadCodePages();
 
 // The same, looking for code-page files in the given directory instead of
 // the program's own (an empty name: none are looked for).
-bool InitCodePages(const std::string& directory);
-
-// More than one code page was found: the viewer's help tells of the key
-// that switches between them.
-inline bool SeveralCodePages() { return CodePageList.Count > 1; }
-
-// Releases the code-page list.
-void DoneCodePages();
+std::optional<TCodePages> LoadCodePages(const std::string& directory);

@@ -4,13 +4,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "compare/codepages.h"
 #include "linestore/lines.h"
 
 namespace {
 
 constexpr uint8_t kBlank = 0x20;
-constexpr uint8_t kMaskByte = 0x07;
 
 // Compresses the blanks of s[0..length) in place and gives the new length.
 // One pass from left to right with a read and a write position: leading
@@ -34,16 +32,14 @@ size_t CompressBytes(uint8_t* s, size_t length) {
   return j;
 }
 
-inline bool Masked(uint8_t c) { return c < 0x20 || c > 0x7F; }
-
 void MaskBytes(uint8_t* s, size_t length) {
   for (size_t k = 0; k < length; k++) {
     if (Masked(s[k])) s[k] = kMaskByte;
   }
 }
 
-void FoldBytes(uint8_t* s, size_t length) {
-  for (size_t k = 0; k < length; k++) s[k] = FoldTable[s[k]];
+void FoldBytes(uint8_t* s, size_t length, const TByteTable& fold) {
+  for (size_t k = 0; k < length; k++) s[k] = fold[s[k]];
 }
 
 }  // namespace
@@ -64,7 +60,7 @@ std::string_view EqualityForm(std::string_view text, const TCompareOptions& opti
   // that a fold table can neither make nor hide a blank or a masked byte).
   if (options.CompressWhite) length = CompressBytes(bytes, length);
   if (options.Mask) MaskBytes(bytes, length);
-  if (options.IgnoreCase) FoldBytes(bytes, length);
+  if (options.IgnoreCase) FoldBytes(bytes, length, *options.Fold);
   return {reinterpret_cast<const char*>(bytes), length};
 }
 
@@ -72,8 +68,8 @@ std::string_view EqualityForm(TLineText text, const TCompareOptions& options, TF
   return EqualityForm(WholeLine(text), options, buffer);
 }
 
-void FoldText(std::string& text) {
-  FoldBytes(reinterpret_cast<uint8_t*>(text.data()), text.size());
+void FoldText(std::string& text, const TByteTable& fold) {
+  FoldBytes(reinterpret_cast<uint8_t*>(text.data()), text.size(), fold);
 }
 
 void CompressBlanks(std::string& text) {
@@ -97,15 +93,4 @@ bool LinesDiffer(TLineText x, TLineText y, const TCompareOptions& options) {
     if (x.Length != kMaxLine) return x.Length != 0 && std::memcmp(x.Chars, y.Chars, x.Length) != 0;
   }
   return WholeTextsDiffer(WholeLine(x), WholeLine(y), options);
-}
-
-std::string DisplayForm(TLineText text, const TCompareOptions& options) {
-  std::string form(TextView(text));
-  if (options.CompressWhite) CompressBlanks(form);
-  for (char& c : form) {
-    uint8_t b = static_cast<uint8_t>(c);
-    if (options.Mask && Masked(b)) b = kMaskByte;
-    c = static_cast<char>(DisplayTable[b]);
-  }
-  return form;
 }

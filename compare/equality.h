@@ -12,6 +12,11 @@
 #include "compare/options.h"
 #include "linestore/lines.h"
 
+// The mask rule: with Mask on, a byte outside 20h..7Fh compares (and
+// shows) as 07h.
+constexpr uint8_t kMaskByte = 0x07;
+inline bool Masked(uint8_t c) { return c < 0x20 || c > 0x7F; }
+
 // Removes leading and trailing blanks (20h) and reduces inner runs to one.
 void CompressBlanks(std::string& text);
 
@@ -30,7 +35,7 @@ struct TFormBuffer {
 // The equality form of a whole line (tabs expanded, not cut at 255
 // characters): the bytes that equality compares. Blanks compressed when
 // CompressWhite is on, then bytes outside 20h..7Fh masked when Mask is on,
-// then every byte through FoldTable when IgnoreCase is on.
+// then every byte through the options' fold table when IgnoreCase is on.
 // This is the one place that says what two lines must share to be equal.
 // The view is `text` itself when FormIsText, else it lies in `buffer` and
 // stays valid until the buffer is used again.
@@ -44,8 +49,8 @@ std::string_view EqualityForm(TLineText text, const TCompareOptions& options, TF
 // current options. Lines cut at 255 characters compare by their whole text.
 bool LinesDiffer(TLineText x, TLineText y, const TCompareOptions& options);
 
-// Passes a text through FoldTable in place (the case-folding step alone).
-void FoldText(std::string& text);
+// Passes a text through a fold table in place (the case-folding step alone).
+void FoldText(std::string& text, const TByteTable& fold);
 
 // WholeTextsDiffer with compression, masking or case folding on.
 bool NormalisedTextsDiffer(std::string_view x, std::string_view y, const TCompareOptions& options);
@@ -69,7 +74,3 @@ inline bool WholeTextsDiffer(std::string_view x, std::string_view y,
 inline bool StoredLengthsDiffer(TLineText x, TLineText y, const TCompareOptions& options) {
   return !options.CompressWhite && x.Length != y.Length;
 }
-
-// The stored text as the panes show it: compressed and masked as the options
-// say, then through DisplayTable. At most 255 bytes.
-std::string DisplayForm(TLineText text, const TCompareOptions& options);

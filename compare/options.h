@@ -3,6 +3,7 @@
 // changed by the viewer's keys before a re-comparison.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // The first reach of the search ahead, in lines: the default, and the wide
@@ -10,10 +11,25 @@
 constexpr int32_t kSyncWindow = 100;
 constexpr int32_t kWideSyncWindow = 500;
 
+// A byte for each byte: a code page's display or fold table.
+using TByteTable = std::array<uint8_t, 256>;
+
+// The built-in fold table: A..Z as a..z, every other byte as itself.
+inline constexpr TByteTable kDefaultFold = [] {
+  TByteTable table{};
+  for (int b = 0; b < 256; b++) {
+    table[b] = static_cast<uint8_t>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+  }
+  return table;
+}();
+
 struct TCompareOptions {
   uint8_t MatchCount = 4;            // consecutive equal pairs needed to resynchronise, 1..9
   int32_t SyncWindow = kSyncWindow;  // how far ahead a resynchronisation is searched at first
   uint8_t CompressWhite = 0;         // compress blanks before comparing and showing
   uint8_t Mask = 0;                  // bytes outside 20h..7Fh compare and show as 07h
-  uint8_t IgnoreCase = 0;  // lines compare through the fold table (A..Z as a..z by default)
+  uint8_t IgnoreCase = 0;            // lines compare through the fold table
+  // The fold table in use: the first code page's (the driver's), else the
+  // built-in one. It outlives the comparisons made with these options.
+  const TByteTable* Fold = &kDefaultFold;
 };

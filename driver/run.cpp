@@ -79,10 +79,8 @@ TRunEnd CommandLineEnd(const TParsedCommandLine& parsed) {
 
 // Batch mode from the loads on: the same messages and exit codes as loading
 // both files and comparing them, without the line lists.
-TRunEnd StreamedBatchRun(const TParsedCommandLine& parsed, bool oneFile) {
-  const TOptions& options = parsed.Options;
-  const std::string& name1 = parsed.File1Name;
-  const std::string& name2 = parsed.File2Name;
+TRunEnd StreamedBatchRun(const TOptions& options, const std::string& name1,
+                         const std::string& name2, bool oneFile) {
   TStreamVerdict verdict = StreamVerdict(name1, name2, options.View.Compare);
   if (verdict.File1 != TResult::Ok) {
     ReportFileFailure(verdict.File1, '1', name1, options);
@@ -119,7 +117,7 @@ TExitStatus ViewEndStatus(TViewEnd end) {
 
 TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
   if (parsed.Outcome != TCommandLine::Names) return CommandLineEnd(parsed);
-  const TOptions& options = parsed.Options;
+  TOptions options = parsed.Options;
   const std::string& name1 = parsed.File1Name;
   const std::string& name2 = parsed.File2Name;
   // The name rules led the second name back to the first file: say so, as
@@ -132,14 +130,17 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
   // yet, a slow mount); each progress line is flushed before the next open.
   FlushOutput();
 
-  if (!InitCodePages()) {
+  const std::optional<TCodePages> codePages = LoadCodePages();
+  if (!codePages) {
     WriteLine(kMsgOutOfMemory);
     return {TExitStatus::NoMemory, false};
   }
+  // Case folds through the first code page's table.
+  options.View.Compare.Fold = &codePages->front().Fold;
 
   // Batch mode needs only the verdict: both files are read side by side
   // without being kept.
-  if (options.Batch && config.StreamBatch) return StreamedBatchRun(parsed, oneFile);
+  if (options.Batch && config.StreamBatch) return StreamedBatchRun(options, name1, name2, oneFile);
 
   TLinePair lines;
   const TPairLoaded loaded =
@@ -188,7 +189,7 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
       .File1Name = name1,
       .File2Name = name2,
       .Banner = BannerText(),
-      .SeveralCodePages = SeveralCodePages(),
+      .CodePages = *codePages,
       .Identical = false,
       .Utf8File1 = loaded.Utf8File1,
       .Utf8File2 = loaded.Utf8File2,
@@ -197,7 +198,6 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
   };
   const TViewEnd end = ViewFiles(shown, options.View);
   if (end == TViewEnd::NoMem) ReportLoadError(TResult::NoMem, "", options.Pause);
-  DoneCodePages();
   lines.Release();
   if (end == TViewEnd::NotShown) {
     // The terminal would not go full screen: the user still learns the

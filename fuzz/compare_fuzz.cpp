@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "compare/codepages.h"
 #include "compare/equality.h"
 #include "compare/sync.h"
 #include "linestore/heap.h"
@@ -128,11 +127,8 @@ void CheckPrepared(TRecordList& list, const std::vector<TLineText>& texts) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // The built-in character tables: A..Z fold to a..z.
-  static const bool tables = InitCodePages("");
-  if (!tables) return 0;
   FuzzedDataProvider in(data, size);
-  TCompareOptions options;
+  TCompareOptions options;  // the built-in fold table: A..Z fold to a..z
   options.MatchCount = in.ConsumeIntegralInRange<uint8_t>(1, 9);
   options.CompressWhite = in.ConsumeBool();
   options.Mask = in.ConsumeBool();

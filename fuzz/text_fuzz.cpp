@@ -33,8 +33,6 @@ bool Acts(char32_t c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = InitCodePages("");
-  (void)ready;
   FuzzedDataProvider input(data, size);
   const auto form = input.ConsumeBool() ? TTextForm::Utf8 : TTextForm::Table;
   TCompareOptions options;
@@ -52,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<TGlyph> glyphs;
   std::vector<TGlyph> other;
-  LineGlyphs(line, form, options, glyphs);
-  LineGlyphs(partner, form, options, other);
+  LineGlyphs(line, form, kDefaultDisplay, options, glyphs);
+  LineGlyphs(partner, form, kDefaultDisplay, options, other);
   std::vector<TGlyph> limited;
   const int64_t last = int64_t{first} + width - 1;
-  LineGlyphs(line, form, options, limited, TGlyphLimit{last});
+  LineGlyphs(line, form, kDefaultDisplay, options, limited, TGlyphLimit{last});
   Check(limited.size() <= glyphs.size(), "a limited list is longer");
   for (size_t i = 0; i < limited.size(); ++i) {
     Check(limited[i].SameAs(glyphs[i]) && limited[i].Width == glyphs[i].Width,

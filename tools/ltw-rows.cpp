@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -91,7 +92,6 @@ void PrintCounts(TLinePair& lines) {
 
 int Fail(TExitStatus code, const std::string& message) {
   std::fprintf(stderr, "ltw-rows: %s\n", message.c_str());
-  DoneCodePages();
   return ExitCode(code);
 }
 
@@ -119,7 +119,8 @@ int Run(int argc, char** argv) {
   }
   // The character tables as ltw has them: -c folds through the active fold
   // table, a hidden code-page file's when one lies next to the program.
-  if (!InitCodePages()) return Fail(TExitStatus::NoMemory, "out of memory");
+  const std::optional<TCodePages> codePages = LoadCodePages();
+  if (!codePages) return Fail(TExitStatus::NoMemory, "out of memory");
   const std::string& File1Name = parsed.File1Name;
   const std::string& File2Name = parsed.File2Name;
   TLinePair lines;
@@ -137,7 +138,8 @@ int Run(int argc, char** argv) {
   }
   if (result != TResult::Ok) return Fail(LoadFailure(result), "can't load file 1 " + File1Name);
   if (result2 != TResult::Ok) return Fail(LoadFailure(result2), "can't load file 2 " + File2Name);
-  const TCompareOptions& options = parsed.Options.View.Compare;
+  TCompareOptions options = parsed.Options.View.Compare;
+  options.Fold = &codePages->front().Fold;
   TCompareStats stats;
   const TCompareResult compared =
       reversed ? CompareFiles(lines.File2Lines, lines.File1Lines, options, &stats)
@@ -154,7 +156,6 @@ int Run(int argc, char** argv) {
     std::printf("search ahead gave up at the cap of %d candidates %lld time%s\n", kMaxCandidates,
                 static_cast<long long>(stats.CappedSearches), stats.CappedSearches == 1 ? "" : "s");
   }
-  DoneCodePages();
   return ExitCode(identical ? TExitStatus::Identical : TExitStatus::Differ);
 }
 

@@ -5,9 +5,11 @@
 #include "viewer/clip.h"
 #include "viewer/colors.h"
 #include "viewer/frame.h"
+#include "viewer/help.h"
 #include "viewer/layout.h"
 #include "viewer/panes.h"
 #include "viewer/prompt.h"
+#include "viewer/rulers.h"
 #include "viewer/scroll.h"
 
 namespace {
@@ -241,7 +243,7 @@ bool StartView(TViewer& viewer) {
   view.SplitRow = SplitRowFor(view.ScreenRows);
   SetTextWindow(1, 1, view.ScreenCols, view.ScreenRows);
   DecideTextViews(viewer.Text, {viewer.File1Lines, viewer.Utf8File1},
-                  {viewer.File2Lines, viewer.Utf8File2});
+                  {viewer.File2Lines, viewer.Utf8File2}, viewer.CodePages);
   BothToFirst(viewer);
   AllDue(loop);
   if (viewer.File1Lines.Count > 0 && CurrentLine(viewer.File1Lines).Mark == lmSame &&

@@ -141,15 +141,6 @@ void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntr
   ClipPutCells(cells, row, col + static_cast<int>(label.size()));
 }
 
-std::string PaneText(const TViewer& viewer, TLineText text, int32_t width) {
-  if (width <= 0) return {};
-  std::vector<TGlyph> glyphs;
-  if (text != nullptr) EntryGlyphs(viewer.Text, 1, text, viewer.Options.Compare, glyphs);
-  std::vector<TCell> cells;
-  SliceCells(glyphs, viewer.State.FirstColumn, width, TRowColors{}, cells);
-  return CellsUtf8(cells);
-}
-
 bool LineOnScreenReaches(TViewer& viewer, int64_t columns) {
   TRecordList& File1Lines = viewer.File1Lines;
   TRecordList& File2Lines = viewer.File2Lines;

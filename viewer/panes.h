@@ -23,10 +23,6 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2);
 void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntry& partner, int row,
                  int col, int32_t width, int32_t number, int32_t found = 0, int pane = 1);
 
-// The text pane 1 shows from FirstColumn on, exactly width cells (blanks
-// past the end), as UTF-8.
-std::string PaneText(const TViewer& viewer, TLineText text, int32_t width);
-
 // True when a line on the rows shown now, in either pane, takes at least
 // that many cells.
 bool LineOnScreenReaches(TViewer& viewer, int64_t columns);

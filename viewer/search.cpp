@@ -89,7 +89,7 @@ void ShowColumns(TViewer& viewer, const TCellRange& cells) {
 
 TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options) {
   TNeedle needle{std::string(text), {}, options};
-  if (options.IgnoreCase) FoldText(needle.Text);
+  if (options.IgnoreCase) FoldText(needle.Text, *options.Fold);
   if (needle.Text.empty()) return needle;
   TCompareOptions byteForm = options;
   byteForm.CompressWhite = 0;  // a single byte: masked and folded only
@@ -101,11 +101,6 @@ TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options) {
     }
   }
   return needle;
-}
-
-int32_t FindInLine(TLineText text, const TNeedle& needle, TFormBuffer& work) {
-  if (text == nullptr) return 0;
-  return FindInBytes(WholeLine(text), needle, work);
 }
 
 int32_t FindInBytes(std::string_view line, const TNeedle& needle, TFormBuffer& work) {

@@ -25,14 +25,10 @@ struct TNeedle {
 // them holds no match).
 TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options);
 
-// The 1-based position of the needle in the line as it is searched: the
-// whole line (also past the 255 characters the panes hold), compressed,
-// masked and folded as the options say; 0 when the line does not hold it,
-// or for a filler (text nullptr): the line's equality form. work is scratch
-// space kept between calls.
-int32_t FindInLine(TLineText text, const TNeedle& needle, TFormBuffer& work);
-
-// The same for a line's bytes.
+// The 1-based position of the needle in a line's bytes as they are searched:
+// the whole line (also past the 255 characters the panes hold), compressed,
+// masked and folded as the options say (the line's equality form); 0 when
+// the line does not hold it. work is scratch space kept between calls.
 int32_t FindInBytes(std::string_view line, const TNeedle& needle, TFormBuffer& work);
 
 // Searches Search.Last downwards from the row below the top row (below the

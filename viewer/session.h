@@ -61,7 +61,7 @@ struct TViewer {
   std::string_view File1Name;
   std::string_view File2Name;
   std::string_view Banner;
-  bool SeveralCodePages = false;
+  const TCodePages& CodePages;
   bool Identical = false;  // as compared before the viewer opened
   TViewOptions Options;
   TViewState State;
@@ -79,7 +79,7 @@ struct TViewer {
         File1Name(input.File1Name),
         File2Name(input.File2Name),
         Banner(input.Banner),
-        SeveralCodePages(input.SeveralCodePages),
+        CodePages(input.CodePages),
         Identical(input.Identical),
         Options(options),
         Utf8File1(input.Utf8File1),

@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
-#include "compare/codepages.h"
 #include "compare/equality.h"
 #include "console/cp866.h"
 #include "console/unicode_width.h"
 #include "console/utf8.h"
 
 namespace {
-
-constexpr uint8_t kMaskByte = 0x07;
-
-inline bool Masked(uint8_t c) { return c < 0x20 || c > 0x7F; }
 
 TGlyph Glyph(char32_t c, uint8_t width = 1) {
   TGlyph g;
@@ -21,8 +16,8 @@ TGlyph Glyph(char32_t c, uint8_t width = 1) {
   return g;
 }
 
-void TableGlyphs(std::string_view bytes, bool mask, const TGlyphLimit& limit,
-                 std::vector<TGlyph>& glyphs) {
+void TableGlyphs(std::string_view bytes, const TByteTable& display, bool mask,
+                 const TGlyphLimit& limit, std::vector<TGlyph>& glyphs) {
   if (bytes.size() > limit.Glyphs) bytes = bytes.substr(0, limit.Glyphs);
   if (static_cast<int64_t>(bytes.size()) > limit.Columns) {
     bytes = bytes.substr(0, static_cast<size_t>(std::max<int64_t>(limit.Columns, 0)));
@@ -30,7 +25,7 @@ void TableGlyphs(std::string_view bytes, bool mask, const TGlyphLimit& limit,
   for (size_t i = 0; i < bytes.size(); ++i) {
     auto b = static_cast<uint8_t>(bytes[i]);
     if (mask && Masked(b)) b = kMaskByte;
-    glyphs.push_back(Glyph(kCp866ToUnicode[DisplayTable[b]]));
+    glyphs.push_back(Glyph(kCp866ToUnicode[display[b]]));
     glyphs.back().Byte = static_cast<uint32_t>(i);
   }
 }
@@ -98,8 +93,9 @@ void Utf8Glyphs(std::string_view text, bool mask, const TGlyphLimit& limit,
 
 }  // namespace
 
-void LineGlyphs(std::string_view bytes, TTextForm form, const TCompareOptions& options,
-                std::vector<TGlyph>& glyphs, const TGlyphLimit& limit) {
+void LineGlyphs(std::string_view bytes, TTextForm form, const TByteTable& display,
+                const TCompareOptions& options, std::vector<TGlyph>& glyphs,
+                const TGlyphLimit& limit) {
   glyphs.clear();
   std::string compressed;
   if (options.CompressWhite) {
@@ -112,7 +108,7 @@ void LineGlyphs(std::string_view bytes, TTextForm form, const TCompareOptions& o
   if (form == TTextForm::Utf8) {
     Utf8Glyphs(bytes, mask, limit, glyphs);
   } else {
-    TableGlyphs(bytes, mask, limit, glyphs);
+    TableGlyphs(bytes, display, mask, limit, glyphs);
   }
 }
 

@@ -52,9 +52,11 @@ struct TGlyphLimit {
 // UTF-8 form a sequence is one character (masked: one placeholder cell),
 // combining marks go onto the character before them, controls and format
 // characters show as kControlMark, and a byte that is no valid UTF-8 shows
-// as its code page 866 glyph. The display table is compare's DisplayTable.
-void LineGlyphs(std::string_view bytes, TTextForm form, const TCompareOptions& options,
-                std::vector<TGlyph>& glyphs, const TGlyphLimit& limit = {});
+// as its code page 866 glyph. The table form goes through the display table
+// given; masked bytes are 07h before it.
+void LineGlyphs(std::string_view bytes, TTextForm form, const TByteTable& display,
+                const TCompareOptions& options, std::vector<TGlyph>& glyphs,
+                const TGlyphLimit& limit = {});
 
 // Cells the glyphs take.
 int64_t GlyphColumns(const std::vector<TGlyph>& glyphs);

@@ -1,25 +1,26 @@
 #include "viewer/text_views.h"
 
 #include <algorithm>
-#include <cstring>
 #include <system_error>
 #include <thread>
 
-#include "compare/codepages.h"
 #include "linestore/lines.h"
 
 namespace {
 
 constexpr int32_t kFixedSteps = 3;  // Auto, Default, UTF-8
 
-int32_t StepCount() { return kFixedSteps + std::max<int32_t>(CodePageList.Count - 1, 0); }
+int32_t PageCount(const TTextViews& views) {
+  return views.Pages == nullptr ? 0 : static_cast<int32_t>(views.Pages->size());
+}
 
-// Makes the display table of the code-page list's entry active.
-void UseCodePage(int32_t index) {
-  TCodePage page;
-  Seek(CodePageList, index);
-  Get(CodePageList, &page);
-  std::memcpy(DisplayTable, page.Display, sizeof(DisplayTable));
+int32_t StepCount(const TTextViews& views) {
+  return kFixedSteps + std::max<int32_t>(PageCount(views) - 1, 0);
+}
+
+// Takes the display table of the code page at that index.
+void UseCodePage(TTextViews& views, int32_t index) {
+  views.Display = &(*views.Pages)[static_cast<size_t>(index)].Display;
 }
 
 }  // namespace
@@ -55,7 +56,8 @@ TTextForm DecideFileForm(const TFileText& file, const uint8_t*& bom) {
   return valid && multibyte ? TTextForm::Utf8 : TTextForm::Table;
 }
 
-void DecideTextViews(TTextViews& views, const TFileText& file1, const TFileText& file2) {
+void DecideTextViews(TTextViews& views, const TFileText& file1, const TFileText& file2,
+                     const TCodePages& pages) {
   views = TTextViews{};
   // A scan of a large file takes a while: the second file is scanned on a
   // thread of its own meanwhile (it only reads its own list), or after the
@@ -74,7 +76,8 @@ void DecideTextViews(TTextViews& views, const TFileText& file1, const TFileText&
   } else {
     views.Auto2 = DecideFileForm(file2, views.Bom2);
   }
-  if (CodePageList.Count > 0) UseCodePage(0);
+  views.Pages = &pages;
+  if (PageCount(views) > 0) UseCodePage(views, 0);
 }
 
 TTextForm PaneForm(const TTextViews& views, int pane) {
@@ -89,9 +92,9 @@ TTextForm PaneForm(const TTextViews& views, int pane) {
 }
 
 void StepTextView(TTextViews& views) {
-  views.Step = (views.Step + 1) % StepCount();
-  if (CodePageList.Count > 0) {
-    UseCodePage(views.Step >= kFixedSteps ? views.Step - kFixedSteps + 1 : 0);
+  views.Step = (views.Step + 1) % StepCount(views);
+  if (PageCount(views) > 0) {
+    UseCodePage(views, views.Step >= kFixedSteps ? views.Step - kFixedSteps + 1 : 0);
   }
 }
 
@@ -106,10 +109,7 @@ std::string TextViewName(const TTextViews& views) {
     default:
       break;
   }
-  TCodePage page;
-  Seek(CodePageList, views.Step - kFixedSteps + 1);
-  Get(CodePageList, &page);
-  return std::string(reinterpret_cast<const char*>(page.Name + 1), page.Name[0]);
+  return (*views.Pages)[static_cast<size_t>(views.Step - kFixedSteps + 1)].Name;
 }
 
 std::string_view ShownBytes(const TTextViews& views, int pane, TLineText text) {
@@ -123,5 +123,6 @@ std::string_view ShownBytes(const TTextViews& views, int pane, TLineText text) {
 
 void EntryGlyphs(const TTextViews& views, int pane, TLineText text, const TCompareOptions& options,
                  std::vector<TGlyph>& glyphs, const TGlyphLimit& limit) {
-  LineGlyphs(ShownBytes(views, pane, text), PaneForm(views, pane), options, glyphs, limit);
+  LineGlyphs(ShownBytes(views, pane, text), PaneForm(views, pane), *views.Display, options, glyphs,
+             limit);
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compare/codepages.h"
 #include "compare/options.h"
 #include "linestore/lines.h"
 #include "linestore/records.h"
@@ -21,6 +22,8 @@ struct TTextViews {
   const uint8_t* Bom1 = nullptr;  // the first line's text when it starts with a byte order mark
   const uint8_t* Bom2 = nullptr;
   int32_t Step = 0;  // 0 Auto, 1 Default, 2 UTF-8, 3 and on the code-page files after Default
+  const TCodePages* Pages = nullptr;             // the driver's code pages; none: Default only
+  const TByteTable* Display = &kDefaultDisplay;  // the display table the table form goes through
 };
 
 // A file's lines, and what loading found of its bytes when it looked.
@@ -36,14 +39,16 @@ struct TFileText {
 // its position.
 TTextForm DecideFileForm(const TFileText& file, const uint8_t*& bom);
 
-// Decides both files' forms, back at Auto with the Default table.
-void DecideTextViews(TTextViews& views, const TFileText& file1, const TFileText& file2);
+// Decides both files' forms, back at Auto with the first code page's
+// display table; the views step through those code pages from then on.
+void DecideTextViews(TTextViews& views, const TFileText& file1, const TFileText& file2,
+                     const TCodePages& pages);
 
 // The form pane 1 or 2 shows its file in now.
 TTextForm PaneForm(const TTextViews& views, int pane);
 
 // Steps on to the next entry of the list (after the last, back to Auto) and
-// makes its display table active.
+// takes its display table.
 void StepTextView(TTextViews& views);
 
 // The name of the current entry: "Auto", "Default", "UTF-8" or the

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "compare/codepages.h"
 #include "linestore/records.h"
 #include "linestore/utf8_scan.h"
 #include "viewer/options.h"
@@ -15,9 +16,9 @@ struct TViewInput {
   TRecordList& File2Lines;
   std::string_view File1Name;
   std::string_view File2Name;
-  std::string_view Banner;        // the program's banner line, on the help pages
-  bool SeveralCodePages = false;  // the help tells of the code-page key
-  bool Identical = false;         // the comparison found no difference
+  std::string_view Banner;      // the program's banner line, on the help pages
+  const TCodePages& CodePages;  // what the T key steps through after Auto, Default and UTF-8
+  bool Identical = false;       // the comparison found no difference
   // What loading found of each file's bytes (UTF-8 or not), when it looked;
   // otherwise the viewer looks at the lines itself.
   std::optional<TUtf8Scan> Utf8File1 = std::nullopt;

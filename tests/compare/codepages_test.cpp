@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,46 +30,48 @@ struct TPage {
   uint8_t Fold0;      // first byte of the fold table
 };
 
-std::vector<TPage> Pages() {
-  std::vector<TPage> pages;
-  if (First(CodePageList)) {
-    do {
-      TCodePage page;
-      Get(CodePageList, &page);
-      pages.push_back({std::string(reinterpret_cast<char*>(page.Name + 1), page.Name[0]),
-                       page.Display[0x41], page.Fold[0]});
-    } while (Next(CodePageList));
-  }
-  return pages;
-}
-
-bool DefaultTablesActive() {
-  for (int b = 0; b < 256; b++) {
-    if (DisplayTable[b] != b) return false;
-    int fold = b >= 'A' && b <= 'Z' ? b + 0x20 : b;
-    if (FoldTable[b] != fold) return false;
-  }
-  return true;
-}
-
 class CodePagesTest : public ::testing::Test {
  protected:
   TTempDir Dir;
+  std::optional<TCodePages> Loaded;
   void SetUp() override { HeapSetBudget(-1); }
   void TearDown() override {
     HeapSetBudget(-1);
-    DoneCodePages();
-    InitCodePages(std::string());  // back to the built-in tables
-    DoneCodePages();
+    Loaded.reset();
   }
-  bool Init() { return InitCodePages(Dir.Path.string()); }
+  bool Init() {
+    Loaded = LoadCodePages(Dir.Path.string());
+    return Loaded.has_value();
+  }
+
+  std::vector<TPage> Pages() const {
+    std::vector<TPage> pages;
+    if (Loaded) {
+      for (const TCodePage& page : *Loaded) {
+        pages.push_back({page.Name, page.Display[0x41], page.Fold[0]});
+      }
+    }
+    return pages;
+  }
+
+  // The first entry's tables (those in use when the viewer opens, and the
+  // comparison's fold table) are the built-in ones.
+  bool DefaultTablesActive() const {
+    const TCodePage& first = Loaded->front();
+    for (int b = 0; b < 256; b++) {
+      if (first.Display[b] != b) return false;
+      int fold = b >= 'A' && b <= 'Z' ? b + 0x20 : b;
+      if (first.Fold[b] != fold) return false;
+    }
+    return true;
+  }
+  const TByteTable& Display() const { return Loaded->front().Display; }
 };
 
 TEST_F(CodePagesTest, NoFilesKeepsTheBuiltInTables) {
   Dir.Write("notes.txt", PageFile(0x41, 0x42));
   ASSERT_TRUE(Init());
   EXPECT_TRUE(DefaultTablesActive());
-  EXPECT_FALSE(SeveralCodePages());
   ASSERT_EQ(Pages().size(), 1u);
   EXPECT_EQ(Pages()[0].Name, "Default");
 }
@@ -76,22 +79,18 @@ TEST_F(CodePagesTest, NoFilesKeepsTheBuiltInTables) {
 TEST_F(CodePagesTest, HiddenFileReplacesTheDefaultTables) {
   Dir.Write(".LTW-866.TB", PageFile(0x41, 0x42, 9));
   ASSERT_TRUE(Init());
-  EXPECT_EQ(DisplayTable[0x41], 0x42);
-  EXPECT_EQ(DisplayTable[0x43], 0x43);
-  EXPECT_EQ(FoldTable[0], 9);
-  EXPECT_FALSE(SeveralCodePages());
+  EXPECT_EQ(Display()[0x41], 0x42);
+  EXPECT_EQ(Display()[0x43], 0x43);
+  EXPECT_EQ(Loaded->front().Fold[0], 9);
   ASSERT_EQ(Pages().size(), 1u);
   EXPECT_EQ(Pages()[0].Name, "Default");
   EXPECT_EQ(Pages()[0].Display41, 0x42);
-  // The list stays on its first entry.
-  EXPECT_EQ(CodePageList.Index, 0);
 }
 
 TEST_F(CodePagesTest, VisibleFileAddsACodePage) {
   Dir.Write("LTW-KOI8.CP", PageFile(0x41, 0x42));
   ASSERT_TRUE(Init());
   EXPECT_TRUE(DefaultTablesActive());
-  EXPECT_TRUE(SeveralCodePages());
   std::vector<TPage> pages = Pages();
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].Name, "Default");
@@ -107,7 +106,6 @@ TEST_F(CodePagesTest, OnlyFilesOfExactly512BytesCount) {
   ASSERT_TRUE(Init());
   EXPECT_TRUE(DefaultTablesActive());
   EXPECT_EQ(Pages().size(), 1u);
-  EXPECT_FALSE(SeveralCodePages());
 }
 
 TEST_F(CodePagesTest, NamesFollowThePattern) {
@@ -135,7 +133,6 @@ TEST_F(CodePagesTest, SecondHiddenFileIsAnOrdinaryEntry) {
   std::vector<TPage> pages = Pages();
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].Name, "Default");
-  EXPECT_TRUE(SeveralCodePages());
   // Whichever the listing gives first becomes the default tables.
   if (pages[0].Display41 == 0x42) {
     EXPECT_EQ(pages[1].Name, "437");
@@ -145,7 +142,7 @@ TEST_F(CodePagesTest, SecondHiddenFileIsAnOrdinaryEntry) {
     EXPECT_EQ(pages[1].Name, "866");
     EXPECT_EQ(pages[1].Display41, 0x42);
   }
-  EXPECT_EQ(DisplayTable[0x41], pages[0].Display41);
+  EXPECT_EQ(Display()[0x41], pages[0].Display41);
 }
 
 TEST_F(CodePagesTest, VisibleFilesFollowDefaultWhateverTheOrder) {
@@ -157,14 +154,14 @@ TEST_F(CodePagesTest, VisibleFilesFollowDefaultWhateverTheOrder) {
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(pages[0].Name, "Default");
   EXPECT_EQ(pages[0].Display41, 0x42);
-  EXPECT_EQ(DisplayTable[0x41], 0x42);
   std::vector<std::string> rest{pages[1].Name, pages[2].Name};
   std::sort(rest.begin(), rest.end());
   EXPECT_EQ(rest, (std::vector<std::string>{"AAA", "ZZZ"}));
 }
 
 TEST_F(CodePagesTest, MissingDirectoryKeepsTheBuiltInTables) {
-  ASSERT_TRUE(InitCodePages((Dir.Path / "nowhere").string()));
+  Loaded = LoadCodePages((Dir.Path / "nowhere").string());
+  ASSERT_TRUE(Loaded.has_value());
   EXPECT_EQ(Pages().size(), 1u);
   EXPECT_TRUE(DefaultTablesActive());
 }
@@ -172,27 +169,25 @@ TEST_F(CodePagesTest, MissingDirectoryKeepsTheBuiltInTables) {
 TEST_F(CodePagesTest, OutOfMemoryForTheDefaultEntry) {
   HeapSetBudget(0);
   EXPECT_FALSE(Init());
-  HeapSetBudget(-1);
-  EXPECT_EQ(CodePageList.Count, 0);
+  EXPECT_EQ(HeapBudgetLeft(), 0) << "nothing kept";
 }
 
 TEST_F(CodePagesTest, OutOfMemoryForAFileEntry) {
   Dir.Write("LTW-KOI8.CP", PageFile(0x41, 0x42));
-  // Enough for the Default entry (and the room kept beside it), not for a
-  // second one.
-  HeapSetBudget(3 * (sizeof(TCodePage) + sizeof(TNode)));
+  // Enough for the Default entry and the room kept beside it (twice an
+  // entry), not for a second one.
+  const int64_t budget = 3 * sizeof(TCodePage);
+  HeapSetBudget(budget);
   EXPECT_FALSE(Init());
-  HeapSetBudget(-1);
-  EXPECT_EQ(CodePageList.Count, 0);
-  EXPECT_FALSE(SeveralCodePages());
+  EXPECT_EQ(HeapBudgetLeft(), budget) << "nothing kept";
 }
 
 TEST_F(CodePagesTest, OutOfMemoryDoesNotStopAHiddenReplacement) {
   Dir.Write(".LTW-866.TB", PageFile(0x41, 0x42));
-  HeapSetBudget(3 * (sizeof(TCodePage) + sizeof(TNode)));
+  HeapSetBudget(3 * sizeof(TCodePage));
   EXPECT_TRUE(Init());
   HeapSetBudget(-1);
-  EXPECT_EQ(DisplayTable[0x41], 0x42);
+  EXPECT_EQ(Display()[0x41], 0x42);
 }
 
 }  // namespace

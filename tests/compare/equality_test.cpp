@@ -59,9 +59,9 @@ class EqualityTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Options = TCompareOptions{};
-    ASSERT_TRUE(InitCodePages(""));  // the built-in tables: A..Z fold to a..z
+    Options.Fold = &Fold;
   }
-  void TearDown() override { DoneCodePages(); }
+  TByteTable Fold = kDefaultFold;  // the built-in table: A..Z fold to a..z
 };
 
 bool Differ(const std::string& x, const std::string& y, bool compress, bool mask,
@@ -214,11 +214,11 @@ TEST_F(EqualityTest, CaseFoldingUnderEverySetting) {
   }
 }
 
-// Folding goes through the active fold table: a code-page file's table
+// Folding goes through the options' fold table: a code-page file's table
 // replaces the default one.
-TEST_F(EqualityTest, FoldingUsesTheActiveFoldTable) {
-  for (int b = 0; b < 256; b++) FoldTable[b] = static_cast<uint8_t>(b);
-  FoldTable[0x80] = 0xA0;  // code page 866: capital A to small a
+TEST_F(EqualityTest, FoldingUsesTheOptionsFoldTable) {
+  for (int b = 0; b < 256; b++) Fold[b] = static_cast<uint8_t>(b);
+  Fold[0x80] = 0xA0;  // code page 866: capital A to small a
   EXPECT_FALSE(Differ("\x80x", "\xa0x", false, false, true));
   EXPECT_TRUE(Differ("ABC", "abc", false, false, true)) << "this table folds no Latin letter";
   EXPECT_TRUE(Differ("\x80x", "\xa0x", false, false, false));
@@ -227,8 +227,8 @@ TEST_F(EqualityTest, FoldingUsesTheActiveFoldTable) {
 // Folding comes last: a fold table that maps a letter to a blank cannot make
 // a blank that compression would remove, nor one that masking would see.
 TEST_F(EqualityTest, FoldingAfterCompressionAndMasking) {
-  FoldTable[static_cast<uint8_t>('x')] = ' ';
-  FoldTable[0x07] = 'm';
+  Fold[static_cast<uint8_t>('x')] = ' ';
+  Fold[0x07] = 'm';
   EXPECT_TRUE(Differ("ax", "a", true, false, true));
   EXPECT_FALSE(Differ("ax", "a ", false, false, true));
   EXPECT_FALSE(Differ("a\x80", "am", false, true, true)) << "masked to 07h, then folded";
@@ -255,10 +255,15 @@ TEST_F(EqualityTest, EqualityFormFolds) {
   }
 }
 
+// A code page's display table never takes part in equality: only its fold
+// table does.
 TEST_F(EqualityTest, DisplayTableNeverTakesPartInEquality) {
-  DisplayTable[static_cast<uint8_t>('A')] = 'B';
+  TCodePage page{"ROT", kDefaultDisplay, kDefaultFold};
+  page.Display[static_cast<uint8_t>('A')] = 'B';
+  Options.Fold = &page.Fold;
   EXPECT_TRUE(Differ("A", "B", false, false));
   EXPECT_TRUE(Differ("A", "B", true, true));
+  EXPECT_TRUE(Differ("A", "B", false, false, true));
 }
 
 // With both options off the comparison takes a shortcut (lengths, then
@@ -338,36 +343,6 @@ TEST_F(EqualityTest, EqualityFormOfWholeLines) {
             "b" +
                 Repeat(' ', 300) + "c \x7f  ");
   EXPECT_EQ(EqualityForm(pair.Y, Options, buffer), "x");
-}
-
-std::string Display(const std::string& text) {
-  TLinePair pair(text, "");
-  return DisplayForm(pair.X, Options);
-}
-
-TEST_F(EqualityTest, DisplayFormUnchangedWithDefaults) {
-  std::string all;
-  for (int b = 0; b < 255; b++) all += static_cast<char>(b);
-  EXPECT_EQ(Display(all), all);
-  EXPECT_EQ(Display("  a  b "), "  a  b ");
-}
-
-TEST_F(EqualityTest, DisplayFormGoesThroughTheTable) {
-  DisplayTable[static_cast<uint8_t>('A')] = 'B';
-  DisplayTable[0x07] = '#';
-  DisplayTable[0x90] = 'p';
-  EXPECT_EQ(Display("AbA"), "BbB");
-  EXPECT_EQ(Display("\x90\x07"), "p#");
-  Options.Mask = 1;
-  // Masked bytes become 07h before the table is applied; 7Fh stays.
-  EXPECT_EQ(Display("A\x90\x01\x7f"), std::string("B##\x7f"));
-  Options.CompressWhite = 1;
-  EXPECT_EQ(Display("  A  \x90  "), "B #");
-}
-
-TEST_F(EqualityTest, DisplayFormShowsTheStoredPartOfACutLine) {
-  std::string shown = Display(k250 + Repeat('b', 50));
-  EXPECT_EQ(shown, k250 + Repeat('b', 5));
 }
 
 }  // namespace

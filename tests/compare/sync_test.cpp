@@ -119,12 +119,8 @@ class SyncTest : public ::testing::Test {
   void SetUp() override {
     Options = TCompareOptions{};
     HeapSetBudget(-1);
-    ASSERT_TRUE(InitCodePages(""));  // the built-in tables: A..Z fold to a..z
   }
-  void TearDown() override {
-    DoneCodePages();
-    HeapSetBudget(-1);
-  }
+  void TearDown() override { HeapSetBudget(-1); }
 };
 
 struct TRowCase {

@@ -30,7 +30,6 @@ class BatchFakeTest : public ::testing::Test {
   }
   void TearDown() override {
     ResetFakeFiles();
-    DoneCodePages();
   }
 };
 

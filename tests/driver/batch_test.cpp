@@ -39,7 +39,6 @@ class BatchTest : public ::testing::Test {
  protected:
   void SetUp() override { HeapSetBudget(-1); }
   void TearDown() override {
-    DoneCodePages();
     HeapSetBudget(-1);
   }
 
@@ -405,9 +404,12 @@ TEST_F(BatchTest, PipesFedInPieces) {
 // The code pages' share of memory.
 int64_t CodePageBytes() {
   HeapSetBudget(kPlenty);
-  EXPECT_TRUE(InitCodePages());
-  int64_t used = kPlenty - HeapBudgetLeft();
-  DoneCodePages();
+  int64_t used = 0;
+  {
+    const std::optional<TCodePages> pages = LoadCodePages();
+    EXPECT_TRUE(pages.has_value());
+    used = kPlenty - HeapBudgetLeft();
+  }
   HeapSetBudget(-1);
   return used;
 }

@@ -32,7 +32,6 @@ TOutcome RunOnce(const std::vector<std::string>& arguments, bool streamed, int64
   config.LoadTogether = streamed;
   TRunEnd end = RunArguments(arguments, false, config);
   TOutcome outcome{static_cast<uint8_t>(ExitCode(end.Code)), end.Closing, MemRawOutput()};
-  DoneCodePages();
   // Every byte given back: the line lists released, whichever way it ended.
   EXPECT_EQ(HeapBudgetLeft(), budget);
   EXPECT_EQ(WholeLinesKept(), 0u);

@@ -51,19 +51,17 @@ class RunTest : public ::testing::Test {
     dir_.Write("sub/same1.txt", "one\ntwo\nthree\n");
   }
   void TearDown() override {
-    DoneCodePages();
     HeapSetBudget(-1);
   }
 
   // One run with standard output a pipe (or the console). Without a budget
   // of the test's own it runs under one, and every way out must give back
-  // every byte (the code pages once they are done with).
+  // every byte.
   TRunEnd Run(const std::vector<std::string>& arguments, bool console = false) {
     const bool budgeted = HeapBudgetLeft() < 0;
     if (budgeted) HeapSetBudget(kPlenty);
     TRunEnd end = RunArguments(arguments, console);
     if (budgeted) {
-      DoneCodePages();
       EXPECT_EQ(HeapBudgetLeft(), kPlenty);
       HeapSetBudget(-1);
     }
@@ -152,7 +150,6 @@ TEST_F(RunTest, OutputAndExitCodes) {
     EXPECT_EQ(ExitCode(end.Code), test.Code);
     EXPECT_TRUE(end.Closing);
     EXPECT_EQ(MemRawOutput(), test.Output);
-    DoneCodePages();
   }
 }
 
@@ -204,13 +201,14 @@ TEST_F(RunTest, NoMemoryForTheCodePages) {
 // run with it can only have run out in the comparison.
 bool LoadsFit(int64_t budget, const std::string& a, const std::string& b) {
   HeapSetBudget(budget);
-  bool fit = InitCodePages();
+  // The code pages stay while the files load, as in a run.
+  const std::optional<TCodePages> pages = LoadCodePages();
+  bool fit = pages.has_value();
   {
     TLinePair lines;
     fit = fit && LoadFile(lines.File1Lines, a) == TResult::Ok &&
           LoadFile(lines.File2Lines, b) == TResult::Ok;
   }
-  DoneCodePages();
   HeapSetBudget(-1);
   return fit;
 }
@@ -252,7 +250,6 @@ TEST_F(RunTest, EveryShortageOfMemoryEndsWithCodeThree) {
   for (int64_t budget = 0; budget < 400'000; budget += 97) {
     HeapSetBudget(budget);
     TRunEnd end = Run({a, b});
-    DoneCodePages();
     ASSERT_EQ(HeapBudgetLeft(), budget) << budget;
     size_t outcome = 0;
     std::string output = MemRawOutput();
@@ -267,7 +264,6 @@ TEST_F(RunTest, EveryShortageOfMemoryEndsWithCodeThree) {
       HeapSetBudget(budget);
       EXPECT_EQ(ExitCode(Run({"-z", a, b}).Code), 3);
       EXPECT_EQ(MemRawOutput(), kWait + Progress(a) + Progress(b) + oom);
-      DoneCodePages();
     }
     if (outcome + 1 == outcomes.size()) break;
   }

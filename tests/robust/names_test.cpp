@@ -26,7 +26,6 @@ class NamesTest : public ::testing::Test {
     same_ = dir_.Write("same.txt", "one\r\ntwo\r\n");
     missing_ = (dir_.Path / ("m" + kName)).string();
   }
-  void TearDown() override { DoneCodePages(); }
 
   uint8_t Run(std::vector<std::string> arguments, bool console) {
     MemReset(120, 25, 0x07, console);

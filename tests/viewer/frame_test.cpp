@@ -6,6 +6,8 @@
 #include <random>
 
 #include "driver/banner.h"
+#include "viewer/help.h"
+#include "viewer/short_names.h"
 #include "viewer_env.h"
 
 namespace {
@@ -174,7 +176,7 @@ void CheckBannerAndFooter(const std::string& footer, int footerRow) {
 TEST_F(FrameTest, HelpPage1Texts) {
   for (const bool codePages : {false, true}) {
     SCOPED_TRACE(codePages ? "several code pages" : "one code page");
-    Viewer.SeveralCodePages = codePages ? 1 : 0;
+    CodePages.resize(codePages ? 2 : 1, CodePages.front());
     Reset(80, 25);
     DrawHelpPage(1, 25);
     CheckHelpRows(kPage1Start, std::size(kPage1Start));
@@ -191,6 +193,51 @@ TEST_F(FrameTest, HelpPage1Texts) {
     }
     CheckBannerAndFooter("ESC cancel     F1 more help", 24);
   }
+}
+
+// The help's lines laid out onto pages: a subject follows the one before
+// after a blank line where both fit, starts a page where not, and runs on
+// over the next pages where it is longer than a page.
+TEST(HelpLayoutTest, SubjectsOntoPages) {
+  constexpr THelpSubject k = THelpSubject::Keys;
+  constexpr THelpSubject u = THelpSubject::Unavailable;
+  constexpr THelpSubject e = THelpSubject::ExitCodes;
+  const struct {
+    const char* Name;
+    std::vector<THelpSubject> Lines;  // each line's subject, in order
+    size_t PageLines;
+    std::vector<std::string> Pages;  // each page: its lines' subjects, "-" for a blank line
+  } cases[] = {
+      {"two subjects and the blank fit one page", {k, k, u}, 4, {"kk-u"}},
+      {"the blank would fill the page: the next subject starts a page", {k, k, u}, 3, {"kk", "u"}},
+      {"a subject that does not fit what is left starts a page", {k, k, u, u}, 4, {"kk", "uu"}},
+      {"a subject longer than a page runs on", {k, k, k, k, k, u}, 2, {"kk", "kk", "k", "u"}},
+      {"a third page where two do not hold the lines", {k, k, u, u, e, e}, 3, {"kk", "uu", "ee"}},
+      {"lines, blank and the next subject one more than a page", {k, k, k, u}, 4, {"kkk", "u"}},
+      {"after a long subject the next follows on its last page",
+       {k, k, k, k, k, u},
+       4,
+       {"kkkk", "k-u"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<THelpLine> lines;
+    for (const THelpSubject subject : c.Lines) lines.push_back({"x", clHelp, subject});
+    std::vector<std::string> pages;
+    for (const std::vector<THelpLine>& page : LayOutHelp(lines, c.PageLines)) {
+      std::string kinds;
+      for (const THelpLine& line : page) {
+        kinds += line.Text.empty() ? '-' : "kue"[static_cast<int>(line.Subject)];
+      }
+      pages.push_back(kinds);
+    }
+    EXPECT_EQ(pages, c.Pages) << c.Name;
+  }
+  // The help itself: its two pages of 19 and 9 lines (the blank line between
+  // the unavailable keys and the exit codes).
+  const std::vector<std::vector<THelpLine>> pages = LayOutHelp(HelpLines(), kHelpPageLines);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].size(), 19u);
+  EXPECT_EQ(pages[1].size(), 9u);
 }
 
 TEST_F(FrameTest, HelpPage2Texts) {
@@ -341,6 +388,36 @@ TEST_F(FrameTest, StateOnTheTopEdge) {
   DrawFrame(false);
   EXPECT_EQ(RowAt(1, 10, 7), "F1=Help");
   EXPECT_EQ(RowAt(1, 2, 8), std::string(8, '\xC4'));
+}
+
+// As the screen narrows, the text form's name leaves the top edge first,
+// then the state, always whole (never some of its letters); the help hint
+// stays. Each width is the narrowest or widest of its outcome.
+TEST_F(FrameTest, TopEdgeAtNarrowWidths) {
+  const struct {
+    int32_t Cols;
+    bool AllOn;               // "9 W M C S P" rather than "4"
+    int32_t StateAt, FormAt;  // where " 4 " (or the whole state) and " Auto " start; 0: not shown
+  } cases[] = {
+      {16, false, 0, 0}, {17, false, 3, 0}, {23, false, 3, 0}, {24, false, 3, 7},
+      {26, true, 0, 0},  {27, true, 3, 0},  {33, true, 3, 0},  {34, true, 3, 17},
+  };
+  for (const auto& c : cases) {
+    const std::string state = c.AllOn ? " 9 W M C S P " : " 4 ";
+    SCOPED_TRACE(std::to_string(c.Cols) + " columns," + state);
+    Options.Compare.MatchCount = c.AllOn ? 9 : 4;
+    Options.Compare.CompressWhite = Options.Compare.Mask = Options.Compare.IgnoreCase = c.AllOn;
+    Options.Compare.SyncWindow = c.AllOn ? kWideSyncWindow : kSyncWindow;
+    ViewerLoop.Polarity = c.AllOn;
+    Reset(c.Cols, 10);
+    TakeScreenSize();
+    DrawFrame(false);
+    std::string edge = "\xDA" + std::string(static_cast<size_t>(c.Cols - 2), '\xC4') + "\xBF";
+    edge.replace(static_cast<size_t>(c.Cols - 11), 7, "F1=Help");
+    if (c.StateAt > 0) edge.replace(static_cast<size_t>(c.StateAt - 1), state.size(), state);
+    if (c.FormAt > 0) edge.replace(static_cast<size_t>(c.FormAt - 1), 6, " Auto ");
+    EXPECT_EQ(MemRowText(1), edge);
+  }
 }
 
 TEST_F(FrameTest, VerticalFrame) {

@@ -156,17 +156,23 @@ TEST_F(GoldenTest, SearchFoundAndLinePrompt) {
             "");
 }
 
-// The T line is there with one code-page entry too: the list always holds
-// Auto, Default and UTF-8.
-TEST_F(GoldenTest, HelpPage1WithOneCodePage) {
-  DrawHelpPage(1, 25);
-  EXPECT_EQ(CompareWithFixture("help_page1", "help page 1, one code page"), "");
-}
-
-TEST_F(GoldenTest, HelpPage1WithSeveralCodePages) {
-  Viewer.SeveralCodePages = 1;
-  DrawHelpPage(1, 25);
-  EXPECT_EQ(CompareWithFixture("help_page1_codepages", "help page 1, several code pages"), "");
+// Help page 1 with one code page and with several: the T line is there
+// either way, as the list always holds Auto, Default and UTF-8.
+TEST_F(GoldenTest, HelpPage1) {
+  const struct {
+    const char* Fixture;
+    const char* Title;
+    size_t Pages;
+  } cases[] = {
+      {"help_page1", "help page 1, one code page", 1},
+      {"help_page1_codepages", "help page 1, several code pages", 2},
+  };
+  for (const auto& c : cases) {
+    CodePages.resize(c.Pages, CodePages.front());
+    Reset(80, 25);
+    DrawHelpPage(1, 25);
+    EXPECT_EQ(CompareWithFixture(c.Fixture, c.Title), "");
+  }
 }
 
 TEST_F(GoldenTest, HelpPage2) {

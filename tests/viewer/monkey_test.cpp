@@ -182,7 +182,6 @@ class Monkey {
     const int32_t width = Chance(4) ? 1 + Below(12) : 20 + Below(120);
     const int32_t height = Chance(4) ? 1 + Below(6) : 5 + Below(50);
     MemReset(width, height);
-    ASSERT_TRUE(InitCodePages(""));
     Options.Compare.MatchCount = static_cast<uint8_t>(1 + rng_() % 9);
     Options.Compare.CompressWhite = Chance(3);
     Options.Compare.Mask = Chance(3);
@@ -212,6 +211,7 @@ class Monkey {
                               .File1Name = File1Name,
                               .File2Name = File2Name,
                               .Banner = "banner",
+                              .CodePages = CodePages,
                               .Identical = compared == TCompareResult::Identical},
                    Options);
     // Some rounds have so little memory left that a re-comparison fails.
@@ -228,7 +228,6 @@ class Monkey {
     HeapSetBudget(-1);
     FreeLines(File1Lines);
     FreeLines(File2Lines);
-    DoneCodePages();
     EXPECT_EQ(WholeLinesKept(), 0u) << "seed " << seed_;
   }
 
@@ -375,7 +374,8 @@ class Monkey {
   std::string File1Name;
   std::string File2Name;
   TViewOptions Options;
-  std::optional<TViewer> Viewer;  // on the round's lists, once they are compared
+  TCodePages CodePages = LoadCodePages("").value();  // the built-in tables
+  std::optional<TViewer> Viewer;                     // on the round's lists, once they are compared
 };
 
 class MonkeyTest : public ::testing::TestWithParam<uint32_t> {};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "viewer/frame.h"
+#include "viewer/rulers.h"
 #include "viewer_env.h"
 
 namespace {

@@ -105,7 +105,6 @@ TEST(RunView, FullScreenRefusedGivesTheVerdict) {
   EXPECT_TRUE(end.Closing);
   EXPECT_TRUE(ScreenHolds("\"" + first + "\" and \"" + second + "\" are not identical"));
   EXPECT_EQ(MemKeysLeft(), 1u) << "no key was read";
-  DoneCodePages();
   EXPECT_EQ(HeapBudgetLeft(), kBudget);
   HeapSetBudget(-1);
   std::remove(first.c_str());

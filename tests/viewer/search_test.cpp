@@ -327,8 +327,7 @@ TEST_F(SearchTest, FindAfterAByteOrderMark) {
 
 // Where a text lies in a line as it is searched, under each option: the
 // line compressed, masked and folded, the needle folded.
-TEST(FindInLineTest, LineAsSearched) {
-  ASSERT_TRUE(InitCodePages(""));
+TEST(FindInBytesTest, LineAsSearched) {
   const struct {
     const char* Line;
     const char* Text;
@@ -355,16 +354,10 @@ TEST(FindInLineTest, LineAsSearched) {
     options.CompressWhite = c.Compress;
     options.Mask = c.Mask;
     options.IgnoreCase = c.Fold;
-    const std::string line = c.Line;
-    const TLineText text{reinterpret_cast<const uint8_t*>(line.data()),
-                         static_cast<uint8_t>(line.size())};
     TFormBuffer work;
-    EXPECT_EQ(FindInLine(text, MakeNeedle(c.Text, options), work), c.Column)
+    EXPECT_EQ(FindInBytes(c.Line, MakeNeedle(c.Text, options), work), c.Column)
         << c.Line << " / " << c.Text;
   }
-  TFormBuffer work;
-  EXPECT_EQ(FindInLine(TLineText{}, MakeNeedle("a", TCompareOptions{}), work), 0) << "a filler";
-  DoneCodePages();
 }
 
 // Keys typed into the prompt are text: letters do not toggle options, q does

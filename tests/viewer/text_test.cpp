@@ -21,7 +21,7 @@ namespace {
 // The glyphs' characters (and marks) as UTF-8, wide ones followed by "|".
 std::string Shown(std::string_view bytes, TTextForm form, TCompareOptions options = {}) {
   std::vector<TGlyph> glyphs;
-  LineGlyphs(bytes, form, options, glyphs);
+  LineGlyphs(bytes, form, kDefaultDisplay, options, glyphs);
   std::string out;
   for (const TGlyph& g : glyphs) {
     out += Utf8Encode(g.Char);
@@ -149,7 +149,7 @@ TEST_F(TextTest, SliceKeepsWideCharactersWholeAtBothEdges) {
   LineGlyphs(
       "a\xE4\xB8\xAD\xE6\x96\x87"
       "b",
-      TTextForm::Utf8, {}, glyphs);  // a 中 文 b
+      TTextForm::Utf8, kDefaultDisplay, {}, glyphs);  // a 中 文 b
   std::vector<TCell> cells;
   auto text = [&](int32_t first, int32_t width) {
     SliceCells(glyphs, first, width, TRowColors{}, cells);
@@ -169,8 +169,8 @@ TEST_F(TextTest, HighlightingComparesCharacters) {
   LineGlyphs(
       "Gr\xC3\xBC\xC3\x9F"
       "e",
-      TTextForm::Utf8, {}, mine);                            // Grüße
-  LineGlyphs("Gr\xC3\xBCsse", TTextForm::Utf8, {}, theirs);  // Grüsse
+      TTextForm::Utf8, kDefaultDisplay, {}, mine);                            // Grüße
+  LineGlyphs("Gr\xC3\xBCsse", TTextForm::Utf8, kDefaultDisplay, {}, theirs);  // Grüsse
   std::vector<TCell> cells;
   SliceCells(mine, 1, 7, TRowColors{0x4F, 0x4E, &theirs, false}, cells);
   std::string attrs;
@@ -180,10 +180,59 @@ TEST_F(TextTest, HighlightingComparesCharacters) {
   // Byte-wise the lines would differ from the third byte on; the same text
   // in the two forms (CP866 bytes against UTF-8) has no differing character.
   std::vector<TGlyph> cp866;
-  LineGlyphs("\x8F\xE0\xA8", TTextForm::Table, {}, cp866);
-  LineGlyphs("\xD0\x9F\xD1\x80\xD0\xB8", TTextForm::Utf8, {}, theirs);
+  LineGlyphs("\x8F\xE0\xA8", TTextForm::Table, kDefaultDisplay, {}, cp866);
+  LineGlyphs("\xD0\x9F\xD1\x80\xD0\xB8", TTextForm::Utf8, kDefaultDisplay, {}, theirs);
   SliceCells(cp866, 1, 3, TRowColors{0x4F, 0x4E, &theirs, false}, cells);
   for (const TCell& c : cells) EXPECT_EQ(c.Attr, 0x4F);
+}
+
+// The table form goes through the display table it is given: compression
+// first, then masked bytes become 07h, then the table; 7Fh is no masked byte.
+TEST_F(TextTest, TableFormGoesThroughTheDisplayTable) {
+  TByteTable display = kDefaultDisplay;
+  display[static_cast<uint8_t>('A')] = 'B';
+  display[0x07] = '#';
+  display[0x90] = 'p';
+  std::string all;
+  for (int b = 0; b < 256; b++) all += static_cast<char>(b);
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    const TByteTable& Display;
+    bool Compress, Mask;
+    std::string Expected;  // the bytes whose code page 866 glyphs are shown
+  } cases[] = {
+      {"built-in table: every byte as itself", all, kDefaultDisplay, false, false, all},
+      {"built-in table: blanks kept", "  a  b ", kDefaultDisplay, false, false, "  a  b "},
+      {"a changed entry", "AbA", display, false, false, "BbB"},
+      {"bytes outside 20h..7Fh through the table", "\x90\x07", display, false, false, "p#"},
+      {"masked to 07h before the table", "A\x90\x01\x7f", display, false, true, "B##\x7f"},
+      {"compressed, masked, then the table", "  A  \x90  ", display, true, true, "B #"},
+  };
+  for (const auto& c : cases) {
+    TCompareOptions options;
+    options.CompressWhite = c.Compress;
+    options.Mask = c.Mask;
+    std::vector<TGlyph> glyphs;
+    LineGlyphs(c.Bytes, TTextForm::Table, c.Display, options, glyphs);
+    std::u32string shown;
+    for (const TGlyph& g : glyphs) shown += g.Char;
+    std::u32string expected;
+    for (const char b : c.Expected) expected += kCp866ToUnicode[static_cast<uint8_t>(b)];
+    EXPECT_TRUE(shown == expected) << c.Name;
+  }
+}
+
+// A cut line shows in full: its whole text, not the 255 characters stored
+// in its entry.
+TEST_F(TextTest, CutLineShowsItsWholeText) {
+  const std::string line = std::string(250, 'a') + std::string(50, 'b');
+  Load({line}, {"other"});
+  First(File1Lines);
+  std::vector<TGlyph> glyphs;
+  EntryGlyphs(Viewer.Text, 1, CurrentLine(File1Lines).Text, Options.Compare, glyphs);
+  ASSERT_EQ(glyphs.size(), line.size());
+  EXPECT_EQ(glyphs.back().Char, U'b');
 }
 
 TEST_F(TextTest, GlyphsStopAtTheLimitWithTheirMarks) {
@@ -191,15 +240,15 @@ TEST_F(TextTest, GlyphsStopAtTheLimitWithTheirMarks) {
   LineGlyphs(
       "abcde\xCC\x81"
       "fg",
-      TTextForm::Utf8, {}, glyphs, TGlyphLimit{5});
+      TTextForm::Utf8, kDefaultDisplay, {}, glyphs, TGlyphLimit{5});
   ASSERT_EQ(glyphs.size(), 5u);
   EXPECT_EQ(glyphs[4].Marks[0], 0x0301u) << "the mark after the last glyph goes onto it";
   LineGlyphs(
       "a\xE4\xB8\xAD"
       "bcd",
-      TTextForm::Utf8, {}, glyphs, TGlyphLimit{2});
+      TTextForm::Utf8, kDefaultDisplay, {}, glyphs, TGlyphLimit{2});
   EXPECT_EQ(glyphs.size(), 2u) << "a and the wide character that reaches cell 3";
-  LineGlyphs("abcdef", TTextForm::Table, {}, glyphs, TGlyphLimit{INT64_MAX, 3});
+  LineGlyphs("abcdef", TTextForm::Table, kDefaultDisplay, {}, glyphs, TGlyphLimit{INT64_MAX, 3});
   EXPECT_EQ(glyphs.size(), 3u);
 }
 
@@ -221,7 +270,8 @@ TEST_F(TextTest, MegabyteLine) {
 // character (masked bytes of a needle can match there).
 TEST_F(TextTest, MarkedBytesColourTheirCharacters) {
   std::vector<TGlyph> glyphs;
-  LineGlyphs("K\xC3\xB6ln \xE4\xB8\xAD!", TTextForm::Utf8, {}, glyphs);  // Köln 中!
+  LineGlyphs("K\xC3\xB6ln \xE4\xB8\xAD!", TTextForm::Utf8, kDefaultDisplay, {},
+             glyphs);  // Köln 中!
   ASSERT_EQ(glyphs.size(), 7u);
   EXPECT_EQ(glyphs[5].Byte, 6u) << "中 starts at byte 6";
   const struct {
@@ -270,7 +320,7 @@ TEST_F(TextTest, CellsOfBytes) {
   };
   std::vector<TGlyph> glyphs;
   for (const auto& c : cases) {
-    LineGlyphs(line, c.Form, {}, glyphs);
+    LineGlyphs(line, c.Form, kDefaultDisplay, {}, glyphs);
     const TCellRange cells = CellsOfBytes(glyphs, c.From, c.To);
     EXPECT_EQ(cells.First, c.First) << c.Name;
     EXPECT_EQ(cells.Last, c.Last) << c.Name;
@@ -432,8 +482,9 @@ TEST_F(TextTest, TStepsThroughTheCodePageFiles) {
   std::string page(512, '\0');
   for (int b = 0; b < 256; ++b) page[b] = static_cast<char>(b == 'a' ? 'b' : b);
   dir.Write("LTW-ROT.CP", page);
-  DoneCodePages();
-  ASSERT_TRUE(InitCodePages(dir.Path.string()));
+  std::optional<TCodePages> pages = LoadCodePages(dir.Path.string());
+  ASSERT_TRUE(pages.has_value());
+  CodePages = *pages;
   Reset(60, 8);
   Load({"abc", "same"}, {"abd", "same"});
   Open();

@@ -22,11 +22,15 @@
 #include "linestore/test_lines.h"
 #include "viewer/colors.h"
 #include "viewer/frame.h"
+#include "viewer/help.h"
 #include "viewer/layout.h"
 #include "viewer/loop.h"
 #include "viewer/panes.h"
+#include "viewer/rulers.h"
 #include "viewer/scroll.h"
 #include "viewer/session.h"
+#include "viewer/text_cells.h"
+#include "viewer/text_views.h"
 #include "viewer/viewer.h"
 
 // Key codes the tests press.
@@ -106,7 +110,6 @@ class ViewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HeapSetBudget(-1);
-    ASSERT_TRUE(InitCodePages(""));  // the built-in display table only
     Reset(80, 25);
   }
 
@@ -114,7 +117,6 @@ class ViewerTest : public ::testing::Test {
     EXPECT_EQ(MemOutOfBoundsWrites(), 0u) << "writes outside the screen";
     FreeTestLines(File1Lines);
     FreeTestLines(File2Lines);
-    DoneCodePages();
     HeapSetBudget(-1);
   }
 
@@ -168,7 +170,7 @@ class ViewerTest : public ::testing::Test {
                            .File1Name = Viewer.File1Name,
                            .File2Name = Viewer.File2Name,
                            .Banner = kTestBanner,
-                           .SeveralCodePages = Viewer.SeveralCodePages,
+                           .CodePages = CodePages,
                            .Identical = Viewer.Identical};
     return ::ViewFiles(input, Options);
   }
@@ -182,7 +184,15 @@ class ViewerTest : public ::testing::Test {
                    int32_t width, int32_t number) {
     ::DrawPaneRow(Viewer, entry, partner, row, col, width, number);
   }
-  std::string PaneText(TLineText text, int32_t width) { return ::PaneText(Viewer, text, width); }
+  // The text pane 1 shows from FirstColumn on, exactly width cells (blanks
+  // past the end), as UTF-8: made as a pane row makes its cells.
+  std::string PaneText(TLineText text, int32_t width) {
+    std::vector<TGlyph> glyphs;
+    if (text != nullptr) EntryGlyphs(Viewer.Text, 1, text, Options.Compare, glyphs);
+    std::vector<TCell> cells;
+    SliceCells(glyphs, ViewState.FirstColumn, width, TRowColors{}, cells);
+    return CellsUtf8(cells);
+  }
   int32_t PaneWidth() const { return ::PaneWidth(ViewState, Options); }
   int32_t PaneRowsFor(int32_t rows) const { return ::PaneRowsFor(rows, Options.Horizontal != 0); }
   void TakeScreenSize() { ::TakeScreenSize(ViewState, Options, ConsoleWidth, ConsoleHeight); }
@@ -195,11 +205,14 @@ class ViewerTest : public ::testing::Test {
 
   TRecordList File1Lines;
   TRecordList File2Lines;
+  // The built-in tables only, unless a test loads others.
+  TCodePages CodePages = LoadCodePages("").value();
   TViewer Viewer{TViewInput{.File1Lines = File1Lines,
                             .File2Lines = File2Lines,
                             .File1Name = "/work/old/alpha.txt",
                             .File2Name = "/work/new/alpha.txt",
-                            .Banner = kTestBanner},
+                            .Banner = kTestBanner,
+                            .CodePages = CodePages},
                  TViewOptions{}};
   std::string_view& File1Name = Viewer.File1Name;
   std::string_view& File2Name = Viewer.File2Name;
