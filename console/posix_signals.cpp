@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/backend.h"
 #include "console/posix_terminal.h"
 
 namespace {
@@ -155,6 +156,11 @@ void TerminalGone() {
   BlockTerminalSignals();
   SignalSafeLeave();
   _exit(128 + SIGHUP);
+}
+
+void BackendLeaveAtOnce() {
+  BlockTerminalSignals();
+  SignalSafeLeave();
 }
 
 void OutputGone() {

@@ -308,6 +308,8 @@ void ConsoleMemoryRanOut() {
 
 void WriteStraight(std::string_view text) { BackendWriteStraight(text); }
 
+void ConsoleLeaveAtOnce() { BackendLeaveAtOnce(); }
+
 void ConsoleDone() {
   if (!gReady) return;
   EndFullScreen();

@@ -7,6 +7,9 @@
 #include "driver/run.h"
 
 int main(int argc, char** argv) {
+  // First of all: from here every failed allocation ends with its message,
+  // even one whose exception cannot be had.
+  InstallOutOfMemoryWayOut();
   try {
     // The console comes first: every later line goes through it, and it
     // puts the terminal back in order however the process ends.
