@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "driver/banner.h"
 #include "driver/exit_status.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -55,27 +56,43 @@ void ReportVerdict(std::string_view name1, std::string_view name2, std::string_v
   WriteLine("identical");
 }
 
-std::string FileLabel(char digit, const std::string& name) {
+std::string FileLabel(char digit, const std::string& name, uint32_t error) {
   std::string label;
   label.push_back(digit);
   label.append(" \"");
   label.append(ShortenedName(name));
   label.push_back('"');
+  if (error != 0) {
+    label.append(": ");
+    label.append(SystemErrorText(error));
+  }
   return label;
 }
 
-void ReportRefusal(std::string_view message, const std::string& name, const TOptions& options) {
+namespace {
+
+void WriteRefusal(std::string_view message, const std::string* name, const TOptions& options) {
   if (options.Quiet) return;
   WriteLineEnd();
   WriteText(message);
-  if (!name.empty()) {
+  if (name != nullptr) {
     WriteText("\"");
-    WriteGlyphs(ShortenedName(name));  // shown, never acted on
+    WriteGlyphs(ShortenedName(*name));  // shown, never acted on
     WriteText("\"");
   }
   WriteLineEnd();
   WriteLineEnd();
   PauseIfWanted(options.Pause);
+}
+
+}  // namespace
+
+void ReportRefusal(std::string_view message, const std::string& name, const TOptions& options) {
+  WriteRefusal(message, &name, options);
+}
+
+void ReportRefusal(std::string_view message, const TOptions& options) {
+  WriteRefusal(message, nullptr, options);
 }
 
 void ReportOneFile(bool oneFile) {

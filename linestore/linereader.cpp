@@ -200,8 +200,7 @@ uint8_t* TakeReadBlock() {
 TResult OpenLines(TLineReader& reader, const std::string& name) {
   uint8_t* block = TakeReadBlock();
   if (block == nullptr) return TResult::NoMem;
-  uint32_t error = 0;
-  if (!OpenFile(name, reader.File, error)) {
+  if (!OpenFile(name, reader.File, reader.Error)) {
     HeapFree(block, kReadBlock);
     return TResult::LdErr;
   }

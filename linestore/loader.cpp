@@ -142,11 +142,14 @@ TResult ReadAll(TLoad& load) {
 }  // namespace
 
 TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* progress,
-                 TUtf8Scan* utf8) {
+                 TUtf8Scan* utf8, uint32_t* error) {
   if (!HeapAvailable(kReadBlock)) return TResult::NoMem;
   TLoad load{list, progress, {}};
-  uint32_t error = 0;
-  if (!OpenFile(name, load.File, error)) return TResult::LdErr;
+  uint32_t openError = 0;
+  if (!OpenFile(name, load.File, openError)) {
+    if (error != nullptr) *error = openError;
+    return TResult::LdErr;
+  }
   if (progress != nullptr) progress->Started(name);
 
   // Whatever the list held before is released, texts included.
@@ -156,6 +159,7 @@ TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* prog
   const TResult result = MapInto(load, map) ? TakeMapped(load, map) : ReadAll(load);
   if (utf8 != nullptr) *utf8 = load.Utf8;
   if (progress != nullptr) progress->Ended(result, load.Error);
+  if (error != nullptr && result == TResult::LdErr) *error = load.Error;
   CloseFile(load.File);
   return result;
 }
