@@ -80,8 +80,8 @@ def verdict(a, b, word=""):
     return '\n"%s" and "%s" are %sidentical\n' % (a, b, word)
 
 
-def cant_load(digit, name):
-    return '\nCan\'t load file %d "%s"\n\n' % (digit, name)
+def cant_load(digit, name, reason):
+    return '\nCan\'t load file %d "%s": %s\n\n' % (digit, name, reason)
 
 
 def closing():
@@ -197,7 +197,7 @@ def pair_case(case):
 def missing_file(program, scratch):
     a = scratch.write("a.txt", "a\n")
     missing = scratch.path("missing.txt")
-    return check(run([program, "-b", missing, a]), 2, WAIT + "\n" + cant_load(1, missing)
+    return check(run([program, "-b", missing, a]), 2, WAIT + "\n" + cant_load(1, missing, "No such file or directory")
                  + closing())
 
 
@@ -206,9 +206,9 @@ def directory(program, scratch):
     folder = scratch.path("folder")
     os.mkdir(folder)
     return check(run([program, "-b", a, folder + "/"]), 2,
-                 WAIT + "\n" + progress(a) + cant_load(2, folder + "/a.txt") + closing()) or \
+                 WAIT + "\n" + progress(a) + cant_load(2, folder + "/a.txt", "Is a directory") + closing()) or \
         check(run([program, "-b", folder, a]), 2,
-              WAIT + "\n" + progress(folder, " Error(21)") + cant_load(1, folder) + closing())
+              WAIT + "\n" + progress(folder, " Error(21)") + cant_load(1, folder, "Is a directory") + closing())
 
 
 def unprivileged_prefix():
@@ -238,9 +238,9 @@ def unreadable_file(program, scratch):
     os.chmod(a, 0o644)
     os.chmod(secret, 0o000)
     return check(run(prefix + [program, "-b", a, secret]), 2,
-                 WAIT + "\n" + progress(a) + cant_load(2, secret) + closing()) or \
+                 WAIT + "\n" + progress(a) + cant_load(2, secret, "Permission denied") + closing()) or \
         check(run(prefix + [program, "-b", secret, a]), 2,
-              WAIT + "\n" + cant_load(1, secret) + closing())
+              WAIT + "\n" + cant_load(1, secret, "Permission denied") + closing())
 
 
 def fifo(program, scratch):
