@@ -104,7 +104,18 @@ void ReportOneFile(bool oneFile) {
 
 void WriteError(std::string_view text) {
   std::string line = "ltw: ";
-  line.append(text);
+  // The text may hold an argument as typed: a control (C0, DEL, a C1
+  // control in UTF-8) shows as '?' and never acts on the terminal that
+  // standard error may be.
+  for (size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<uint8_t>(text[at]);
+    const bool c1 = byte == 0xC2 && at + 1 < text.size() &&
+                    static_cast<uint8_t>(text[at + 1]) >= 0x80 &&
+                    static_cast<uint8_t>(text[at + 1]) <= 0x9F;
+    if (c1) ++at;
+    const bool control = byte < 0x20 || byte == 0x7F;
+    line.push_back(c1 || control ? '?' : text[at]);
+  }
   line.push_back('\n');
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);

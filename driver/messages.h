@@ -37,5 +37,5 @@ void ReportRefusal(std::string_view message, const TOptions& options);
 void ReportOneFile(bool oneFile);
 
 // A line on standard error, "ltw: " and the text, as command-line tools
-// report a bad command line.
+// report a bad command line; each control byte of the text shows as '?'.
 void WriteError(std::string_view text);

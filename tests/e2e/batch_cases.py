@@ -414,6 +414,11 @@ CASES = [
          lambda e: e.line(WAIT) + e.progress(n(e, "what?.txt")) + e.progress(n(e, "same1.txt"))
          + e.verdict(n(e, "what?.txt"), n(e, "same1.txt")) + e.closing(),
          setup=lambda e: e.write("what?.txt", "one\ntwo\nthree\n"), platforms=("posix",)),
+    # An argument named on standard error never acts on a terminal there.
+    Case("an unknown long option holding controls: shown as ?",
+         lambda e: ["--x\x1b[2J\x07\u009bz", n(e, "same1.txt")], 2,
+         lambda e: "", stderr=lambda e: e.line("ltw: unknown option --x?[2J??z"),
+         platforms=("posix",)),
     Case("a long option's bad value in the next argument: named",
          lambda e: ["--lines", "old.txt", "new.txt"], 2,
          lambda e: "", stderr=lambda e: e.line("ltw: bad value in option --lines old.txt")),

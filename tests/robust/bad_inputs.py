@@ -206,7 +206,8 @@ def directory(program, scratch):
     folder = scratch.path("folder")
     os.mkdir(folder)
     return check(run([program, "-b", a, folder + "/"]), 2,
-                 WAIT + "\n" + progress(a) + cant_load(2, folder + "/a.txt", "Is a directory") + closing()) or \
+                 WAIT + "\n" + progress(a) + cant_load(2, folder + "/a.txt", "No such file or directory")
+                 + closing()) or \
         check(run([program, "-b", folder, a]), 2,
               WAIT + "\n" + progress(folder, " Error(21)") + cant_load(1, folder, "Is a directory") + closing())
 
@@ -613,12 +614,17 @@ def key_timing_case(case):
     return test
 
 
+# What a run with standard output closed writes on standard error (a terminal).
+CLOSED_OUTPUT = b"ltw: standard output: Bad file descriptor\r\n"
+
+
 def closed_descriptors(program, scratch):
     """Started with standard input, output or error closed: the program
     opens /dev/null onto each before it opens anything, so the terminal it
     opens for keys never stands in for standard output, and a name holding
     escape sequences never reaches the terminal raw (output closed: nothing
-    reaches it at all)."""
+    reaches it at all, but for the line on standard error that says so: a
+    verdict nobody can read is no verdict, exit status 2)."""
     name = scratch.path("n\x1b]0;owned\x07\x1b[2J\x1b[31mred.txt")
     with open(name, "wb") as f:
         f.write(b"a\n")
@@ -629,11 +635,14 @@ def closed_descriptors(program, scratch):
         with ptyrun.PtyRun(command) as run_:
             status = run_.status()
             shown = run_.output()
-        if status != 0:
-            problems.append("%s: exit status %d, expected 0" % (closed, status))
+        output_closed = ">&-" in closed.split()
+        expected_status = 2 if output_closed else 0
+        if status != expected_status:
+            problems.append("%s: exit status %d, expected %d" % (closed, status, expected_status))
         if b"\x1b]0;owned" in shown or b"\x1b[31m" in shown:
             problems.append("%s: the name reached the terminal raw: %r" % (closed, shown[:300]))
-        if ">&-" in closed.split() and shown:
+        error_line = b"" if "2>&-" in closed.split() else CLOSED_OUTPUT
+        if output_closed and shown != error_line:
             problems.append("%s: output closed, yet the terminal got %r" % (closed, shown[:300]))
     return "; ".join(problems)
 
