@@ -84,6 +84,10 @@ void BackendWriteRawLineEnd();
 // was opened: for the way out when memory ran out before it was.
 void BackendWriteStraight(std::string_view text);
 
+// ConsoleLeaveAtOnce: the terminal put back without allocation (the signal
+// handlers' way), whether or not the console was opened.
+void BackendLeaveAtOnce();
+
 // A short beep.
 void BackendBeep();
 

@@ -81,6 +81,12 @@ bool ConsoleReady();
 // the way out when memory ran out before the console was ready.
 void WriteStraight(std::string_view text);
 
+// Puts the terminal back at once with the bytes and modes prepared for it,
+// as a fatal signal does: no allocation, nothing of the console's own state
+// trusted. For the way out when the C++ runtime ends the process; the
+// process is to end right after.
+void ConsoleLeaveAtOnce();
+
 // True when the viewer can run: output is the console and keys can be read.
 bool ConsoleCanView();
 

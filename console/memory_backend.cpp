@@ -130,6 +130,8 @@ void BackendWriteStraight(std::string_view text) { gMem.Raw.append(text); }
 
 void BackendMemoryRanOut() {}
 
+void BackendLeaveAtOnce() { gMem.FullScreen = false; }
+
 void BackendBeep() { ++gMem.Beeps; }
 
 TKeyCode BackendReadKey(bool allowResize) {

@@ -5,6 +5,7 @@
 // Curses functions, not its function-like macros (clear, move, erase...).
 #define NCURSES_NOMACROS
 #include <curses.h>
+#include <sys/mman.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -53,9 +54,22 @@ void CursesStyle(TColourPairs& pairs, uint8_t attr, attr_t& style, short& pair) 
   pair = pairs.PairOf[attr] > 0 ? pairs.PairOf[attr] : 0;
 }
 
+// setupterm uses strings it may not have got when one of its allocations
+// fails, and crashes: it is called only while this much address space is
+// still to be had (many times what it takes).
+constexpr size_t kSetupRoom = 1 << 20;
+
+bool RoomForSetup() {
+  void* room = ::mmap(nullptr, kSetupRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (room == MAP_FAILED) return false;
+  ::munmap(room, kSetupRoom);
+  return true;
+}
+
 }  // namespace
 
 bool TCurses::ReadTerminal(TCapabilities& caps) {
+  if (!RoomForSetup()) throw std::bad_alloc();
   int error = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return false;
   // A terminal that cannot move its cursor (TERM=dumb, an editor's shell

@@ -39,7 +39,8 @@ struct TColourPairs {
 class TCurses {
  public:
   // Reads the terminfo entry of $TERM for standard output; false when there
-  // is none. The entry is kept until Release.
+  // is none. The entry is kept until Release. Throws bad_alloc when memory
+  // is too short to read it safely.
   bool ReadTerminal(TCapabilities& caps);
 
   // Takes the full screen, the size of blank, whose cells it then shows:

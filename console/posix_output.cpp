@@ -69,16 +69,20 @@ void SelectUtf8() {
 // Opens /dev/null onto each of standard input, output and error that is
 // closed, before anything else is opened: otherwise the next file opened
 // (the terminal for keys) would take the free number, and standard output
-// would be the terminal while the program took it for a pipe.
-void OpenStandardDescriptors() {
+// would be the terminal while the program took it for a pipe. Gives whether
+// standard output was closed.
+bool OpenStandardDescriptors() {
+  bool outputClosed = false;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) outputClosed = true;
     const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (opened >= 0 && opened != fd) {
       dup2(opened, fd);
       close(opened);
     }
   }
+  return outputClosed;
 }
 
 void WriteOut(std::string_view bytes) {
@@ -107,7 +111,7 @@ void WriteAll(int fd, std::string_view bytes) {
 void BackendInit(TBackendSetup& setup) {
   if (!Term.Opened) {
     Term.Opened = true;
-    OpenStandardDescriptors();
+    Term.OutputClosed = OpenStandardDescriptors();
     Term.OutputIsTty = isatty(STDOUT_FILENO) == 1;
     OpenKeyboard();
     if (Term.OutputIsTty) {
@@ -119,6 +123,9 @@ void BackendInit(TBackendSetup& setup) {
     if (Term.OutputIsTty || Term.TtyFd >= 0) InstallSignalHandlers();
     UpdateSignalSequences();
   }
+  // Nothing written reaches anyone: as a failed write, the run's verdict
+  // is no verdict.
+  if (Term.OutputClosed) NoteOutputError(EBADF);
   int32_t width = 80;
   int32_t height = 25;
   if (!Term.OutputIsTty || !PosixTerminalSize(width, height)) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/backend.h"
 #include "console/posix_terminal.h"
 
 namespace {
@@ -234,6 +235,11 @@ void TerminalGone() {
   BlockTerminalSignals();
   SignalSafeLeave();
   _exit(128 + SIGHUP);
+}
+
+void BackendLeaveAtOnce() {
+  BlockTerminalSignals();
+  SignalSafeLeave();
 }
 
 void OutputGone() {

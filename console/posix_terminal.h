@@ -12,10 +12,11 @@
 
 struct TTerminal {
   bool Opened = false;
-  bool OutputIsTty = false;  // standard output is a terminal
-  bool TermKnown = false;    // terminfo describes $TERM
-  bool CanAddress = false;   // and it can move the cursor anywhere
-  int TtyFd = -1;            // the controlling terminal for keys; -1 when none
+  bool OutputIsTty = false;   // standard output is a terminal
+  bool OutputClosed = false;  // standard output was closed at start (the null device now)
+  bool TermKnown = false;     // terminfo describes $TERM
+  bool CanAddress = false;    // and it can move the cursor anywhere
+  int TtyFd = -1;             // the controlling terminal for keys; -1 when none
   bool FullScreen = false;
   bool RawWanted = false;  // keys are being read (or full-screen mode runs)
   bool RawActive = false;  // the terminal is in key mode now

@@ -43,6 +43,7 @@ void ConsoleInit() {
   // Not ready until everything is had: memory may run out on the way (a
   // terminal of 65535 x 65535 cells), and the way out then writes straight.
   gReady = false;
+  gOutputError = 0;  // the backend may note a failure as it starts
   BackendInit(setup);
   const int32_t width = std::max<int32_t>(setup.Width, 1);
   const int32_t height = std::max<int32_t>(setup.Height, 1);
@@ -51,7 +52,6 @@ void ConsoleInit() {
   ConsoleWidth = width;
   ConsoleHeight = height;
   gOutputIsConsole = setup.OutputIsConsole;
-  gOutputError = 0;
   gCanView = setup.CanView && setup.OutputIsConsole;
   gCanPrompt = setup.CanPrompt && setup.OutputIsConsole;
   ConsoleFullScreen = false;
@@ -76,6 +76,8 @@ void ConsoleMemoryRanOut() {
 }
 
 void WriteStraight(std::string_view text) { BackendWriteStraight(text); }
+
+void ConsoleLeaveAtOnce() { BackendLeaveAtOnce(); }
 
 void ConsoleDone() {
   if (!gReady) return;

@@ -381,6 +381,10 @@ void BackendWriteRawLineEnd() { BackendWriteRaw("\r\n"); }
 
 void BackendMemoryRanOut() {}
 
+// The console's modes and screen back as at the end of every run; the
+// system calls it makes take none of the program's memory.
+void BackendLeaveAtOnce() { BackendDone(); }
+
 void BackendWriteStraight(std::string_view text) {
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return;

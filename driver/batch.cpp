@@ -89,7 +89,10 @@ TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2,
   TStreamVerdict verdict{TResult::Ok, TResult::Ok, false};
   TStream one;
   verdict.File1 = OpenLines(one.Reader, name1);
-  if (verdict.File1 != TResult::Ok) return verdict;
+  if (verdict.File1 != TResult::Ok) {
+    verdict.Error1 = one.Reader.Error;
+    return verdict;
+  }
   TProgress progress1;
   ProgressStart(progress1, name1);
 
@@ -102,6 +105,8 @@ TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2,
   ProgressEnd(Outcome(one.Step), one.Reader.Error);
   CloseLines(one.Reader);
   verdict.File1 = Outcome(one.Step);
+  verdict.Error1 = one.Reader.Error;
+  verdict.Error2 = two.Reader.Error;
   if (verdict.File1 != TResult::Ok || verdict.File2 != TResult::Ok) {
     if (verdict.File1 != TResult::Ok) verdict.File2 = TResult::Ok;
     CloseLines(two.Reader);  // nothing to close when it was never opened
@@ -109,6 +114,7 @@ TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2,
   }
 
   verdict.File2 = FinishQuietly(two, name2);
+  verdict.Error2 = two.Reader.Error;
   verdict.Identical = identical && verdict.File2 == TResult::Ok;
   return verdict;
 }

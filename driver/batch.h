@@ -17,9 +17,11 @@
 #include "linestore/result.h"
 
 struct TStreamVerdict {
-  TResult File1;   // Ok, LdErr, Device or NoMem, as loading the first file would end
-  TResult File2;   // the same for the second file; Ok when the first failed
-  bool Identical;  // when both are Ok
+  TResult File1;        // Ok, LdErr, Device or NoMem, as loading the first file would end
+  TResult File2;        // the same for the second file; Ok when the first failed
+  bool Identical;       // when both are Ok
+  uint32_t Error1 = 0;  // the system's number for file 1's LdErr
+  uint32_t Error2 = 0;  // the same for file 2
 };
 
 // Reads and compares both files, writing their progress lines. The second

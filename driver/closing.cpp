@@ -1,6 +1,13 @@
 #include "driver/closing.h"
 
 #include <array>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <typeinfo>
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#endif
 
 #include "console/console.h"
 #include "driver/messages.h"
@@ -19,7 +26,44 @@ struct TClosingLine {
   std::string_view View() const { return {Text.data(), Text.size()}; }
 };
 
+// "Out of memory !" and the closing block straight to standard output,
+// without the console and without taking memory.
+void WriteOutOfMemoryStraight() {
+  WriteStraight("\n");
+  WriteStraight(kMsgOutOfMemory);
+  WriteStraight("\n\n\n");
+  WriteStraight(TClosingLine().View());
+  WriteStraight("\n\n");
+}
+
+// Whether std::terminate was called for want of memory: with no exception
+// at all (the one for a failed allocation could not be allocated itself)
+// or with a bad_alloc (one that left a function that may not throw).
+bool TerminatedForMemory() {
+#if __has_include(<cxxabi.h>)
+  const std::type_info* thrown = abi::__cxa_current_exception_type();
+  return thrown == nullptr || *thrown == typeid(std::bad_alloc) ||
+         *thrown == typeid(std::bad_array_new_length);
+#else
+  return std::current_exception() == nullptr;
+#endif
+}
+
+[[noreturn]] void OnTerminate() {
+  ConsoleLeaveAtOnce();
+  if (TerminatedForMemory()) {
+    WriteOutOfMemoryStraight();
+    std::_Exit(ExitCode(TExitStatus::NoMemory));
+  }
+#if defined(__GLIBCXX__)
+  __gnu_cxx::__verbose_terminate_handler();
+#endif
+  std::abort();
+}
+
 }  // namespace
+
+void InstallOutOfMemoryWayOut() { std::set_terminate(OnTerminate); }
 
 void WriteClosing() {
   WriteLineEnd();
@@ -47,11 +91,7 @@ TExitStatus FinishOutOfMemory(uint8_t pause) {
   if (!ConsoleReady()) {
     // Memory ran out before the console was ready: the lines go straight
     // to standard output.
-    WriteStraight("\n");
-    WriteStraight(kMsgOutOfMemory);
-    WriteStraight("\n\n\n");
-    WriteStraight(TClosingLine().View());
-    WriteStraight("\n\n");
+    WriteOutOfMemoryStraight();
     return TExitStatus::NoMemory;
   }
   ConsoleMemoryRanOut();

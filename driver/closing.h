@@ -27,3 +27,12 @@ TExitStatus CheckedExitCode(TExitStatus code);
 // with pause set) and the closing block are written. Gives the status to
 // end with.
 TExitStatus FinishOutOfMemory(uint8_t pause);
+
+// From here on, a run that std::terminate ends for want of memory (the
+// exception of a failed allocation could not be allocated itself, or a
+// bad_alloc left a function that may not throw) still ends as memory running
+// out before the console is ready ends: the terminal put back with the bytes
+// prepared for it, "Out of memory !" and the closing block written straight,
+// exit code 3, with no allocation on the way. Any other call of
+// std::terminate puts the terminal back, then ends as it always does.
+void InstallOutOfMemoryWayOut();

@@ -30,14 +30,18 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     if (option && argument == "--") {
       optionsEnded = true;
     } else if (option && argument[1] == '-') {
+      const size_t at = i;
       const TCommandLine outcome = ApplyLongOption(switches, arguments, i, parsed.Options, uses);
+      // A value taken from the next argument is named with its option.
+      if (outcome == TCommandLine::BadValue && i != at)
+        return EndWith(parsed, outcome, argument + " " + arguments[i]);
       if (outcome != TCommandLine::Names) return EndWith(parsed, outcome, argument);
     } else if (option) {
       const TCommandLine outcome = ApplyLetters(switches, argument, parsed.Options, uses);
       if (outcome != TCommandLine::Names) return EndWith(parsed, outcome, argument);
     } else if (parsed.File1Name.empty()) {
       first = SplitName(argument, rules);
-      if (HasWildcard(argument, rules))
+      if (IsFirstPattern(argument, rules))
         return EndWith(parsed, TCommandLine::FirstIsPattern, argument);
       if (first.Name.empty()) return EndWith(parsed, TCommandLine::FirstNoName, argument);
       parsed.File1Name = argument;
@@ -52,6 +56,11 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     parsed.File2Name = first.Dir + first.Name + ".BAK";
     parsed.SecondBuilt = true;
   }
+  // Standard input is compared with a file: not with itself, and not with a
+  // name built from "-".
+  if (parsed.File1Name == kStandardInputName &&
+      (parsed.SecondBuilt || parsed.File2Name == kStandardInputName))
+    return EndWith(parsed, TCommandLine::InputAlone, kStandardInputName);
   for (const std::string& name : {parsed.File1Name, parsed.File2Name}) {
     if (!NameFitsPlatform(name)) return EndWith(parsed, TCommandLine::NameTooLong, name);
   }

@@ -24,6 +24,9 @@ inline constexpr std::string_view kMsgNameTooLong = "Name too long for this syst
 inline constexpr std::string_view kMsgPattern = "A pattern can't be file 1: ";
 inline constexpr std::string_view kMsgNoNamePart = "No file name in file 1: ";
 inline constexpr std::string_view kMsgNoName = "No file to compare";
+inline constexpr std::string_view kMsgInputAlone =
+    "Standard input needs one other file to compare with";
+inline constexpr std::string_view kMsgInputClosed = "Standard input is closed";
 inline constexpr std::string_view kMsgOneFile =
     "Warning: both names lead to one file, which is compared with itself";
 inline constexpr std::string_view kMsgPressKey = "Press any key to continue . . .";

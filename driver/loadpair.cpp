@@ -28,7 +28,7 @@ class TFirstOpened : public TLoadProgress {
         // Keeping the progress line may run out of memory: that ends the
         // load as running out anywhere else does, not the program.
         try {
-          Result2 = LoadFile(List2, Name2, &Kept2, &Utf8);
+          Result2 = LoadFile(List2, Name2, &Kept2, &Utf8, &Error2);
         } catch (const std::bad_alloc&) {
           Result2 = TResult::NoMem;
         }
@@ -50,6 +50,7 @@ class TFirstOpened : public TLoadProgress {
   }
 
   TResult Result2 = TResult::Ok;
+  uint32_t Error2 = 0;
   TProgressKept Kept2;
 
  private:
@@ -79,19 +80,20 @@ TPairLoaded LoadPair(TRecordList& list1, TRecordList& list2, const std::string& 
 
   if (ways.Together && regular && HeapBudgetLeft() < 0) {
     TFirstOpened first(progress1, list2, name2, loaded.Utf8File2);
-    loaded.File1 = LoadFile(list1, name1, &first, &loaded.Utf8File1);
+    loaded.File1 = LoadFile(list1, name1, &first, &loaded.Utf8File1, &loaded.Error1);
     const bool loaded2 = first.Join();
     if (loaded.File1 != TResult::Ok) return loaded;
     if (loaded2) {
       first.Kept2.Show();
       loaded.File2 = first.Result2;
+      loaded.Error2 = first.Error2;
       return loaded;
     }
   } else {
-    loaded.File1 = LoadFile(list1, name1, &progress1, &loaded.Utf8File1);
+    loaded.File1 = LoadFile(list1, name1, &progress1, &loaded.Utf8File1, &loaded.Error1);
     if (loaded.File1 != TResult::Ok) return loaded;
   }
   TProgressLine progress2;
-  loaded.File2 = LoadFile(list2, name2, &progress2, &loaded.Utf8File2);
+  loaded.File2 = LoadFile(list2, name2, &progress2, &loaded.Utf8File2, &loaded.Error2);
   return loaded;
 }

@@ -25,6 +25,8 @@ struct TPairLoaded {
   bool Identical;         // settled by reading side by side; the lists stay empty
   TUtf8Scan Utf8File1{};  // what each loaded file's bytes showed
   TUtf8Scan Utf8File2{};
+  uint32_t Error1 = 0;  // the system's number for file 1's LdErr
+  uint32_t Error2 = 0;  // the same for file 2
 };
 
 // Loads the two files into the lists (both initialised). Without a memory

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "driver/banner.h"
 #include "driver/exit_status.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -44,11 +45,11 @@ void ReportLoadError(TResult result, std::string_view text, uint8_t pause) {
   PauseIfWanted(pause);
 }
 
-void ReportFileFailure(TResult result, char digit, const std::string& name,
+void ReportFileFailure(TResult result, char digit, const std::string& name, uint32_t error,
                        const TOptions& options) {
   if (options.Quiet) return;
   if (result != TResult::Device) {
-    ReportLoadError(result, FileLabel(digit, name), options.Pause);
+    ReportLoadError(result, FileLabel(digit, name, error), options.Pause);
     return;
   }
   WriteLineEnd();
@@ -71,27 +72,43 @@ void ReportVerdict(std::string_view name1, std::string_view name2, std::string_v
   WriteLine("identical");
 }
 
-std::string FileLabel(char digit, const std::string& name) {
+std::string FileLabel(char digit, const std::string& name, uint32_t error) {
   std::string label;
   label.push_back(digit);
   label.append(" \"");
   label.append(ShortenedName(name));
   label.push_back('"');
+  if (error != 0) {
+    label.append(": ");
+    label.append(SystemErrorText(error));
+  }
   return label;
 }
 
-void ReportRefusal(std::string_view message, const std::string& name, const TOptions& options) {
+namespace {
+
+void WriteRefusal(std::string_view message, const std::string* name, const TOptions& options) {
   if (options.Quiet) return;
   WriteLineEnd();
   WriteText(message);
-  if (!name.empty()) {
+  if (name != nullptr) {
     WriteText("\"");
-    WriteGlyphs(ShortenedName(name));  // shown, never acted on
+    WriteGlyphs(ShortenedName(*name));  // shown, never acted on
     WriteText("\"");
   }
   WriteLineEnd();
   WriteLineEnd();
   PauseIfWanted(options.Pause);
+}
+
+}  // namespace
+
+void ReportRefusal(std::string_view message, const std::string& name, const TOptions& options) {
+  WriteRefusal(message, &name, options);
+}
+
+void ReportRefusal(std::string_view message, const TOptions& options) {
+  WriteRefusal(message, nullptr, options);
 }
 
 void ReportOneFile(bool oneFile) {
@@ -103,7 +120,18 @@ void ReportOneFile(bool oneFile) {
 
 void WriteError(std::string_view text) {
   std::string line = "ltw: ";
-  line.append(text);
+  // The text may hold an argument as typed: a control (C0, DEL, a C1
+  // control in UTF-8) shows as '?' and never acts on the terminal that
+  // standard error may be.
+  for (size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<uint8_t>(text[at]);
+    const bool c1 = byte == 0xC2 && at + 1 < text.size() &&
+                    static_cast<uint8_t>(text[at + 1]) >= 0x80 &&
+                    static_cast<uint8_t>(text[at + 1]) <= 0x9F;
+    if (c1) ++at;
+    const bool control = byte < 0x20 || byte == 0x7F;
+    line.push_back(c1 || control ? '?' : text[at]);
+  }
   line.push_back('\n');
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);

@@ -17,27 +17,31 @@ void PauseIfWanted(uint8_t pause);
 // empty line and the key prompt when pause is set. Nothing more for Ok.
 void ReportLoadError(TResult result, std::string_view text, uint8_t pause);
 
-// A file that cannot be loaded, by its digit and name, unless quiet: a
-// character device is refused in its own words, the rest as
-// ReportLoadError shows them.
-void ReportFileFailure(TResult result, char digit, const std::string& name,
+// A file that cannot be loaded, by its digit, name and the system's number
+// for the failure, unless quiet: a character device is refused in its own
+// words, the rest as ReportLoadError shows them.
+void ReportFileFailure(TResult result, char digit, const std::string& name, uint32_t error,
                        const TOptions& options);
 
 // A line end, then: "name1" and "name2" are <word>identical.
 void ReportVerdict(std::string_view name1, std::string_view name2, std::string_view word);
 
 // The text that names a file in a load failure: the digit, a blank and the
-// name in double quotes.
-std::string FileLabel(char digit, const std::string& name);
+// name in double quotes; then, for a failure the system gave a number
+// (not 0), a colon, a blank and the system's text for it.
+std::string FileLabel(char digit, const std::string& name, uint32_t error);
 
 // A name the command line cannot use, in the form of the load failures: a
-// line end, the message and the name in double quotes (when there is one),
-// an empty line and the key prompt when wanted. Nothing when quiet.
+// line end, the message and the name in double quotes (an empty name as
+// ""), an empty line and the key prompt when wanted. Nothing when quiet.
 void ReportRefusal(std::string_view message, const std::string& name, const TOptions& options);
+
+// The same for a refusal that names no file: the message alone.
+void ReportRefusal(std::string_view message, const TOptions& options);
 
 // Before the verdict on a file compared with itself: the warning.
 void ReportOneFile(bool oneFile);
 
 // A line on standard error, "ltw: " and the text, as command-line tools
-// report a bad command line.
+// report a bad command line; each control byte of the text shows as '?'.
 void WriteError(std::string_view text);

@@ -40,6 +40,14 @@ bool HasWildcard(std::string_view name, const TNameRules& rules) {
   return name.find_first_of("?*", PathPrefixLength(name, rules)) != name.npos;
 }
 
+bool IsFirstPattern(const std::string& name, const TNameRules& rules) {
+  if (!HasWildcard(name, rules)) return false;
+  // On POSIX '*' and '?' may stand in a file's name, and a shell hands a
+  // pattern that matched nothing on as it is: a name that exists is taken.
+  // Win32 names never hold them.
+  return rules.Win32 || (!IsRegularFile(name) && !IsDirectory(name));
+}
+
 std::string ApplyNamePattern(std::string_view n1, std::string_view e1, std::string_view n2,
                              std::string& e2) {
   std::string_view bareExt = e1;
@@ -52,10 +60,7 @@ std::string ApplyNamePattern(std::string_view n1, std::string_view e1, std::stri
     fromFirst = true;
   }
   std::string ext = ReplaceStars(e2, bareExt);
-  if (ext.empty() && fromFirst) {
-    ext.push_back('.');
-    ext.append(bareExt);
-  }
+  if (ext.empty() && fromFirst) ext = e1;  // the first name as it is, no dot added
   e2 = ext;
   return name;
 }

@@ -24,6 +24,10 @@ TNameParts SplitName(std::string_view name, const TNameRules& rules = PlatformNa
 // True when the name holds '*' or '?' (outside a \\?\ prefix).
 bool HasWildcard(std::string_view name, const TNameRules& rules);
 
+// Whether a first name is refused as a pattern: it holds a wildcard, and
+// (under the POSIX rules) names no existing file or directory.
+bool IsFirstPattern(const std::string& name, const TNameRules& rules);
+
 // The second file's name part from the pattern n2, where '*' stands for the
 // first file's name part n1; e2 is replaced by its pattern applied to the
 // first file's extension e1 ('*' stands for e1 without its dot). An empty

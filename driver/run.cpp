@@ -59,6 +59,9 @@ TRunEnd CommandLineEnd(const TParsedCommandLine& parsed) {
     case TCommandLine::NameTooLong:
       ReportRefusal(kMsgNameTooLong, parsed.Argument, options);
       return {TExitStatus::BadInput, true};
+    case TCommandLine::InputAlone:
+      ReportRefusal(kMsgInputAlone, options);
+      return {TExitStatus::BadInput, true};
     case TCommandLine::NoFirstName:
     case TCommandLine::FirstIsPattern:
     case TCommandLine::FirstNoName:
@@ -72,7 +75,7 @@ TRunEnd CommandLineEnd(const TParsedCommandLine& parsed) {
   } else if (parsed.Outcome == TCommandLine::FirstNoName) {
     ReportRefusal(kMsgNoNamePart, parsed.Argument, options);
   } else {
-    ReportRefusal(kMsgNoName, "", options);
+    ReportRefusal(kMsgNoName, options);
   }
   return {TExitStatus::BadInput, true};
 }
@@ -83,11 +86,11 @@ TRunEnd StreamedBatchRun(const TOptions& options, const std::string& name1,
                          const std::string& name2, bool oneFile) {
   TStreamVerdict verdict = StreamVerdict(name1, name2, options.View.Compare);
   if (verdict.File1 != TResult::Ok) {
-    ReportFileFailure(verdict.File1, '1', name1, options);
+    ReportFileFailure(verdict.File1, '1', name1, verdict.Error1, options);
     return {LoadFailureCode(verdict.File1), true};
   }
   if (verdict.File2 != TResult::Ok) {
-    ReportFileFailure(verdict.File2, '2', name2, options);
+    ReportFileFailure(verdict.File2, '2', name2, verdict.Error2, options);
     return {LoadFailureCode(verdict.File2), true};
   }
   ReportOneFile(oneFile);
@@ -120,6 +123,10 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
   TOptions options = parsed.Options;
   const std::string& name1 = parsed.File1Name;
   const std::string& name2 = parsed.File2Name;
+  if (config.InputClosed && (name1 == kStandardInputName || name2 == kStandardInputName)) {
+    ReportRefusal(kMsgInputClosed, options);
+    return {TExitStatus::BadInput, true};
+  }
   // The name rules led the second name back to the first file: say so, as
   // the comparison that follows is of a file with itself.
   const bool oneFile = parsed.SecondBuilt && name1 != kStandardInputName &&
@@ -148,12 +155,12 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
                {config.StreamFirst, config.LoadTogether});
   if (loaded.File1 != TResult::Ok) {
     lines.Release();
-    ReportFileFailure(loaded.File1, '1', name1, options);
+    ReportFileFailure(loaded.File1, '1', name1, loaded.Error1, options);
     return {LoadFailureCode(loaded.File1), true};
   }
   if (loaded.File2 != TResult::Ok) {
     lines.Release();
-    ReportFileFailure(loaded.File2, '2', name2, options);
+    ReportFileFailure(loaded.File2, '2', name2, loaded.Error2, options);
     return {LoadFailureCode(loaded.File2), true};
   }
 
@@ -211,10 +218,10 @@ TRunEnd RunSteps(int argc, char** argv, const TRunConfig& config) {
   return RunParsed(ParseCommandLine(ProgramArguments(argc, argv)), config);
 }
 
-TExitStatus RunProgram(int argc, char** argv) {
+TExitStatus RunProgram(int argc, char** argv, const TRunConfig& config) {
   const TParsedCommandLine parsed = ParseCommandLine(ProgramArguments(argc, argv));
   try {
-    const TRunEnd end = RunParsed(parsed);
+    const TRunEnd end = RunParsed(parsed, config);
     if (end.Code == TExitStatus::NoMemory) ConsoleMemoryRanOut();
     if (end.Closing) {
       Finish();

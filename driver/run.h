@@ -21,6 +21,9 @@ struct TRunConfig {
   // How a run that may open the viewer loads the files (driver/loadpair.h).
   bool StreamFirst = true;
   bool LoadTogether = true;
+  // What the process was started with: no standard input at all, so that
+  // "-" is refused instead of read from the null device put in its place.
+  bool InputClosed = false;
 };
 
 // The run of a parsed command line up to its end: load both files, compare
@@ -36,4 +39,4 @@ TRunEnd RunSteps(int argc, char** argv, const TRunConfig& config = {});
 // RunSteps, then the closing block when it is due and the output shown;
 // gives the status the process ends with. When a library's allocation fails
 // after the parse, the run ends as FinishOutOfMemory ends it.
-TExitStatus RunProgram(int argc, char** argv);
+TExitStatus RunProgram(int argc, char** argv, const TRunConfig& config = {});

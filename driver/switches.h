@@ -16,13 +16,14 @@
 enum class TCommandLine : uint8_t {
   Names,           // compare the two names found
   NoFirstName,     // no file name at all
-  FirstIsPattern,  // the first name holds '*' or '?'
+  FirstIsPattern,  // the first name holds '*' or '?' (and, on POSIX, names no existing file)
   FirstNoName,     // the first name has no name part (a directory, ".", "adir/")
   Help,            // --help
   Version,         // --version
   UnknownOption,   // a long option that does not exist
   BadValue,        // a long option without the value it needs, or with one it does not take
   NameTooLong,     // a name (given or built) longer than the platform can open
+  InputAlone,      // standard input with no other file: "-" twice, or the second built from "-"
 };
 
 // How a switch's long form takes a value.

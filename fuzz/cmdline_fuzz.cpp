@@ -64,7 +64,7 @@ std::string Pattern(const std::string& n1, const std::string& e1, const std::str
     fromFirst = true;
   }
   std::string ext = Stars(e2, bare);
-  if (ext.empty() && fromFirst) ext = "." + bare;
+  if (ext.empty() && fromFirst) ext = e1;
   e2 = ext;
   return name;
 }
@@ -81,6 +81,7 @@ TExpected Expect(const std::vector<std::string>& args) {
   TOptions& o = e.Options;
   TParts first;
   bool haveFirst = false, haveSecond = false, optionsEnded = false;
+  bool secondBuilt = false;  // the second name comes from the name rules
   for (const std::string& arg : args) {
     const bool option = !optionsEnded && arg.size() > 1 && arg[0] == '-';
     if (option && arg == "--") {
@@ -144,7 +145,11 @@ TExpected Expect(const std::vector<std::string>& args) {
     } else if (!haveFirst) {
       const std::string name = arg;
       first = Split(name);
-      if (arg.find_first_of("?*") != std::string::npos || first.Name.empty()) {
+      // A wildcard makes a pattern unless the name exists.
+      const auto file = FakeFiles.find(arg);
+      const bool exists =
+          FakeDirectories.count(arg) != 0 || (file != FakeFiles.end() && file->second.Regular);
+      if ((arg.find_first_of("?*") != std::string::npos && !exists) || first.Name.empty()) {
         e.Name1.clear();
         e.Result = false;
         return e;
@@ -167,13 +172,17 @@ TExpected Expect(const std::vector<std::string>& args) {
         const std::string name = Pattern(first.Name, first.Ext, "", ext);
         e.Name2 = dir + name + ext;
       }
+      secondBuilt = e.Name2 != arg;
       haveSecond = true;
     }
   }
   if (haveFirst && !haveSecond) {
     e.Name2 = first.Dir + first.Name + ".BAK";
     haveSecond = true;
+    secondBuilt = true;
   }
+  // Standard input needs another file: not itself, not a name built from "-".
+  if (haveFirst && e.Name1 == "-" && (e.Name2 == "-" || secondBuilt)) haveSecond = false;
   e.Result = haveFirst && haveSecond && e.Name1.size() < kLimit && e.Name2.size() < kLimit;
   if (!e.Result) e.Name1 = e.Name2 = "";
   return e;

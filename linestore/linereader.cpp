@@ -200,8 +200,7 @@ uint8_t* TakeReadBlock() {
 TResult OpenLines(TLineReader& reader, const std::string& name) {
   uint8_t* block = TakeReadBlock();
   if (block == nullptr) return TResult::NoMem;
-  uint32_t error = 0;
-  const TOpenResult opened = OpenFile(name, reader.File, error);
+  const TOpenResult opened = OpenFile(name, reader.File, reader.Error);
   if (opened != TOpenResult::Opened) {
     HeapFree(block, kReadBlock);
     return opened == TOpenResult::Device ? TResult::Device : TResult::LdErr;

@@ -55,7 +55,7 @@ struct TLineReader {
   bool Skipped = false;  // SkipLine stepped over bytes of the line not yet ended
   bool Done = false;     // the end was reached, or a read failed
   TLineStep Final = lsEnd;  // what every call gives once Done
-  uint32_t Error = 0;       // the system's number for the failed read
+  uint32_t Error = 0;       // the system's number for the failed open or read
   TLineBuilder Line;
   // Where the block's line feeds, returns and tabs are: bit b of word w is
   // set when byte 64 w + b is one of them. Found in one pass over each
@@ -66,8 +66,8 @@ struct TLineReader {
 
 // Takes the read buffer and opens the file for reading. NoMem, with nothing
 // opened, when no more than 32768 bytes are free or the buffer cannot be
-// had; LdErr, with nothing held, when the file cannot be opened, and Device
-// for a character device.
+// had; LdErr, with nothing held and Error set, when the file cannot be
+// opened, and Device for a character device.
 TResult OpenLines(TLineReader& reader, const std::string& name);
 
 // Takes the read buffer and the open regular file (closed here when this

@@ -142,14 +142,15 @@ TResult ReadAll(TLoad& load) {
 }  // namespace
 
 TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* progress,
-                 TUtf8Scan* utf8) {
+                 TUtf8Scan* utf8, uint32_t* error) {
   if (!HeapAvailable(kReadBlock)) return TResult::NoMem;
   TLoad load{list, progress, {}};
-  uint32_t error = 0;
-  switch (OpenFile(name, load.File, error)) {
+  uint32_t openError = 0;
+  switch (OpenFile(name, load.File, openError)) {
     case TOpenResult::Opened:
       break;
     case TOpenResult::Failed:
+      if (error != nullptr) *error = openError;
       return TResult::LdErr;
     case TOpenResult::Device:
       return TResult::Device;
@@ -167,6 +168,7 @@ TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* prog
   if (mapped) LetFileGo(map);
   if (utf8 != nullptr) *utf8 = load.Utf8;
   if (progress != nullptr) progress->Ended(result, load.Error);
+  if (error != nullptr && result == TResult::LdErr) *error = load.Error;
   CloseFile(load.File);
   return result;
 }

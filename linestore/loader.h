@@ -29,9 +29,10 @@ class TLoadProgress {
 // Reads a file into the list (which is cleared first), telling `progress`
 // (when given) how it goes, and setting `utf8` (when given) to whether the
 // file's bytes are valid UTF-8 and hold a multi-byte sequence. Ok, LdErr
-// (cannot open or read), Device (a character device, not opened) or NoMem.
+// (cannot open or read: `error`, when given, is then set to the system's
+// number), Device (a character device, not opened) or NoMem.
 TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* progress = nullptr,
-                 TUtf8Scan* utf8 = nullptr);
+                 TUtf8Scan* utf8 = nullptr, uint32_t* error = nullptr);
 
 // A mapped file of at least twice this many bytes is split into pieces
 // that load on threads of their own (8 MiB unless set; tests set less).

@@ -36,6 +36,11 @@ enum class TOpenResult : uint8_t {
 // opened (and read as a stream); a character device is refused.
 TOpenResult OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber);
 
+// Whether the process was started without standard input (a closed
+// descriptor on POSIX, no handle on Win32). Asked before the console is
+// set up, which puts the null device in its place.
+bool StandardInputClosed();
+
 // Whether the platform can open a name this long (POSIX: shorter than
 // PATH_MAX; Win32: within the wide functions' limit).
 bool NameFitsPlatform(const std::string& name);
@@ -55,7 +60,10 @@ bool SeekFile(TFile& file, int64_t offset, uint32_t& errorNumber);
 void CloseFile(TFile& file);
 
 // The size of an open file that is a regular file (one whose reads never
-// wait); -1 for a pipe, a FIFO, a device or when it cannot be told.
+// wait) read from its beginning; -1 for a pipe, a FIFO, a device, when it
+// cannot be told, and (POSIX) for a regular file whose reading had moved on
+// when it was opened (standard input read in part before the program
+// started), which is then read from there on, as a pipe is.
 int64_t RegularFileSize(TFile& file);
 
 // An open regular file's bytes, mapped read-only into the program's memory.

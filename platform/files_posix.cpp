@@ -67,6 +67,8 @@ TOpenResult OpenFile(const std::string& name, TFile& file, uint32_t& errorNumber
   return TOpenResult::Opened;
 }
 
+bool StandardInputClosed() { return ::fcntl(STDIN_FILENO, F_GETFD) == -1 && errno == EBADF; }
+
 int64_t ReadBlock(TFile& file, void* buffer, size_t size, uint32_t& errorNumber) {
   if (file.Handle < 0) {
     errorNumber = EBADF;
@@ -97,7 +99,12 @@ void CloseFile(TFile& file) {
 int64_t RegularFileSize(TFile& file) {
   struct stat info;
   if (file.Handle < 0 || ::fstat(static_cast<int>(file.Handle), &info) != 0) return -1;
-  return S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : -1;
+  if (!S_ISREG(info.st_mode)) return -1;
+  // Standard input may be a file that was read in part before the program
+  // started: its reading goes on from there, as from a pipe (and a map of
+  // the whole file would take the bytes before it too).
+  if (::lseek(static_cast<int>(file.Handle), 0, SEEK_CUR) != 0) return -1;
+  return static_cast<int64_t>(info.st_size);
 }
 
 bool IsRegularFile(const std::string& name) {

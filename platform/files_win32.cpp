@@ -7,6 +7,7 @@
 // shellapi.h needs the types of windows.h.
 #include <shellapi.h>
 
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -335,16 +336,21 @@ void ListDirectory(const std::string& dir, std::string_view pattern,
 }
 
 std::string SystemErrorText(uint32_t error) {
-  char text[512];
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                error, 0, text, sizeof(text), nullptr);
+  // The wide text, turned into UTF-8 as every text the program holds: the
+  // ANSI form would lose what the ANSI code page cannot hold.
+  wchar_t text[512];
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, text, static_cast<DWORD>(std::size(text)), nullptr);
   // The system's texts end in a line end (and often a full stop).
-  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
-                        text[length - 1] == '.' || text[length - 1] == ' ')) {
+  while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' ||
+                        text[length - 1] == L'.' || text[length - 1] == L' ')) {
     --length;
   }
-  if (length == 0) return "error " + std::to_string(error);
-  return std::string(text, length);
+  std::string bytes;
+  if (length == 0 || !ToBytes(std::wstring_view(text, length), bytes) || bytes.empty()) {
+    return "error " + std::to_string(error);
+  }
+  return bytes;
 }
 
 std::vector<std::string> ProgramArguments(int, char**) {
@@ -403,3 +409,8 @@ void UnmapFile(TFileMap& map) { map = TFileMap{}; }
 void LetFileGo(const TFileMap&) {}
 
 bool MapLostPages() { return false; }
+
+bool StandardInputClosed() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  return input == nullptr || input == INVALID_HANDLE_VALUE;
+}

@@ -82,7 +82,9 @@ TEST(NamePattern, StarsStandForTheFirstName) {
       {"a", ".txt", "b", ".*", "b", ".txt"},
       {"a", ".txt", "x*y", ".*.*", "xay", ".txt.txt"},
       {"a", ".txt", "", "", "a", ".txt"},
-      {"a", "", "", "", "a", "."},
+      // The first name as it is: no dot added when it has no extension.
+      {"a", "", "", "", "a", ""},
+      {"a", ".", "", "", "a", "."},
       {"a", ".txt", "", ".bak", "a", ".bak"},
       {"a", ".txt", "b?", "", "b?", ""},
       {"a", ".txt", "*", "", "a", ""},
@@ -97,7 +99,11 @@ TEST(NamePattern, StarsStandForTheFirstName) {
 
 class CommandLineTest : public ::testing::Test {
  protected:
-  void SetUp() override { dir_.MakeDir("y"); }
+  void SetUp() override {
+    dir_.MakeDir("y");
+    dir_.Write("q?.txt", "");
+    dir_.Write("st*r", "");
+  }
 
   // "{d}" in a text stands for the scratch directory.
   std::string Expand(std::string text) const {
@@ -133,8 +139,12 @@ TEST_F(CommandLineTest, FileNames) {
       {{"/x/a.txt", "{d}/y/"}, true, "/x/a.txt", "{d}/y/a.txt"},
       {{"/x/a.txt", "{d}/y"}, true, "/x/a.txt", "{d}/y/a.txt"},
       {{"/x/a.txt", "{d}/missing"}, true, "/x/a.txt", "{d}/missing", false},
-      {{"/x/a", "{d}/y/"}, true, "/x/a", "{d}/y/a."},
-      {{"/x/a", "{d}/y"}, true, "/x/a", "{d}/y/a."},
+      // A directory takes the first file's name as it is: no dot added.
+      {{"/x/a", "{d}/y/"}, true, "/x/a", "{d}/y/a"},
+      {{"/x/a", "{d}/y"}, true, "/x/a", "{d}/y/a"},
+      {{"Makefile", "{d}/y/"}, true, "Makefile", "{d}/y/Makefile"},
+      {{"/x/.bashrc", "{d}/y"}, true, "/x/.bashrc", "{d}/y/.bashrc"},
+      {{"/x/a.", "{d}/y"}, true, "/x/a.", "{d}/y/a."},
       {{"{d}/a.txt", "."}, true, "{d}/a.txt", "./a.txt"},
       // An empty second name still takes the first name.
       {{"/x/a.txt", ""}, true, "/x/a.txt", "/x/a.txt"},
@@ -159,6 +169,18 @@ TEST_F(CommandLineTest, FileNames) {
       {{longest, "b"}, true, longest, "b", false},
       {{"*.txt"}, false, "", ""},
       {{"a?.txt", "b.txt"}, false, "", ""},
+      // A first name with a wildcard that names an existing file is taken.
+      {{"{d}/q?.txt"}, true, "{d}/q?.txt", "{d}/q?.BAK"},
+      {{"{d}/q?.txt", "b"}, true, "{d}/q?.txt", "b", false},
+      {{"{d}/st*r"}, true, "{d}/st*r", "{d}/st*r.BAK"},
+      {{"{d}/q*.txt"}, false, "", ""},
+      // Standard input needs one other file: "-" twice, or a second name
+      // built from "-", is refused.
+      {{"-", "-"}, false, "", ""},
+      {{"-"}, false, "", ""},
+      {{"-", "{d}/y"}, false, "", ""},
+      {{"-", "*.old"}, false, "", ""},
+      {{"-", "{d}/y/b.txt"}, true, "-", "{d}/y/b.txt", false},
       {{"/x/"}, false, "", ""},
       {{""}, false, "", ""},
       {{}, false, "", ""},
@@ -202,6 +224,8 @@ TEST_F(CommandLineTest, Win32NameRules) {
       {{"\\\\.\\COM1", "b"}, TCommandLine::Names, "\\\\.\\COM1", "b"},
       {{"\\\\?\\Z:\\tmp\\p?.txt"}, TCommandLine::FirstIsPattern, "", ""},
       {{"x\\a*.txt"}, TCommandLine::FirstIsPattern, "", ""},
+      // No Win32 name holds a wildcard: refused even where a file has one.
+      {{"{d}/q?.txt"}, TCommandLine::FirstIsPattern, "", ""},
       {{"Z:\\"}, TCommandLine::FirstNoName, "", ""},
       {{"adir/"}, TCommandLine::FirstNoName, "", ""},
       {{".profile"}, TCommandLine::FirstNoName, "", ""},
@@ -237,6 +261,8 @@ TEST_F(CommandLineTest, RefusedFirstNames) {
       {{"-b", "/x/a?.txt"}, TCommandLine::FirstIsPattern, "/x/a?.txt"},
       {{"/x/"}, TCommandLine::FirstNoName, "/x/"},
       {{""}, TCommandLine::FirstNoName, ""},
+      {{"-b", "-", "-"}, TCommandLine::InputAlone, "-"},
+      {{"-"}, TCommandLine::InputAlone, "-"},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Argument);
@@ -306,6 +332,9 @@ TEST_F(CommandLineTest, LongOptions) {
       {{"--lines=0", "a"}, TCommandLine::BadValue, "-", "--lines=0"},
       {{"--lines=10", "a"}, TCommandLine::BadValue, "-", "--lines=10"},
       {{"a", "--lines"}, TCommandLine::BadValue, "-", "--lines"},
+      // A bad value from the next argument is named with its option.
+      {{"--lines", "old.txt", "new.txt"}, TCommandLine::BadValue, "-", "--lines old.txt"},
+      {{"--match", "0", "a"}, TCommandLine::BadValue, "-", "--match 0"},
       {{"--batch=yes", "a"}, TCommandLine::BadValue, "-", "--batch=yes"},
       {{"--help", "a", "b"}, TCommandLine::Help, "-", "--help"},
       {{"-b", "--version"}, TCommandLine::Version, "-b", "--version"},

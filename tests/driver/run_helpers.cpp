@@ -12,8 +12,8 @@ std::string Progress(const std::string& name, const std::string& end) {
   return "\"" + name + "\"  loading " + end + "\n";
 }
 
-std::string CantLoad(int digit, const std::string& name) {
-  return "\nCan't load file " + std::to_string(digit) + " \"" + name + "\"\n\n";
+std::string CantLoad(int digit, const std::string& name, const std::string& reason) {
+  return "\nCan't load file " + std::to_string(digit) + " \"" + name + "\": " + reason + "\n\n";
 }
 
 std::string Numbered(int n, int from) {

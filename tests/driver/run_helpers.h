@@ -7,6 +7,9 @@
 #include <vector>
 
 inline const std::string kWait = "Please wait, loading and comparing...\n";
+// The system's texts for the failures the tests make (POSIX).
+inline const std::string kNoSuchFile = "No such file or directory";
+inline const std::string kIsDirectory = "Is a directory";
 
 // Enough that no run here runs out; a budget lets every run check that it
 // gave back every byte it took.
@@ -17,7 +20,9 @@ constexpr int64_t kNoBudget = -1;
 // The progress line into a pipe: "name"  loading , then the end (no spinner).
 std::string Progress(const std::string& name, const std::string& end = "Ok");
 
-std::string CantLoad(int digit, const std::string& name);
+// The load failure's lines: the file's digit and name, and the system's
+// text for why it failed.
+std::string CantLoad(int digit, const std::string& name, const std::string& reason);
 
 // n numbered lines with LF ends.
 std::string Numbered(int n, int from = 0);

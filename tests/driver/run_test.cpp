@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@ std::string Closing() {
 }
 
 const std::string kPrompt = "Press any key to continue . . .\n";
+const std::string kInputAlone = "\nStandard input needs one other file to compare with\n\n";
 
 class RunTest : public ::testing::Test {
  protected:
@@ -49,6 +52,9 @@ class RunTest : public ::testing::Test {
     missing_ = (dir_.Path / "missing.txt").string();
     subdir_ = dir_.MakeDir("sub");
     dir_.Write("sub/same1.txt", "one\ntwo\nthree\n");
+    plain_ = dir_.Write("plain", "one\n");
+    dir_.Write("sub/plain", "one\n");
+    question_ = dir_.Write("what?.txt", "one\ntwo\nthree\n");
   }
   void TearDown() override {
     HeapSetBudget(-1);
@@ -70,7 +76,7 @@ class RunTest : public ::testing::Test {
   }
 
   TTempDir dir_;
-  std::string same1_, same2_, other_, missing_, subdir_;
+  std::string same1_, same2_, other_, missing_, subdir_, plain_, question_;
 };
 
 TEST_F(RunTest, OutputAndExitCodes) {
@@ -111,20 +117,17 @@ TEST_F(RunTest, OutputAndExitCodes) {
       {"missing second file",
        {same1_, missing_},
        2,
-       kWait + Progress(same1_) + "\nCan't load file 2 \"" + missing_ + "\"\n\n"},
+       kWait + Progress(same1_) + CantLoad(2, missing_, kNoSuchFile)},
       {"missing second file, pause",
        {"-p", same1_, missing_},
        2,
-       kWait + Progress(same1_) + "\nCan't load file 2 \"" + missing_ + "\"\n\n" + kPrompt},
-      {"missing first file",
-       {missing_, same1_},
-       2,
-       kWait + "\nCan't load file 1 \"" + missing_ + "\"\n\n"},
+       kWait + Progress(same1_) + CantLoad(2, missing_, kNoSuchFile) + kPrompt},
+      {"missing first file", {missing_, same1_}, 2, kWait + CantLoad(1, missing_, kNoSuchFile)},
       {"missing first file, quiet", {"-z", missing_, same1_}, 2, kWait},
       {"directory as first file",
        {subdir_, same1_},
        2,
-       kWait + Progress(subdir_, " Error(21)") + "\nCan't load file 1 \"" + subdir_ + "\"\n\n"},
+       kWait + Progress(subdir_, " Error(21)") + CantLoad(1, subdir_, kIsDirectory)},
       {"directory as second name",
        {same1_, subdir_},
        0,
@@ -133,7 +136,14 @@ TEST_F(RunTest, OutputAndExitCodes) {
       {"directory as second name, no such file in it",
        {other_, subdir_},
        2,
-       kWait + Progress(other_) + "\nCan't load file 2 \"" + subdir_ + "/other.txt\"\n\n"},
+       kWait + Progress(other_) + CantLoad(2, subdir_ + "/other.txt", kNoSuchFile)},
+      // A first name without an extension is looked up in the directory as
+      // it is, with no dot added.
+      {"directory as second name, first name without an extension",
+       {plain_, subdir_},
+       0,
+       kWait + Progress(plain_) + Progress(subdir_ + "/plain") +
+           Verdict(plain_, subdir_ + "/plain", "")},
       // Batch mode shows no usage screen: a line says what was wrong.
       {"no file: batch", {"-b"}, 2, "\nNo file to compare\n\n"},
       {"no file: quiet", {"-z"}, 2, ""},
@@ -143,10 +153,56 @@ TEST_F(RunTest, OutputAndExitCodes) {
        "\nA pattern can't be file 1: \"*.txt\"\n\n"},
       {"a pattern as first name, batch and quiet", {"-bz", "*.txt"}, 2, ""},
       {"no name part, batch", {"-b", "/x/"}, 2, "\nNo file name in file 1: \"/x/\"\n\n"},
+      {"an empty first name, batch: shown as \"\"",
+       {"-b", ""},
+       2,
+       "\nNo file name in file 1: \"\"\n\n"},
+      // Standard input is compared with one other file: never with itself,
+      // never with a name built from "-"; in every mode a line says so.
+      {"standard input twice", {"-b", "-", "-"}, 2, kInputAlone},
+      {"standard input twice, not batch", {"-", "-"}, 2, kInputAlone},
+      {"standard input alone", {"-b", "-"}, 2, kInputAlone},
+      {"standard input and a directory", {"-b", "-", subdir_}, 2, kInputAlone},
+      {"standard input and a pattern", {"-b", "-", "*.old"}, 2, kInputAlone},
+      {"standard input twice, quiet", {"-bz", "-", "-"}, 2, ""},
+      // A first name holding '?' or '*' that names an existing file is that
+      // file (POSIX); one that names nothing is still refused as a pattern.
+      {"a first name with '?' that exists",
+       {"-b", question_, same1_},
+       0,
+       kWait + Progress(question_) + Progress(same1_) + Verdict(question_, same1_, "")},
+      {"a first name with '?' that does not exist",
+       {"-b", dir_.Path.string() + "/sam?1.txt", same1_},
+       2,
+       "\nA pattern can't be file 1: \"" + dir_.Path.string() + "/sam?1.txt\"\n\n"},
   };
   for (const TRunCase& test : cases) {
     SCOPED_TRACE(test.Name);
     TRunEnd end = Run(test.Arguments);
+    EXPECT_EQ(ExitCode(end.Code), test.Code);
+    EXPECT_TRUE(end.Closing);
+    EXPECT_EQ(MemRawOutput(), test.Output);
+  }
+}
+
+// A process started without standard input: "-" is refused as either name
+// (not read from the null device put in its place); other names still run.
+TEST_F(RunTest, ClosedStandardInput) {
+  const std::string closed = "\nStandard input is closed\n\n";
+  const std::vector<TRunCase> cases = {
+      {"first name", {"-b", "-", same1_}, 2, closed},
+      {"second name", {same1_, "-"}, 2, closed},
+      {"quiet", {"-bz", "-", same1_}, 2, ""},
+      {"no standard input named",
+       {"-b", same1_, same2_},
+       0,
+       kWait + Progress(same1_) + Progress(same2_) + Verdict(same1_, same2_, "")},
+  };
+  TRunConfig config;
+  config.InputClosed = true;
+  for (const TRunCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    TRunEnd end = RunArguments(test.Arguments, false, config);
     EXPECT_EQ(ExitCode(end.Code), test.Code);
     EXPECT_TRUE(end.Closing);
     EXPECT_EQ(MemRawOutput(), test.Output);
@@ -312,6 +368,36 @@ TEST(OutOfMemoryDeathTest, FailedLibraryAllocationEndsWithCodeThree) {
             (pause ? "Press any key to continue \\. \\. \\.\n" : "") +
             "\n +Linetwin: two files, one view +\n\nreleased$");
   }
+}
+
+// Calls the function where no exception may leave.
+void CallWithoutThrowing(void (*function)()) noexcept { function(); }
+
+// std::terminate for want of memory (no exception at all: the one for a
+// failed allocation could not be had; or a bad_alloc that left a function
+// that may not throw) ends with exit code 3; any other reason as before.
+TEST(OutOfMemoryDeathTest, TerminateForWantOfMemoryEndsWithCodeThree) {
+  EXPECT_EXIT(
+      {
+        MemReset(80, 25, 0x07, false);
+        InstallOutOfMemoryWayOut();
+        std::terminate();
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(
+      {
+        MemReset(80, 25, 0x07, false);
+        InstallOutOfMemoryWayOut();
+        CallWithoutThrowing([] { throw std::bad_alloc(); });
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_DEATH(
+      {
+        MemReset(80, 25, 0x07, false);
+        InstallOutOfMemoryWayOut();
+        CallWithoutThrowing([] { throw std::logic_error("a fault"); });
+      },
+      "a fault");
 }
 
 TEST(ClosingLine, TwentyNineCharactersCentred) {

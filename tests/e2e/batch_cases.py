@@ -55,11 +55,22 @@ def fixture_lines(name):
 USAGE_PAGE1 = fixture_lines("usage_page1.txt")
 USAGE_PAGE2 = fixture_lines("usage_page2.txt")
 LONG_OPTIONS = fixture_lines("long_options.txt")
+CLOSED_OUTPUT = {
+    "posix": "ltw: standard output: Bad file descriptor",
+    "win32": "ltw: standard output: Invalid handle",  # Wine's text for ERROR_INVALID_HANDLE
+}
 FULL_DEVICE = {
     "posix": "ltw: standard output: No space left on device",
     "win32": "ltw: standard output: Disk full",  # Wine's text for ERROR_DISK_FULL
 }
 ONE_FILE = "Warning: both names lead to one file, which is compared with itself"
+# The system's texts for why a load failed (Wine's for ltw32).
+REASONS = {
+    "missing": {"posix": "No such file or directory", "win32": "File not found"},
+    "directory": {"posix": "Is a directory", "win32": "Access denied"},
+    "not ready": {"posix": "", "win32": "Not ready"},
+}
+INPUT_ALONE = "Standard input needs one other file to compare with"
 
 
 def centred(text):
@@ -132,8 +143,11 @@ class Env:
     def verdict(self, a, b, word=""):
         return self.line() + self.line('"%s" and "%s" are %sidentical' % (shown(a), shown(b), word))
 
-    def cant_load(self, digit, name):
-        return self.line() + self.line('Can\'t load file %d "%s"' % (digit, shown(name))) + self.line()
+    def cant_load(self, digit, name, reason):
+        """A load failure with the system's text for its reason (a key of
+        REASONS)."""
+        return self.line() + self.line('Can\'t load file %d "%s": %s' % (
+            digit, shown(name), REASONS[reason][self.platform.name])) + self.line()
 
     def device(self, name):
         return self.line() + self.line('"%s" is a device, not a file' % shown(name)) + self.line()
@@ -174,6 +188,10 @@ class Case:
     cwd: str = ""  # the scratch directory the program starts in
     stdout_to: Optional[str] = None  # standard output this device (stdout then is "")
     timeout: int = 120  # seconds the run may take before it counts as hanging
+    closed: tuple = ()  # standard descriptors (0, 1) closed when the program starts
+    # Standard input this scratch file, read up to this offset before the
+    # program starts (as a command before it in a shell's group reads it).
+    stdin_from: Optional[tuple] = None
 
 
 def standard_files(env):
@@ -354,6 +372,59 @@ CASES = [
     Case("standard output on a full device, --version",
          lambda e: ["--version"], 2,
          lambda e: "", stdout_to="/dev/full", stderr=lambda e: e.line(FULL_DEVICE[e.platform.name])),
+    # Standard input is compared with one other file: never with itself, with
+    # "-.BAK" or with a "-" in a directory.
+    Case("standard input twice: refused", lambda e: ["-b", "-", "-"], 2,
+         lambda e: e.line() + e.line(INPUT_ALONE) + e.line() + e.closing(), stdin=b"one\n"),
+    Case("standard input alone: refused, no .BAK looked for", lambda e: ["-"], 2,
+         lambda e: e.line() + e.line(INPUT_ALONE) + e.line() + e.closing(), stdin=b"one\n"),
+    Case("standard input and a directory: refused", lambda e: ["-b", "-", n(e, "sub")], 2,
+         lambda e: e.line() + e.line(INPUT_ALONE) + e.line() + e.closing(), stdin=b"one\n"),
+    Case("standard input closed: refused",
+         lambda e: ["-b", "-", n(e, "same1.txt")], 2,
+         lambda e: e.line() + e.line("Standard input is closed") + e.line() + e.closing(),
+         closed=(0,), platforms=("posix",)),
+    # Standard input a file that a command before the program read in part:
+    # it is read from where it stands.
+    Case("standard input a file read in part, loaded",
+         lambda e: ["-", n(e, "same1.txt")], 0,
+         lambda e: e.line(WAIT) + e.progress("-") + e.progress(n(e, "same1.txt"))
+         + e.verdict("-", n(e, "same1.txt")) + e.closing(),
+         setup=lambda e: e.write("offset.txt", "xyz\none\ntwo\nthree\n"),
+         stdin_from=("offset.txt", 4)),
+    Case("standard input a file read in part, batch",
+         lambda e: ["-b", "-", n(e, "same1.txt")], 0,
+         lambda e: e.line(WAIT) + e.progress("-") + e.progress(n(e, "same1.txt"))
+         + e.verdict("-", n(e, "same1.txt")) + e.closing(),
+         setup=lambda e: e.write("offset.txt", "xyz\none\ntwo\nthree\n"),
+         stdin_from=("offset.txt", 4)),
+    # Nothing written reaches anyone: as a failed write, exit code 2.
+    Case("standard output closed", lambda e: ["-b", n(e, "same1.txt"), n(e, "other.txt")], 2,
+         lambda e: "", closed=(1,), stderr=lambda e: e.line(CLOSED_OUTPUT[e.platform.name])),
+    Case("batch mode, an empty first name: the reason, with the name's quotes",
+         lambda e: ["-b", ""], 2,
+         lambda e: e.line() + e.line('No file name in file 1: ""') + e.line() + e.closing()),
+    Case("directory as second name, a first name without an extension: no dot added",
+         lambda e: ["-b", n(e, "plain"), n(e, "sub")], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "plain"))
+         + e.progress(n(e, "sub") + e.platform.sep + "plain")
+         + e.verdict(n(e, "plain"), n(e, "sub") + e.platform.sep + "plain") + e.closing(),
+         setup=lambda e: (e.write("plain", "one\n"), e.write("sub/plain", "one\r\n"))),
+    # A shell hands a pattern that matched nothing on as it is; a name with
+    # '?' that exists is a file's name.
+    Case("a first name with ? that names a file",
+         lambda e: ["-b", n(e, "what?.txt"), n(e, "same1.txt")], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "what?.txt")) + e.progress(n(e, "same1.txt"))
+         + e.verdict(n(e, "what?.txt"), n(e, "same1.txt")) + e.closing(),
+         setup=lambda e: e.write("what?.txt", "one\ntwo\nthree\n"), platforms=("posix",)),
+    # An argument named on standard error never acts on a terminal there.
+    Case("an unknown long option holding controls: shown as ?",
+         lambda e: ["--x\x1b[2J\x07\u009bz", n(e, "same1.txt")], 2,
+         lambda e: "", stderr=lambda e: e.line("ltw: unknown option --x?[2J??z"),
+         platforms=("posix",)),
+    Case("a long option's bad value in the next argument: named",
+         lambda e: ["--lines", "old.txt", "new.txt"], 2,
+         lambda e: "", stderr=lambda e: e.line("ltw: bad value in option --lines old.txt")),
     Case("a name too long for the system is refused",
          lambda e: ["-b", "x" * 5000], 2,
          lambda e: e.line() + e.line('Name too long for this system: "%s"' % shown("x" * 5000))
@@ -361,13 +432,13 @@ CASES = [
     Case("quiet, missing first file", lambda e: ["-z", n(e, "missing.txt"), n(e, "same1.txt")], 2,
          lambda e: e.line(WAIT) + e.closing()),
     Case("missing first file", lambda e: [n(e, "missing.txt"), n(e, "same1.txt")], 2,
-         lambda e: e.line(WAIT) + e.cant_load(1, n(e, "missing.txt")) + e.closing()),
+         lambda e: e.line(WAIT) + e.cant_load(1, n(e, "missing.txt"), "missing") + e.closing()),
     Case("missing second file", lambda e: [n(e, "same1.txt"), n(e, "missing.txt")], 2,
          lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt"))
-         + e.cant_load(2, n(e, "missing.txt")) + e.closing()),
+         + e.cant_load(2, n(e, "missing.txt"), "missing") + e.closing()),
     Case("missing second file, pause", lambda e: ["-p", n(e, "same1.txt"), n(e, "missing.txt")], 2,
          lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt"))
-         + e.cant_load(2, n(e, "missing.txt")) + e.prompt() + e.closing()),
+         + e.cant_load(2, n(e, "missing.txt"), "missing") + e.prompt() + e.closing()),
     Case("directory as second name", lambda e: [n(e, "same1.txt"), n(e, "sub")], 0,
          lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt"))
          + e.progress(n(e, "sub") + e.platform.sep + "same1.txt")
@@ -376,11 +447,11 @@ CASES = [
     Case("directory as first file: opened, but reading fails",
          lambda e: [n(e, "sub"), n(e, "same1.txt")], 2,
          lambda e: e.line(WAIT) + e.progress(n(e, "sub"), " Error(21)")
-         + e.cant_load(1, n(e, "sub")) + e.closing(),
+         + e.cant_load(1, n(e, "sub"), "directory") + e.closing(),
          platforms=("posix",)),
     Case("directory as first file: cannot be opened",
          lambda e: [n(e, "sub"), n(e, "same1.txt")], 2,
-         lambda e: e.line(WAIT) + e.cant_load(1, n(e, "sub")) + e.closing(),
+         lambda e: e.line(WAIT) + e.cant_load(1, n(e, "sub"), "directory") + e.closing(),
          platforms=("win32",)),
     # A character device is no file: its reads never end or wait for keys.
     # It is refused unopened, by the name as given; a FIFO (above,
@@ -493,7 +564,32 @@ def run_case_within_time(case, env, program, runner):
     # A new session has no controlling terminal, so no key wait can block.
     cwd = os.path.join(env.root, case.cwd) if case.cwd else None
     stdin = subprocess.DEVNULL if case.stdin is None else None
-    if case.stdout_to is not None:
+    if case.stdin_from is not None:
+        name, offset = case.stdin_from
+        stdin = os.open(os.path.join(env.root, name), os.O_RDONLY)
+        os.lseek(stdin, offset, os.SEEK_SET)
+    try:
+        return run_started(case, env, command, cwd, stdin)
+    finally:
+        if case.stdin_from is not None:
+            os.close(stdin)
+
+
+def close_descriptors(fds):
+    """What runs in the child before the program: the descriptors closed."""
+    def close():
+        for fd in fds:
+            os.close(fd)
+    return close if fds else None
+
+
+def run_started(case, env, command, cwd, stdin):
+    if case.closed:
+        result = subprocess.run(command, stdin=stdin, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=case.timeout,
+                                start_new_session=True, cwd=cwd,
+                                preexec_fn=close_descriptors(case.closed))
+    elif case.stdout_to is not None:
         with open(case.stdout_to, "wb") as device:
             result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=device,
                                     stderr=subprocess.PIPE, timeout=case.timeout, start_new_session=True,
@@ -514,7 +610,8 @@ def run_case_within_time(case, env, program, runner):
             os.close(write_end)
         result.stdout = b""
     else:
-        result = subprocess.run(command, stdin=stdin, input=case.stdin, stdout=subprocess.PIPE,
+        result = subprocess.run(command, stdin=None if case.stdin is not None else stdin,
+                                input=case.stdin, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, timeout=case.timeout, start_new_session=True,
                                 cwd=cwd)
     stdout = result.stdout.decode("latin-1")

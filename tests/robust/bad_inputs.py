@@ -81,8 +81,8 @@ def verdict(a, b, word=""):
     return '\n"%s" and "%s" are %sidentical\n' % (a, b, word)
 
 
-def cant_load(digit, name):
-    return '\nCan\'t load file %d "%s"\n\n' % (digit, name)
+def cant_load(digit, name, reason):
+    return '\nCan\'t load file %d "%s": %s\n\n' % (digit, name, reason)
 
 
 def closing():
@@ -198,7 +198,7 @@ def pair_case(case):
 def missing_file(program, scratch):
     a = scratch.write("a.txt", "a\n")
     missing = scratch.path("missing.txt")
-    return check(run([program, "-b", missing, a]), 2, WAIT + "\n" + cant_load(1, missing)
+    return check(run([program, "-b", missing, a]), 2, WAIT + "\n" + cant_load(1, missing, "No such file or directory")
                  + closing())
 
 
@@ -207,9 +207,10 @@ def directory(program, scratch):
     folder = scratch.path("folder")
     os.mkdir(folder)
     return check(run([program, "-b", a, folder + "/"]), 2,
-                 WAIT + "\n" + progress(a) + cant_load(2, folder + "/a.txt") + closing()) or \
+                 WAIT + "\n" + progress(a) + cant_load(2, folder + "/a.txt", "No such file or directory")
+                 + closing()) or \
         check(run([program, "-b", folder, a]), 2,
-              WAIT + "\n" + progress(folder, " Error(21)") + cant_load(1, folder) + closing())
+              WAIT + "\n" + progress(folder, " Error(21)") + cant_load(1, folder, "Is a directory") + closing())
 
 
 def unprivileged_prefix():
@@ -239,9 +240,9 @@ def unreadable_file(program, scratch):
     os.chmod(a, 0o644)
     os.chmod(secret, 0o000)
     return check(run(prefix + [program, "-b", a, secret]), 2,
-                 WAIT + "\n" + progress(a) + cant_load(2, secret) + closing()) or \
+                 WAIT + "\n" + progress(a) + cant_load(2, secret, "Permission denied") + closing()) or \
         check(run(prefix + [program, "-b", secret, a]), 2,
-              WAIT + "\n" + cant_load(1, secret) + closing())
+              WAIT + "\n" + cant_load(1, secret, "Permission denied") + closing())
 
 
 def fifo(program, scratch):
@@ -628,12 +629,17 @@ def key_timing_case(case):
     return test
 
 
+# What a run with standard output closed writes on standard error (a terminal).
+CLOSED_OUTPUT = b"ltw: standard output: Bad file descriptor\r\n"
+
+
 def closed_descriptors(program, scratch):
     """Started with standard input, output or error closed: the program
     opens /dev/null onto each before it opens anything, so the terminal it
     opens for keys never stands in for standard output, and a name holding
     escape sequences never reaches the terminal raw (output closed: nothing
-    reaches it at all)."""
+    reaches it at all, but for the line on standard error that says so: a
+    verdict nobody can read is no verdict, exit status 2)."""
     name = scratch.path("n\x1b]0;owned\x07\x1b[2J\x1b[31mred.txt")
     with open(name, "wb") as f:
         f.write(b"a\n")
@@ -644,11 +650,14 @@ def closed_descriptors(program, scratch):
         with ptyrun.PtyRun(command) as run_:
             status = run_.status()
             shown = run_.output()
-        if status != 0:
-            problems.append("%s: exit status %d, expected 0" % (closed, status))
+        output_closed = ">&-" in closed.split()
+        expected_status = 2 if output_closed else 0
+        if status != expected_status:
+            problems.append("%s: exit status %d, expected %d" % (closed, status, expected_status))
         if b"\x1b]0;owned" in shown or b"\x1b[31m" in shown:
             problems.append("%s: the name reached the terminal raw: %r" % (closed, shown[:300]))
-        if ">&-" in closed.split() and shown:
+        error_line = b"" if "2>&-" in closed.split() else CLOSED_OUTPUT
+        if output_closed and shown != error_line:
             problems.append("%s: output closed, yet the terminal got %r" % (closed, shown[:300]))
     return "; ".join(problems)
 

@@ -55,13 +55,15 @@ TEST_F(NamesTest, ShownAsGlyphsOnTheConsole) {
   EXPECT_EQ(MemBeepCount(), 0u);
 
   EXPECT_EQ(Run({"-b", same_, missing_}, true), 2);
-  EXPECT_EQ(Row(4), "Can't load file 2 \"" + missing_ + "\"");
+  EXPECT_EQ(Row(4), "Can't load file 2 \"" + missing_ + "\": No such file or directory");
   EXPECT_EQ(MemBeepCount(), 0u);
 }
 
 TEST_F(NamesTest, UnchangedIntoAPipe) {
   EXPECT_EQ(Run({"-b", same_, missing_}, false), 2);
-  EXPECT_NE(MemRawOutput().find("\nCan't load file 2 \"" + missing_ + "\"\n"), std::string::npos);
+  EXPECT_NE(
+      MemRawOutput().find("\nCan't load file 2 \"" + missing_ + "\": No such file or directory\n"),
+      std::string::npos);
   EXPECT_EQ(Run({"-b", named_, same_}, false), 0);
   EXPECT_NE(MemRawOutput().find("\"" + named_ + "\"  loading Ok\n"), std::string::npos);
 }
