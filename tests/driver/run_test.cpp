@@ -56,9 +56,7 @@ class RunTest : public ::testing::Test {
     dir_.Write("sub/plain", "one\n");
     question_ = dir_.Write("what?.txt", "one\ntwo\nthree\n");
   }
-  void TearDown() override {
-    HeapSetBudget(-1);
-  }
+  void TearDown() override { HeapSetBudget(-1); }
 
   // One run with standard output a pipe (or the console). Without a budget
   // of the test's own it runs under one, and every way out must give back
