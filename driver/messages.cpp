@@ -1,7 +1,5 @@
 #include "driver/messages.h"
 
-#include <cstdio>
-
 #include "console/console.h"
 #include "driver/banner.h"
 #include "driver/exit_status.h"
@@ -88,7 +86,5 @@ void ReportOneFile(bool oneFile) {
 void WriteError(std::string_view text) {
   std::string line = "ltw: ";
   line.append(text);
-  line.push_back('\n');
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  WriteErrorLine(line);
 }
