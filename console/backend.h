@@ -76,6 +76,12 @@ void BackendWriteRaw(std::string_view bytes);
 // the first failure is kept for OutputWriteError.
 void NoteOutputError(uint32_t error);
 
+// A line on standard error (UTF-8, without its line end): on a console as
+// its characters, elsewhere as the bytes and the platform's line end. True
+// when it showed on the screen standard output writes to, with (col, row)
+// where the cursor is after it (absolute; the screen may have scrolled).
+bool BackendWriteError(std::string_view text, int32_t& col, int32_t& row);
+
 // The platform's line end on standard output that is not the console.
 void BackendWriteRawLineEnd();
 

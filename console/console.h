@@ -184,6 +184,13 @@ void WriteText(std::string_view bytes);
 // a pipe or file the bytes go unchanged, as with WriteText.
 void WriteGlyphs(std::string_view bytes);
 
+// A line on standard error, UTF-8 without its line end: on a console as its
+// characters (controls as a visible mark), whatever the console's code
+// page; into a pipe or file as the bytes and the platform's line end. What
+// was written before shows first, and console text output goes on below
+// the line where it shows on the same screen.
+void WriteErrorLine(std::string_view text);
+
 // Writes a line end: CR LF on the console, the platform's line end into a
 // pipe or file ("\n" on POSIX, CR LF on Win32).
 void WriteLineEnd();

@@ -35,6 +35,7 @@ struct TMemConsole {
   int32_t ResizeWidth = 80;
   int32_t ResizeHeight = 25;
   std::string Raw;
+  std::string Errors;  // the lines on standard error
   uint32_t Beeps = 0;
   std::string KeyText;  // the text of the key read last
   int32_t CursorCol = 1;
@@ -65,6 +66,7 @@ const TCell* ScreenCell(int col, int row) {
 void BackendInit(TBackendSetup& setup) {
   gMem.Events.clear();
   gMem.Raw.clear();
+  gMem.Errors.clear();
   gMem.Beeps = 0;
   gMem.CursorCol = 1;
   gMem.CursorRow = 1;
@@ -125,6 +127,12 @@ void BackendWriteRaw(std::string_view bytes) {
 }
 
 void BackendWriteRawLineEnd() { BackendWriteRaw("\n"); }
+
+bool BackendWriteError(std::string_view text, int32_t&, int32_t&) {
+  gMem.Errors.append(text);
+  gMem.Errors.push_back('\n');
+  return false;
+}
 
 void BackendWriteStraight(std::string_view text) { gMem.Raw.append(text); }
 
@@ -270,6 +278,8 @@ size_t MemKeysLeft() { return gMem.Events.size(); }
 uint32_t MemOutOfBoundsWrites() { return ConsoleDroppedWrites; }
 
 const std::string& MemRawOutput() { return gMem.Raw; }
+
+const std::string& MemErrorOutput() { return gMem.Errors; }
 
 uint32_t MemBeepCount() { return gMem.Beeps; }
 

@@ -81,6 +81,9 @@ uint32_t MemOutOfBoundsWrites();
 // Bytes written to standard output while it is not a console.
 const std::string& MemRawOutput();
 
+// The lines written on standard error since MemReset, each ended by '\n'.
+const std::string& MemErrorOutput();
+
 // From now on (until the next MemReset) every write to standard output that
 // is not a console fails with the given system number (0: writes work).
 void MemFailOutput(uint32_t error);

@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cstdio>
 #include <new>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -280,6 +281,14 @@ void BackendFlush() {
 void BackendWriteRaw(std::string_view bytes) { gOut.Out += bytes; }
 
 void BackendWriteRawLineEnd() { BackendWriteRaw("\n"); }
+
+bool BackendWriteError(std::string_view text, int32_t&, int32_t&) {
+  std::string line(text);
+  line.push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  return false;
+}
 
 void BackendWriteStraight(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
 

@@ -2,6 +2,7 @@
 // text window, teletype fashion (carriage return, line feed, backspace and
 // bell act; the window scrolls at its bottom), or straight to standard
 // output when that is not the console.
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -153,6 +154,18 @@ void WriteGlyphs(std::string_view bytes) {
       PutCharAtCursor(c, CellWidth(c));
     }
   }
+}
+
+void WriteErrorLine(std::string_view text) {
+  FlushOutput();
+  int32_t col = TextWindow.CurCol;
+  int32_t row = TextWindow.CurRow;
+  if (!BackendWriteError(text, col, row)) return;
+  // The line moved the cursor on the screen this output shows on: what
+  // comes next goes below it, not over it, and the way out leaves the
+  // cursor there too.
+  TextWindow.CurCol = std::clamp<int32_t>(col, TextWindow.Left, TextWindow.Right);
+  TextWindow.CurRow = std::clamp<int32_t>(row, TextWindow.Top, TextWindow.Bottom);
 }
 
 void WriteLineEnd() {

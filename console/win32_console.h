@@ -37,6 +37,12 @@ struct TLockGuard {
 // order first (installed once).
 void InstallControlHandlers();
 
+// For the tests of the ways out: with LTW32_TEST_FAIL set to "exception",
+// "c++" or "abort", the first key wait ends the run that way (an exception
+// with kTestExceptionCode, a C++ exception nobody catches, abort()).
+constexpr DWORD kTestExceptionCode = 0xE0115E57;
+void FailWhenTestAsks();
+
 // The reader of standard output is gone: the run ends now, console put back,
 // with the status the POSIX build ends with when a write meets a closed pipe.
 [[noreturn]] void OutputGone();

@@ -132,6 +132,7 @@ void CloseInput() {
 void ResetKeys() { gKeyHead = gKeyCount = 0; }
 
 TKeyCode BackendReadKey(bool allowResize) {
+  FailWhenTestAsks();
   gKeyText.clear();
   for (;;) {
     {

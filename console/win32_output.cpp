@@ -203,6 +203,28 @@ void WriteAll(HANDLE handle, std::string_view bytes) {
   }
 }
 
+// A line for WriteConsoleW: the UTF-8 text as UTF-16 (a broken sequence as
+// U+FFFD), each control and invisible format character as U+FFFD, so that
+// a name in a message can neither move the cursor nor start a terminal
+// sequence on a console that takes them; then the line end.
+std::wstring ConsoleLine(std::string_view text) {
+  std::wstring wide;
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (length > 0) {
+    wide.resize(static_cast<size_t>(length));
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                        length);
+  }
+  for (WCHAR& unit : wide) {
+    if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || IsFormatCharacter(unit)) unit = 0xFFFD;
+  }
+  wide.append(L"\r\n");
+  return wide;
+}
+
+bool SameCursor(const COORD& a, const COORD& b) { return a.X == b.X && a.Y == b.Y; }
+
 }  // namespace
 
 TWin32Console WinCon;
@@ -395,6 +417,49 @@ void BackendWriteStraight(std::string_view text) {
     WriteAll(out, "\r\n");
     text.remove_prefix(end + 1);
   }
+}
+
+bool BackendWriteError(std::string_view text, int32_t& col, int32_t& row) {
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (err == nullptr || err == INVALID_HANDLE_VALUE) return false;
+  DWORD mode = 0;
+  DWORD written = 0;
+  if (!GetConsoleMode(err, &mode)) {
+    // A pipe or a file: UTF-8, whatever the code pages. A failure here has
+    // no one to be told to.
+    std::string line(text);
+    line.append("\r\n");
+    std::string_view rest = line;
+    while (!rest.empty() &&
+           WriteFile(err, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) &&
+           written > 0) {
+      rest.remove_prefix(written);
+    }
+    return false;
+  }
+  TLockGuard guard;
+  CONSOLE_SCREEN_BUFFER_INFO before;
+  const bool onScreen = WinCon.Open && WinCon.OutputIsConsole && !gFullScreen && ReadInfo(before);
+  const std::wstring line = ConsoleLine(text);
+  WriteConsoleW(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO after;
+  // The line showed on the screen when standard output's cursor moved.
+  if (!onScreen || !ReadInfo(after) ||
+      SameCursor(before.dwCursorPosition, after.dwCursorPosition)) {
+    return false;
+  }
+  // The screen follows the cursor, as TakeWindow keeps it, at its size (a
+  // change of size is still reported by CheckSize); what it shows is known
+  // no more.
+  const SHORT y = after.dwCursorPosition.Y;
+  if (y < gTop || y >= gTop + gHeight) {
+    gTop = static_cast<SHORT>(std::max<int32_t>(y - gHeight + 1, 0));
+  }
+  ForgetShown();
+  gCursorKnown = false;
+  col = after.dwCursorPosition.X - gLeft + 1;
+  row = y - gTop + 1;
+  return true;
 }
 
 void BackendBeep() { MessageBeep(MB_OK); }

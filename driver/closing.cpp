@@ -11,7 +11,7 @@
 
 #include "console/console.h"
 #include "driver/messages.h"
-#include "platform/files.h"
+#include "platform/error_text.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ TExitStatus CheckedExitCode(TExitStatus code) {
   uint32_t error = OutputWriteError();
   if (error == 0) return code;
   // A verdict that never reached its reader is no verdict.
-  WriteError("standard output: " + SystemErrorText(error));
+  WriteError("standard output: " + SystemErrorUtf8(error));
   return TExitStatus::BadInput;
 }
 

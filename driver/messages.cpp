@@ -1,7 +1,5 @@
 #include "driver/messages.h"
 
-#include <cstdio>
-
 #include "console/console.h"
 #include "driver/banner.h"
 #include "driver/exit_status.h"
@@ -132,7 +130,5 @@ void WriteError(std::string_view text) {
     const bool control = byte < 0x20 || byte == 0x7F;
     line.push_back(c1 || control ? '?' : text[at]);
   }
-  line.push_back('\n');
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  WriteErrorLine(line);
 }
