@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "driver/banner.h"
 #include "driver/exit_status.h"
+#include "platform/error_text.h"
 #include "platform/files.h"
 
 namespace {
@@ -78,7 +79,7 @@ std::string FileLabel(char digit, const std::string& name, uint32_t error) {
   label.push_back('"');
   if (error != 0) {
     label.append(": ");
-    label.append(SystemErrorText(error));
+    label.append(SystemErrorUtf8(error));
   }
   return label;
 }

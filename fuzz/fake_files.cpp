@@ -35,8 +35,6 @@ void ResetFakeFiles() {
   openFiles.clear();
 }
 
-std::string SystemErrorText(uint32_t error) { return "error " + std::to_string(error); }
-
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);

@@ -121,9 +121,8 @@ struct TDirEntry {
 void ListDirectory(const std::string& dir, std::string_view pattern,
                    const std::function<void(const TDirEntry&)>& visit);
 
-// The system's text for one of its error numbers (errno on POSIX,
-// GetLastError on Win32).
-std::string SystemErrorText(uint32_t error);
+// The system's text for one of its error numbers: SystemErrorUtf8 in
+// platform/error_text.h.
 
 // The program's arguments after its name: argv as given on POSIX; on Win32
 // the command line read as UTF-16 (argv, in the ANSI code page, loses every

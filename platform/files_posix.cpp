@@ -154,8 +154,6 @@ void ListDirectory(const std::string& dir, std::string_view pattern,
   ::closedir(stream);
 }
 
-std::string SystemErrorText(uint32_t error) { return std::strerror(static_cast<int>(error)); }
-
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);

@@ -335,24 +335,6 @@ void ListDirectory(const std::string& dir, std::string_view pattern,
   FindClose(find);
 }
 
-std::string SystemErrorText(uint32_t error) {
-  // The wide text, turned into UTF-8 as every text the program holds: the
-  // ANSI form would lose what the ANSI code page cannot hold.
-  wchar_t text[512];
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                error, 0, text, static_cast<DWORD>(std::size(text)), nullptr);
-  // The system's texts end in a line end (and often a full stop).
-  while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' ||
-                        text[length - 1] == L'.' || text[length - 1] == L' ')) {
-    --length;
-  }
-  std::string bytes;
-  if (length == 0 || !ToBytes(std::wstring_view(text, length), bytes) || bytes.empty()) {
-    return "error " + std::to_string(error);
-  }
-  return bytes;
-}
-
 std::vector<std::string> ProgramArguments(int, char**) {
   std::vector<std::string> arguments;
   int count = 0;

@@ -53,14 +53,14 @@ TEST_F(BatchFakeTest, ReadErrorsInTheMiddle) {
        text,
        {"-b"},
        2,
-       kWait + Progress("/one", " Error(5)") + CantLoad(1, "/one", "error 5")},
+       kWait + Progress("/one", " Error(5)") + CantLoad(1, "/one", "Input/output error")},
       {"the first file fails after a difference",
        errorAt,
        SIZE_MAX,
        "other\n" + text,
        {"-b"},
        2,
-       kWait + Progress("/one", " Error(5)") + CantLoad(1, "/one", "error 5")},
+       kWait + Progress("/one", " Error(5)") + CantLoad(1, "/one", "Input/output error")},
       {"the first file fails, quiet",
        errorAt,
        SIZE_MAX,
@@ -74,28 +74,31 @@ TEST_F(BatchFakeTest, ReadErrorsInTheMiddle) {
        text,
        {"-b"},
        2,
-       kWait + Progress("/one", " Error(5)") + CantLoad(1, "/one", "error 5")},
+       kWait + Progress("/one", " Error(5)") + CantLoad(1, "/one", "Input/output error")},
       {"the second file fails",
        SIZE_MAX,
        errorAt,
        text,
        {"-b"},
        2,
-       kWait + Progress("/one") + Progress("/two", " Error(5)") + CantLoad(2, "/two", "error 5")},
+       kWait + Progress("/one") + Progress("/two", " Error(5)") +
+           CantLoad(2, "/two", "Input/output error")},
       {"the second file fails after a difference",
        SIZE_MAX,
        errorAt,
        "x\n" + text,
        {"-b"},
        2,
-       kWait + Progress("/one") + Progress("/two", " Error(5)") + CantLoad(2, "/two", "error 5")},
+       kWait + Progress("/one") + Progress("/two", " Error(5)") +
+           CantLoad(2, "/two", "Input/output error")},
       {"the second file fails at its first read",
        SIZE_MAX,
        0,
        text,
        {"-b"},
        2,
-       kWait + Progress("/one") + Progress("/two", " Error(5)") + CantLoad(2, "/two", "error 5")},
+       kWait + Progress("/one") + Progress("/two", " Error(5)") +
+           CantLoad(2, "/two", "Input/output error")},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Name);
@@ -165,7 +168,7 @@ TEST_F(BatchFakeTest, FileTwoIsLeftAloneWhenFileOneCannotBeOpened) {
     FakeFiles["/two"] = TFakeFile{Numbered(300), {}, SIZE_MAX};
     TOutcome outcome = RunOnce({"/one", "/two"}, streamed, kNoBudget);
     EXPECT_EQ(outcome.Code, 2);
-    EXPECT_EQ(outcome.Output, kWait + CantLoad(1, "/one", "error 2"));
+    EXPECT_EQ(outcome.Output, kWait + CantLoad(1, "/one", "No such file or directory"));
     EXPECT_EQ(FakeFiles["/two"].Delivered, 0u);
   }
 }
