@@ -12,14 +12,23 @@ configure_file(${CMAKE_SOURCE_DIR}/man/ltw.1.in ${LTW_MAN_PAGE} @ONLY)
 
 if(WIN32)
   install(TARGETS ${LTW_PROGRAM} RUNTIME DESTINATION .)
-  install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION . RENAME README.txt)
+  # The texts of the zip have CR LF line ends, as Win32 readers expect.
+  set(crlf ${CMAKE_SOURCE_DIR}/cmake/crlf.cmake)
+  set(readme_text ${CMAKE_CURRENT_BINARY_DIR}/README.txt)
+  add_custom_command(OUTPUT ${readme_text}
+                     COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/README.md -DOUT=${readme_text}
+                             -P ${crlf}
+                     DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${crlf} VERBATIM)
+  add_custom_target(ltw_readme_text ALL DEPENDS ${readme_text})
+  install(FILES ${readme_text} DESTINATION .)
   # The man page typeset as plain text: no escapes, no overstrikes.
   find_program(LTW_GROFF groff)
   if(LTW_GROFF)
     set(man_text ${CMAKE_CURRENT_BINARY_DIR}/ltw.txt)
     add_custom_command(OUTPUT ${man_text}
-                       COMMAND ${LTW_GROFF} -man -Tascii -P-cbou ${LTW_MAN_PAGE} > ${man_text}
-                       DEPENDS ${LTW_MAN_PAGE} VERBATIM)
+                       COMMAND ${LTW_GROFF} -man -Tascii -P-cbou ${LTW_MAN_PAGE} > ${man_text}.lf
+                       COMMAND ${CMAKE_COMMAND} -DIN=${man_text}.lf -DOUT=${man_text} -P ${crlf}
+                       DEPENDS ${LTW_MAN_PAGE} ${crlf} VERBATIM)
     add_custom_target(ltw_man_text ALL DEPENDS ${man_text})
     install(FILES ${man_text} DESTINATION .)
   else()

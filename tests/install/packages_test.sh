@@ -131,17 +131,21 @@ deb() {
 check "cpack -G DEB: contents, depends, runs from a throwaway root" deb
 
 zip_package() {
-  cmake --build "$win32" --target ltw32 ltw_man_text >/dev/null
+  cmake --build "$win32" --target ltw32 ltw_man_text ltw_readme_text >/dev/null
   (cd "$win32" && cpack -G ZIP -B "$work/zip" >/dev/null)
   local package="$work/zip/linetwin-${version}-win32.zip"
   [ -f "$package" ] || { ls "$work/zip"; return 1; }
   unzip -Z1 "$package" | sort >"$work/zip.list"
   listed "$work/zip.list" ltw32.exe README.txt ltw.txt
-  # The man page as text: its sections, no formatter escapes or overstrikes.
+  # The man page as text: its sections, no formatter escapes or overstrikes;
+  # both texts with CR LF line ends, every one of them.
   unzip -p "$package" ltw.txt >"$work/ltw.txt"
-  grep -q "^SYNOPSIS" "$work/ltw.txt" && grep -q "^EXIT STATUS" "$work/ltw.txt"
+  grep -q $'^SYNOPSIS\r$' "$work/ltw.txt" && grep -q $'^EXIT STATUS\r$' "$work/ltw.txt"
   ! grep -q $'[\b\033]' "$work/ltw.txt"
-  unzip -p "$package" README.txt | cmp - "$source/README.md"
+  ! grep -q $'[^\r]$\|^$' "$work/ltw.txt"
+  unzip -p "$package" README.txt >"$work/README.txt"
+  ! grep -q $'[^\r]$\|^$' "$work/README.txt"
+  tr -d '\r' <"$work/README.txt" | cmp - "$source/README.md"
 }
 if [ -n "$win32" ]; then
   check "cpack -G ZIP of ltw32.exe: contents" zip_package
