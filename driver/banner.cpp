@@ -1,5 +1,8 @@
 #include "driver/banner.h"
 
+#include <cstdint>
+
+#include "console/utf8.h"
 #include "driver/version.h"
 
 namespace {
@@ -24,9 +27,24 @@ std::string CentredLine(std::string_view text) {
 std::string ShortenedName(std::string_view name) {
   constexpr size_t kShown = 255;
   constexpr size_t kKept = (kShown - 3) / 2;
-  if (name.size() <= kShown) return std::string(name);
-  std::string shown(name.substr(0, kKept));
+  // A character is a UTF-8 sequence, or a byte that starts none (shown as
+  // its glyph): counted so, no character is cut in two.
+  const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
+  auto next = [&](size_t at) {
+    char32_t c = 0;
+    const int length = Utf8Decode(bytes + at, name.size() - at, c);
+    return at + (length > 0 ? static_cast<size_t>(length) : 1);
+  };
+  size_t count = 0;
+  for (size_t at = 0; at < name.size(); at = next(at)) ++count;
+  if (count <= kShown) return std::string(name);
+  size_t head = 0, tail = 0;
+  for (size_t at = 0, n = 0; at < name.size(); at = next(at), ++n) {
+    if (n == kKept) head = at;
+    if (n == count - kKept) tail = at;
+  }
+  std::string shown(name.substr(0, head));
   shown.append("...");
-  shown.append(name.substr(name.size() - kKept));
+  shown.append(name.substr(tail));
   return shown;
 }

@@ -411,6 +411,32 @@ TEST(ClosingLine, TwentyNineCharactersCentred) {
   EXPECT_EQ(MemRawOutput(), Closing());
 }
 
+// A name of more than 255 characters shows as its first and last 126
+// around "...", counted in characters: a UTF-8 sequence, or a byte that
+// starts none. No character is cut in two.
+TEST(ShortenedName, CountsCharacters) {
+  auto repeat = [](const std::string& piece, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += piece;
+    return text;
+  };
+  const std::string zhe = "\xD0\xB6";  // two bytes, one character
+  struct TCase {
+    const char* Name;
+    std::string Given, Shown;
+  };
+  const TCase cases[] = {
+      {"255 ASCII: whole", repeat("a", 255), repeat("a", 255)},
+      {"256 ASCII: shortened", repeat("a", 256), repeat("a", 126) + "..." + repeat("a", 126)},
+      {"255 two-byte letters: whole", repeat(zhe, 255), repeat(zhe, 255)},
+      {"256 two-byte letters: 126 of them each side", repeat(zhe, 256),
+       repeat(zhe, 126) + "..." + repeat(zhe, 126)},
+      {"bytes that start no character count one each", "x" + repeat("\xFF", 300) + "y",
+       "x" + repeat("\xFF", 125) + "..." + repeat("\xFF", 125) + "y"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(ShortenedName(c.Given), c.Shown) << c.Name;
+}
+
 // A failed write to standard output turns any exit code into 2; a run whose
 // writes all went through keeps its own.
 TEST(ExitCode, FailedWriteToStandardOutputIsExitCode2) {
