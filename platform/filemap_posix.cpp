@@ -40,7 +40,7 @@ constexpr int kSlots = 16;
 // What is copied aside at a time: memory grows by no more than this while
 // a map is copied, and a writer waits no longer than one piece's copy for
 // the guard to take over.
-constexpr size_t kCopyPiece = 4 * 1024 * 1024;
+constexpr size_t kCopyPiece = 256 * 1024;
 
 struct TGuardSlot {
   std::mutex Lock;                  // taken to lease, copy aside, let go or empty the slot
