@@ -547,7 +547,20 @@ CASES = [
 ]
 
 
+NOTHING_WRITTEN = "got      ''"
+
+
 def run_case(case, env, program, runner):
+    problem = run_case_once(case, env, program, runner)
+    # Under Wine on a loaded machine a program now and then ends having
+    # written nothing at all (seen with cases that pass on every other run):
+    # such a run, and only such a run, is tried once more.
+    if runner and NOTHING_WRITTEN in problem:
+        problem = run_case_once(case, env, program, runner)
+    return problem
+
+
+def run_case_once(case, env, program, runner):
     try:
         return run_case_within_time(case, env, program, runner)
     except subprocess.TimeoutExpired:
