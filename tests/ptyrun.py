@@ -164,6 +164,17 @@ class PtyRun:
     def modes_restored(self):
         return termios.tcgetattr(self.slave) == self.modes_before
 
+    def terminal_problems(self):
+        """What the run left wrong on the terminal: its modes, the alternate
+        screen."""
+        problems = []
+        if not self.modes_restored():
+            problems.append("the terminal's modes are not as before")
+        output = self.output()
+        if output.rfind(b"\x1b[?1049h") > output.rfind(b"\x1b[?1049l"):
+            problems.append("the alternate screen is left on")
+        return problems
+
     def close(self):
         if self.process.poll() is None:
             self.process.kill()

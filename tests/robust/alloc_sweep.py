@@ -91,12 +91,7 @@ def run_viewer(program, files, env, switches=()):
                 raise
         status = run_.status()
         output = run_.output()
-        problems = []
-        if not run_.modes_restored():
-            problems.append("the terminal's modes are not as before")
-        if output.rfind(b"\x1b[?1049h") > output.rfind(b"\x1b[?1049l"):
-            problems.append("the alternate screen is left on")
-        return status, output, problems
+        return status, output, run_.terminal_problems()
 
 
 RUNS = {
