@@ -43,7 +43,7 @@ constexpr TSwitch kSwitches[] = {
    [](O o, S) { o.View.Compare.SyncWindow = kWideSyncWindow; return TCommandLine::Names; }},
   {'w', "white", V::None, "", 1, "compress white space before comparing",
    [](O o, S) { return Set(o.View.Compare.CompressWhite, 1); }},
-  {'z', "quiet", V::None, "", 1, "quiet: no usage screen, no messages about files (loading lines stay)",
+  {'z', "quiet", V::None, "", 1, "quiet: no usage screen, no messages on the files",
    [](O o, S) { return Set(o.Quiet, 1); }},
   {0, "help", V::None, "", 1, "this screen", [](O, S) { return TCommandLine::Help; }},
   {0, "version", V::None, "", 1, "the banner line", [](O, S) { return TCommandLine::Version; }},
