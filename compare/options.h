@@ -10,10 +10,18 @@
 constexpr int32_t kSyncWindow = 100;
 constexpr int32_t kWideSyncWindow = 500;
 
+// A way for the caller to stop a long comparison: asked every few thousand
+// rows; true stops it (CompareFiles then returns Stopped).
+struct TStopCheck {
+  bool (*Asked)(void* context) = nullptr;  // none: the comparison runs to its end
+  void* Context = nullptr;
+};
+
 struct TCompareOptions {
   uint8_t MatchCount = 4;            // consecutive equal pairs needed to resynchronise, 1..9
   int32_t SyncWindow = kSyncWindow;  // how far ahead a resynchronisation is searched at first
   uint8_t CompressWhite = 0;         // compress blanks before comparing and showing
   uint8_t Mask = 0;                  // bytes outside 20h..7Fh compare and show as 07h
   uint8_t IgnoreCase = 0;  // lines compare through the fold table (A..Z as a..z by default)
+  TStopCheck Stop;
 };

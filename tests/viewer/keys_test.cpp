@@ -368,14 +368,35 @@ TEST_F(KeysTest, RecomparisonOutOfMemoryEndsWithThree) {
   EXPECT_EQ(EndView(), TViewEnd::NoMem);
 }
 
-// ViewFiles drops keys typed ahead before it waits: scripted keys are all
-// waiting at once, so every one is dropped, and the script's end reads as ESC.
-TEST_F(KeysTest, ViewFilesDropsTypeAhead) {
+// ViewFiles acts on every key, also on keys that arrive together (a paste,
+// a slow link: scripted keys are all waiting at once), and draws once none
+// is left waiting.
+TEST_F(KeysTest, ViewFilesActsOnKeysTogether) {
   EndView();
-  MemPushKeys({keys::Enter, keys::Space, keys::Space});
-  EXPECT_EQ(ViewFiles(), TViewEnd::Esc);
-  EXPECT_EQ(MemKeysLeft(), 0u);
-  EXPECT_EQ(TopRow(), 2) << "no key acted on";
+  const struct {
+    const char* Name;
+    std::vector<TKeyCode> Keys;
+    TViewEnd End;
+    int32_t Top;  // the top row index at the end
+  } cases[] = {
+      {"three + move three differences",
+       {keys::MainPlus, keys::MainPlus, keys::MainPlus},
+       TViewEnd::Esc,
+       50},
+      {"five Downs move five lines",
+       {keys::Down, keys::Down, keys::Down, keys::Down, keys::Down},
+       TViewEnd::Esc,
+       7},
+      {"a move, then ENTER", {keys::Space, keys::Enter, keys::Space}, TViewEnd::Enter, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MemReset(80, 25);
+    for (const TKeyCode key : c.Keys) MemPushKey(key);
+    EXPECT_EQ(ViewFiles(), c.End);
+    EXPECT_EQ(TopRow(), c.Top);
+    EXPECT_EQ(MemKeysLeft(), c.End == TViewEnd::Enter ? 1u : 0u) << "nothing read after ENTER";
+  }
 }
 
 }  // namespace

@@ -81,14 +81,47 @@ TEST_F(SearchTest, SearchKeySequences) {
   ASSERT_EQ(TopRow(), 30) << "opens on the first difference";
   const std::vector<TTypedKey> home = {keys::Home};
   const TSearchCase cases[] = {
-      {"forward from the row below the top: not found",
-       {Typed("/word"), kEnter},
-       30,
-       -1,
-       0,
-       0,
+      {"a new search starts at the top row itself", {Typed("/word"), kEnter}, 30, 30, 3, 0, 1, 0},
+      {"? starts at the top row itself too",
+       {Typed(":61"), kEnter, Typed("?find me"), kEnter},
+       60,
+       60,
        1,
-       1},
+       1,
+       1,
+       0},
+      {"a new text starts at the top row, not past the last find",
+       {home, Typed("/find me"), kEnter, Typed("/find"), kEnter},
+       10,
+       10,
+       8,
+       8,
+       1,
+       0},
+      {"F3 after the view moved away from the find starts at the top row",
+       {home, Typed("/find me"), kEnter, Typed(":61"), kEnter, {keys::F3}},
+       60,
+       60,
+       1,
+       1,
+       1,
+       0},
+      {"Shift+F3 after the view moved away starts at the top row",
+       {home, Typed("/find me"), kEnter, Typed(":61"), kEnter, {keys::ShiftF3}},
+       60,
+       60,
+       1,
+       1,
+       1,
+       0},
+      {"an empty prompt after the view moved away starts at the top row",
+       {home, Typed("/find me"), kEnter, Typed(":61"), kEnter, {keys::Slash, keys::Enter}},
+       60,
+       60,
+       1,
+       1,
+       1,
+       0},
       {"forward finds the top row's text from the start",
        {home, Typed("/word"), kEnter},
        30,
@@ -215,6 +248,27 @@ TEST_F(SearchTest, SearchKeySequences) {
     Load(SearchLines(false), SearchLines(true));
     Open();
     Run(c);
+  }
+}
+
+// A file of one line: its only row is the top row, which a search looks at
+// first, in either direction.
+TEST_F(SearchTest, OneLineFile) {
+  for (const char* typed : {"/line", "?line"}) {
+    SCOPED_TRACE(typed);
+    FreeTestLines(File1Lines);
+    FreeTestLines(File2Lines);
+    MemReset(80, 25);
+    Load({"the only line"}, {"the only line"});
+    Open();
+    Press(Typed(typed));
+    Press(keys::Enter);
+    EXPECT_EQ(Viewer.Search.Found.Row, 0);
+    EXPECT_EQ(Viewer.Search.Found.Column1, 10);
+    EXPECT_EQ(Viewer.Search.Found.Column2, 10);
+    EXPECT_EQ(MemBeepCount(), 0u);
+    Press(keys::F3);
+    EXPECT_EQ(MemBeepCount(), 1u) << "no second find";
   }
 }
 
@@ -547,7 +601,7 @@ TEST_F(SearchTest, PromptKeepsUtf8BeyondCodePage866) {
   Press(keys::Enter);
   EXPECT_EQ(Viewer.Search.Found.Row, 100);
   EXPECT_EQ(Viewer.Search.Found.Column1, 13) << "after 12 bytes: G r \u00fc \u00df e ...";
-  EXPECT_EQ(Viewer.Search.Found.Length, 5) << "bytes of the text as typed";
+  EXPECT_EQ(Viewer.Search.Found.Length1, 5) << "bytes of the text as typed";
 }
 
 // Go to a line: the cases on the search files, and on a pair with filler
