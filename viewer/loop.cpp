@@ -291,6 +291,10 @@ bool StartView(TViewer& viewer) {
   return true;
 }
 
+void DropTypeAhead() {
+  while (KeyWaiting()) ReadChar();
+}
+
 bool KeysWaiting(const TViewer& viewer) { return !viewer.Loop.Waiting.empty() || KeyWaiting(); }
 
 TWaitingKey NextKey(TViewer& viewer) {

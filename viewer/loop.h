@@ -1,6 +1,6 @@
-// The viewer's main loop, in the steps ViewFiles runs: start, then passes of
-// drawing what is due (once no key is waiting), reading one key and acting
-// on it, until ESC or ENTER; then the end. Kept apart so that the steps can be
+// The viewer's main loop, in the steps ViewFiles runs: start (dropping the
+// keys typed before it), then passes of drawing what is due (once no key is waiting), reading one
+// key and acting on it, until ESC or ENTER; then the end. Kept apart so that the steps can be
 // driven one key at a time.
 #pragma once
 
@@ -13,6 +13,9 @@
 // and moves to the first difference when the first rows match. False when
 // the screen cannot be taken over.
 bool StartView(TViewer& viewer);
+
+// Reads and drops every key typed ahead (before the viewer showed).
+void DropTypeAhead();
 
 // True when a key is waiting: one read during long work, or one at the
 // console.

@@ -6,6 +6,8 @@
 TViewEnd ViewFiles(const TViewInput& input, const TViewOptions& options) {
   TViewer viewer(input, options);
   if (!StartView(viewer)) return TViewEnd::NotShown;
+  // Keys typed while the files loaded were meant for nothing shown yet.
+  DropTypeAhead();
   do {
     // Every key is acted on; keys that come together (a paste, a slow
     // link) are drawn once, when none is left waiting.

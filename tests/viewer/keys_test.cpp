@@ -370,7 +370,9 @@ TEST_F(KeysTest, RecomparisonOutOfMemoryEndsWithThree) {
 
 // ViewFiles acts on every key, also on keys that arrive together (a paste,
 // a slow link: scripted keys are all waiting at once), and draws once none
-// is left waiting.
+// is left waiting. Keys typed before it showed are dropped: here the first
+// key (F2, which does nothing) is typed alone, and the case's keys arrive
+// together once it is read.
 TEST_F(KeysTest, ViewFilesActsOnKeysTogether) {
   EndView();
   const struct {
@@ -392,7 +394,11 @@ TEST_F(KeysTest, ViewFilesActsOnKeysTogether) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     MemReset(80, 25);
-    for (const TKeyCode key : c.Keys) MemPushKey(key);
+    MemTypeWhileWaiting(true);
+    MemPushKeyThen(keys::F2, [&c] {
+      MemTypeWhileWaiting(false);
+      for (const TKeyCode key : c.Keys) MemPushKey(key);
+    });
     EXPECT_EQ(ViewFiles(), c.End);
     EXPECT_EQ(TopRow(), c.Top);
     EXPECT_EQ(MemKeysLeft(), c.End == TViewEnd::Enter ? 1u : 0u) << "nothing read after ENTER";
