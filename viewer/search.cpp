@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "compare/codepages.h"
@@ -95,10 +96,12 @@ std::string TypedInForm(std::string_view typed, TTextForm form, const uint8_t* d
 
 // One search through the rows: each pane's needle, scratch space, the work.
 struct TRowSearch {
+  TRowSearch(TNeedle needle1, TNeedle needle2, const TLongWork& work)
+      : Needle1(std::move(needle1)), Needle2(std::move(needle2)), Work(work) {}
   TNeedle Needle1;
   TNeedle Needle2;
-  TFormBuffer Buffer;
   TLongWork Work;
+  TFormBuffer Buffer;
 };
 
 // Each line is searched as its pane shows it (without a byte order mark the
@@ -192,7 +195,6 @@ TSearchEnd SearchRows(TViewer& viewer, bool forward, bool again) {
   const TCompareOptions& options = viewer.Options.Compare;
   TRowSearch search{MakeNeedle(TypedInForm(typed, PaneForm(viewer.Text, 1), DisplayTable), options),
                     MakeNeedle(TypedInForm(typed, PaneForm(viewer.Text, 2), DisplayTable), options),
-                    {},
                     StartWork(viewer, kSearching)};
   if (search.Needle1.Text.empty() && search.Needle2.Text.empty()) return TSearchEnd::NotFound;
 
