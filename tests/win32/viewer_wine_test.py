@@ -241,18 +241,19 @@ def test_search_goto_and_q(run):
 def test_keys_together_and_top_row_search(run):
     with run.start("one.txt", "two.txt") as pane:
         pane.wait_text(lambda s: "changed 10" in s, "the viewer")
-        # Two + in one write move two differences; five Downs five lines.
+        # Two + in one write move two differences; five Ups five lines (the
+        # view stands at its end limit just past line 90).
         pane.type_text("++")
         pane.wait(lambda: top_pane_row(pane).startswith("  90 line 90"), "line 90 after ++")
-        pane.keys("Down", "Down", "Down", "Down", "Down")
-        pane.wait(lambda: top_pane_row(pane).startswith("  95 line 95"), "line 95 after Downs")
+        pane.keys("Up", "Up", "Up", "Up", "Up")
+        pane.wait(lambda: top_pane_row(pane).startswith("  85 line 85"), "line 85 after Ups")
         # A new search looks at the top row itself.
-        pane.type_text("/line 95")
-        pane.wait(lambda: pane.row(HEIGHT).startswith("/line 95_"), "the search prompt")
+        pane.type_text("/line 85")
+        pane.wait(lambda: pane.row(HEIGHT).startswith("/line 85_"), "the search prompt")
         pane.keys("Enter")
         pane.wait(lambda: not pane.row(HEIGHT).startswith("/"), "the search done")
         expect("Not found" not in pane.row(HEIGHT), "the top row was not searched")
-        expect(top_pane_row(pane).startswith("  95 line 95"), "the view moved")
+        expect(top_pane_row(pane).startswith("  85 line 85"), "the view moved")
         pane.keys("Escape")
         status = pane.exit_status()
         expect(status == 1, "ESC gave exit code %d" % status)
