@@ -23,6 +23,13 @@ inline constexpr TByteTable kDefaultFold = [] {
   return table;
 }();
 
+// A way for the caller to stop a long comparison: asked every few thousand
+// rows; true stops it (CompareFiles then returns Stopped).
+struct TStopCheck {
+  bool (*Asked)(void* context) = nullptr;  // none: the comparison runs to its end
+  void* Context = nullptr;
+};
+
 struct TCompareOptions {
   uint8_t MatchCount = 4;            // consecutive equal pairs needed to resynchronise, 1..9
   int32_t SyncWindow = kSyncWindow;  // how far ahead a resynchronisation is searched at first
@@ -32,4 +39,5 @@ struct TCompareOptions {
   // The fold table in use: the first code page's (the driver's), else the
   // built-in one. It outlives the comparisons made with these options.
   const TByteTable* Fold = &kDefaultFold;
+  TStopCheck Stop;
 };

@@ -9,6 +9,9 @@ namespace {
 // Upper bound of a range that runs to the end of the list.
 constexpr int32_t kToEnd = 2147483647;
 
+// Rows of A between two questions to the options' stop check.
+constexpr int32_t kStopPollRows = 4096;
+
 // The entry at a non-empty list's current row.
 inline TLineEntry& Current(TRecordList& list) { return EntryOf(list.Current); }
 
@@ -30,9 +33,11 @@ struct TSync {
   TCompareStats& Stats;
   int32_t RowA = -1;
   int32_t RowB = -1;
-  int64_t Window = 1;   // how far the search ahead reaches now
-  bool InDiff = false;  // the last rows were not matched
-  bool NoMem = false;   // an insert found no memory; the comparison stops
+  int64_t Window = 1;                 // how far the search ahead reaches now
+  bool InDiff = false;                // the last rows were not matched
+  bool NoMem = false;                 // an insert found no memory; the comparison stops
+  bool Cancelled = false;             // the stop check stopped the comparison
+  int32_t UntilPoll = kStopPollRows;  // rows of A until the stop check is asked
   // The index, built at the first search through it (most comparisons
   // never need one). Fillers go in only before the current rows of both
   // lists, so a row at or after them is line (row - fillers - base) of the
@@ -70,7 +75,16 @@ struct TSync {
     return TextsDiffer(Current(A).Text, Current(B).Text);
   }
 
-  bool Stopped() const { return NoMem || Index.NoMem; }
+  bool Stopped() const { return NoMem || Index.NoMem || Cancelled; }
+
+  // True once the caller's stop check, asked every kStopPollRows rows, said
+  // to stop.
+  bool StopAsked() {
+    if (Options.Stop.Asked == nullptr || --UntilPoll > 0) return false;
+    UntilPoll = kStopPollRows;
+    Cancelled = Options.Stop.Asked(Options.Stop.Context);
+    return Cancelled;
+  }
 
   void MarkBoth(TLineMark mark) {
     SetCurrentMark(A, mark);
@@ -305,7 +319,7 @@ void WalkA(TSync& sync) {
     } else {
       TakeEqual(sync);
     }
-    if (sync.Stopped()) return;
+    if (sync.Stopped() || sync.StopAsked()) return;
   } while (Next(A));
 }
 
@@ -329,6 +343,7 @@ TCompareResult CompareFiles(TRecordList& aList, TRecordList& bList, const TCompa
   sync.Window = sync.SyncWindow();
   sync.RowB = First(bList) ? 0 : -1;
   WalkA(sync);
+  if (sync.Cancelled) return TCompareResult::Stopped;
   if (sync.Stopped()) return TCompareResult::NoMem;
 
   // The rest of B has no partner; B stays on row RowB, so that the fillers

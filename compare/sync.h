@@ -12,6 +12,7 @@ enum class TCompareResult : uint8_t {
   Identical = 0,  // every row of both lists is lmSame
   Differ = 1,     // at least one row differs
   NoMem = 2,      // memory ran out (for fillers, or for the search's index)
+  Stopped = 3,    // the options' stop check stopped it: the lists are half compared
 };
 
 // How the search ahead finds the rows of B to try. Row by row, it looks at

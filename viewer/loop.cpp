@@ -1,5 +1,7 @@
 #include "viewer/loop.h"
 
+#include <vector>
+
 #include "compare/sync.h"
 #include "linestore/lines.h"
 #include "viewer/clip.h"
@@ -11,6 +13,7 @@
 #include "viewer/prompt.h"
 #include "viewer/rulers.h"
 #include "viewer/scroll.h"
+#include "viewer/work.h"
 
 namespace {
 
@@ -19,6 +22,7 @@ constexpr int32_t kToTheEnd = 2147483647;
 // the longest line on screen.
 constexpr int64_t kPastTheEnd = 2;
 constexpr std::string_view kComparing = " Please wait, loading and comparing... ";
+constexpr std::string_view kComparingLong = " Comparing... ESC stops ";
 
 void Toggle(uint8_t& flag) { flag = flag ? 0 : 1; }
 
@@ -182,9 +186,34 @@ void ActOnKeyCode(TViewer& viewer, TKeyCode key) {
   if (moved) loop.PanesDue = 1;
 }
 
+// The entries of a list in order, to put back when a comparison is stopped.
+std::vector<TLineEntry> EntriesOf(TRecordList& list) {
+  std::vector<TLineEntry> entries;
+  if (list.Count == 0) return entries;
+  entries.reserve(static_cast<size_t>(list.Count));
+  const TListPos keep = Here(list);
+  First(list);
+  do {
+    entries.push_back(CurrentLine(list));
+  } while (Next(list));
+  GoTo(list, keep);
+  return entries;
+}
+
+// The list made of the entries again; false when memory ran out.
+bool PutBack(TRecordList& list, const std::vector<TLineEntry>& entries) {
+  Clear(list);
+  for (const TLineEntry& entry : entries) {
+    if (!Append(list, &entry)) return false;
+  }
+  return true;
+}
+
 // Both lists prepared and compared again in the order the polarity gives;
-// the view comes back to the same row index.
-void CompareAgain(TViewer& viewer) {
+// the view comes back to the same row index. ESC stops a long comparison:
+// the options before the key (before, polarity) come back, and so do the
+// rows as they were.
+void CompareAgain(TViewer& viewer, const TViewOptions& before, uint8_t polarity) {
   TViewerLoop& loop = viewer.Loop;
   TRecordList& File1Lines = viewer.File1Lines;
   TRecordList& File2Lines = viewer.File2Lines;
@@ -192,11 +221,22 @@ void CompareAgain(TViewer& viewer) {
   ClipPutString(kComparing, 3, 2, RoleColor(clFrame));
   FlushOutput();  // the notice shows during the work
   if (loop.SavedRow < 0) loop.SavedRow = File1Lines.Index;
+  const std::vector<TLineEntry> kept1 = EntriesOf(File1Lines);
+  const std::vector<TLineEntry> kept2 = EntriesOf(File2Lines);
   PrepareForCompare(File1Lines);
   PrepareForCompare(File2Lines);
-  const TCompareOptions& options = viewer.Options.Compare;
-  const TCompareResult result = loop.Polarity ? CompareFiles(File2Lines, File1Lines, options)
-                                              : CompareFiles(File1Lines, File2Lines, options);
+  TLongWork work = StartWork(viewer, kComparingLong);
+  TCompareOptions options = viewer.Options.Compare;
+  options.Stop = TStopCheck{AskWorkStopped, &work};
+  TCompareResult result = loop.Polarity ? CompareFiles(File2Lines, File1Lines, options)
+                                        : CompareFiles(File1Lines, File2Lines, options);
+  if (result == TCompareResult::Stopped) {
+    viewer.Options = before;
+    loop.Polarity = polarity;
+    if (!PutBack(File1Lines, kept1) || !PutBack(File2Lines, kept2)) {
+      result = TCompareResult::NoMem;
+    }
+  }
   if (result == TCompareResult::NoMem) {
     loop.Result = TViewEnd::NoMem;
     loop.Key = kKeyEsc;
@@ -205,7 +245,7 @@ void CompareAgain(TViewer& viewer) {
   BothToFirst(viewer);
   ScrollDown(viewer, loop.SavedRow);
   loop.SavedRow = -1;
-  viewer.Search.Found = TFoundText{};  // the rows are new
+  if (result != TCompareResult::Stopped) viewer.Search.Found = TFoundText{};  // the rows are new
 }
 
 // Real lines of a list: its entries without the fillers.
@@ -257,6 +297,19 @@ void DropTypeAhead() {
   while (KeyWaiting()) ReadChar();
 }
 
+bool KeysWaiting(const TViewer& viewer) { return !viewer.Loop.Waiting.empty() || KeyWaiting(); }
+
+TWaitingKey NextKey(TViewer& viewer) {
+  std::deque<TWaitingKey>& waiting = viewer.Loop.Waiting;
+  if (!waiting.empty()) {
+    TWaitingKey key = std::move(waiting.front());
+    waiting.pop_front();
+    return key;
+  }
+  const TKeyCode code = ReadKeyCode();
+  return TWaitingKey{code, std::string(KeyText())};
+}
+
 void DrawDue(TViewer& viewer) {
   TViewerLoop& loop = viewer.Loop;
   if (loop.FrameDue) DrawFrame(viewer, false);
@@ -297,9 +350,11 @@ void ActOnKey(TViewer& viewer, TKeyCode key, std::string_view text) {
     ActOnPromptKey(viewer, key, text);
     return;
   }
+  const TViewOptions before = viewer.Options;
+  const uint8_t polarity = loop.Polarity;
   ActOnScanCode(viewer, key);
   ActOnKeyCode(viewer, key);
-  if (loop.CompareDue) CompareAgain(viewer);
+  if (loop.CompareDue) CompareAgain(viewer, before, polarity);
 }
 
 bool LoopEnds(const TViewer& viewer) {

@@ -1,6 +1,6 @@
-// The viewer's main loop, in the steps ViewFiles runs: start, then passes of
-// dropping type-ahead, drawing what is due, reading one key and acting on
-// it, until ESC or ENTER; then the end. Kept apart so that the steps can be
+// The viewer's main loop, in the steps ViewFiles runs: start (dropping the
+// keys typed before it), then passes of drawing what is due (once no key is waiting), reading one
+// key and acting on it, until ESC or ENTER; then the end. Kept apart so that the steps can be
 // driven one key at a time.
 #pragma once
 
@@ -14,8 +14,16 @@
 // the screen cannot be taken over.
 bool StartView(TViewer& viewer);
 
-// Reads and drops every key typed ahead.
+// Reads and drops every key typed ahead (before the viewer showed).
 void DropTypeAhead();
+
+// True when a key is waiting: one read during long work, or one at the
+// console.
+bool KeysWaiting(const TViewer& viewer);
+
+// The next key with the text it typed: the first of those read during long
+// work, else the console's (waiting for one).
+TWaitingKey NextKey(TViewer& viewer);
 
 // Draws what the last key made due (frame, rulers or titles, panes) and
 // clears the due flags.

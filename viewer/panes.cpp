@@ -133,7 +133,9 @@ void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntr
   if (found > 0) {
     // The find's characters, by the bytes of the line's shown form.
     colors.MarkFrom = static_cast<uint32_t>(found - 1);
-    colors.MarkTo = colors.MarkFrom + static_cast<uint32_t>(viewer.Search.Found.Length);
+    const TFoundText& find = viewer.Search.Found;
+    colors.MarkTo =
+        colors.MarkFrom + static_cast<uint32_t>(pane == 1 ? find.Length1 : find.Length2);
     colors.MarkAttr = RoleColor(clFound);
   }
   std::vector<TCell> cells;

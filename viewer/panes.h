@@ -18,8 +18,8 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2);
 // of the entry's whole text in the pane's text form, coloured by its mark
 // and, on a differing row, character by character against the partner's
 // line (in the other pane's form); a search's find from position found
-// (1-based in the line's shown form, 0 for none) for Search.Found.Length
-// bytes in clFound.
+// (1-based in the line's shown form, 0 for none), as many bytes as the
+// find's length in this pane, in clFound.
 void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntry& partner, int row,
                  int col, int32_t width, int32_t number, int32_t found = 0, int pane = 1);
 

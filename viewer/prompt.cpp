@@ -54,9 +54,11 @@ void BottomRowDue(TViewer& viewer) {
 
 // Searches and tells what came of it: the view moves to the find, or the
 // bottom row says that nothing was found and the console beeps.
-void SearchAndTell(TViewer& viewer, bool forward) {
+void SearchAndTell(TViewer& viewer, bool forward, bool again) {
   const int32_t column = viewer.State.FirstColumn;
-  if (SearchRows(viewer, forward)) {
+  const TSearchEnd end = SearchRows(viewer, forward, again);
+  if (end == TSearchEnd::Stopped) return;
+  if (end == TSearchEnd::Found) {
     viewer.Loop.PanesDue = 1;
     if (viewer.State.FirstColumn != column) viewer.Loop.RulerDue = 1;
     return;
@@ -84,8 +86,9 @@ void Submit(TViewer& viewer) {
     return;
   }
   // An empty prompt repeats the last search in the prompt's direction.
-  if (!search.Typed.empty()) search.Last = search.Typed;
-  if (!search.Last.empty()) SearchAndTell(viewer, kind == TPromptKind::Forward);
+  const bool again = search.Typed.empty();
+  if (!again) search.Last = search.Typed;
+  if (!search.Last.empty()) SearchAndTell(viewer, kind == TPromptKind::Forward, again);
 }
 
 }  // namespace
@@ -140,7 +143,7 @@ void RepeatSearch(TViewer& viewer, bool forward) {
     OpenPrompt(viewer, forward ? TPromptKind::Forward : TPromptKind::Backward);
     return;
   }
-  SearchAndTell(viewer, forward);
+  SearchAndTell(viewer, forward, true);
 }
 
 void DrawBottomRow(const TViewer& viewer) {

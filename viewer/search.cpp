@@ -2,37 +2,29 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "compare/codepages.h"
 #include "compare/equality.h"
+#include "console/cp866.h"
+#include "console/unicode_width.h"
+#include "console/utf8.h"
 #include "linestore/lines.h"
 #include "viewer/layout.h"
 #include "viewer/scroll.h"
 #include "viewer/text_cells.h"
 #include "viewer/text_views.h"
+#include "viewer/work.h"
 
 namespace {
 
-// Where a match of one row lies in each pane's line.
-struct TRowMatch {
-  int32_t Column1 = 0;
-  int32_t Column2 = 0;
-};
-
-// Each line is searched as its pane shows it (without a byte order mark the
-// pane leaves out), so that a match's position is one in the shown form.
-int32_t FindInPane(const TViewer& viewer, int pane, TLineText text, const TNeedle& needle,
-                   TFormBuffer& work) {
-  if (text == nullptr) return 0;
-  return FindInBytes(ShownBytes(viewer.Text, pane, text), needle, work);
-}
-
-TRowMatch MatchRow(TViewer& viewer, const TNeedle& needle, TFormBuffer& work) {
-  TRowMatch match;
-  match.Column1 = FindInPane(viewer, 1, CurrentLine(viewer.File1Lines).Text, needle, work);
-  match.Column2 = FindInPane(viewer, 2, CurrentLine(viewer.File2Lines).Text, needle, work);
-  return match;
-}
+// A line longer than this is searched piece by piece, so that ESC can stop
+// the search inside it.
+constexpr size_t kPieceBytes = size_t{1} << 20;
+// Rows searched between two questions whether the work was stopped.
+constexpr int32_t kRowsBetweenChecks = 256;
+constexpr std::string_view kSearching = " Searching... ESC stops ";
 
 // True when the line holds one of the bytes that can start a match.
 bool HoldsLead(std::string_view line, std::string_view leads) {
@@ -40,6 +32,87 @@ bool HoldsLead(std::string_view line, std::string_view leads) {
     if (std::memchr(line.data(), lead, line.size()) != nullptr) return true;
   }
   return false;
+}
+
+// The line as the needle is searched for in it (line is set to it); false
+// when the line can hold no match.
+bool SearchedForm(std::string_view& line, const TNeedle& needle, TFormBuffer& work) {
+  if (needle.Text.empty()) return false;
+  if (!FormIsText(needle.Options)) {
+    // Most lines hold no byte that can start a match: they need no copy.
+    if (needle.Leads.size() <= 4 && !HoldsLead(line, needle.Leads)) return false;
+    line = EqualityForm(line, needle.Options, work);
+  }
+  return true;
+}
+
+// FindInBytes, a piece of a long line at a time, asking between the pieces
+// whether the work was stopped (then 0).
+int32_t FindInLongLine(std::string_view line, const TNeedle& needle, TFormBuffer& buffer,
+                       TLongWork& work) {
+  if (!SearchedForm(line, needle, buffer)) return 0;
+  const size_t overlap = needle.Text.size() - 1;  // a match may start near a piece's end
+  for (size_t from = 0; from < line.size(); from += kPieceBytes) {
+    if (from > 0 && WorkStopped(work)) return 0;
+    const size_t at = line.substr(from, kPieceBytes + overlap).find(needle.Text);
+    if (at != std::string_view::npos) return static_cast<int32_t>(from + at + 1);
+  }
+  return 0;
+}
+
+// The byte of a table that shows a character (code page 866 glyph), -1
+// when no byte does; the byte of the glyph itself first.
+int TableByteOf(char32_t c, const TByteTable& display) {
+  const int glyph = UnicodeToCp866(c);
+  if (glyph < 0) return -1;
+  if (display[glyph] == glyph) return glyph;
+  for (int b = 0; b < 256; ++b) {
+    if (display[b] == glyph) return b;
+  }
+  return -1;
+}
+
+// The typed text (UTF-8) in the bytes of a pane's form: unchanged for a
+// UTF-8 pane, each character as the byte the display table shows it for in
+// a table pane (a byte that is no valid UTF-8 as itself); empty when the
+// table shows a character for no byte, so that the pane holds no match.
+std::string TypedInForm(std::string_view typed, TTextForm form, const TByteTable& display) {
+  if (form == TTextForm::Utf8) return std::string(typed);
+  std::string bytes;
+  const auto* chars = reinterpret_cast<const uint8_t*>(typed.data());
+  for (size_t at = 0; at < typed.size();) {
+    char32_t c = 0;
+    const int length = Utf8Decode(chars + at, typed.size() - at, c);
+    if (length <= 0) {
+      bytes.push_back(typed[at++]);
+      continue;
+    }
+    const int byte = TableByteOf(c, display);
+    if (byte < 0) return {};
+    bytes.push_back(static_cast<char>(byte));
+    at += static_cast<size_t>(length);
+  }
+  return bytes;
+}
+
+// One search through the rows: each pane's needle, scratch space, the work.
+struct TRowSearch {
+  TRowSearch(TNeedle needle1, TNeedle needle2, const TLongWork& work)
+      : Needle1(std::move(needle1)), Needle2(std::move(needle2)), Work(work) {}
+  TNeedle Needle1;
+  TNeedle Needle2;
+  TLongWork Work;
+  TFormBuffer Buffer;
+};
+
+// Each line is searched as its pane shows it (without a byte order mark the
+// pane leaves out), so that a match's position is one in the shown form.
+int32_t FindInPane(const TViewer& viewer, int pane, TLineText text, TRowSearch& search) {
+  if (text == nullptr) return 0;
+  const std::string_view bytes = ShownBytes(viewer.Text, pane, text);
+  const TNeedle& needle = pane == 1 ? search.Needle1 : search.Needle2;
+  if (bytes.size() > kPieceBytes) return FindInLongLine(bytes, needle, search.Buffer, search.Work);
+  return FindInBytes(bytes, needle, search.Buffer);
 }
 
 // Steps both lists one row down (or up); false at the lists' end.
@@ -104,60 +177,75 @@ TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options) {
 }
 
 int32_t FindInBytes(std::string_view line, const TNeedle& needle, TFormBuffer& work) {
-  if (needle.Text.empty()) return 0;
-  if (!FormIsText(needle.Options)) {
-    // Most lines hold no byte that can start a match: they need no copy.
-    if (needle.Leads.size() <= 4 && !HoldsLead(line, needle.Leads)) return 0;
-    line = EqualityForm(line, needle.Options, work);
-  }
+  if (!SearchedForm(line, needle, work)) return 0;
   const size_t at = line.find(needle.Text);
   return at == std::string_view::npos ? 0 : static_cast<int32_t>(at + 1);
 }
 
-bool SearchRows(TViewer& viewer, bool forward) {
+TSearchEnd SearchRows(TViewer& viewer, bool forward, bool again) {
   TRecordList& File1Lines = viewer.File1Lines;
   TRecordList& File2Lines = viewer.File2Lines;
-  if (File1Lines.Count == 0 || File2Lines.Count == 0) return false;
-  const TNeedle needle = MakeNeedle(viewer.Search.Last, viewer.Options.Compare);
-  if (needle.Text.empty()) return false;
+  if (File1Lines.Count == 0 || File2Lines.Count == 0) return TSearchEnd::NotFound;
+  const std::string& typed = viewer.Search.Last;
+  if (typed.empty()) return TSearchEnd::NotFound;
+  const TCompareOptions& options = viewer.Options.Compare;
+  const TByteTable& display = *viewer.Text.Display;
+  TRowSearch search{MakeNeedle(TypedInForm(typed, PaneForm(viewer.Text, 1), display), options),
+                    MakeNeedle(TypedInForm(typed, PaneForm(viewer.Text, 2), display), options),
+                    StartWork(viewer, kSearching)};
+  if (search.Needle1.Text.empty() && search.Needle2.Text.empty()) return TSearchEnd::NotFound;
 
   const int32_t top = File1Lines.Index;
-  // A find the view could not bring to the top (the end limit) is still on
-  // the screen below it: the next search downwards starts past it.
+  // A search again goes on from the last find while the view is where that
+  // find left it (the find on the top row, or below it where the view
+  // stopped at the end limit); any other search starts at the top row
+  // itself.
   const TFoundText& last = viewer.Search.Found;
-  const int32_t from =
-      forward && last.Row > top && last.Row < top + viewer.State.PaneRows ? last.Row : top;
+  const bool onFromLast = again && last.Row >= 0 && last.ViewTop == top;
+  const int32_t from = onFromLast ? last.Row : top;
 
   const TListPos keep1 = Here(File1Lines);
   const TListPos keep2 = Here(File2Lines);
-  TFormBuffer work;
-  bool found = false;
-  TRowMatch match;
-  while (File1Lines.Index != from) StepBoth(viewer, true);
-  while (StepBoth(viewer, forward)) {
-    match = MatchRow(viewer, needle, work);
-    if (match.Column1 > 0 || match.Column2 > 0) {
-      found = true;
+  TFoundText find;
+  bool stopped = false;
+  while (File1Lines.Index < from && StepBoth(viewer, true)) {
+  }
+  bool more = !onFromLast || StepBoth(viewer, forward);
+  for (int32_t rows = 1; more; ++rows, more = StepBoth(viewer, forward)) {
+    if (rows % kRowsBetweenChecks == 0 && WorkStopped(search.Work)) {
+      stopped = true;
+      break;
+    }
+    find.Column1 = FindInPane(viewer, 1, CurrentLine(File1Lines).Text, search);
+    find.Column2 = FindInPane(viewer, 2, CurrentLine(File2Lines).Text, search);
+    if (search.Work.Stopped) {
+      stopped = true;
+      break;
+    }
+    if (find.Column1 > 0 || find.Column2 > 0) {
+      find.Row = File1Lines.Index;
       break;
     }
   }
   const TLineText text1 = CurrentLine(File1Lines).Text;
   const TLineText text2 = CurrentLine(File2Lines).Text;
-  const int32_t row = File1Lines.Index;
   GoTo(File1Lines, keep1);
   GoTo(File2Lines, keep2);
-  if (!found) return false;
+  if (stopped) return TSearchEnd::Stopped;
+  if (find.Row < 0) return TSearchEnd::NotFound;
 
-  if (forward) {
-    ScrollDown(viewer, row - top);
-  } else {
-    ScrollUp(viewer, top - row);
+  if (find.Row > top) {
+    ScrollDown(viewer, find.Row - top);
+  } else if (find.Row < top) {
+    ScrollUp(viewer, top - find.Row);
   }
-  const auto length = static_cast<int32_t>(needle.Text.size());
-  viewer.Search.Found = TFoundText{row, match.Column1, match.Column2, length};
-  ShowColumns(viewer, match.Column1 > 0 ? MatchCells(viewer, 1, text1, match.Column1, length)
-                                        : MatchCells(viewer, 2, text2, match.Column2, length));
-  return true;
+  find.Length1 = static_cast<int32_t>(search.Needle1.Text.size());
+  find.Length2 = static_cast<int32_t>(search.Needle2.Text.size());
+  find.ViewTop = File1Lines.Index;
+  viewer.Search.Found = find;
+  ShowColumns(viewer, find.Column1 > 0 ? MatchCells(viewer, 1, text1, find.Column1, find.Length1)
+                                       : MatchCells(viewer, 2, text2, find.Column2, find.Length2));
+  return TSearchEnd::Found;
 }
 
 bool GoToLine(TViewer& viewer, int64_t line) {

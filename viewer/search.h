@@ -31,14 +31,24 @@ TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options);
 // the line does not hold it. work is scratch space kept between calls.
 int32_t FindInBytes(std::string_view line, const TNeedle& needle, TFormBuffer& work);
 
-// Searches Search.Last downwards from the row below the top row (below the
-// row last found when the view stopped short of it at the end limit), or
-// upwards from the row above it. On a find the row is brought to the top,
-// the view scrolls sideways when the match lies outside the columns shown
-// (counted in the cells of the pane's text form, not in bytes), and
-// Search.Found tells where the match is. False, with nothing changed,
-// when no row holds the text.
-bool SearchRows(TViewer& viewer, bool forward);
+// How a search ended.
+enum class TSearchEnd : uint8_t {
+  Found = 0,
+  NotFound = 1,
+  Stopped = 2,  // ESC stopped it: nothing changed
+};
+
+// Searches Search.Last downwards or upwards in each pane as it shows its
+// lines: the typed text (UTF-8) in the pane's form (its display table's
+// bytes in a table pane). A new search starts at the top row itself; a
+// search again (F3, Shift+F3, ENTER on an empty prompt) goes on from the
+// row after (or before) the last find while the view is where that find
+// left it, else from the top row itself. On a find the row is brought to
+// the top, the view scrolls sideways when the match lies outside the
+// columns shown (counted in the cells of the pane's text form, not in
+// bytes), and Search.Found tells where the match is. Nothing changes when
+// no row holds the text, or when ESC stopped a search that ran long.
+TSearchEnd SearchRows(TViewer& viewer, bool forward, bool again = false);
 
 // Brings the row of line `line` of the first file to the top: line 0 counts
 // as line 1, a number past the end as the last line, and filler rows of the

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,17 @@
 #include "viewer/options.h"
 #include "viewer/text_views.h"
 #include "viewer/viewer.h"
+
+// A key read while work ran, with the text it typed, for the loop to act on
+// afterwards.
+struct TWaitingKey {
+  TKeyCode Code = 0;
+  std::string Text;
+};
+
+// Work running longer than this tells so on the bottom row, and from then on
+// ESC stops it.
+constexpr int32_t kWorkNoticeMs = 200;
 
 // The loop's own state.
 struct TViewerLoop {
@@ -26,6 +38,8 @@ struct TViewerLoop {
   TViewEnd Result = TViewEnd::Esc;  // how the viewer ends
   uint32_t CursorPosition = 0;      // the cursor as found at the start
   uint32_t CursorShape = 0;
+  std::deque<TWaitingKey> Waiting;       // keys read during long work, not yet acted on
+  int32_t WorkNoticeMs = kWorkNoticeMs;  // when long work tells that it runs
 };
 
 // What the bottom row's prompt asks for.
@@ -38,12 +52,15 @@ enum class TPromptKind : uint8_t {
 
 // Where the last search found its text: the row, and in each pane the
 // 1-based position of the match in the line's shown form (0 when that
-// pane's line does not hold it).
+// pane's line does not hold it) and its length in that form's bytes (the
+// text as typed in a UTF-8 pane, one byte a character in a table pane).
 struct TFoundText {
   int32_t Row = -1;  // row index; -1 when nothing is highlighted
   int32_t Column1 = 0;
   int32_t Column2 = 0;
-  int32_t Length = 0;
+  int32_t Length1 = 0;
+  int32_t Length2 = 0;
+  int32_t ViewTop = -1;  // the top row the find left the view on
 };
 
 // The prompt, the last search and what it found.

@@ -12,12 +12,24 @@ namespace {
 TGlyph Glyph(char32_t c, uint8_t width = 1) {
   TGlyph g;
   g.Char = c;
+  g.Key = c;
   g.Width = width;
   return g;
 }
 
+// The glyph of a byte shown as itself (through the table, or as its code
+// page 866 glyph), compared under the fold table when one is given.
+TGlyph ByteGlyph(uint8_t b, const TByteTable* table, const TByteTable* fold) {
+  TGlyph g = Glyph(kCp866ToUnicode[table != nullptr ? (*table)[b] : b]);
+  if (fold != nullptr) {
+    const uint8_t folded = (*fold)[b];
+    g.Key = kCp866ToUnicode[table != nullptr ? (*table)[folded] : folded];
+  }
+  return g;
+}
+
 void TableGlyphs(std::string_view bytes, const TByteTable& display, bool mask,
-                 const TGlyphLimit& limit, std::vector<TGlyph>& glyphs) {
+                 const TByteTable* fold, const TGlyphLimit& limit, std::vector<TGlyph>& glyphs) {
   if (bytes.size() > limit.Glyphs) bytes = bytes.substr(0, limit.Glyphs);
   if (static_cast<int64_t>(bytes.size()) > limit.Columns) {
     bytes = bytes.substr(0, static_cast<size_t>(std::max<int64_t>(limit.Columns, 0)));
@@ -25,7 +37,7 @@ void TableGlyphs(std::string_view bytes, const TByteTable& display, bool mask,
   for (size_t i = 0; i < bytes.size(); ++i) {
     auto b = static_cast<uint8_t>(bytes[i]);
     if (mask && Masked(b)) b = kMaskByte;
-    glyphs.push_back(Glyph(kCp866ToUnicode[display[b]]));
+    glyphs.push_back(ByteGlyph(b, &display, fold));
     glyphs.back().Byte = static_cast<uint32_t>(i);
   }
 }
@@ -42,7 +54,7 @@ void AddMark(char32_t mark, std::vector<TGlyph>& glyphs) {
   }
 }
 
-void Utf8Glyphs(std::string_view text, bool mask, const TGlyphLimit& limit,
+void Utf8Glyphs(std::string_view text, bool mask, const TByteTable* fold, const TGlyphLimit& limit,
                 std::vector<TGlyph>& glyphs) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const size_t length = text.size();
@@ -62,14 +74,14 @@ void Utf8Glyphs(std::string_view text, bool mask, const TGlyphLimit& limit,
     start = i;
     const uint8_t b = bytes[i];
     if (b < 0x80) {
-      if (!add(Glyph(kCp866ToUnicode[mask && Masked(b) ? kMaskByte : b]))) return;
+      if (!add(ByteGlyph(mask && Masked(b) ? kMaskByte : b, nullptr, fold))) return;
       ++i;
       continue;
     }
     char32_t c = 0;
     const int n = Utf8Decode(bytes + i, length - i, c);
     if (n == 0) {
-      if (!add(Glyph(kCp866ToUnicode[mask ? kMaskByte : b]))) return;
+      if (!add(ByteGlyph(mask ? kMaskByte : b, nullptr, fold))) return;
       ++i;
       continue;
     }
@@ -105,10 +117,11 @@ void LineGlyphs(std::string_view bytes, TTextForm form, const TByteTable& displa
   }
   glyphs.reserve(std::min<size_t>(bytes.size(), 1024));
   const bool mask = options.Mask != 0;
+  const TByteTable* fold = options.IgnoreCase ? options.Fold : nullptr;
   if (form == TTextForm::Utf8) {
-    Utf8Glyphs(bytes, mask, limit, glyphs);
+    Utf8Glyphs(bytes, mask, fold, limit, glyphs);
   } else {
-    TableGlyphs(bytes, display, mask, limit, glyphs);
+    TableGlyphs(bytes, display, mask, fold, limit, glyphs);
   }
 }
 
@@ -191,7 +204,7 @@ std::vector<TCell> TextCells(std::string_view bytes, TTextForm form, uint8_t att
                              int32_t maxCells) {
   std::vector<TGlyph> glyphs;
   if (form == TTextForm::Utf8) {
-    Utf8Glyphs(bytes, false, TGlyphLimit{}, glyphs);
+    Utf8Glyphs(bytes, false, nullptr, TGlyphLimit{}, glyphs);
   } else {
     for (const char ch : bytes) glyphs.push_back(Glyph(kCp866ToUnicode[static_cast<uint8_t>(ch)]));
   }

@@ -35,8 +35,13 @@ struct TGlyph {
   uint8_t Width = 1;                         // cells: 1 or 2
   bool Control = false;                      // kControlMark standing for a control
   uint32_t Byte = 0;  // where its bytes start in the (compressed) text it was made from
-  // Two glyphs show the same character (and marks).
-  bool SameAs(const TGlyph& other) const { return Char == other.Char && Marks == other.Marks; }
+  // What two glyphs are compared by: Char, or with case ignored the glyph of
+  // the byte the fold table makes of its byte (a character of more than one
+  // byte compares as it is, as the comparison does).
+  char32_t Key = ' ';
+  // Two glyphs show the same character (and marks) under the comparison's
+  // case rule.
+  bool SameAs(const TGlyph& other) const { return Key == other.Key && Marks == other.Marks; }
 };
 
 // How far LineGlyphs goes: glyphs are added while fewer than Columns cells
@@ -53,7 +58,8 @@ struct TGlyphLimit {
 // combining marks go onto the character before them, controls and format
 // characters show as kControlMark, and a byte that is no valid UTF-8 shows
 // as its code page 866 glyph. The table form goes through the display table
-// given; masked bytes are 07h before it.
+// given; masked bytes are 07h before it. With IgnoreCase each glyph's Key is
+// that of its byte through the options' fold table.
 void LineGlyphs(std::string_view bytes, TTextForm form, const TByteTable& display,
                 const TCompareOptions& options, std::vector<TGlyph>& glyphs,
                 const TGlyphLimit& limit = {});

@@ -6,12 +6,14 @@
 TViewEnd ViewFiles(const TViewInput& input, const TViewOptions& options) {
   TViewer viewer(input, options);
   if (!StartView(viewer)) return TViewEnd::NotShown;
+  // Keys typed while the files loaded were meant for nothing shown yet.
+  DropTypeAhead();
   do {
-    // Keys typed into the prompt are all taken.
-    if (viewer.Search.Prompt == TPromptKind::None) DropTypeAhead();
-    DrawDue(viewer);
-    const TKeyCode key = ReadKeyCode();
-    ActOnKey(viewer, key, KeyText());
+    // Every key is acted on; keys that come together (a paste, a slow
+    // link) are drawn once, when none is left waiting.
+    if (!KeysWaiting(viewer)) DrawDue(viewer);
+    const TWaitingKey key = NextKey(viewer);
+    ActOnKey(viewer, key.Code, key.Text);
   } while (!LoopEnds(viewer));
   return EndView(viewer);
 }

@@ -13,7 +13,9 @@ terminal that cannot move its cursor (TERM=dumb) gets the verdict instead.
 Standard input ("-") from a pipe, compared again with W, and typed on the
 terminal up to Ctrl+D.
 The bottom row's prompt searches and goes to a line, the main keyboard's
-- and = move between differences, and q leaves as ESC does.
+- and = move between differences, and q leaves as ESC does. Keys that
+arrive together are each acted on, and a search looks at the top row
+first (also on the shipped example pair).
 A UTF-8 pair shows as its characters (accents, Cyrillic, Greek, CJK, an
 emoji, combining marks) with every row lined up, the differing character
 highlighted, a long line scrolled right past its 255th byte, T stepping
@@ -267,6 +269,44 @@ def scenario_search_goto_and_q(ltw, workdir):
         check_restored(tmux, 1)
 
 
+def scenario_keys_together_and_top_row_search(ltw, workdir):
+    """Keys that arrive in one read are each acted on; a search looks at the
+    top row first, on the shipped example pair too."""
+    with session() as tmux:
+        start_viewer(tmux, ltw, workdir)
+        tmux.wait(lambda: top_number(tmux) == 30, "line 30 on top")
+        # Two + in one write move two differences.
+        tmux.type_text("++")
+        tmux.wait(lambda: top_number(tmux) == 100, "line 100 after ++")
+        # Five Downs in one write move five lines.
+        tmux.keys("Down", "Down", "Down", "Down", "Down")
+        tmux.wait(lambda: top_number(tmux) == 105, "line 105 after five Downs")
+        # A new search looks at the top row itself.
+        tmux.type_text("/line 105 of")
+        tmux.keys("Enter")
+        tmux.wait(lambda: "line 105 of" in tmux.row(4) and not tmux.row(25).startswith("/"),
+                  "the search done")
+        expect(top_number(tmux) == 105, "the top row was not found: " + tmux.row(4))
+        expect("Not found" not in tmux.row(25), tmux.row(25))
+        tmux.keys("Escape")
+        check_restored(tmux, 1)
+
+    examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+    with session() as tmux:
+        start_ltw(tmux, ltw, os.path.abspath(examples), "old.txt new.txt")
+        tmux.wait(lambda: "F1=Help" in tmux.row(1), "the viewer on the example pair")
+        tmux.type_text("/example")
+        tmux.wait(lambda: tmux.row(25).startswith("/example_"), "the search prompt")
+        tmux.keys("Enter")
+        tmux.wait(lambda: not tmux.row(25).startswith("/"), "the search done")
+        expect("Not found" not in tmux.row(25), "the top row was not searched: " + tmux.row(25))
+        cells = parse_cells(tmux.screen(escapes=True)[3])
+        found = colours_of(cells, "example")
+        expect(found and all(bg == 7 for _, bg in found), "the find is not marked: %r" % found)
+        tmux.keys("Enter")
+        check_restored(tmux, 0)
+
+
 def scenario_resize_and_escape_while_loading(ltw, workdir):
     """A resize and an ESC typed while the second file is still loading: the
     viewer opens at the new size (the ESC was typed ahead and is dropped)."""
@@ -429,7 +469,8 @@ def main():
         write_pair(workdir)
         write_block_pair(workdir)
         for scenario in (scenario_enter, scenario_sync_scan, scenario_escape, scenario_keypad_enter,
-                         scenario_search_goto_and_q, scenario_resize_and_escape_while_loading,
+                         scenario_search_goto_and_q, scenario_keys_together_and_top_row_search,
+                         scenario_resize_and_escape_while_loading,
                          scenario_no_second_screen, scenario_standard_input_pipe,
                          scenario_standard_input_terminal, scenario_dumb_terminal, scenario_utf8,
                          scenario_file_cut_while_shown):

@@ -368,14 +368,111 @@ TEST_F(KeysTest, RecomparisonOutOfMemoryEndsWithThree) {
   EXPECT_EQ(EndView(), TViewEnd::NoMem);
 }
 
-// ViewFiles drops keys typed ahead before it waits: scripted keys are all
-// waiting at once, so every one is dropped, and the script's end reads as ESC.
-TEST_F(KeysTest, ViewFilesDropsTypeAhead) {
+// ViewFiles acts on every key, also on keys that arrive together (a paste,
+// a slow link: scripted keys are all waiting at once), and draws once none
+// is left waiting. Keys typed before it showed are dropped: here the first
+// key (F2, which does nothing) is typed alone, and the case's keys arrive
+// together once it is read.
+TEST_F(KeysTest, ViewFilesActsOnKeysTogether) {
   EndView();
-  MemPushKeys({keys::Enter, keys::Space, keys::Space});
-  EXPECT_EQ(ViewFiles(), TViewEnd::Esc);
-  EXPECT_EQ(MemKeysLeft(), 0u);
-  EXPECT_EQ(TopRow(), 2) << "no key acted on";
+  const struct {
+    const char* Name;
+    std::vector<TKeyCode> Keys;
+    TViewEnd End;
+    int32_t Top;  // the top row index at the end
+  } cases[] = {
+      {"three + move three differences",
+       {keys::MainPlus, keys::MainPlus, keys::MainPlus},
+       TViewEnd::Esc,
+       50},
+      {"five Downs move five lines",
+       {keys::Down, keys::Down, keys::Down, keys::Down, keys::Down},
+       TViewEnd::Esc,
+       7},
+      {"a move, then ENTER", {keys::Space, keys::Enter, keys::Space}, TViewEnd::Enter, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MemReset(80, 25);
+    MemTypeWhileWaiting(true);
+    MemPushKeyThen(keys::F2, [&c] {
+      MemTypeWhileWaiting(false);
+      for (const TKeyCode key : c.Keys) MemPushKey(key);
+    });
+    EXPECT_EQ(ViewFiles(), c.End);
+    EXPECT_EQ(TopRow(), c.Top);
+    EXPECT_EQ(MemKeysLeft(), c.End == TViewEnd::Enter ? 1u : 0u) << "nothing read after ENTER";
+  }
+}
+
+// The marks and texts of a list's rows, in order.
+std::vector<std::pair<TLineMark, const uint8_t*>> RowsOf(TRecordList& list) {
+  std::vector<std::pair<TLineMark, const uint8_t*>> rows;
+  const TListPos keep = Here(list);
+  if (First(list)) {
+    do {
+      rows.emplace_back(CurrentLine(list).Mark, TLineText(CurrentLine(list).Text).Chars);
+    } while (Next(list));
+  }
+  GoTo(list, keep);
+  return rows;
+}
+
+// ESC stops a comparison again that runs long: each option key's option
+// comes back, the rows stay as they were (marks, fillers, the top row), and
+// the viewer goes on. Here the work tells at once that it runs, so that the
+// ESC waiting is read at the comparison's first question.
+TEST_F(KeysTest, EscStopsALongComparison) {
+  // 10,000 lines, every 50th with a double blank in the first file: without
+  // W they differ, with W the files are the same; a line of its own in the
+  // second file puts fillers into the first.
+  std::vector<std::string> first = NumberedLines("line  ", 10000);
+  std::vector<std::string> second = first;
+  for (size_t i = 0; i < first.size(); i += 50) first[i] = "double  blank " + std::to_string(i);
+  for (size_t i = 0; i < second.size(); i += 50) second[i] = "double blank " + std::to_string(i);
+  second.insert(second.begin() + 5000, "own line");
+  const struct {
+    const char* Name;
+    TKeyCode Key;
+  } cases[] = {{"W", keys::W}, {"C", keys::C}, {"M", keys::M}, {"digit 2", keys::Digit(2)},
+               {"S", keys::S}, {"P", keys::P}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FreeTestLines(File1Lines);
+    FreeTestLines(File2Lines);
+    MemReset(80, 25);
+    Options = TViewOptions{};
+    Load(first, second);
+    Open();
+    Press(keys::Space);
+    const int32_t top = TopRow();
+    const auto rows1 = RowsOf(File1Lines);
+    const auto rows2 = RowsOf(File2Lines);
+    const TViewOptions before = Options;
+    ViewerLoop.WorkNoticeMs = 0;
+    MemPushKey(keys::Down);  // typed during the work: acted on afterwards
+    MemPushKey(keys::Esc);
+    ActOnKey(c.Key);
+    EXPECT_FALSE(LoopEnds());
+    EXPECT_EQ(MemRowText(25).substr(0, 24), " Comparing... ESC stops ");
+    EXPECT_EQ(MemKeysLeft(), 0u);
+    EXPECT_EQ(Options.Compare.CompressWhite, before.Compare.CompressWhite);
+    EXPECT_EQ(Options.Compare.IgnoreCase, before.Compare.IgnoreCase);
+    EXPECT_EQ(Options.Compare.Mask, before.Compare.Mask);
+    EXPECT_EQ(Options.Compare.MatchCount, before.Compare.MatchCount);
+    EXPECT_EQ(Options.Compare.SyncWindow, before.Compare.SyncWindow);
+    EXPECT_EQ(ViewerLoop.Polarity, 0);
+    EXPECT_EQ(TopRow(), top);
+    EXPECT_EQ(File2Lines.Index, top);
+    EXPECT_TRUE(RowsOf(File1Lines) == rows1) << "the first file's rows as they were";
+    EXPECT_TRUE(RowsOf(File2Lines) == rows2) << "the second file's rows as they were";
+    ASSERT_TRUE(KeysWaiting(Viewer));
+    const TWaitingKey next = NextKey(Viewer);
+    EXPECT_EQ(next.Code, keys::Down);
+    Press(next.Code);
+    EXPECT_EQ(TopRow(), top + 1);
+    EXPECT_EQ(MemOutOfBoundsWrites(), 0u);
+  }
 }
 
 }  // namespace

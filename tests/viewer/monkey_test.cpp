@@ -295,7 +295,7 @@ class Monkey {
   }
 
   // One step's events: usually one key; sometimes a resize, the help pages
-  // with keys (and resizes) for them, type-ahead that the loop drops, or a
+  // with keys (and resizes) for them, keys that come together, or a
   // key that ends the viewer.
   void PushRandomEvents() {
     const uint32_t what = static_cast<uint32_t>(rng_() % 100);
@@ -313,9 +313,15 @@ class Monkey {
       MemPushKey(kEsc);
       if (Chance(2)) MemPushKey(kEsc);
     } else if (what < 13) {
+      // Keys that come together: each acted on, drawn once at the end, as
+      // the loop does.
       for (int n = 1 + static_cast<int>(rng_() % 5); n > 0; --n) MemPushKey(RandomKey());
-      DropTypeAhead();
-      Check(-2);
+      while (KeysWaiting(*Viewer) && !LoopEnds(*Viewer)) {
+        const TWaitingKey key = NextKey(*Viewer);
+        ActOnKey(*Viewer, key.Code, key.Text);
+        Check(-2);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
     } else if (what < 14) {
       const TKeyCode enders[] = {kEsc, kEnter, kPadEnter, KeyWithChar(kScanQ, 'q')};
       MemPushKey(enders[rng_() % 4]);

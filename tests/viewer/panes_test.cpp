@@ -177,6 +177,45 @@ TEST_F(PanesTest, MaskedBytesAreNotHighlighted) {
   EXPECT_EQ(Attrs(4, 6, 3), "\x4F\x4F\x4E");
 }
 
+// With case ignored, a differing row marks its characters by the same case
+// rule as the comparison: E against e is no difference, in either text
+// form; letters beyond ASCII in UTF-8 text compare as they are.
+TEST_F(PanesTest, IgnoredCaseIsNoMarkedDifference) {
+  const struct {
+    const char* Name;
+    std::string Line1, Line2;
+    std::string Attrs;  // of the first pane's first five cells
+  } cases[] = {
+      {"ASCII in the table form", "Ex1", "ex2", "\x4F\x4F\x4E\x4F\x4F"},
+      {"ASCII in UTF-8",
+       "\xD0\x96"
+       "Ex1",
+       "\xD0\x96"
+       "ex2",
+       "\x4F\x4F\x4F\x4E\x4F"},
+      {"letters beyond ASCII in UTF-8 differ",
+       "\xD0\x96"
+       "E1",
+       "\xD0\xB6"
+       "e2",
+       "\x4E\x4F\x4E\x4F\x4F"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FreeTestLines(File1Lines);
+    FreeTestLines(File2Lines);
+    MemReset(80, 25);
+    Options = TViewOptions{};
+    Options.Compare.MatchCount = 1;
+    Options.Compare.IgnoreCase = 1;
+    Load({"same", c.Line1, "same"}, {"same", c.Line2, "same"});
+    Open();
+    ASSERT_EQ(TopRow(), 1);
+    EXPECT_EQ(Attrs(4, 6, 5), c.Attrs);
+    EXPECT_EQ(Attrs(4, 47, 5), c.Attrs);
+  }
+}
+
 TEST_F(PanesTest, LineNumbersOffShowsLabels) {
   // Rows: 0-3 same, 4 a filler in the first list, then same.
   Options.Compare.MatchCount = 1;

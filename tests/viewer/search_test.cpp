@@ -81,14 +81,47 @@ TEST_F(SearchTest, SearchKeySequences) {
   ASSERT_EQ(TopRow(), 30) << "opens on the first difference";
   const std::vector<TTypedKey> home = {keys::Home};
   const TSearchCase cases[] = {
-      {"forward from the row below the top: not found",
-       {Typed("/word"), kEnter},
-       30,
-       -1,
-       0,
-       0,
+      {"a new search starts at the top row itself", {Typed("/word"), kEnter}, 30, 30, 3, 0, 1, 0},
+      {"? starts at the top row itself too",
+       {Typed(":61"), kEnter, Typed("?find me"), kEnter},
+       60,
+       60,
        1,
-       1},
+       1,
+       1,
+       0},
+      {"a new text starts at the top row, not past the last find",
+       {home, Typed("/find me"), kEnter, Typed("/find"), kEnter},
+       10,
+       10,
+       8,
+       8,
+       1,
+       0},
+      {"F3 after the view moved away from the find starts at the top row",
+       {home, Typed("/find me"), kEnter, Typed(":61"), kEnter, {keys::F3}},
+       60,
+       60,
+       1,
+       1,
+       1,
+       0},
+      {"Shift+F3 after the view moved away starts at the top row",
+       {home, Typed("/find me"), kEnter, Typed(":61"), kEnter, {keys::ShiftF3}},
+       60,
+       60,
+       1,
+       1,
+       1,
+       0},
+      {"an empty prompt after the view moved away starts at the top row",
+       {home, Typed("/find me"), kEnter, Typed(":61"), kEnter, {keys::Slash, keys::Enter}},
+       60,
+       60,
+       1,
+       1,
+       1,
+       0},
       {"forward finds the top row's text from the start",
        {home, Typed("/word"), kEnter},
        30,
@@ -215,6 +248,124 @@ TEST_F(SearchTest, SearchKeySequences) {
     Load(SearchLines(false), SearchLines(true));
     Open();
     Run(c);
+  }
+}
+
+// ESC stops a search that runs long: the view stays where it was, nothing is
+// found or told, and keys typed meanwhile are acted on afterwards. Here the
+// work tells at once that it runs, so that the keys waiting are read at the
+// search's first question (after 256 rows).
+TEST_F(SearchTest, EscStopsALongSearch) {
+  std::vector<std::string> lines = NumberedLines("row ", 3000);
+  lines[2500] = "needle";
+  const struct {
+    const char* Name;
+    std::string Typed;
+  } cases[] = {{"down", "/needle"}, {"up", "?nowhere"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FreeTestLines(File1Lines);
+    FreeTestLines(File2Lines);
+    MemReset(80, 25);
+    Load(lines, lines);
+    Open();
+    if (c.Typed[0] == '?') Press(keys::End);
+    const int32_t top = TopRow();
+    Press(Typed(c.Typed));
+    ViewerLoop.WorkNoticeMs = 0;
+    MemPushKey(keys::Down);
+    MemPushKey(keys::Esc);
+    ActOnKey(keys::Enter);
+    EXPECT_EQ(MemRowText(25).substr(0, 24), " Searching... ESC stops ");
+    DrawDue();
+    EXPECT_EQ(MemRowText(25).substr(0, 24).find("Searching"), std::string::npos)
+        << "the bottom row drawn again";
+    EXPECT_EQ(TopRow(), top);
+    EXPECT_EQ(Viewer.Search.Found.Row, -1);
+    EXPECT_EQ(MemBeepCount(), 0u);
+    EXPECT_TRUE(Viewer.Search.Message.empty());
+    EXPECT_FALSE(LoopEnds());
+    ASSERT_EQ(ViewerLoop.Waiting.size(), 1u);
+    EXPECT_EQ(ViewerLoop.Waiting.front().Code, keys::Down);
+  }
+}
+
+// Each pane is searched as it shows its text: what is typed (UTF-8) becomes
+// the bytes of the pane's form, a table's bytes in a code-page or Default
+// pane, UTF-8 in a UTF-8 pane; the find is marked on each pane's cells.
+TEST_F(SearchTest, TypedTextInEachPanesForm) {
+  TTempDir dir;
+  std::string page(512, '\0');
+  // A code-page file that shows a as b and b as a.
+  for (int b = 0; b < 256; ++b) page[b] = static_cast<char>(b == 'a' ? 'b' : b == 'b' ? 'a' : b);
+  page[256 + 'A'] = 'a';  // its fold table (unused here)
+  dir.Write("LTW-SWAP.CP", page);
+  CodePages = LoadCodePages(dir.Path.string()).value();
+  const std::string cp866 = "\xED\xE2\xAE \xE1\xE2\xE0\xAE\xAA\xA0";  // "это строка"
+  const std::string utf8 =
+      "\xD1\x8D\xD1\x82\xD0\xBE \xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xBA\xD0\xB0";
+  const struct {
+    const char* Name;
+    std::string Line1, Line2;
+    int Steps;  // T pressed so often
+    std::string Typed;
+    int32_t Column1, Column2, Length1, Length2;
+    int Marked1, Marked2;  // screen column of the first marked cell in each pane (0: none)
+  } cases[] = {
+      {"CP866 beside its UTF-8 copy", cp866, utf8, 0,
+       "/\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xBA\xD0\xB0", 5, 8, 6, 12, 10, 51},
+      {"both in Default", cp866, cp866 + "!", 1, "/\xD1\x81\xD1\x82\xD1\x80", 5, 5, 3, 3, 10, 51},
+      {"a code-page file's table", "abc", "abd", 3, "/bac", 1, 0, 3, 3, 6, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FreeTestLines(File1Lines);
+    FreeTestLines(File2Lines);
+    MemReset(80, 25);
+    std::vector<std::string> first = NumberedLines("row ", 60);
+    std::vector<std::string> second = first;
+    first[10] = c.Line1;
+    second[10] = c.Line2;
+    Load(first, second);
+    Open();
+    for (int i = 0; i < c.Steps; ++i) Press(keys::T);
+    Press(keys::Home);
+    Press(Typed(c.Typed));
+    Press(keys::Enter);
+    const TFoundText& found = Viewer.Search.Found;
+    ASSERT_EQ(found.Row, 10);
+    EXPECT_EQ(found.Column1, c.Column1);
+    EXPECT_EQ(found.Column2, c.Column2);
+    EXPECT_EQ(found.Length1, c.Length1);
+    EXPECT_EQ(found.Length2, c.Length2);
+    const std::string attrs = MemRowAttrs(4);
+    for (const int marked : {c.Marked1, c.Marked2}) {
+      if (marked > 0) {
+        EXPECT_EQ(attrs[static_cast<size_t>(marked - 1)], '\x70') << marked;
+      }
+    }
+    EXPECT_NE(attrs[static_cast<size_t>(c.Marked1 - 2)], '\x70') << "the find's first cell";
+  }
+}
+
+// A file of one line: its only row is the top row, which a search looks at
+// first, in either direction.
+TEST_F(SearchTest, OneLineFile) {
+  for (const char* typed : {"/line", "?line"}) {
+    SCOPED_TRACE(typed);
+    FreeTestLines(File1Lines);
+    FreeTestLines(File2Lines);
+    MemReset(80, 25);
+    Load({"the only line"}, {"the only line"});
+    Open();
+    Press(Typed(typed));
+    Press(keys::Enter);
+    EXPECT_EQ(Viewer.Search.Found.Row, 0);
+    EXPECT_EQ(Viewer.Search.Found.Column1, 10);
+    EXPECT_EQ(Viewer.Search.Found.Column2, 10);
+    EXPECT_EQ(MemBeepCount(), 0u);
+    Press(keys::F3);
+    EXPECT_EQ(MemBeepCount(), 1u) << "no second find";
   }
 }
 
@@ -540,7 +691,7 @@ TEST_F(SearchTest, PromptKeepsUtf8BeyondCodePage866) {
   Press(keys::Enter);
   EXPECT_EQ(Viewer.Search.Found.Row, 100);
   EXPECT_EQ(Viewer.Search.Found.Column1, 13) << "after 12 bytes: G r \u00fc \u00df e ...";
-  EXPECT_EQ(Viewer.Search.Found.Length, 5) << "bytes of the text as typed";
+  EXPECT_EQ(Viewer.Search.Found.Length1, 5) << "bytes of the text as typed";
 }
 
 // Go to a line: the cases on the search files, and on a pair with filler

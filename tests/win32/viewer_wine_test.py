@@ -238,6 +238,27 @@ def test_search_goto_and_q(run):
         expect(status == 1, "q gave exit code %d" % status)
 
 
+def test_keys_together_and_top_row_search(run):
+    with run.start("one.txt", "two.txt") as pane:
+        pane.wait_text(lambda s: "changed 10" in s, "the viewer")
+        # Two + in one write move two differences; five Ups five lines (the
+        # view stands at its end limit just past line 90).
+        pane.type_text("++")
+        pane.wait(lambda: top_pane_row(pane).startswith("  90 line 90"), "line 90 after ++")
+        pane.keys("Up", "Up", "Up", "Up", "Up")
+        pane.wait(lambda: top_pane_row(pane).startswith("  85 line 85"), "line 85 after Ups")
+        # A new search looks at the top row itself.
+        pane.type_text("/line 85")
+        pane.wait(lambda: pane.row(HEIGHT).startswith("/line 85_"), "the search prompt")
+        pane.keys("Enter")
+        pane.wait(lambda: not pane.row(HEIGHT).startswith("/"), "the search done")
+        expect("Not found" not in pane.row(HEIGHT), "the top row was not searched")
+        expect(top_pane_row(pane).startswith("  85 line 85"), "the view moved")
+        pane.keys("Escape")
+        status = pane.exit_status()
+        expect(status == 1, "ESC gave exit code %d" % status)
+
+
 def test_ctrl_c_restores_the_console(run):
     with run.start("one.txt", "two.txt") as pane:
         pane.wait_text(lambda s: "changed 10" in s, "the viewer")
@@ -337,7 +358,8 @@ def main():
         write_pair(work)
         run = Run(options.wine, program_dir, work)
         for test in (test_esc_ends_with_1, test_enter_ends_with_0_and_code_pages,
-                     test_search_goto_and_q, test_ctrl_c_restores_the_console,
+                     test_search_goto_and_q, test_keys_together_and_top_row_search,
+                     test_ctrl_c_restores_the_console,
                      test_output_into_a_file_opens_no_viewer, test_utf8_pair,
                      test_controls_in_utf8_text):
             try:
