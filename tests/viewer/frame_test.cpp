@@ -18,10 +18,10 @@ struct TShortenCase {
   std::string Expected;
 };
 
-void CheckShorten(const TShortenCase* cases, size_t count, char separator, bool colon) {
+void CheckShorten(const TShortenCase* cases, size_t count, const TNameRules& rules) {
   for (size_t i = 0; i < count; ++i) {
     const TShortenCase& c = cases[i];
-    const std::string got = ShortenPathFor(c.Path, c.Max, separator, colon);
+    const std::string got = ShortenPathFor(c.Path, c.Max, rules);
     EXPECT_EQ(got, c.Expected) << c.Path << " to " << c.Max;
     EXPECT_LE(got.size(), static_cast<size_t>(c.Max)) << c.Path << " to " << c.Max;
   }
@@ -67,7 +67,7 @@ TEST(ShortenPathTest, PosixForm) {
       {"/", 0, ""},
       {"/a", 1, "a"},
   };
-  CheckShorten(cases, std::size(cases), '/', false);
+  CheckShorten(cases, std::size(cases), kPosixNameRules);
 }
 
 // The same code with backslash, colon and drive, as the Win32 build runs it.
@@ -85,7 +85,24 @@ TEST(ShortenPathTest, DriveForm) {
       {"C:NAME-WITHOUT-DIRECTORY.TXT", 12, "C:NAME-WI..."},
       {"ABCDEFGHIJKL", 8, "ABCDE..."},
   };
-  CheckShorten(cases, std::size(cases), '\\', true);
+  CheckShorten(cases, std::size(cases), kWin32NameRules);
+}
+
+// Under the Win32 rules '/' separates as '\\' does (the system takes both):
+// a name written with slashes, or with both, is shortened at its directories
+// too, and the marker takes the separator it stands before.
+TEST(ShortenPathTest, DriveFormTakesSlashes) {
+  const TShortenCase cases[] = {
+      {"D:/WORK/PROJECTS/SOURCE/MAIN.PAS", 31, "D:/.../PROJECTS/SOURCE/MAIN.PAS"},
+      {"D:/WORK/PROJECTS/SOURCE/MAIN.PAS", 20, "D:/.../MAIN.PAS"},
+      {"D:/WORK/PROJECTS/SOURCE/MAIN.PAS", 10, "D:MAIN.PAS"},
+      {"D:/WORK/MAIN.PAS", 10, "D:MAIN.PAS"},
+      {"D:\\WORK/PROJECTS\\SOURCE/MAIN.PAS", 20, "D:/.../MAIN.PAS"},
+      {"D:\\WORK/PROJECTS\\SOURCE/MAIN.PAS", 26, "D:\\...\\SOURCE/MAIN.PAS"},
+      {"//SERVER/SHARE/DIR/FILE.TXT", 20, "/.../DIR/FILE.TXT"},
+      {"/ABC/FILENAME.TXT", 16, "FILENAME.TXT"},
+  };
+  CheckShorten(cases, std::size(cases), kWin32NameRules);
 }
 
 // Any path and any length: the result fits, a path that fits comes back
@@ -98,7 +115,7 @@ TEST(ShortenPathTest, AnyPathFits) {
     for (char& c : path) c = alphabet[random() % alphabet.size()];
     const auto m = static_cast<int32_t>(random() % 95);
     for (const bool drive : {false, true}) {
-      const std::string got = ShortenPathFor(path, m, drive ? '\\' : '/', drive);
+      const std::string got = ShortenPathFor(path, m, drive ? kWin32NameRules : kPosixNameRules);
       ASSERT_LE(got.size(), static_cast<size_t>(m)) << path << " to " << m;
       if (path.size() <= static_cast<size_t>(m)) {
         ASSERT_EQ(got, path);
