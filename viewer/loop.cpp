@@ -259,6 +259,7 @@ void DropTypeAhead() {
 
 void DrawDue(TViewer& viewer) {
   TViewerLoop& loop = viewer.Loop;
+  if (ChangeNoticeDue(viewer)) loop.RulerDue = 1;
   if (loop.FrameDue) DrawFrame(viewer, false);
   if (loop.RulerDue) {
     if (viewer.Options.Rulers) {
