@@ -38,9 +38,7 @@ std::string Verdict(const std::string& a, const std::string& b, bool identical) 
 class BatchTest : public ::testing::Test {
  protected:
   void SetUp() override { HeapSetBudget(-1); }
-  void TearDown() override {
-    HeapSetBudget(-1);
-  }
+  void TearDown() override { HeapSetBudget(-1); }
 
   TTempDir dir_;
 };
