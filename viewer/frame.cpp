@@ -124,13 +124,12 @@ int64_t EdgeWidth(const std::vector<TEdgeText>& texts) {
 }
 
 // What the top edge shows between kStateColumn and the column last: the
-// state, the text form's name and, when a file changed on disk, the notice
-// that says so. Where not all fit, the text form's name goes first, then the
+// state, the text form's name and, when a file changed on disk (changed),
+// the notice that says so. Where not all fit, the text form's name goes first, then the
 // state's letters one at a time from the right, then the matching count;
 // the notice goes last, and the state then takes its room.
-std::vector<TEdgeText> TopEdgeTexts(const TViewer& viewer, int32_t last) {
+std::vector<TEdgeText> TopEdgeTexts(const TViewer& viewer, int32_t last, bool changed) {
   const size_t letters = StateLettersOn(viewer);
-  const bool changed = FilesChanged(viewer);
   for (const bool notice : {changed, false}) {
     // letters + 1: the whole state and the text form's name; then the state
     // with one letter fewer each time; -1: no state at all.
@@ -156,15 +155,16 @@ void DrawTopEdge(TViewer& viewer) {
   const uint8_t attr = RoleColor(clFrame);
   const int32_t hint = cols - kHintFromRight;
   if (hint >= 2) ClipPutString(kHelpHint, 1, hint, attr);
+  // The flag is read once a drawing; the loop draws again when it turns on.
+  const bool changed = FilesChanged(viewer);
+  viewer.Loop.ChangeShown = changed ? 1 : 0;
   int32_t col = kStateColumn;
-  const std::vector<TEdgeText> texts = TopEdgeTexts(viewer, hint - 2);
+  const std::vector<TEdgeText> texts = TopEdgeTexts(viewer, hint - 2, changed);
   for (const TEdgeText& text : texts) {
     const std::string shown = " " + text.Text + " ";
     ClipPutString(shown, 1, col, RoleColor(text.Role));
     col += static_cast<int32_t>(shown.size()) + 1;
   }
-  // The flag as this drawing took it, shown or not (where the notice fits not).
-  viewer.Loop.ChangeShown = FilesChanged(viewer) ? 1 : 0;
 }
 
 std::string Blanks(int32_t count) {
