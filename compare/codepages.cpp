@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -64,9 +65,7 @@ bool ReadTables(const std::string& path, TCodePage& page) {
 }
 
 std::string_view NamePart(std::string_view path) {
-  size_t slash = path.find_last_of(kColonSeparates ? std::string_view("/\\:")
-                                                   : std::string_view(&kPathSeparator, 1));
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return path.substr(LastComponentStart(path, PlatformNameRules()));
 }
 
 std::string DirectoryPart(std::string_view path) {
@@ -102,7 +101,8 @@ std::optional<TCodePages> LoadCodePages(const std::string& directory) {
   bool ok = true;
   if (!directory.empty()) {
     std::string dir = directory;
-    if (dir.back() != kPathSeparator) dir += kPathSeparator;
+    const TNameRules rules = PlatformNameRules();
+    if (!IsPathSeparator(dir.back(), rules)) dir += rules.Separator;
     const std::string programName(NamePart(ProgramPath()));
     bool hiddenTaken = false;
     ListDirectory(dir, kListPattern, [&](const TDirEntry& entry) {

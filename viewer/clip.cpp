@@ -27,6 +27,16 @@ void ClipPutString(std::string_view text, int row, int col, uint8_t attr) {
   PutString(text.substr(first, count), row, static_cast<int>(col + first), attr);
 }
 
+void ClipPutStringWithin(std::string_view text, int row, int col, uint8_t attr, int first,
+                         int last) {
+  const int64_t from = std::max<int64_t>(col, first);
+  const int64_t to =
+      std::min<int64_t>(static_cast<int64_t>(col) + static_cast<int64_t>(text.size()) - 1, last);
+  if (from > to) return;
+  ClipPutString(text.substr(static_cast<size_t>(from - col), static_cast<size_t>(to - from + 1)),
+                row, static_cast<int>(from), attr);
+}
+
 void ClipPutCells(std::span<const TCell> cells, int row, int col) {
   int64_t first = 0;
   int64_t count = 0;

@@ -13,6 +13,11 @@
 // PutString, clipped to the screen.
 void ClipPutString(std::string_view text, int row, int col, uint8_t attr);
 
+// PutString, clipped to the columns first..last of the screen: a text on an
+// edge of the frame, kept between its corners.
+void ClipPutStringWithin(std::string_view text, int row, int col, uint8_t attr, int first,
+                         int last);
+
 // PutCells, clipped to the screen.
 void ClipPutCells(std::span<const TCell> cells, int row, int col);
 

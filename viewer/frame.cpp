@@ -16,7 +16,12 @@ namespace {
 
 constexpr uint8_t kThinLine = 0xC4;  // ─
 constexpr std::string_view kHelpHint = "F1=Help";
+constexpr int32_t kHintFromRight = 10;  // the hint starts at ScreenCols - 10
 constexpr int32_t kStateColumn = 3;
+// The separator's label (at ScreenCols - 9) and a line cell before it stay
+// clear of the second name in the horizontal split.
+constexpr int32_t kSeparatorNameMargin = 14;
+constexpr std::string_view kChangedNotice = "File changed on disk";
 
 // The letters of the comparison's state on the top edge, in their order
 // after the matching line count: each gives its letter, or nothing while
@@ -84,19 +89,98 @@ int32_t PutName(std::string_view path, int32_t maxCells, int row, int col, uint8
   return static_cast<int32_t>(cells.size());
 }
 
+// The matching line count and the first `letters` letters that are on.
+std::string StateTextOf(const TViewer& viewer, size_t letters) {
+  std::string text = std::to_string(viewer.Options.Compare.MatchCount);
+  size_t taken = 0;
+  for (const TStateLetter& entry : kStateLetters) {
+    const std::string_view letter = entry.Letter(viewer);
+    if (letter.empty()) continue;
+    if (taken++ == letters) break;
+    text.append(" ").append(letter);
+  }
+  return text;
+}
+
+// The letters of the state that are on.
+size_t StateLettersOn(const TViewer& viewer) {
+  return static_cast<size_t>(
+      std::count_if(kStateLetters.begin(), kStateLetters.end(),
+                    [&](const TStateLetter& entry) { return !entry.Letter(viewer).empty(); }));
+}
+
+// One text of the top edge, drawn as " text ".
+struct TEdgeText {
+  std::string Text;
+  TColorRole Role;
+};
+
+// The cells the texts take from kStateColumn on, each with a blank on both
+// sides and a line cell between two of them.
+int64_t EdgeWidth(const std::vector<TEdgeText>& texts) {
+  int64_t width = 0;
+  for (const TEdgeText& text : texts) width += static_cast<int64_t>(text.Text.size()) + 3;
+  return width > 0 ? width - 1 : 0;
+}
+
+// What the top edge shows between kStateColumn and the column last: the
+// state, the text form's name and, when a file changed on disk (changed),
+// the notice that says so. Where not all fit, the text form's name goes first, then the
+// state's letters one at a time from the right, then the matching count;
+// the notice goes last, and the state then takes its room.
+std::vector<TEdgeText> TopEdgeTexts(const TViewer& viewer, int32_t last, bool changed) {
+  const size_t letters = StateLettersOn(viewer);
+  for (const bool notice : {changed, false}) {
+    // letters + 1: the whole state and the text form's name; then the state
+    // with one letter fewer each time; -1: no state at all.
+    for (int64_t k = static_cast<int64_t>(letters) + 1; k >= -1; --k) {
+      std::vector<TEdgeText> texts;
+      if (k >= 0) {
+        texts.push_back({StateTextOf(viewer, static_cast<size_t>(k)), clFrame});
+      }
+      if (k > static_cast<int64_t>(letters)) {
+        texts.push_back({std::string(TextViewName(viewer.Text)), clFrame});
+      }
+      if (notice) texts.push_back({std::string(kChangedNotice), clPrompt});
+      if (texts.empty() || kStateColumn + EdgeWidth(texts) - 1 <= last) return texts;
+    }
+  }
+  return {};
+}
+
+// The top edge's texts and the help hint, each where it fits between the
+// corners.
+void DrawTopEdge(TViewer& viewer) {
+  const int32_t cols = viewer.State.ScreenCols;
+  const uint8_t attr = RoleColor(clFrame);
+  const int32_t hint = cols - kHintFromRight;
+  if (hint >= 2) ClipPutString(kHelpHint, 1, hint, attr);
+  // The flag is read once a drawing; the loop draws again when it turns on.
+  const bool changed = FilesChanged(viewer);
+  viewer.Loop.ChangeShown = changed ? 1 : 0;
+  int32_t col = kStateColumn;
+  const std::vector<TEdgeText> texts = TopEdgeTexts(viewer, hint - 2, changed);
+  for (const TEdgeText& text : texts) {
+    const std::string shown = " " + text.Text + " ";
+    ClipPutString(shown, 1, col, RoleColor(text.Role));
+    col += static_cast<int32_t>(shown.size()) + 1;
+  }
+}
+
 std::string Blanks(int32_t count) {
   return std::string(static_cast<size_t>(std::max(count, 0)), ' ');
 }
 
 }  // namespace
 
-std::string StateText(const TViewer& viewer) {
-  std::string text = std::to_string(viewer.Options.Compare.MatchCount);
-  for (const TStateLetter& entry : kStateLetters) {
-    const std::string_view letter = entry.Letter(viewer);
-    if (!letter.empty()) text.append(" ").append(letter);
-  }
-  return text;
+std::string StateText(const TViewer& viewer) { return StateTextOf(viewer, kStateLetters.size()); }
+
+bool FilesChanged(const TViewer& viewer) {
+  return viewer.FilesChanged != nullptr && viewer.FilesChanged();
+}
+
+bool ChangeNoticeDue(const TViewer& viewer) {
+  return viewer.Loop.ChangeShown == 0 && FilesChanged(viewer);
 }
 
 void DrawFrame(TViewer& viewer, bool titlesOnly) {
@@ -107,30 +191,22 @@ void DrawFrame(TViewer& viewer, bool titlesOnly) {
   const int32_t cols = view.ScreenCols;
   const int32_t rows = view.ScreenRows;
   const uint8_t attr = RoleColor(clFrame);
-  ClipDrawBox(1, 1, cols, 3, attr);
-  // The comparison's state on the top edge, clear of the help hint, and
-  // after it the text form both panes are shown in.
-  std::string state(1, ' ');
-  state += StateText(viewer);
-  state += ' ';
-  std::string formName(1, ' ');
-  formName.append(TextViewName(viewer.Text)).push_back(' ');
-  const int32_t formColumn = kStateColumn + static_cast<int32_t>(state.size()) + 1;
-  if (kStateColumn + static_cast<int32_t>(state.size()) < cols - 10) {
-    ClipPutString(state, 1, kStateColumn, attr);
-  }
-  if (formColumn + static_cast<int32_t>(formName.size()) < cols - 10) {
-    ClipPutString(formName, 1, formColumn, attr);
-  }
+  // A box needs two columns: on a screen of one, the header has none.
+  if (cols >= 2) ClipDrawBox(1, 1, cols, 3, attr);
+  DrawTopEdge(viewer);
   view.PaneRows = PaneRowsFor(rows, viewer.Options.Horizontal != 0);
   if (viewer.Options.Horizontal) {
-    ClipPutString(kHelpHint, 1, cols - 10, attr);
     const int32_t split = view.SplitRow;
     ClipPutRepeated(cols, kThinLine, split, 1, attr);
-    ClipPutString(" ", split, 2, attr);
-    const int32_t shown = PutName(viewer.File2Name, cols - 4, split, 3, attr);
-    ClipPutString(" ", split, 3 + shown, attr);
-    if (rows % 2 != 0) ClipPutString(Blanks(cols), rows, 1, attr);
+    const int32_t room = cols - kSeparatorNameMargin;
+    if (room > 0) {
+      ClipPutString(" ", split, 2, attr);
+      const int32_t shown = PutName(viewer.File2Name, room, split, 3, attr);
+      ClipPutString(" ", split, 3 + shown, attr);
+    }
+    // The row below the second pane, where the rows do not halve evenly
+    // (never the header's own rows on a screen too low for the panes).
+    if (rows % 2 != 0 && rows > split) ClipPutString(Blanks(cols), rows, 1, attr);
     if (!titlesOnly) {
       ClipPutString(Blanks(cols - 2), 2, 2, attr);
       PutName(viewer.File1Name, cols - 4, 2, 3, attr);
@@ -141,7 +217,6 @@ void DrawFrame(TViewer& viewer, bool titlesOnly) {
     }
   } else {
     const int32_t half = view.HalfCols;
-    ClipPutString(kHelpHint, 1, cols - 10, attr);
     ClipPutString(Blanks(cols - 2), 2, 2, attr);
     PutName(viewer.File1Name, half - 3, 2, 3, attr);
     PutName(viewer.File2Name, half - 3, 2, half + 2, attr);

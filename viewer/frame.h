@@ -16,6 +16,16 @@ void DrawFrame(TViewer& viewer, bool titlesOnly);
 // The comparison's state the top edge shows: the matching line count, then
 // W, M, C, S and P for compression, mask mode, case folding, the search
 // window of 500 lines and the reversed polarity when they are on ("4 W C").
-// The top edge shows it whole or not at all, and the text form's name after
-// it only where that fits too.
+// The text form's name follows it, and "File changed on disk" when a file
+// shown lost bytes on disk. Where the top edge is too short for all of them
+// beside the help hint, the text form's name goes first, then the letters
+// one at a time from the right; the matching count stays while anything of
+// the state fits, and the notice longest.
 std::string StateText(const TViewer& viewer);
+
+// Whether a file shown changed on disk (the session's FilesChanged says so).
+bool FilesChanged(const TViewer& viewer);
+
+// Whether a file changed on disk since the frame was drawn: the frame must
+// be drawn again to say so.
+bool ChangeNoticeDue(const TViewer& viewer);

@@ -312,6 +312,7 @@ TWaitingKey NextKey(TViewer& viewer) {
 
 void DrawDue(TViewer& viewer) {
   TViewerLoop& loop = viewer.Loop;
+  if (ChangeNoticeDue(viewer)) loop.RulerDue = 1;
   if (loop.FrameDue) DrawFrame(viewer, false);
   if (loop.RulerDue) {
     if (viewer.Options.Rulers) {

@@ -43,12 +43,16 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
   const TPlace first = FirstLabelPlace(view, options);
   const TPlace second = SecondLabelPlace(view, options);
   const uint8_t frame = RoleColor(clFrame);
+  // The labels keep off the frame's left corner on a narrow screen (a
+  // label's right end stands on the right corner, as on every screen).
+  const int last = view.ScreenCols;
   if (!options.LineNumbers || a1 > kMaxNumberedLines || a2 > kMaxNumberedLines) {
-    ClipPutString(TopLineLabel(a1 + 1), first.Row, first.Col, frame);
-    ClipPutString(TopLineLabel(a2 + 1), second.Row, second.Col, frame);
+    ClipPutStringWithin(TopLineLabel(a1 + 1), first.Row, first.Col, frame, 2, last);
+    ClipPutStringWithin(TopLineLabel(a2 + 1), second.Row, second.Col, frame, 2, last);
   } else if (!options.Rulers) {
-    ClipPutRepeated(kLabelWidth, kThinLine, first.Row, first.Col, frame);
-    ClipPutRepeated(kLabelWidth, kThinLine, second.Row, second.Col, frame);
+    const std::string line(kLabelWidth, static_cast<char>(kThinLine));
+    ClipPutStringWithin(line, first.Row, first.Col, frame, 2, last);
+    ClipPutStringWithin(line, second.Row, second.Col, frame, 2, last);
   }
 
   const int32_t width = PaneWidth(view, options);

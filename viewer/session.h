@@ -34,6 +34,7 @@ struct TViewerLoop {
   uint8_t RulerDue = 0;             // the rulers (or the titles) and the panes must be drawn
   uint8_t PanesDue = 0;             // the panes must be drawn
   uint8_t CompareDue = 0;           // both lists must be compared again
+  uint8_t ChangeShown = 0;          // the frame was drawn since a file changed on disk
   TKeyCode Key = 0;                 // the last key read
   TViewEnd Result = TViewEnd::Esc;  // how the viewer ends
   uint32_t CursorPosition = 0;      // the cursor as found at the start
@@ -87,6 +88,7 @@ struct TViewer {
   std::optional<TUtf8Scan> Utf8File2;
   std::optional<int64_t> File1Count;  // the files' lines as loaded, when known
   std::optional<int64_t> File2Count;
+  bool (*FilesChanged)() = nullptr;  // whether a file shown changed on disk
   TViewerLoop Loop;
   TViewerSearch Search;
 
@@ -102,5 +104,6 @@ struct TViewer {
         Utf8File1(input.Utf8File1),
         Utf8File2(input.Utf8File2),
         File1Count(input.File1Count),
-        File2Count(input.File2Count) {}
+        File2Count(input.File2Count),
+        FilesChanged(input.FilesChanged) {}
 };

@@ -6,13 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/paths.h"
+
 // The path unchanged when it has at most maxLength characters; otherwise a
 // shortened form of at most maxLength: leading directories give way to the
-// marker "/..." (or "\..." where backslash separates), then the directory
-// part goes, and only then is the name itself cut and ended with "...".
+// marker "/..." (or "\..." where backslash is the separator), then the
+// directory part goes, and only then is the name itself cut and ended with
+// "...". Separators are those of the platform's name rules.
 std::string ShortenPath(std::string_view path, int32_t maxLength);
 
-// ShortenPath for a given separator, and whether a colon separates too (and
-// a drive "X:" leads the path): the form of either platform.
-std::string ShortenPathFor(std::string_view path, int32_t maxLength, char separator,
-                           bool colonSeparates);
+// ShortenPath under either platform's name rules (under the Win32 rules '\\',
+// '/' and ':' separate, and a drive "X:" leads the path).
+std::string ShortenPathFor(std::string_view path, int32_t maxLength, const TNameRules& rules);

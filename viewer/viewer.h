@@ -8,6 +8,7 @@
 #include "compare/codepages.h"
 #include "linestore/records.h"
 #include "linestore/utf8_scan.h"
+#include "platform/files.h"
 #include "viewer/options.h"
 
 // What the viewer shows: two compared line lists and their names.
@@ -27,6 +28,9 @@ struct TViewInput {
   // fillers, when known; otherwise the viewer counts them in the lists.
   std::optional<int64_t> File1Count = std::nullopt;
   std::optional<int64_t> File2Count = std::nullopt;
+  // Whether a file shown changed on disk while it was held, so that what is
+  // shown may be cut short (the frame then says so); asked at each drawing.
+  bool (*FilesChanged)() = MapLostPages;
 };
 
 // How the viewer ended.

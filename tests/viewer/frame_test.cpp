@@ -18,10 +18,10 @@ struct TShortenCase {
   std::string Expected;
 };
 
-void CheckShorten(const TShortenCase* cases, size_t count, char separator, bool colon) {
+void CheckShorten(const TShortenCase* cases, size_t count, const TNameRules& rules) {
   for (size_t i = 0; i < count; ++i) {
     const TShortenCase& c = cases[i];
-    const std::string got = ShortenPathFor(c.Path, c.Max, separator, colon);
+    const std::string got = ShortenPathFor(c.Path, c.Max, rules);
     EXPECT_EQ(got, c.Expected) << c.Path << " to " << c.Max;
     EXPECT_LE(got.size(), static_cast<size_t>(c.Max)) << c.Path << " to " << c.Max;
   }
@@ -67,7 +67,7 @@ TEST(ShortenPathTest, PosixForm) {
       {"/", 0, ""},
       {"/a", 1, "a"},
   };
-  CheckShorten(cases, std::size(cases), '/', false);
+  CheckShorten(cases, std::size(cases), kPosixNameRules);
 }
 
 // The same code with backslash, colon and drive, as the Win32 build runs it.
@@ -85,7 +85,24 @@ TEST(ShortenPathTest, DriveForm) {
       {"C:NAME-WITHOUT-DIRECTORY.TXT", 12, "C:NAME-WI..."},
       {"ABCDEFGHIJKL", 8, "ABCDE..."},
   };
-  CheckShorten(cases, std::size(cases), '\\', true);
+  CheckShorten(cases, std::size(cases), kWin32NameRules);
+}
+
+// Under the Win32 rules '/' separates as '\\' does (the system takes both):
+// a name written with slashes, or with both, is shortened at its directories
+// too, and the marker takes the separator it stands before.
+TEST(ShortenPathTest, DriveFormTakesSlashes) {
+  const TShortenCase cases[] = {
+      {"D:/WORK/PROJECTS/SOURCE/MAIN.PAS", 31, "D:/.../PROJECTS/SOURCE/MAIN.PAS"},
+      {"D:/WORK/PROJECTS/SOURCE/MAIN.PAS", 20, "D:/.../MAIN.PAS"},
+      {"D:/WORK/PROJECTS/SOURCE/MAIN.PAS", 10, "D:MAIN.PAS"},
+      {"D:/WORK/MAIN.PAS", 10, "D:MAIN.PAS"},
+      {"D:\\WORK/PROJECTS\\SOURCE/MAIN.PAS", 20, "D:/.../MAIN.PAS"},
+      {"D:\\WORK/PROJECTS\\SOURCE/MAIN.PAS", 26, "D:\\...\\SOURCE/MAIN.PAS"},
+      {"//SERVER/SHARE/DIR/FILE.TXT", 20, "/.../DIR/FILE.TXT"},
+      {"/ABC/FILENAME.TXT", 16, "FILENAME.TXT"},
+  };
+  CheckShorten(cases, std::size(cases), kWin32NameRules);
 }
 
 // Any path and any length: the result fits, a path that fits comes back
@@ -98,7 +115,7 @@ TEST(ShortenPathTest, AnyPathFits) {
     for (char& c : path) c = alphabet[random() % alphabet.size()];
     const auto m = static_cast<int32_t>(random() % 95);
     for (const bool drive : {false, true}) {
-      const std::string got = ShortenPathFor(path, m, drive ? '\\' : '/', drive);
+      const std::string got = ShortenPathFor(path, m, drive ? kWin32NameRules : kPosixNameRules);
       ASSERT_LE(got.size(), static_cast<size_t>(m)) << path << " to " << m;
       if (path.size() <= static_cast<size_t>(m)) {
         ASSERT_EQ(got, path);
@@ -381,29 +398,45 @@ TEST_F(FrameTest, StateOnTheTopEdge) {
   Options.Compare.SyncWindow = kSyncWindow;
   Options.Compare.CompressWhite = Options.Compare.Mask = Options.Compare.IgnoreCase = 1;
   ViewerLoop.Polarity = 1;
-  // A screen too narrow for both ("9 W M C P" and the hint) leaves the state
-  // out, never the hint.
+  // A screen too narrow for both ("9 W M C P" and the hint) keeps the hint
+  // and as much of the state as fits beside it, from its left.
   Reset(20, 10);
   TakeScreenSize();
   DrawFrame(false);
   EXPECT_EQ(RowAt(1, 10, 7), "F1=Help");
-  EXPECT_EQ(RowAt(1, 2, 8), std::string(8, '\xC4'));
+  EXPECT_EQ(RowAt(1, 2, 8), "\xC4 9 W \xC4\xC4");
 }
 
 // As the screen narrows, the text form's name leaves the top edge first,
-// then the state, always whole (never some of its letters); the help hint
-// stays. Each width is the narrowest or widest of its outcome.
+// then the state's letters one at a time from the right, the matching count
+// last; the help hint stays. Each width is the narrowest or widest of its
+// outcome.
 TEST_F(FrameTest, TopEdgeAtNarrowWidths) {
   const struct {
     int32_t Cols;
-    bool AllOn;               // "9 W M C S P" rather than "4"
-    int32_t StateAt, FormAt;  // where " 4 " (or the whole state) and " Auto " start; 0: not shown
+    bool AllOn;         // "9 W M C S P" rather than "4"
+    const char* State;  // what the top edge shows of it from column 3 ("": nothing)
+    int32_t FormAt;     // where " Auto " starts; 0: not shown
   } cases[] = {
-      {16, false, 0, 0}, {17, false, 3, 0}, {23, false, 3, 0}, {24, false, 3, 7},
-      {26, true, 0, 0},  {27, true, 3, 0},  {33, true, 3, 0},  {34, true, 3, 17},
+      {16, false, "", 0},
+      {17, false, " 4 ", 0},
+      {23, false, " 4 ", 0},
+      {24, false, " 4 ", 7},
+      {16, true, "", 0},
+      {17, true, " 9 ", 0},
+      {18, true, " 9 ", 0},
+      {19, true, " 9 W ", 0},
+      {20, true, " 9 W ", 0},
+      {21, true, " 9 W M ", 0},
+      {23, true, " 9 W M C ", 0},
+      {25, true, " 9 W M C S ", 0},
+      {26, true, " 9 W M C S ", 0},
+      {27, true, " 9 W M C S P ", 0},
+      {33, true, " 9 W M C S P ", 0},
+      {34, true, " 9 W M C S P ", 17},
   };
   for (const auto& c : cases) {
-    const std::string state = c.AllOn ? " 9 W M C S P " : " 4 ";
+    const std::string state = c.State;
     SCOPED_TRACE(std::to_string(c.Cols) + " columns," + state);
     Options.Compare.MatchCount = c.AllOn ? 9 : 4;
     Options.Compare.CompressWhite = Options.Compare.Mask = Options.Compare.IgnoreCase = c.AllOn;
@@ -414,10 +447,180 @@ TEST_F(FrameTest, TopEdgeAtNarrowWidths) {
     DrawFrame(false);
     std::string edge = "\xDA" + std::string(static_cast<size_t>(c.Cols - 2), '\xC4') + "\xBF";
     edge.replace(static_cast<size_t>(c.Cols - 11), 7, "F1=Help");
-    if (c.StateAt > 0) edge.replace(static_cast<size_t>(c.StateAt - 1), state.size(), state);
+    edge.replace(2, state.size(), state);
     if (c.FormAt > 0) edge.replace(static_cast<size_t>(c.FormAt - 1), 6, " Auto ");
     EXPECT_EQ(MemRowText(1), edge);
   }
+}
+
+// The frame's top edge as DrawFrame leaves it on a screen of cols columns
+// with the default options: the corners, the help hint where it lies
+// between them, and " 4 " where it fits beside the hint.
+std::string DefaultTopEdge(int32_t cols) {
+  std::string edge = "\xDA" + std::string(static_cast<size_t>(cols - 2), '\xC4') + "\xBF";
+  if (cols >= 12) edge.replace(static_cast<size_t>(cols - 11), 7, "F1=Help");
+  if (cols >= 17) edge.replace(2, 3, " 4 ");
+  return edge;
+}
+
+// On every narrow screen, in both splits, with and without line numbers,
+// the header box's corners and sides stand at its corners and sides, or
+// (one column) no cell of it is drawn: no text of the frame lands on a
+// corner, and no row of a pane on the box.
+TEST_F(FrameTest, BoxHoldsItsCornersOnNarrowScreens) {
+  Load({"alpha", "beta", "gamma"}, {"alpha", "delta", "gamma"});
+  for (const uint8_t horizontal : {uint8_t{0}, uint8_t{1}}) {
+    for (const uint8_t numbers : {uint8_t{1}, uint8_t{0}}) {
+      for (int32_t cols = 1; cols <= 20; ++cols) {
+        for (const int32_t rows : {1, 2, 3, 4, 5, 6, 7, 10}) {
+          SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows) +
+                       (horizontal ? " one above the other" : " side by side") +
+                       (numbers ? "" : ", no line numbers"));
+          Options.Horizontal = horizontal;
+          Options.LineNumbers = numbers;
+          Reset(cols, rows);
+          Open();
+          const int boxRows = std::min(rows, 3);
+          if (cols < 2) {
+            for (int row = 1; row <= boxRows; ++row) EXPECT_EQ(MemRowText(row), " ") << row;
+            continue;
+          }
+          EXPECT_EQ(MemRowText(1), DefaultTopEdge(cols));
+          for (int row = 2; row <= boxRows; ++row) {
+            const uint8_t left = row == 2 ? 0xB3 : 0xC0;
+            // The second label's right end stands on the bottom right corner
+            // without line numbers, as on every screen.
+            const uint8_t right = row == 2 ? 0xB3 : numbers ? 0xD9 : 0xC3;
+            EXPECT_EQ(MemCellChar(1, row), left) << "row " << row;
+            EXPECT_EQ(MemCellChar(cols, row), right) << "row " << row;
+            for (int col = 2; col < cols; ++col) {
+              const uint8_t c = MemCellChar(col, row);
+              EXPECT_TRUE(c != 0xDA && c != 0xBF && c != 0xC0 && c != 0xD9 && c != 0xB3)
+                  << "a corner or side inside the box at " << col << "," << row;
+            }
+          }
+          ASSERT_TRUE(EndView() == TViewEnd::Esc);
+        }
+      }
+    }
+  }
+}
+
+// A name that does not fit is shortened, its cut marked with "...", in both
+// splits: one above the other the second name on the separator row stays
+// clear of the top-line label's place at its right end.
+TEST_F(FrameTest, LongSecondNameShortenedInBothSplits) {
+  const std::string name = "/work/new/a-rather-long-second-file-name.txt";
+  File2Name = name;
+  const struct {
+    bool Horizontal;
+    int32_t Cols;
+    const char* Shown;
+  } cases[] = {
+      {true, 80, "/work/new/a-rather-long-second-file-name.txt"},
+      {true, 50, "a-rather-long-second-file-name.txt"},
+      {true, 40, "a-rather-long-second-fi..."},
+      {true, 20, "a-r..."},
+      {false, 80, "a-rather-long-second-file-name.txt"},
+      {false, 50, "a-rather-long-secon..."},
+      {false, 40, "a-rather-long-..."},
+  };
+  Load({"alpha"}, {"beta"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Cols) +
+                 (c.Horizontal ? " one above the other" : " side by side"));
+    Options.Horizontal = c.Horizontal;
+    Reset(c.Cols, 12);
+    Open();
+    const std::string shown = c.Shown;
+    if (c.Horizontal) {
+      // The separator row whole: the name between blanks, the line (and the
+      // label's place, a line with line numbers on) around it.
+      std::string row = "\xC4 " + shown + " ";
+      row += std::string(static_cast<size_t>(c.Cols) - row.size(), '\xC4');
+      EXPECT_EQ(MemRowText(ViewState.SplitRow), row);
+    } else {
+      EXPECT_EQ(RowAt(2, HalfCols + 2, shown.size() + 1), shown + " ");
+    }
+    ASSERT_TRUE(EndView() == TViewEnd::Esc);
+  }
+}
+
+// Whether the test's files changed on disk, as the session asks it.
+bool gFilesChanged = false;
+
+// When a file changed on disk, the top edge says so after the state and
+// the text form's name, in the prompt's colour, in both splits; where not
+// all fit, the form's name and the state's letters go before the notice.
+TEST_F(FrameTest, TopEdgeSaysAFileChangedOnDisk) {
+  Viewer.FilesChanged = [] { return true; };
+  const struct {
+    int32_t Cols;
+    bool AllOn;
+    const char* State;  // from column 3 ("": none)
+    int32_t FormAt;     // where " Auto " starts (0: not shown)
+    int32_t NoticeAt;   // where " File changed on disk " starts (0: not shown)
+  } cases[] = {
+      {80, false, " 4 ", 7, 14},
+      {80, true, " 9 W M C S P ", 17, 24},
+      {40, true, " 9 ", 0, 7},
+      {39, true, "", 0, 3},
+      {36, true, "", 0, 3},
+      // Too narrow for the notice: the state and the form's name as before.
+      {35, true, " 9 W M C S P ", 17, 0},
+  };
+  const std::string notice = " File changed on disk ";
+  for (const auto& c : cases) {
+    for (const uint8_t horizontal : {uint8_t{0}, uint8_t{1}}) {
+      SCOPED_TRACE(std::to_string(c.Cols) + " columns, " + c.State +
+                   (horizontal ? ", one above the other" : ""));
+      Options.Horizontal = horizontal;
+      Options.Compare.MatchCount = c.AllOn ? 9 : 4;
+      Options.Compare.CompressWhite = Options.Compare.Mask = Options.Compare.IgnoreCase = c.AllOn;
+      Options.Compare.SyncWindow = c.AllOn ? kWideSyncWindow : kSyncWindow;
+      ViewerLoop.Polarity = c.AllOn;
+      Reset(c.Cols, 10);
+      TakeScreenSize();
+      DrawFrame(false);
+      const std::string state = c.State;
+      std::string edge = "\xDA" + std::string(static_cast<size_t>(c.Cols - 2), '\xC4') + "\xBF";
+      edge.replace(static_cast<size_t>(c.Cols - 11), 7, "F1=Help");
+      edge.replace(2, state.size(), state);
+      if (c.FormAt > 0) edge.replace(static_cast<size_t>(c.FormAt - 1), 6, " Auto ");
+      if (c.NoticeAt > 0) edge.replace(static_cast<size_t>(c.NoticeAt - 1), notice.size(), notice);
+      EXPECT_EQ(MemRowText(1), edge);
+      for (int col = 1; col <= c.Cols; ++col) {
+        const bool inNotice = c.NoticeAt > 0 && col >= c.NoticeAt &&
+                              col < c.NoticeAt + static_cast<int>(notice.size());
+        EXPECT_EQ(MemCellAttr(col, 1), inNotice ? 0x0F : 0x07) << "column " << col;
+      }
+    }
+  }
+}
+
+// The viewer asks at each drawing: a file that changes on disk while the
+// viewer shows it has the notice on the next key's screen, whatever the key
+// made due; it stays on later screens.
+TEST_F(FrameTest, ChangeOnDiskShowsOnTheNextDrawing) {
+  gFilesChanged = false;
+  Viewer.FilesChanged = [] { return gFilesChanged; };
+  Load(NumberedLines("line ", 60), NumberedLines("line ", 60));
+  for (const uint8_t rulers : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(rulers ? "rulers" : "no rulers");
+    gFilesChanged = false;
+    Options.Rulers = rulers;
+    Reset(80, 25);
+    Open();
+    EXPECT_EQ(RowAt(1, 14, 22), std::string(22, '\xC4'));
+    gFilesChanged = true;
+    Press(keys::Down);
+    EXPECT_EQ(RowAt(1, 14, 22), " File changed on disk ");
+    EXPECT_EQ(MemRowText(4).substr(0, 11), "   2 line 2") << "the panes as the key left them";
+    Press(keys::Down);
+    EXPECT_EQ(RowAt(1, 14, 22), " File changed on disk ");
+    ASSERT_TRUE(EndView() == TViewEnd::Esc);
+  }
+  gFilesChanged = false;
 }
 
 TEST_F(FrameTest, VerticalFrame) {
