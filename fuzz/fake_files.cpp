@@ -151,4 +151,6 @@ void UnmapFile(TFileMap& map) { map = TFileMap{}; }
 
 void LetFileGo(const TFileMap&) {}
 
+void WaitFilesLetGo() {}
+
 bool MapLostPages() { return false; }

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -428,6 +429,17 @@ namespace {
 
 // Copies the map of the slot's given generation aside a piece at a time,
 // then lets its lease go; stops where the guard took over or the map went.
+// The copies started by LetFileGo that have not ended yet.
+std::mutex copiesLock;
+std::condition_variable copiesEnded;
+int copiesRunning = 0;
+
+void CopyEnded() {
+  std::lock_guard<std::mutex> hold(copiesLock);
+  --copiesRunning;
+  copiesEnded.notify_all();
+}
+
 void CopyInPieces(int i, unsigned generation) {
   // Only faults here: the program's signals go to its other threads, and
   // the stop handler never runs with a slot's lock held.
@@ -461,11 +473,24 @@ void LetFileGo(const TFileMap& map) {
     generation = slots[map.Slot].Generation;
   }
   try {
-    std::thread(CopyInPieces, map.Slot, generation).detach();
+    {
+      std::lock_guard<std::mutex> hold(copiesLock);
+      ++copiesRunning;
+    }
+    std::thread([slot = map.Slot, generation] {
+      CopyInPieces(slot, generation);
+      CopyEnded();
+    }).detach();
     return;
   } catch (const std::exception&) {
+    CopyEnded();
   }
   CopyInPieces(map.Slot, generation);
+}
+
+void WaitFilesLetGo() {
+  std::unique_lock<std::mutex> hold(copiesLock);
+  copiesEnded.wait(hold, [] { return copiesRunning == 0; });
 }
 
 bool MapLostPages() { return pagesLost.load(); }
@@ -483,6 +508,8 @@ bool MapFile(TFile&, TFileMap& map) {
 }
 
 void LetFileGo(const TFileMap&) {}
+
+void WaitFilesLetGo() {}
 
 bool MapLostPages() { return false; }
 

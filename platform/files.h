@@ -89,6 +89,11 @@ bool MapFile(TFile& file, TFileMap& map);
 // because of the map. Where no memory can be had the guard stays as it was.
 void LetFileGo(const TFileMap& map);
 
+// Waits until every copy LetFileGo started has ended and its file is given
+// back: the viewer waits so before its first key, so that a program stopped
+// there (Ctrl+Z, SIGSTOP) holds no other program up.
+void WaitFilesLetGo();
+
 // Whether a page of some map was lost: the file was cut short while the
 // guard could not act (the program stopped by SIGSTOP while it held the
 // file, longer than the system waits). Such a page reads as zeros.

@@ -1,5 +1,6 @@
 #include "viewer/viewer.h"
 
+#include "platform/files.h"
 #include "viewer/loop.h"
 #include "viewer/session.h"
 
@@ -8,10 +9,15 @@ TViewEnd ViewFiles(const TViewInput& input, const TViewOptions& options) {
   if (!StartView(viewer)) return TViewEnd::NotShown;
   // Keys typed while the files loaded were meant for nothing shown yet.
   DropTypeAhead();
+  bool first = true;
   do {
     // Every key is acted on; keys that come together (a paste, a slow
     // link) are drawn once, when none is left waiting.
     if (!KeysWaiting(viewer)) DrawDue(viewer);
+    // The first screen is out while the loaded files are still copied
+    // aside; from the first key wait on, they are the program's own.
+    if (first) WaitFilesLetGo();
+    first = false;
     const TWaitingKey key = NextKey(viewer);
     ActOnKey(viewer, key.Code, key.Text);
   } while (!LoopEnds(viewer));
