@@ -20,11 +20,13 @@ struct TRowMatch {
 };
 
 // Each line is searched as its pane shows it (without a byte order mark the
-// pane leaves out), so that a match's position is one in the shown form.
+// pane leaves out, tabs as their blanks), so that a match's position is one in the shown form.
 int32_t FindInPane(const TViewer& viewer, int pane, TLineText text, const TNeedle& needle,
                    TFormBuffer& work) {
   if (text == nullptr) return 0;
-  return FindInBytes(ShownBytes(viewer.Text, pane, text), needle, work);
+  std::string tabs;  // the line with its tabs as blanks, when it holds any
+  return FindInBytes(ShownLine(viewer.Text, pane, text, viewer.Options.Compare, tabs), needle,
+                     work);
 }
 
 TRowMatch MatchRow(TViewer& viewer, const TNeedle& needle, TFormBuffer& work) {

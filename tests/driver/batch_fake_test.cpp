@@ -28,9 +28,7 @@ class BatchFakeTest : public ::testing::Test {
     ResetFakeFiles();
     HeapSetBudget(-1);
   }
-  void TearDown() override {
-    ResetFakeFiles();
-  }
+  void TearDown() override { ResetFakeFiles(); }
 };
 
 // Read errors in the middle of a file, written out: the progress line ends

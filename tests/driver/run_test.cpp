@@ -50,9 +50,7 @@ class RunTest : public ::testing::Test {
     subdir_ = dir_.MakeDir("sub");
     dir_.Write("sub/same1.txt", "one\ntwo\nthree\n");
   }
-  void TearDown() override {
-    HeapSetBudget(-1);
-  }
+  void TearDown() override { HeapSetBudget(-1); }
 
   // One run with standard output a pipe (or the console). Without a budget
   // of the test's own it runs under one, and every way out must give back

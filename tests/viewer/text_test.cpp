@@ -202,7 +202,9 @@ TEST_F(TextTest, TableFormGoesThroughTheDisplayTable) {
     bool Compress, Mask;
     std::string Expected;  // the bytes whose code page 866 glyphs are shown
   } cases[] = {
-      {"built-in table: every byte as itself", all, kDefaultDisplay, false, false, all},
+      // The tab at column 9 takes the cells up to column 16.
+      {"built-in table: every byte as itself but the tab", all, kDefaultDisplay, false, false,
+       all.substr(0, 9) + std::string(7, ' ') + all.substr(10)},
       {"built-in table: blanks kept", "  a  b ", kDefaultDisplay, false, false, "  a  b "},
       {"a changed entry", "AbA", display, false, false, "BbB"},
       {"bytes outside 20h..7Fh through the table", "\x90\x07", display, false, false, "p#"},
