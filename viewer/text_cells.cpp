@@ -159,7 +159,7 @@ void LineGlyphs(std::string_view bytes, TTextForm form, const TByteTable& displa
   MakeGlyphs(bytes, form, display, options, sink);
 }
 
-std::string_view ShownText(std::string_view bytes, TTextForm form, const TCompareOptions& options,
+std::string_view ExpandTabs(std::string_view bytes, TTextForm form, const TCompareOptions& options,
                            std::string& out) {
   // Compression makes every tab a blank on its own; a line without a tab
   // is shown as it is.

@@ -37,7 +37,7 @@ struct TGlyph {
   bool Tab = false;                          // a blank of a tab
   // Where its bytes start in the text shown: the text it was made from
   // (compressed), each tab standing for as many blanks as it shows as
-  // (ShownText). Each blank of a tab is a byte of its own there.
+  // (ExpandTabs). Each blank of a tab is a byte of its own there.
   uint32_t Byte = 0;
   // Two glyphs show the same character (and marks); a tab's blank is not a
   // blank of the text.
@@ -73,7 +73,7 @@ void LineGlyphs(std::string_view bytes, TTextForm form, const TByteTable& displa
 // depends on the cells before it in the form, and on masking). The bytes
 // themselves when they hold no tab, or when compression is on (it makes a
 // blank of every tab itself); else the text is put together in `out`.
-std::string_view ShownText(std::string_view bytes, TTextForm form, const TCompareOptions& options,
+std::string_view ExpandTabs(std::string_view bytes, TTextForm form, const TCompareOptions& options,
                            std::string& out);
 
 // Cells the glyphs take.

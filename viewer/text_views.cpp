@@ -123,7 +123,7 @@ std::string_view ShownBytes(const TTextViews& views, int pane, TLineText text) {
 
 std::string_view ShownLine(const TTextViews& views, int pane, TLineText text,
                            const TCompareOptions& options, std::string& out) {
-  return ShownText(ShownBytes(views, pane, text), PaneForm(views, pane), options, out);
+  return ExpandTabs(ShownBytes(views, pane, text), PaneForm(views, pane), options, out);
 }
 
 void EntryGlyphs(const TTextViews& views, int pane, TLineText text, const TCompareOptions& options,

@@ -60,7 +60,7 @@ std::string TextViewName(const TTextViews& views);
 std::string_view ShownBytes(const TTextViews& views, int pane, TLineText text);
 
 // The text pane 1 or 2 shows for a stored line's whole text (its
-// ShownBytes, each tab as its blanks: ShownText), which the search looks
+// ShownBytes, each tab as its blanks: ExpandTabs), which the search looks
 // through; put together in `out` when it holds a tab.
 std::string_view ShownLine(const TTextViews& views, int pane, TLineText text,
                            const TCompareOptions& options, std::string& out);
