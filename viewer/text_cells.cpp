@@ -160,7 +160,7 @@ void LineGlyphs(std::string_view bytes, TTextForm form, const TByteTable& displa
 }
 
 std::string_view ExpandTabs(std::string_view bytes, TTextForm form, const TCompareOptions& options,
-                           std::string& out) {
+                            std::string& out) {
   // Compression makes every tab a blank on its own; a line without a tab
   // is shown as it is.
   if (options.CompressWhite || bytes.find('\t') == std::string_view::npos) return bytes;

@@ -74,7 +74,7 @@ void LineGlyphs(std::string_view bytes, TTextForm form, const TByteTable& displa
 // themselves when they hold no tab, or when compression is on (it makes a
 // blank of every tab itself); else the text is put together in `out`.
 std::string_view ExpandTabs(std::string_view bytes, TTextForm form, const TCompareOptions& options,
-                           std::string& out);
+                            std::string& out);
 
 // Cells the glyphs take.
 int64_t GlyphColumns(const std::vector<TGlyph>& glyphs);
