@@ -10,16 +10,16 @@ namespace {
 
 constexpr uint8_t kBlank = 0x20;
 
-// Compresses the blanks of s[0..length) in place and gives the new length.
-// One pass from left to right with a read and a write position: leading
-// blanks go, each inner run of blanks shrinks to one, and a blank left at
-// the end is cut off. Every byte is looked at and moved at most once, so a
+// Compresses the white space of s[0..length) in place and gives the new
+// length. One pass from left to right with a read and a write position:
+// leading blanks and tabs go, each inner run of them shrinks to one blank,
+// and a run left at the end is cut off. Every byte is looked at and moved at most once, so a
 // long line with many runs of blanks costs no more than its length.
 size_t CompressBytes(uint8_t* s, size_t length) {
   size_t j = 0;           // write position
   bool blankDue = false;  // a run of blanks after a word waits to be written as one
   for (size_t i = 0; i < length; i++) {
-    if (s[i] == kBlank) {
+    if (IsWhite(s[i])) {
       blankDue = j > 0;
       continue;
     }

@@ -10,14 +10,20 @@
 #include <string_view>
 
 #include "compare/options.h"
+#include "linestore/line_ends.h"
 #include "linestore/lines.h"
 
 // The mask rule: with Mask on, a byte outside 20h..7Fh compares (and
-// shows) as 07h.
+// shows) as 07h, but for the tab, which stays a tab (and shows as the
+// blanks up to its stop).
 constexpr uint8_t kMaskByte = 0x07;
-inline bool Masked(uint8_t c) { return c < 0x20 || c > 0x7F; }
+inline bool Masked(uint8_t c) { return (c < 0x20 && c != kTab) || c > 0x7F; }
 
-// Removes leading and trailing blanks (20h) and reduces inner runs to one.
+// White space as compression sees it: a blank (20h) or a tab.
+inline bool IsWhite(uint8_t c) { return c == 0x20 || c == kTab; }
+
+// Removes leading and trailing white space (blanks and tabs) and reduces
+// each inner run of it to one blank.
 void CompressBlanks(std::string& text);
 
 // True when the options leave every line's equality form equal to its text:
@@ -32,13 +38,12 @@ struct TFormBuffer {
   std::string Large;
 };
 
-// The equality form of a whole line (tabs expanded, not cut at 255
-// characters): the bytes that equality compares. Blanks compressed when
-// CompressWhite is on, then bytes outside 20h..7Fh masked when Mask is on,
-// then every byte through the options' fold table when IgnoreCase is on.
-// This is the one place that says what two lines must share to be equal.
-// The view is `text` itself when FormIsText, else it lies in `buffer` and
-// stays valid until the buffer is used again.
+// The equality form of a whole line (not cut at 255 characters): the bytes
+// that equality compares. A tab is a tab, equal only to a tab, unless
+// CompressWhite is on: white space (blanks and tabs) is compressed then, then bytes outside
+// 20h..7Fh masked when Mask is on, then every byte through the options' fold table when IgnoreCase
+// is on. This is the one place that says what two lines must share to be equal. The view is `text`
+// itself when FormIsText, else it lies in `buffer` and stays valid until the buffer is used again.
 std::string_view EqualityForm(std::string_view text, const TCompareOptions& options,
                               TFormBuffer& buffer);
 
@@ -55,7 +60,7 @@ void FoldText(std::string& text, const TByteTable& fold);
 // WholeTextsDiffer with compression, masking or case folding on.
 bool NormalisedTextsDiffer(std::string_view x, std::string_view y, const TCompareOptions& options);
 
-// True when two whole lines (tabs expanded, not cut at 255 characters)
+// True when two whole lines (not cut at 255 characters)
 // differ under the current options: the comparison LinesDiffer makes once
 // it has the whole texts. Plain byte equality unless compression, masking or
 // case folding is on; that case is inline, as batch mode asks it for every

@@ -1,7 +1,7 @@
 // The loader on any bytes, read in any block sizes, with an optional read
 // error and an optional memory budget. Every line it stores matches a plain
 // reference splitter written from the line-end rules: lines end at CR, LF,
-// CR LF and LF CR (also split between two reads), a tab is eight blanks, a
+// CR LF and LF CR (also split between two reads), a tab kept as it is, a
 // final line without a line end counts when it is not empty; the stored text
 // is the first 255 characters and the whole line stays available for
 // comparing. After a failure the lines kept are the first lines of the file.

@@ -9,19 +9,15 @@
 
 namespace {
 
-// Bit i set when bytes[i] is a line feed or a return (with `tabs`, a tab
-// too). Reads all 64 bytes.
-template <bool tabs>
+// Bit i set when bytes[i] is a line feed or a return. Reads all 64 bytes.
 inline uint64_t Marks(const uint8_t* bytes) {
 #if defined(__SSE2__)
   const __m128i feed = _mm_set1_epi8(static_cast<char>(kLineFeed));
   const __m128i ret = _mm_set1_epi8(static_cast<char>(kReturn));
-  const __m128i tab = _mm_set1_epi8(static_cast<char>(kTab));
   uint64_t marks = 0;
   for (int part = 0; part < 4; ++part) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, feed), _mm_cmpeq_epi8(v, ret));
-    if (tabs) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, tab));
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, feed), _mm_cmpeq_epi8(v, ret));
     marks |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hit))) << (16 * part);
   }
   return marks;
@@ -29,7 +25,7 @@ inline uint64_t Marks(const uint8_t* bytes) {
   uint64_t marks = 0;
   for (size_t i = 0; i < 64; ++i) {
     const uint8_t c = bytes[i];
-    if (IsLineEnd(c) || (tabs && c == kTab)) marks |= uint64_t{1} << i;
+    if (IsLineEnd(c)) marks |= uint64_t{1} << i;
   }
   return marks;
 #endif
@@ -37,10 +33,10 @@ inline uint64_t Marks(const uint8_t* bytes) {
 
 }  // namespace
 
-uint64_t LineMarks(const uint8_t* bytes) { return Marks<true>(bytes); }
+uint64_t LineMarks(const uint8_t* bytes) { return Marks(bytes); }
 
 void MarkLineWords(const uint8_t* bytes, size_t words, uint64_t* marks) {
-  for (size_t w = 0; w < words; ++w) marks[w] = Marks<true>(bytes + 64 * w);
+  for (size_t w = 0; w < words; ++w) marks[w] = Marks(bytes + 64 * w);
 }
 
 void CountLines(TLineCounter& counter, const uint8_t* bytes, size_t size) {
@@ -57,12 +53,12 @@ void CountLines(TLineCounter& counter, const uint8_t* bytes, size_t size) {
   for (size_t word = 0; word < size; word += 64) {
     uint64_t bits;
     if (size - word >= 64) {
-      bits = Marks<false>(bytes + word);
+      bits = Marks(bytes + word);
     } else {
       // The last bytes, short of a word: nothing after them is read.
       uint8_t copy[64] = {};
       std::memcpy(copy, bytes + word, size - word);
-      bits = Marks<false>(copy);
+      bits = Marks(copy);
     }
     if (word == 0) bits &= ~uint64_t{0} << from;
     while (bits != 0) {

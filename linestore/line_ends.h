@@ -1,7 +1,9 @@
 // Where lines end, the one place that says it: CR, LF, CR LF or LF CR end a
 // line (a line end and the other kind right after it are one); a last line
-// without a line end counts when it is not empty; a tab stands for blanks.
-// The loader, the line reader and the counting of lines all go by these.
+// without a line end counts when it is not empty. A tab is a byte of its
+// line like any other (it equals only a tab); where columns are counted it
+// reaches the next tab stop. The loader, the line reader, the counting of
+// lines and every count of columns go by these.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +13,15 @@ constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kReturn = 0x0D;
 constexpr uint8_t kTab = 0x09;
 
-// The blanks a tab becomes wherever it stands in a line: every place that
-// expands tabs (the loader, the line reader) takes this many.
-constexpr size_t kTabBlanks = 8;
+// Tab stops stand every this many cells, counted from a line's first cell.
+constexpr int64_t kTabStop = 8;
+
+// The column (0-based, in cells) right after a tab that starts at column
+// `column`: the next tab stop. A tab takes the cells up to it (at least one:
+// a tab at column 3 takes 5, one at column 8 takes 8). Everything that
+// counts the columns of a line (the panes, the rulers, the marks of
+// differing characters, the search) goes by this.
+constexpr int64_t NextTabStop(int64_t column) { return (column / kTabStop + 1) * kTabStop; }
 
 inline bool IsLineEnd(uint8_t c) { return c == kLineFeed || c == kReturn; }
 
@@ -21,8 +29,8 @@ inline bool IsLineEnd(uint8_t c) { return c == kLineFeed || c == kReturn; }
 // pairs with a following line feed and a line feed with a following return.
 inline uint8_t LineEndPartner(uint8_t end) { return end == kReturn ? kLineFeed : kReturn; }
 
-// The marks of 64 bytes: bit i set when bytes[i] is a line feed, a return
-// or a tab. Reads all 64 bytes.
+// The marks of 64 bytes: bit i set when bytes[i] is a line feed or a
+// return. Reads all 64 bytes.
 uint64_t LineMarks(const uint8_t* bytes);
 
 // The marks of `words` words of 64 bytes each, into marks[0 .. words).

@@ -20,7 +20,7 @@ void MarkBlock(TLineReader& reader) {
   reader.Marks[words] = 0;
 }
 
-// The first line feed, return or tab at or after `from`, or End. Most lines
+// The first line feed or return at or after `from`, or End. Most lines
 // end in the word they start in or in the next one: both are looked at
 // together, so the choice between them costs no jump that line lengths
 // make hard to foresee.
@@ -78,8 +78,8 @@ inline void PassLineEnd(TLineReader& reader, size_t special) {
   reader.Skipped = false;
 }
 
-// One step of either kind: with `text` set the line is put together (tabs
-// expanded) and given in `line`; without, it is only stepped over.
+// One step of either kind: with `text` set the line is put together and
+// given in `line`; without, it is only stepped over.
 // Kept out of line: the common case in NextLine and SkipLine then needs
 // few registers to save.
 template <bool text>
@@ -111,17 +111,6 @@ template <bool text>
         reader.Skipped = true;
       }
       reader.Pos = special;
-      continue;
-    }
-
-    const uint8_t c = reader.Block[special];
-    if (c == kTab) {
-      if (text) {
-        if (!built.Append(p, run) || !built.AppendBlanks(kTabBlanks)) return lsNoMem;
-      } else {
-        reader.Skipped = true;
-      }
-      reader.Pos = special + 1;
       continue;
     }
 
@@ -180,13 +169,6 @@ bool TLineBuilder::Append(const uint8_t* bytes, size_t count) {
   return true;
 }
 
-bool TLineBuilder::AppendBlanks(size_t count) {
-  if (!Reserve(count)) return false;
-  std::memset(Data + Length, ' ', count);
-  Length += count;
-  return true;
-}
-
 namespace {
 
 // The read buffer, when the heap has room for it and more.
@@ -231,14 +213,14 @@ TResult StartLines(TLineReader& reader, TFile& file, const TLineStart& start) {
   return TResult::Ok;
 }
 
-// Both take the common case, a line lying whole in the block without a
-// tab, before the whole step: it is most lines, and it costs a few
+// Both take the common case, a line lying whole in the block, before the
+// whole step: it is most lines, and it costs a few
 // instructions that way.
 
 TLineStep NextLine(TLineReader& reader, std::string_view& line) {
   if (reader.Pos < reader.End && reader.Line.Length == 0) {
     const size_t special = NextMark(reader, reader.Pos);
-    if (special < reader.End && reader.Block[special] != kTab) {
+    if (special < reader.End) {
       line = {reinterpret_cast<const char*>(reader.Block + reader.Pos), special - reader.Pos};
       PassLineEnd(reader, special);
       return lsLine;
@@ -250,7 +232,7 @@ TLineStep NextLine(TLineReader& reader, std::string_view& line) {
 TLineStep SkipLine(TLineReader& reader) {
   if (reader.Pos < reader.End) {
     const size_t special = NextMark(reader, reader.Pos);
-    if (special < reader.End && reader.Block[special] != kTab) {
+    if (special < reader.End) {
       reader.Line.Length = 0;
       PassLineEnd(reader, special);
       return lsLine;

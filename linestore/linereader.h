@@ -1,6 +1,6 @@
 // Reading a file line by line as a stream, for batch mode, which compares
-// two files' lines as they come without keeping them. Lines end and tabs
-// expand by the rules of line_ends.h, also when a line-end pair is split
+// two files' lines as they come without keeping them. Lines end by the
+// rules of line_ends.h (a tab is kept as it is), also when a line-end pair is split
 // between two reads. The file is read in blocks of 32768 bytes, up to the
 // read that gives nothing, so a pipe fed slowly is read completely.
 #pragma once
@@ -18,8 +18,8 @@
 constexpr size_t kReadBlock = 32768;
 
 // The line being put together when it does not lie whole in one block (it
-// spans two reads, or holds tabs). It holds the whole line, tabs expanded;
-// short lines stay in the fixed buffer, longer ones move to the heap.
+// spans two reads). It holds the whole line; short lines stay in the fixed buffer, longer ones move
+// to the heap.
 struct TLineBuilder {
   uint8_t* Data;
   size_t Length = 0;
@@ -36,7 +36,6 @@ struct TLineBuilder {
   // Room for `more` further bytes; false when memory runs out.
   bool Reserve(size_t more);
   bool Append(const uint8_t* bytes, size_t count);
-  bool AppendBlanks(size_t count);
 };
 
 enum TLineStep : uint8_t {
@@ -57,7 +56,7 @@ struct TLineReader {
   TLineStep Final = lsEnd;  // what every call gives once Done
   uint32_t Error = 0;       // the system's number for the failed open or read
   TLineBuilder Line;
-  // Where the block's line feeds, returns and tabs are: bit b of word w is
+  // Where the block's line feeds and returns are: bit b of word w is
   // set when byte 64 w + b is one of them. Found in one pass over each
   // block, so that finding the end of a line costs a few instructions. The
   // word after the block's last one is kept clear.
@@ -76,7 +75,7 @@ TResult OpenLines(TLineReader& reader, const std::string& name);
 // gives it; LdErr, with Error set, when the file cannot be read from there.
 TResult StartLines(TLineReader& reader, TFile& file, const TLineStart& start);
 
-// The next line, whole (not cut at 255 characters) and tabs expanded. The
+// The next line, whole (not cut at 255 characters), its tabs kept. The
 // view points into the read block when the line lies whole in it, else into
 // the reader's builder; it is valid until the next call. lsEnd, lsError and
 // lsNoMem give no line; lsEnd and lsError come again on every later call.

@@ -89,8 +89,8 @@ inline std::string_view TextView(TLineText text) {
   return {reinterpret_cast<const char*>(text.Chars), text.Length};
 }
 
-// The whole line behind a stored text: for a line longer than 255 characters
-// (tabs expanded) the full text kept aside when it was loaded, otherwise the
+// The whole line behind a stored text: for a line longer than 255 bytes
+// (a tab is one) the full text kept aside when it was loaded, otherwise the
 // stored text itself.
 std::string_view WholeLine(TLineText text);
 

@@ -5,11 +5,10 @@
 // entry points into those bytes with its length beside the address, so no
 // line is copied. A line longer than 255 characters is stored with 255 as
 // its length, its whole text being the bytes that follow, where the table of
-// whole lines finds it. Only lines with tabs (the eight blanks each are
-// longer than the tab) are put together in a block of their own. Lines end
-// by the rules of line_ends.h. The same pass tells whether the file is
-// valid UTF-8. Taking the lines of the bytes is loader_lines.cpp's, and a
-// large map's pieces on threads loader_pieces.cpp's.
+// whole lines finds it. A tab stays the byte it is, so no line is put
+// together anywhere else. Lines end by the rules of line_ends.h. The same pass tells whether the
+// file is valid UTF-8. Taking the lines of the bytes is loader_lines.cpp's, and a large map's
+// pieces on threads loader_pieces.cpp's.
 #include "linestore/loader.h"
 
 #include <algorithm>

@@ -25,7 +25,7 @@ uint64_t MarkWord(const TLoad& load, size_t word) {
   return LineMarks(copy);
 }
 
-// The first line feed, return or tab at or after `from`, or End. Each
+// The first line feed or return at or after `from`, or End. Each
 // 64-byte word is marked once: finding a line's end costs a few
 // instructions.
 inline size_t NextSpecial(TLoad& load, size_t from) {
@@ -50,45 +50,12 @@ bool KeepWhole(const uint8_t* chars, size_t length) {
   return length <= kMaxLine || KeepWholeLine(chars, const_cast<uint8_t*>(chars), length, 0);
 }
 
-// Room for `length` characters among the spare blocks.
-uint8_t* SpareText(TLoad& load, size_t length) {
-  const size_t size = length;
-  if (load.SpareLeft < size) {
-    const size_t bytes = std::max(load.NextSpareBlock, size);
-    TOwnedBlock* block = NewBlock(Owned(load), bytes);
-    if (block == nullptr) return nullptr;
-    if (load.NextSpareBlock < kLargestSpareBlock) load.NextSpareBlock *= 2;
-    load.Spare = BlockBytes(block);
-    load.SpareLeft = bytes;
-  }
-  uint8_t* text = load.Spare;
-  load.Spare += size;
-  load.SpareLeft -= size;
-  return text;
-}
-
-// Stores the line Data[start, end) (its line end not included). False when
-// memory ran out; nothing is kept of the line then.
+// Stores the line Data[start, end) (its line end not included) where it
+// lies: its bytes are kept as they are, tabs too. False when memory ran
+// out; nothing is kept of the line then.
 bool StoreLine(TLoad& load, size_t start, size_t end) {
-  const size_t raw = end - start;
-  const uint8_t* chars;
-  size_t length = raw;
-  if (load.Tabs == 0) {
-    chars = load.Data + start;
-  } else {
-    length = raw + load.Tabs * (kTabBlanks - 1);
-    uint8_t* out = SpareText(load, length);
-    if (out == nullptr) return false;
-    chars = out;
-    for (size_t i = start; i < end; ++i) {
-      if (load.Data[i] == kTab) {
-        std::memset(out, ' ', kTabBlanks);
-        out += kTabBlanks;
-      } else {
-        *out++ = load.Data[i];
-      }
-    }
-  }
+  const uint8_t* chars = load.Data + start;
+  const size_t length = end - start;
   if (!KeepWhole(chars, length)) return false;
   const TLineEntry entry{
       lmSame, TLineText{chars, static_cast<uint8_t>(std::min<size_t>(length, kMaxLine))}};
@@ -137,11 +104,6 @@ bool TakeLines(TLoad& load, bool atEnd) {
       break;
     }
     const uint8_t c = data[special];
-    if (c == kTab) {
-      ++load.Tabs;
-      load.Scan = special + 1;
-      continue;
-    }
     // A line end whose partner may be the next byte read: wait for it.
     if (special + 1 == end && !atEnd) {
       load.Scan = special;
@@ -152,7 +114,6 @@ bool TakeLines(TLoad& load, bool atEnd) {
     if (next < end && data[next] == LineEndPartner(c)) ++next;
     if (!StoreLine(load, load.LineStart, special)) return false;
     load.LineStart = load.Scan = next;
-    load.Tabs = 0;
   }
   if (atEnd && load.LineStart < end) {
     if (!StoreLine(load, load.LineStart, end)) return false;

@@ -21,10 +21,6 @@ constexpr size_t kReadPiece = 1024 * 1024;
 // further block is twice as large, up to kLargestPipeBlock.
 constexpr size_t kFirstPipeBlock = 64 * 1024;
 constexpr size_t kLargestPipeBlock = 16 * 1024 * 1024;
-// Blocks for lines with tabs: the first one small, each further one twice
-// as large, up to kLargestSpareBlock.
-constexpr size_t kFirstSpareBlock = 16 * 1024;
-constexpr size_t kLargestSpareBlock = 4 * 1024 * 1024;
 
 // The header of a block the list owns; its bytes follow. A block of size 0
 // holds the TFileMap of a mapped file instead.
@@ -72,15 +68,10 @@ struct TLoad {
   size_t NextPipeBlock = kFirstPipeBlock;
   size_t LineStart = 1;  // the first byte of the line not yet complete
   size_t Scan = 1;       // where the search for its end goes on
-  size_t Tabs = 0;       // tabs seen in it so far
   // The marks (LineMarks) of the 64 bytes from Data + 64 MarkedWord; the
   // word is marked again once more bytes have been read.
   size_t MarkedWord = SIZE_MAX;
   uint64_t Marks = 0;
-  // Where lines with tabs are put together.
-  uint8_t* Spare = nullptr;
-  size_t SpareLeft = 0;
-  size_t NextSpareBlock = kFirstSpareBlock;
   uint32_t Error = 0;
   // What the bytes of the complete lines before Utf8Done showed.
   TUtf8Scan Utf8{true, false};

@@ -4,8 +4,9 @@
 //   ltw-rows [--reverse] [--count] [switches as ltw takes them] file1 file2
 //
 // Each row is four fields separated by tabs: the mark of the first file's
-// row (= same, * differs, - filler), its stored text (empty for a filler),
-// then the same for the second file. The first file's side comes first also
+// row (= same, * differs, - filler), its stored text (empty for a filler;
+// a tab in it written as \t and a backslash as \\, so that the fields stay
+// apart), then the same for the second file. The first file's side comes first also
 // with --reverse, which compares with the second file passed first (the
 // viewer's reversed polarity). The switches are ltw's: -1 .. -9, -c, -w, -m and
 // -s (the search ahead reaches 500 lines at first) change the comparison.
@@ -52,7 +53,16 @@ char MarkChar(TLineMark mark) {
 void AppendSide(std::string& row, const TLineEntry& entry) {
   row.push_back(MarkChar(entry.Mark));
   row.push_back('\t');
-  if (entry.Text != nullptr) row.append(TextView(entry.Text));
+  if (entry.Text == nullptr) return;
+  for (const char c : TextView(entry.Text)) {
+    if (c == '\t') {
+      row.append("\\t");
+    } else if (c == '\\') {
+      row.append("\\\\");
+    } else {
+      row.push_back(c);
+    }
+  }
 }
 
 void PrintRows(TLinePair& lines) {

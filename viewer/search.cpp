@@ -103,13 +103,16 @@ struct TRowSearch {
   TNeedle Needle2;
   TLongWork Work;
   TFormBuffer Buffer;
+  std::string Tabs;  // a line with its tabs as blanks, when it holds any
 };
 
 // Each line is searched as its pane shows it (without a byte order mark the
-// pane leaves out), so that a match's position is one in the shown form.
+// pane leaves out, tabs as their blanks), so that a match's position is one
+// in the shown form.
 int32_t FindInPane(const TViewer& viewer, int pane, TLineText text, TRowSearch& search) {
   if (text == nullptr) return 0;
-  const std::string_view bytes = ShownBytes(viewer.Text, pane, text);
+  const std::string_view bytes =
+      ShownLine(viewer.Text, pane, text, viewer.Options.Compare, search.Tabs);
   const TNeedle& needle = pane == 1 ? search.Needle1 : search.Needle2;
   if (bytes.size() > kPieceBytes) return FindInLongLine(bytes, needle, search.Buffer, search.Work);
   return FindInBytes(bytes, needle, search.Buffer);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "compare/codepages.h"
 #include "compare/equality.h"
 #include "console/cp866.h"
 #include "console/unicode_width.h"
 #include "console/utf8.h"
+#include "linestore/line_ends.h"
 
 namespace {
 
@@ -28,24 +30,60 @@ TGlyph ByteGlyph(uint8_t b, const TByteTable* table, const TByteTable* fold) {
   return g;
 }
 
-void TableGlyphs(std::string_view bytes, const TByteTable& display, bool mask,
-                 const TByteTable* fold, const TGlyphLimit& limit, std::vector<TGlyph>& glyphs) {
-  if (bytes.size() > limit.Glyphs) bytes = bytes.substr(0, limit.Glyphs);
-  if (static_cast<int64_t>(bytes.size()) > limit.Columns) {
-    bytes = bytes.substr(0, static_cast<size_t>(std::max<int64_t>(limit.Columns, 0)));
+// Where the glyphs of a line go, and how far they have come: the cells they
+// take and the bytes of the shown text (the line's bytes with each tab as
+// its blanks) they stand for. With Shown set, that text is written too.
+struct TGlyphSink {
+  std::vector<TGlyph>& Glyphs;
+  const TGlyphLimit& Limit;
+  std::string* Shown = nullptr;
+  int64_t Columns = 0;
+  uint32_t At = 0;
+
+  bool Full() const { return Columns >= Limit.Columns || Glyphs.size() >= Limit.Glyphs; }
+  // Adds a glyph for the bytes of one character; false, with nothing added,
+  // once the limit is reached.
+  bool Add(TGlyph g, std::string_view bytes) {
+    if (Full()) return false;
+    g.Byte = At;
+    Glyphs.push_back(g);
+    Columns += g.Width;
+    Pass(bytes);
+    return true;
   }
+  // Bytes that add no glyph of their own (a combining mark).
+  void Pass(std::string_view bytes) {
+    At += static_cast<uint32_t>(bytes.size());
+    if (Shown != nullptr) Shown->append(bytes);
+  }
+  // A tab: a blank for each cell up to the next tab stop.
+  bool AddTab() {
+    const int64_t stop = NextTabStop(Columns);
+    while (Columns < stop) {
+      TGlyph g = Glyph(' ');
+      g.Tab = true;
+      if (!Add(g, " ")) return false;
+    }
+    return true;
+  }
+};
+
+void TableGlyphs(std::string_view bytes, const TByteTable& display, bool mask,
+                 const TByteTable* fold, TGlyphSink& sink) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     auto b = static_cast<uint8_t>(bytes[i]);
+    if (b == kTab) {
+      if (!sink.AddTab()) return;
+      continue;
+    }
     if (mask && Masked(b)) b = kMaskByte;
-    glyphs.push_back(ByteGlyph(b, &display, fold));
-    glyphs.back().Byte = static_cast<uint32_t>(i);
+    if (!sink.Add(ByteGlyph(b, &display, fold), bytes.substr(i, 1))) return;
   }
 }
 
 // A combining mark goes onto the character before it (a blank at the start
 // of a line); marks past the cell's room are dropped.
 void AddMark(char32_t mark, std::vector<TGlyph>& glyphs) {
-  if (glyphs.empty()) glyphs.push_back(Glyph(' '));
   for (char32_t& slot : glyphs.back().Marks) {
     if (slot == 0) {
       slot = mark;
@@ -54,52 +92,75 @@ void AddMark(char32_t mark, std::vector<TGlyph>& glyphs) {
   }
 }
 
-void Utf8Glyphs(std::string_view text, bool mask, const TByteTable* fold, const TGlyphLimit& limit,
-                std::vector<TGlyph>& glyphs) {
+// With `tabs`, a tab reaches the next tab stop (a line's text); without,
+// it shows as its glyph, as every other control does (a name).
+void Utf8Glyphs(std::string_view text, bool mask, const TByteTable* fold, bool tabs,
+                TGlyphSink& sink) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const size_t length = text.size();
-  int64_t columns = 0;  // cells of the glyphs so far
+  std::vector<TGlyph>& glyphs = sink.Glyphs;
   size_t i = 0;
-  size_t start = 0;  // where the character being added starts
-  // A glyph is added while the limit allows one more; the marks that follow
-  // the last one still go onto it.
-  auto add = [&](const TGlyph& g) {
-    if (columns >= limit.Columns || glyphs.size() >= limit.Glyphs) return false;
-    glyphs.push_back(g);
-    glyphs.back().Byte = static_cast<uint32_t>(start);
-    columns += g.Width;
-    return true;
-  };
   while (i < length) {
-    start = i;
+    const size_t start = i;
     const uint8_t b = bytes[i];
     if (b < 0x80) {
-      if (!add(ByteGlyph(mask && Masked(b) ? kMaskByte : b, nullptr, fold))) return;
       ++i;
+      if (tabs && b == kTab) {
+        if (!sink.AddTab()) return;
+        continue;
+      }
+      if (!sink.Add(ByteGlyph(mask && Masked(b) ? kMaskByte : b, nullptr, fold),
+                    text.substr(start, 1))) {
+        return;
+      }
       continue;
     }
     char32_t c = 0;
     const int n = Utf8Decode(bytes + i, length - i, c);
     if (n == 0) {
-      if (!add(ByteGlyph(mask ? kMaskByte : b, nullptr, fold))) return;
       ++i;
+      if (!sink.Add(ByteGlyph(mask ? kMaskByte : b, nullptr, fold), text.substr(start, 1))) return;
       continue;
     }
     i += static_cast<size_t>(n);
+    const std::string_view own = text.substr(start, static_cast<size_t>(n));
     bool added = true;
     if (mask) {
-      added = add(Glyph(kCp866ToUnicode[kMaskByte]));
+      added = sink.Add(Glyph(kCp866ToUnicode[kMaskByte]), own);
     } else if (c <= 0x9F || IsFormatCharacter(c)) {
       TGlyph g = Glyph(kControlMark);
       g.Control = true;
-      added = add(g);
+      added = sink.Add(g, own);
     } else if (const int width = CellWidth(c); width == 0) {
-      if (glyphs.empty()) added = add(Glyph(' '));
+      if (glyphs.empty()) {
+        added = sink.Add(Glyph(' '), own);
+      } else {
+        sink.Pass(own);
+      }
       if (added) AddMark(c, glyphs);
     } else {
-      added = add(Glyph(c, static_cast<uint8_t>(width)));
+      added = sink.Add(Glyph(c, static_cast<uint8_t>(width)), own);
     }
     if (!added) return;
+  }
+}
+
+// The glyphs of a line's bytes (compressed first when the options say so).
+void MakeGlyphs(std::string_view bytes, TTextForm form, const TByteTable& display,
+                const TCompareOptions& options, TGlyphSink& sink) {
+  std::string compressed;
+  if (options.CompressWhite) {
+    compressed.assign(bytes);
+    CompressBlanks(compressed);
+    bytes = compressed;
+  }
+  sink.Glyphs.reserve(std::min<size_t>(bytes.size(), 1024));
+  const bool mask = options.Mask != 0;
+  const TByteTable* fold = options.IgnoreCase ? options.Fold : nullptr;
+  if (form == TTextForm::Utf8) {
+    Utf8Glyphs(bytes, mask, fold, true, sink);
+  } else {
+    TableGlyphs(bytes, display, mask, fold, sink);
   }
 }
 
@@ -109,20 +170,22 @@ void LineGlyphs(std::string_view bytes, TTextForm form, const TByteTable& displa
                 const TCompareOptions& options, std::vector<TGlyph>& glyphs,
                 const TGlyphLimit& limit) {
   glyphs.clear();
-  std::string compressed;
-  if (options.CompressWhite) {
-    compressed.assign(bytes);
-    CompressBlanks(compressed);
-    bytes = compressed;
-  }
-  glyphs.reserve(std::min<size_t>(bytes.size(), 1024));
-  const bool mask = options.Mask != 0;
-  const TByteTable* fold = options.IgnoreCase ? options.Fold : nullptr;
-  if (form == TTextForm::Utf8) {
-    Utf8Glyphs(bytes, mask, fold, limit, glyphs);
-  } else {
-    TableGlyphs(bytes, display, mask, fold, limit, glyphs);
-  }
+  TGlyphSink sink{glyphs, limit};
+  MakeGlyphs(bytes, form, display, options, sink);
+}
+
+std::string_view ExpandTabs(std::string_view bytes, TTextForm form, const TCompareOptions& options,
+                            std::string& out) {
+  // Compression makes every tab a blank on its own; a line without a tab
+  // is shown as it is.
+  if (options.CompressWhite || bytes.find('\t') == std::string_view::npos) return bytes;
+  out.clear();
+  out.reserve(bytes.size() + 2 * kTabStop);
+  std::vector<TGlyph> glyphs;
+  const TGlyphLimit none;
+  TGlyphSink sink{glyphs, none, &out};
+  MakeGlyphs(bytes, form, kDefaultDisplay, options, sink);
+  return out;
 }
 
 int64_t GlyphColumns(const std::vector<TGlyph>& glyphs) {
@@ -204,7 +267,9 @@ std::vector<TCell> TextCells(std::string_view bytes, TTextForm form, uint8_t att
                              int32_t maxCells) {
   std::vector<TGlyph> glyphs;
   if (form == TTextForm::Utf8) {
-    Utf8Glyphs(bytes, false, nullptr, TGlyphLimit{}, glyphs);
+    const TGlyphLimit none;
+    TGlyphSink sink{glyphs, none};
+    Utf8Glyphs(bytes, false, nullptr, false, sink);
   } else {
     for (const char ch : bytes) glyphs.push_back(Glyph(kCp866ToUnicode[static_cast<uint8_t>(ch)]));
   }

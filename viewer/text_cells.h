@@ -34,14 +34,20 @@ struct TGlyph {
   std::array<char32_t, kCellMarks> Marks{};  // combining marks drawn on it
   uint8_t Width = 1;                         // cells: 1 or 2
   bool Control = false;                      // kControlMark standing for a control
-  uint32_t Byte = 0;  // where its bytes start in the (compressed) text it was made from
+  bool Tab = false;                          // a blank of a tab
+  // Where its bytes start in the text shown: the text it was made from
+  // (compressed), each tab standing for as many blanks as it shows as
+  // (ExpandTabs). Each blank of a tab is a byte of its own there.
+  uint32_t Byte = 0;
   // What two glyphs are compared by: Char, or with case ignored the glyph of
   // the byte the fold table makes of its byte (a character of more than one
   // byte compares as it is, as the comparison does).
   char32_t Key = ' ';
   // Two glyphs show the same character (and marks) under the comparison's
-  // case rule.
-  bool SameAs(const TGlyph& other) const { return Key == other.Key && Marks == other.Marks; }
+  // case rule; a tab's blank is not a blank of the text.
+  bool SameAs(const TGlyph& other) const {
+    return Key == other.Key && Marks == other.Marks && Tab == other.Tab;
+  }
 };
 
 // How far LineGlyphs goes: glyphs are added while fewer than Columns cells
@@ -53,7 +59,10 @@ struct TGlyphLimit {
 };
 
 // The characters of a line's bytes, compressed and masked as the options
-// say. In the table form each byte is one character of one cell. In the
+// say. A tab is a blank for each cell up to the next tab stop (NextTabStop,
+// counted in the cells of the glyphs before it); under compression it is
+// white space like a blank. In the table form every other byte is one
+// character of one cell. In the
 // UTF-8 form a sequence is one character (masked: one placeholder cell),
 // combining marks go onto the character before them, controls and format
 // characters show as kControlMark, and a byte that is no valid UTF-8 shows
@@ -64,6 +73,14 @@ void LineGlyphs(std::string_view bytes, TTextForm form, const TByteTable& displa
                 const TCompareOptions& options, std::vector<TGlyph>& glyphs,
                 const TGlyphLimit& limit = {});
 
+// The text a line shows as, which the search looks through: its bytes with
+// each tab replaced by the blanks LineGlyphs makes of it (their number
+// depends on the cells before it in the form, and on masking). The bytes
+// themselves when they hold no tab, or when compression is on (it makes a
+// blank of every tab itself); else the text is put together in `out`.
+std::string_view ExpandTabs(std::string_view bytes, TTextForm form, const TCompareOptions& options,
+                            std::string& out);
+
 // Cells the glyphs take.
 int64_t GlyphColumns(const std::vector<TGlyph>& glyphs);
 
@@ -73,10 +90,11 @@ struct TCellRange {
   int64_t Last = 0;
 };
 
-// The cells that bytes [from, to) of the text the glyphs were made from
-// take: from the first cell of the glyph that holds byte `from` to the last
-// cell of the glyph that holds byte to - 1. In the table form a byte is a
-// cell; in UTF-8 a character's bytes share its cells, and combining marks
+// The cells that bytes [from, to) of the shown text (see TGlyph::Byte)
+// take: from the first cell of
+// the glyph that holds byte `from` to the last cell of the glyph that holds
+// byte to - 1. In the table form a byte is a cell, and so is each blank of
+// a tab; in UTF-8 a character's bytes share its cells, and combining marks
 // take none.
 TCellRange CellsOfBytes(const std::vector<TGlyph>& glyphs, uint32_t from, uint32_t to);
 
@@ -93,7 +111,7 @@ TTextForm FormOfText(std::string_view bytes);
 // character at the same index (a blank past either end) and in DiffersAttr
 // where not. With ControlsStandOut the marks of controls are in DiffersAttr.
 // Characters with a marked byte (a search's find, [MarkFrom, MarkTo) of the
-// text the glyphs were made from) are in MarkAttr over everything else.
+// shown text, see TGlyph::Byte) are in MarkAttr over everything else.
 struct TRowColors {
   uint8_t Attr = 0x07;
   uint8_t DiffersAttr = 0x07;

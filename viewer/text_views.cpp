@@ -121,6 +121,11 @@ std::string_view ShownBytes(const TTextViews& views, int pane, TLineText text) {
   return bytes;
 }
 
+std::string_view ShownLine(const TTextViews& views, int pane, TLineText text,
+                           const TCompareOptions& options, std::string& out) {
+  return ExpandTabs(ShownBytes(views, pane, text), PaneForm(views, pane), options, out);
+}
+
 void EntryGlyphs(const TTextViews& views, int pane, TLineText text, const TCompareOptions& options,
                  std::vector<TGlyph>& glyphs, const TGlyphLimit& limit) {
   LineGlyphs(ShownBytes(views, pane, text), PaneForm(views, pane), *views.Display, options, glyphs,

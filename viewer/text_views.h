@@ -59,6 +59,12 @@ std::string TextViewName(const TTextViews& views);
 // order mark of the file's first line is left out in the UTF-8 form.
 std::string_view ShownBytes(const TTextViews& views, int pane, TLineText text);
 
+// The text pane 1 or 2 shows for a stored line's whole text (its
+// ShownBytes, each tab as its blanks: ExpandTabs), which the search looks
+// through; put together in `out` when it holds a tab.
+std::string_view ShownLine(const TTextViews& views, int pane, TLineText text,
+                           const TCompareOptions& options, std::string& out);
+
 // The glyphs a pane shows for a stored line's whole text (its ShownBytes).
 void EntryGlyphs(const TTextViews& views, int pane, TLineText text, const TCompareOptions& options,
                  std::vector<TGlyph>& glyphs, const TGlyphLimit& limit = {});

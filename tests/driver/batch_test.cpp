@@ -62,7 +62,7 @@ std::string UpToTheBlockEnd(const std::string& tail) {
 // say (for pairs that must be equal line by line).
 std::string WithLineFeeds(const std::string& bytes) {
   std::string out;
-  for (const std::string& line : ModelLines(bytes, "\t")) out += line + "\n";
+  for (const std::string& line : ModelLines(bytes)) out += line + "\n";
   // A last line without a line end keeps going without one.
   if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') out.pop_back();
   return out;
@@ -101,10 +101,23 @@ std::vector<TPair> Pairs() {
       {"lf cr lf against lf lf", "a\n\r\nb", "a\n\nb", {}, 0},
       {"control bytes", std::string("\0\x1a\x7f\n", 4), std::string("\0\x1a\x7f\n", 4), {}, 0},
       {"control bytes differ", std::string("\0\n", 2), std::string("\x01\n", 2), {}, 1},
-      {"tab against eight blanks", "\tx\n", "        x\n", {}, 0},
+      {"tab against eight blanks", "\tx\n", "        x\n", {}, 1},
       {"tab against seven blanks", "\tx\n", "       x\n", {}, 1},
+      {"tab against one blank", "\tx\n", " x\n", {}, 1},
+      {"tab against a tab", "a\tx\n", "a\tx\n", {}, 0},
+      {"the make pair", "all:\n\techo hi\n", "all:\n        echo hi\n", {}, 1},
+      {"-c: a tab against a tab", "A\tX\n", "a\tx\n", {"-c"}, 0},
+      {"-c: a tab against blanks", "A\tX\n", "a        x\n", {"-c"}, 1},
+      {"-m: a tab stays a tab", "a\tb\n", "a\x01b\n", {"-m"}, 1},
+      {"-m: tabs kept, other bytes masked", "\t\xe9\n", "\t\x02\n", {"-m"}, 0},
       {"long lines equal in the first 255 only", head + "one\n", head + "two\n", {}, 1},
-      {"long lines, a tab against blanks past 255", head + "\tend\n", head + "        end", {}, 0},
+      {"long lines, a tab against blanks past 255", head + "\tend\n", head + "        end", {}, 1},
+      {"long lines, a tab against a tab past 255", head + "\tend\n", head + "\tend", {}, 0},
+      {"-w: long lines, a tab against blanks past 255",
+       head + "\tend\n",
+       head + "  end",
+       {"-w"},
+       0},
       {"a cut line against its first 255", head + "\n", Repeat('h', 255) + "\n", {}, 1},
       {"255 characters each", Repeat('r', 255), Repeat('r', 255) + "\n", {}, 0},
       {"a line of 70000", Repeat('w', 70000), Repeat('w', 70000), {}, 0},
@@ -116,6 +129,10 @@ std::vector<TPair> Pairs() {
       {"-w: blanks compressed", " a  b \n", "a b\n", {"-w"}, 0},
       {"without -w: blanks count", " a  b \n", "a b\n", {}, 1},
       {"-w: a tab against a blank", "a\tb\n", "a b\n", {"-w"}, 0},
+      {"-w: a tab against eight blanks", "\tx\n", "        x\n", {"-w"}, 0},
+      {"-w: tabs and blanks squeeze as one run", "a \t \tb\t\n", "a b\n", {"-w"}, 0},
+      {"-w: a tab is no letter", "a\tb\n", "ab\n", {"-w"}, 1},
+      {"-w -m: a tab against a blank", "a\t\x01\n", "a \x02\n", {"-w", "-m"}, 0},
       {"-w: blanks only against an empty line", "   \nz\n", "\nz\n", {"-w"}, 0},
       {"-w: a blank line against no line", "   \n", "", {"-w"}, 1},
       {"-w: long lines differing in blanks past 255", head + "  y\n", head + " y\n", {"-w"}, 0},
@@ -152,10 +169,20 @@ std::vector<TPair> Pairs() {
        UpToTheBlockEnd("xyw\n"),
        {},
        1},
-      {"a tab across the reads",
+      {"a tab across the reads against blanks",
        UpToTheBlockEnd("\tq\n"),
        UpToTheBlockEnd(Repeat(' ', 8) + "q"),
        {},
+       1},
+      {"a tab across the reads against a tab",
+       UpToTheBlockEnd("\tq\n"),
+       UpToTheBlockEnd("\tq"),
+       {},
+       0},
+      {"-w: a tab across the reads against a blank",
+       UpToTheBlockEnd("\tq\n"),
+       UpToTheBlockEnd(" q"),
+       {"-w"},
        0},
       {"99 lines", Numbered(99), Numbered(99), {}, 0},
       {"100 lines", Numbered(100), Numbered(100), {}, 0},
@@ -442,9 +469,10 @@ TEST_F(BatchTest, StreamedVerdictNeedsNoMoreMemoryForBiggerFiles) {
 // second, a long line of either file), or with the verdict; every byte
 // comes back.
 TEST_F(BatchTest, EveryShortageOfMemoryEndsWithCodeThree) {
-  // A line of 3000 characters and tabs: the line being put together grows
-  // on the heap.
-  std::string text = Numbered(150) + Repeat('x', 1000) + "\t" + Repeat('y', 2000) + "\n";
+  // A line of 3000 characters with a tab, across the first two reads: the
+  // line being put together grows on the heap.
+  std::string text =
+      Copies(Repeat('p', 99) + "\n", 320) + Repeat('x', 1000) + "\t" + Repeat('y', 2000) + "\n";
   std::string a = dir_.Write("a.txt", text);
   std::string b = dir_.Write("b.txt", text);
   const std::vector<std::string> outcomes = {

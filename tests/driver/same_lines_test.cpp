@@ -51,7 +51,7 @@ struct TSameCase {
   const char* Name;
   std::string One;
   std::string Two;
-  std::string Switch;  // "", "-w" or "-m"
+  std::string Switch;  // "", "-w", "-m" or "-c"
   bool Identical;
 };
 
@@ -64,7 +64,11 @@ std::vector<TSameCase> SameCases() {
   const std::string tail = Numbered(300, 1000);
   const std::string longLine = Repeat('w', 2 * kSamePiece);
   return {
-      {"the first byte: a tab against blanks", "\tx\n" + tail, "        x\n" + tail, "", true},
+      {"the first byte: a tab against eight blanks", "\tx\n" + tail, "        x\n" + tail, "",
+       false},
+      {"the first byte: -w, a tab against eight blanks", "\tx\n" + tail, "        x\n" + tail, "-w",
+       true},
+      {"the first byte: a tab against a tab", "\tx\n" + tail, "\tx\n" + tail, "", true},
       {"first piece: a line differs", WithLine(900, 450, "other\n"), Numbered(900), "", false},
       {"first piece: cr lf against lf", WithLine(900, 450, "line 450\r\n"), Numbered(900), "",
        true},
@@ -81,7 +85,9 @@ std::vector<TSameCase> SameCases() {
       {"cr lf against cr cr", head + "a\r\nb\n" + tail, head + "a\r\rb\n" + tail, "", false},
       {"at a piece boundary: lines differ", piece + "x\n" + tail, piece + "y\n" + tail, "", false},
       {"at a piece boundary: a tab against blanks", piece + "\tx\n" + tail,
-       piece + "        x\n" + tail, "", true},
+       piece + "        x\n" + tail, "", false},
+      {"at a piece boundary: -w, a tab against a blank", piece + "a\tx\n" + tail,
+       piece + "a x\n" + tail, "-w", true},
       {"at a piece boundary: lf after the cr ending the first piece", crPiece + "\nz\n" + tail,
        crPiece + "z\n" + tail, "", true},
       {"at a piece boundary: cr lf against cr cr", crPiece + "\nz\n" + tail,
@@ -89,9 +95,18 @@ std::vector<TSameCase> SameCases() {
       {"at a piece boundary: lf cr ending the first piece, then an empty line more",
        lfCrPiece + "\nz\n" + tail, lfCrPiece + "z\n" + tail, "", false},
       {"a tab line against a blank line", head + "\t\n" + tail, head + "        \n" + tail, "",
-       true},
+       false},
       {"a tab line against a shorter blank line", head + "\t\n" + tail, head + "       \n" + tail,
        "", false},
+      {"-w: a tab line against a blank line", head + "\t\n" + tail, head + " \n" + tail, "-w",
+       true},
+      {"-w: tabs and blanks squeeze as one run", head + "a \t\t b\t\n" + tail,
+       head + "a b\n" + tail, "-w", true},
+      {"-m: a tab stays a tab", head + "a\tb\n" + tail, head + "a\x01b\n" + tail, "-m", false},
+      {"-m: a tab against a tab", head + "a\t\xe9\n" + tail, head + "a\t\x01\n" + tail, "-m", true},
+      {"-c: tabs kept, case folded", head + "A\tB\n" + tail, head + "a\tb\n" + tail, "-c", true},
+      {"-c: a tab against blanks", head + "A\tB\n" + tail, head + "a        b\n" + tail, "-c",
+       false},
       {"-w: later lines equal", head + "a  b\n" + tail + " c\n" + tail,
        head + "a b\n" + tail + "c \n" + tail, "-w", true},
       {"without -w: the same lines differ", head + "a  b\n" + tail, head + "a b\n" + tail, "",
@@ -105,7 +120,9 @@ std::vector<TSameCase> SameCases() {
        LinesUpTo(kSamePiece - 2) + "ab\n", "", true},
       {"the end of a whole piece: lf after cr", crPiece, crPiece + "\n", "", true},
       {"a long line across pieces: a tab against blanks in its last piece",
-       head + longLine + "\tq\n" + tail, head + longLine + "        q\n" + tail, "", true},
+       head + longLine + "\tq\n" + tail, head + longLine + "        q\n" + tail, "", false},
+      {"a long line across pieces: a tab against a tab in its last piece",
+       head + longLine + "\tq\n" + tail, head + longLine + "\tq\n" + tail, "", true},
       {"a long line across pieces: its last byte differs", head + longLine + "a\n" + tail,
        head + longLine + "b\n" + tail, "", false},
       // The rest of the line alone would compare equal.
@@ -129,6 +146,7 @@ TEST_F(SameLinesTest, VerdictAndCountAgreeWithTheRules) {
     TCompareOptions options;
     options.CompressWhite = test.Switch == "-w";
     options.Mask = test.Switch == "-m";
+    options.IgnoreCase = test.Switch == "-c";
     ASSERT_EQ(ModelIdentical(test.One, test.Two, options), test.Identical);
     const std::string one = dir_.Write("one.txt", test.One);
     const std::string two = dir_.Write("two.txt", test.Two);

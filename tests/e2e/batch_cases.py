@@ -205,6 +205,10 @@ def standard_files(env):
     env.write("long1.txt", "short\n" + head + "\ttail one\n")
     env.write("long2.txt", "short\r\n" + head + "        tail one")
     env.write("long3.txt", "short\n" + head + "\ttail two\n")
+    env.write("long4.txt", "short\r\n" + head + "\ttail one")
+    # A makefile's recipe line starts with a tab; eight blanks are no tab.
+    env.write("make1.txt", "all:\n\techo hi\n")
+    env.write("make2.txt", "all:\n        echo hi\n")
 
 
 def big_files(env):
@@ -287,10 +291,30 @@ CASES = [
          lambda e: ["-b", n(e, "long1.txt"), n(e, "long3.txt")], 1,
          lambda e: e.line(WAIT) + e.progress(n(e, "long1.txt")) + e.progress(n(e, "long3.txt"))
          + e.verdict(n(e, "long1.txt"), n(e, "long3.txt"), "not ") + e.closing()),
-    Case("long lines equal in full, a tab against eight blanks",
-         lambda e: ["-b", n(e, "long1.txt"), n(e, "long2.txt")], 0,
+    Case("long lines, a tab against eight blanks",
+         lambda e: ["-b", n(e, "long1.txt"), n(e, "long2.txt")], 1,
+         lambda e: e.line(WAIT) + e.progress(n(e, "long1.txt")) + e.progress(n(e, "long2.txt"))
+         + e.verdict(n(e, "long1.txt"), n(e, "long2.txt"), "not ") + e.closing()),
+    Case("long lines equal in full, a tab against a tab",
+         lambda e: ["-b", n(e, "long1.txt"), n(e, "long4.txt")], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "long1.txt")) + e.progress(n(e, "long4.txt"))
+         + e.verdict(n(e, "long1.txt"), n(e, "long4.txt")) + e.closing()),
+    Case("long lines, -w: a tab against eight blanks",
+         lambda e: ["-bw", n(e, "long1.txt"), n(e, "long2.txt")], 0,
          lambda e: e.line(WAIT) + e.progress(n(e, "long1.txt")) + e.progress(n(e, "long2.txt"))
          + e.verdict(n(e, "long1.txt"), n(e, "long2.txt")) + e.closing()),
+    Case("a make rule: a tab against eight blanks",
+         lambda e: ["-b", n(e, "make1.txt"), n(e, "make2.txt")], 1,
+         lambda e: e.line(WAIT) + e.progress(n(e, "make1.txt")) + e.progress(n(e, "make2.txt"))
+         + e.verdict(n(e, "make1.txt"), n(e, "make2.txt"), "not ") + e.closing()),
+    Case("a make rule, no viewer: a tab against eight blanks",
+         lambda e: [n(e, "make1.txt"), n(e, "make2.txt")], 1,
+         lambda e: e.line(WAIT) + e.progress(n(e, "make1.txt")) + e.progress(n(e, "make2.txt"))
+         + e.verdict(n(e, "make1.txt"), n(e, "make2.txt"), "not ") + e.closing()),
+    Case("a make rule, -w: a tab against eight blanks",
+         lambda e: ["-b", "-w", n(e, "make1.txt"), n(e, "make2.txt")], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "make1.txt")) + e.progress(n(e, "make2.txt"))
+         + e.verdict(n(e, "make1.txt"), n(e, "make2.txt")) + e.closing()),
     Case("second name derived: .BAK", lambda e: ["-b", n(e, "notes.txt")], 0,
          lambda e: e.line(WAIT) + e.progress(n(e, "notes.txt")) + e.progress(n(e, "notes.BAK"))
          + e.verdict(n(e, "notes.txt"), n(e, "notes.BAK")) + e.closing(),

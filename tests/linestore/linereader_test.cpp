@@ -113,13 +113,13 @@ TEST_F(StartLinesTest, ReadsOnFromTheStart) {
     TLines Lines;
   };
   const std::vector<TCase> cases = {
-      {"the beginning", name, {0, 0, 0}, {"a", "b        c", "d"}},
-      {"after cr, lf pending", name, {2, 1, '\n'}, {"b        c", "d"}},
-      {"after cr, nothing pending", name, {2, 1, 0}, {"", "b        c", "d"}},
-      {"after cr lf", name, {3, 1, 0}, {"b        c", "d"}},
+      {"the beginning", name, {0, 0, 0}, {"a", "b\tc", "d"}},
+      {"after cr, lf pending", name, {2, 1, '\n'}, {"b\tc", "d"}},
+      {"after cr, nothing pending", name, {2, 1, 0}, {"", "b\tc", "d"}},
+      {"after cr lf", name, {3, 1, 0}, {"b\tc", "d"}},
       {"after lf, cr pending", name, {7, 2, '\r'}, {"d"}},
       {"after lf cr", name, {8, 2, 0}, {"d"}},
-      {"lf pending, another byte first", name, {3, 1, '\n'}, {"b        c", "d"}},
+      {"lf pending, another byte first", name, {3, 1, '\n'}, {"b\tc", "d"}},
       {"the end", name, {9, 3, 0}, {}},
       {"past the end", name, {25, 3, 0}, {}},
       {"a line across two reads", across, {0, 0, 0}, ModelLines(long8 + "\r\nz")},

@@ -103,14 +103,16 @@ const std::vector<TCase>& LineCases() {
       {"empty file", "", {}},
       {"last line without line end", "x\ny", {"x", "y"}},
       {"final line feed adds no line", "x\n", {"x"}},
-      {"tab is eight blanks", "\ta\tb", {"        a        b"}},
-      {"three tabs", "\t\t\t\n", {Repeat(' ', 24)}},
+      {"a tab is kept as it is", "\ta\tb", {"\ta\tb"}},
+      {"three tabs", "\t\t\t\n", {"\t\t\t"}},
       {"control bytes kept",
        std::string("\0\x1a\x0c\x1b[m\x7f", 7),
        {std::string("\0\x1a\x0c\x1b[m\x7f", 7)}},
       {"300 characters", Repeat('q', 300) + "\nz", {Repeat('q', 255), "z"}},
       {"255 characters", Repeat('r', 255) + "\n", {Repeat('r', 255)}},
-      {"tabs past 255", Repeat('s', 250) + "\t\tx\n", {Repeat('s', 250) + Repeat(' ', 5)}},
+      {"a tab is one of the 255", Repeat('s', 250) + "\t\tx\n", {Repeat('s', 250) + "\t\tx"}},
+      {"a tab past 255", Repeat('s', 255) + "\tx\n", {Repeat('s', 255)}},
+      {"a tab as the 255th", Repeat('s', 254) + "\tx\n", {Repeat('s', 254) + "\t"}},
       {"32768 bytes without line end", Repeat('t', 32767) + "u", {Repeat('t', 255)}},
       {"whole blocks without line end", "a\n" + Repeat('v', 65534), {"a", Repeat('v', 255)}},
   };
@@ -211,7 +213,7 @@ TEST_F(LoaderTest, SameLinesAsTheLineReaderOnBadInputs) {
   }
 }
 
-// The cut keeps the first 255 characters; the whole line, tabs expanded,
+// The cut keeps the first 255 characters (a tab is one); the whole line
 // stays available for comparing, and only for lines that were cut.
 TEST_F(LoaderTest, WholeLineKeepsTheRestOfCutLines) {
   std::string longest = Repeat('w', 100'000);
@@ -221,11 +223,11 @@ TEST_F(LoaderTest, WholeLineKeepsTheRestOfCutLines) {
   TLines whole = WholeLines(list_);
   ASSERT_EQ(whole.size(), 4u);
   EXPECT_EQ(whole[0], Repeat('y', 255));
-  EXPECT_EQ(whole[1], Repeat('x', 254) + Repeat(' ', 8) + "end");
+  EXPECT_EQ(whole[1], tabbed);
   EXPECT_EQ(whole[2], longest);
   EXPECT_EQ(whole[3], "short");
   TLines stored = StoredLines(list_);
-  EXPECT_EQ(stored[1], Repeat('x', 254) + " ");
+  EXPECT_EQ(stored[1], Repeat('x', 254) + "\t");
   EXPECT_EQ(stored[2], Repeat('w', 255));
 }
 
@@ -451,7 +453,9 @@ TEST_F(LoaderTest, NoRoomForTheReadBufferStopsBeforeAnything) {
 // only while more than twice its size is left. Memory running out at the
 // spare block or at the tabbed line's node leaves the twenty lines before
 // it, nothing of the failing line, and nothing lost.
-TEST_F(LoaderTest, RunningOutAtASpareTextOrANodeKeepsTheLinesSoFar) {
+// A line with a tab points into the file's bytes as every other line does:
+// it needs a node and nothing more.
+TEST_F(LoaderTest, RunningOutAtANodeKeepsTheLinesSoFar) {
   std::string bytes;
   for (int i = 0; i < 20; ++i) bytes += "line " + std::to_string(1000 + i) + "\n";
   bytes += Repeat('L', 100) + "\t" + Repeat('L', 99) + "\nlast\n" + Repeat('P', 40'000);
@@ -459,16 +463,14 @@ TEST_F(LoaderTest, RunningOutAtASpareTextOrANodeKeepsTheLinesSoFar) {
   TLines model = ModelLines(bytes);
   const int64_t kFile = kFileBlock + static_cast<int64_t>(bytes.size());
   constexpr int64_t kTwenty = 20 * kNode;
-  constexpr int64_t kSpareBlock = kBlockHeader + 16 * 1024;
   struct TShortage {
     const char* Name;
     int64_t Extra;  // budget left once the file's block and 20 lines are taken
     int32_t Kept;
   };
   const std::vector<TShortage> shortages = {
-      {"spare block refused", kSpareBlock - 1, 20},
-      {"spare block taken, room for two nodes short by one", kSpareBlock + 2 * kNodeSize, 20},
-      {"spare block and node taken", kSpareBlock + 2 * kNodeSize + 1, 21},
+      {"room for two nodes short by one", 2 * kNodeSize, 20},
+      {"the tab line's node taken", 2 * kNodeSize + 1, 21},
   };
   for (const TShortage& shortage : shortages) {
     SCOPED_TRACE(shortage.Name);

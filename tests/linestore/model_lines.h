@@ -8,10 +8,9 @@
 #include <string_view>
 #include <vector>
 
-// The lines of a byte stream, nothing cut; each tab becomes `tab` (eight
-// blanks, as the loader stores it, unless told otherwise).
-inline std::vector<std::string> ModelLines(std::string_view bytes,
-                                           std::string_view tab = "        ") {
+// The lines of a byte stream, nothing cut; a tab is a byte of its line like
+// any other.
+inline std::vector<std::string> ModelLines(std::string_view bytes) {
   std::vector<std::string> lines;
   std::string line;
   char partner = 0;
@@ -25,8 +24,6 @@ inline std::vector<std::string> ModelLines(std::string_view bytes,
       lines.push_back(line);
       line.clear();
       partner = c == '\n' ? '\r' : '\n';
-    } else if (c == '\t') {
-      line += tab;
     } else {
       line += c;
     }

@@ -22,6 +22,8 @@ highlighted, a long line scrolled right past its 255th byte, T stepping
 through Default, UTF-8 and Auto with the name on the frame, and a search
 that brings a match after multi-byte letters into view by cells. A file
 emptied by another program while it is shown still shows what was loaded.
+Columns set with tabs line up (each tab up to the next stop of 8 cells), and
+a tab against eight blanks is a differing row.
 
 Usage: viewer_tmux_test.py PATH-TO-ltw
 Exit status 77 (skipped) when tmux is missing.
@@ -438,6 +440,37 @@ def scenario_utf8(ltw, workdir):
         check_restored(tmux, 1)
 
 
+# Columns set with tabs, as /etc/services has them, and a make rule whose
+# recipe line starts with a tab in the first file and with eight blanks in
+# the second.
+TABBED = ["ssh\t\t22/tcp", "http\t\t80/tcp", "abc\td", "a\tb", "all:", "\techo hi"]
+# The same rows as the panes show them: each tab up to the next stop.
+TABBED_SHOWN = ["ssh" + " " * 13 + "22/tcp", "http" + " " * 12 + "80/tcp", "abc     d",
+                "a       b", "all:", " " * 8 + "echo hi"]
+
+
+def scenario_tabs(ltw, workdir):
+    """Tabs reach the next stop, every 8 cells; a tab is no eight blanks."""
+    with open(os.path.join(workdir, "tabs1.txt"), "w", encoding="ascii") as f:
+        f.write("\n".join(TABBED) + "\n")
+    with open(os.path.join(workdir, "tabs2.txt"), "w", encoding="ascii") as f:
+        f.write("\n".join(TABBED[:-1] + ["        echo hi"]) + "\n")
+    with session() as tmux:
+        start_ltw(tmux, ltw, workdir, "tabs1.txt tabs2.txt")
+        tmux.wait(lambda: "F1=Help" in tmux.row(1), "the viewer")
+        tmux.keys("Home")
+        tmux.wait(lambda: "   1 ssh" in tmux.row(4), "line 1 on top")
+        for i, shown in enumerate(TABBED_SHOWN):
+            row = tmux.row(4 + i).ljust(80)
+            expect(row[5:5 + len(shown) + 2] == shown + "  ", "pane 1, line %d: %r" % (i + 1, row))
+            expect(row[46:46 + len(shown) + 2] == shown + "  ",
+                   "pane 2, line %d: %r" % (i + 1, row))
+        expect(row_background(tmux, 8) == BLUE, "the make rule's first line is not on blue")
+        expect(row_background(tmux, 9) == RED, "a tab against eight blanks is not on red")
+        tmux.keys("Escape")
+        check_restored(tmux, 1)
+
+
 def scenario_file_cut_while_shown(ltw, workdir):
     """Another program empties the first file while the viewer shows it: the
     viewer goes on showing what it loaded, to the file's last line."""
@@ -473,7 +506,7 @@ def main():
                          scenario_resize_and_escape_while_loading,
                          scenario_no_second_screen, scenario_standard_input_pipe,
                          scenario_standard_input_terminal, scenario_dumb_terminal, scenario_utf8,
-                         scenario_file_cut_while_shown):
+                         scenario_tabs, scenario_file_cut_while_shown):
             scenario(ltw, workdir)
             print("ok", scenario.__name__)
     except Failure as failure:

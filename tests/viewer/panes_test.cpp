@@ -216,6 +216,55 @@ TEST_F(PanesTest, IgnoredCaseIsNoMarkedDifference) {
   }
 }
 
+// A tab takes the cells up to the next stop, every 8 cells from the line's
+// first: on screen "a\tb" puts b at column 9 of the text, "abc\td" puts d
+// there too; the differing characters are marked where they show (a tab's
+// blanks against blanks differ), also under M, where a tab stays blanks
+// and is no masked byte; the ruler above counts the same columns.
+TEST_F(PanesTest, TabsReachTheNextStop) {
+  const struct {
+    const char* Name;
+    std::string One, Two;
+    uint8_t Mask;
+    std::string Text1, Text2;    // the first 12 text cells of row 5
+    std::string Attrs1, Attrs2;  // Y for the differing characters' colour
+  } cases[] = {
+      {"a tab after one cell against one after three", "a\tb", "abc\td", 0, "a       b   ",
+       "abc     d   ", "RYYRRRRRYRRR", "RYYRRRRRYRRR"},
+      {"a tab against seven blanks", "a\tb", "a       b", 0, "a       b   ", "a       b   ",
+       "RYYYYYYYRRRR", "RYYYYYYYRRRR"},
+      {"tabs at stops", "\t\tx", "12345678\tx", 0, "                x   ", "12345678        x   ",
+       "YYYYYYYYRRRRRRRRRRRR", "YYYYYYYYRRRRRRRRRRRR"},
+      {"M: a tab stays blanks", "a\t\x81z", "a\t\x82y", 1, "a       \x07z  ", "a       \x07y  ",
+       "RRRRRRRRRYRR", "RRRRRRRRRYRR"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MemReset(80, 25);
+    Options = TViewOptions{};
+    Options.Compare.MatchCount = 1;
+    Options.Compare.Mask = c.Mask;
+    Options.Rulers = 1;
+    Load({"same", c.One, "same"}, {"same", c.Two, "same"});
+    Open();
+    Press(keys::Home);
+    const int width = static_cast<int>(c.Text1.size());
+    EXPECT_EQ(Text(5, 6, width), c.Text1);
+    EXPECT_EQ(Text(5, 47, width), c.Text2);
+    std::string attrs1;
+    std::string attrs2;
+    for (const char a : Attrs(5, 6, width)) attrs1.push_back(a == '\x4E' ? 'Y' : 'R');
+    for (const char a : Attrs(5, 47, width)) attrs2.push_back(a == '\x4E' ? 'Y' : 'R');
+    EXPECT_EQ(attrs1, c.Attrs1);
+    EXPECT_EQ(attrs2, c.Attrs2);
+    // The ruler's 9th and 17th columns stand over the cells after the
+    // tabs: the "1" of 10, and a tick.
+    EXPECT_EQ(Text(3, 6 + 8, 1), "1");
+    EXPECT_EQ(Text(3, 47 + 8, 1), "1");
+    EXPECT_EQ(Text(3, 6 + 16, 1), "\xC2");
+  }
+}
+
 TEST_F(PanesTest, LineNumbersOffShowsLabels) {
   // Rows: 0-3 same, 4 a filler in the first list, then same.
   Options.Compare.MatchCount = 1;

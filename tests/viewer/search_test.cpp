@@ -454,6 +454,57 @@ TEST_F(SearchTest, SidewaysJumpCountsCells) {
   }
 }
 
+// The search sees a tab as the blanks it shows as (their number counted in
+// the cells of the pane's text form, masked or not), so typed blanks find
+// them; the find is marked on those cells, and a find past the right edge
+// brings the view to its cells.
+TEST_F(SearchTest, TabsAreSearchedAsTheirBlanks) {
+  const std::string wide = "\xe4\xb8\xad";  // 中: two cells in UTF-8, three bytes in Default
+  const struct {
+    const char* Name;
+    std::string Line;
+    bool Default;  // T pressed once: the Default form
+    uint8_t Mask, Compress;
+    std::string Typed;
+    int32_t Column1;      // Search.Found.Column1: in the text as shown
+    int32_t FirstColumn;  // afterwards
+    int ScreenColumn;     // where the marked find starts on row 4
+    int Marked;           // its cells
+  } cases[] = {
+      {"blanks find a tab's blanks", "x\ty", false, 0, 0, "   y", 6, 1, 11, 4},
+      {"a tab and a blank after it", "a\t b", false, 0, 0, "a        b", 1, 1, 6, 10},
+      {"past the right edge: the jump counts the tabs' cells", std::string(10, '\t') + " target",
+       false, 0, 0, "target", 82, 81, 7, 6},
+      {"UTF-8: a wide character before the tab", wide + "\tx", false, 0, 0, "     x", 5, 1, 9, 6},
+      {"Default: the same bytes, three cells before the tab", wide + "\tx", true, 0, 0, "     x", 4,
+       1, 9, 6},
+      {"M: a tab is blanks after a masked byte", "\x81\ty", false, 1, 0, "   y", 6, 1, 11, 4},
+      {"W: a tab squeezes with the blanks beside it", "a \t b", false, 0, 1, "a b", 1, 1, 6, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MemReset(80, 25);
+    Options = TViewOptions{};
+    Options.Compare.Mask = c.Mask;
+    Options.Compare.CompressWhite = c.Compress;
+    std::vector<std::string> lines = NumberedLines("row ", 60);
+    lines[20] = c.Line;
+    Load(lines, lines);
+    Open();
+    if (c.Default) Press(keys::T);
+    Press(Typed("/" + c.Typed));
+    Press(keys::Enter);
+    ASSERT_EQ(TopRow(), 20);
+    EXPECT_EQ(Viewer.Search.Found.Column1, c.Column1);
+    EXPECT_EQ(ViewState.FirstColumn, c.FirstColumn);
+    std::string attrs;
+    for (int col = c.ScreenColumn - 1; col <= c.ScreenColumn + c.Marked; ++col) {
+      attrs += MemCellAttr(col, 4) == 0x70 ? 'F' : '.';
+    }
+    EXPECT_EQ(attrs, "." + std::string(static_cast<size_t>(c.Marked), 'F') + ".");
+  }
+}
+
 // The first line of a file that starts with a byte order mark: the UTF-8
 // form does not show the mark, and the find is marked where it shows (the
 // row differs: the mark is a difference of its bytes).

@@ -99,6 +99,27 @@ TEST_F(TextTest, GlyphsOfBothForms) {
        "K•ln •"},
       {"UTF-8 masked: invalid bytes one each", "\xFF\xFE", u, mask, "••"},
       {"table masked: one per byte", "K\xC3\xB6ln", t, mask, "K••ln"},
+      // A tab reaches the next stop, every 8 cells from the line's first.
+      {"table: a tab after one cell takes 7", "a\tb", t, {}, "a       b"},
+      {"table: a tab after three cells takes 5", "abc\td", t, {}, "abc     d"},
+      {"table: a tab at a stop takes 8", "12345678\tx", t, {}, "12345678        x"},
+      {"table: a tab after seven cells takes 1", "1234567\tx", t, {}, "1234567 x"},
+      {"table: tabs one after the other", "\t\tx", t, {}, std::string(16, ' ') + "x"},
+      {"table masked: a tab stays blanks", "a\t\x01", t, mask, "a       •"},
+      {"UTF-8: a wide character counts two cells before a tab",
+       "\xE4\xB8\xAD\tx",
+       u,
+       {},
+       "中|      x"},
+      {"UTF-8: a two-byte character counts one cell", "\xC3\xB6\tx", u, {}, "ö       x"},
+      {"UTF-8: a combining mark counts none", "e\xCC\x81\tx", u, {}, "e\xCC\x81       x"},
+      {"UTF-8: a mark after a tab goes on its last blank",
+       "\t\xCC\x81x",
+       u,
+       {},
+       "        \xCC\x81x"},
+      {"UTF-8 masked: a wide character one cell before a tab", "\xE4\xB8\xAD\tx", u, mask,
+       "•       x"},
   };
   for (const TCase& c : cases) EXPECT_EQ(Shown(c.Bytes, c.Form, c.Options), c.Expected) << c.Name;
 }
@@ -186,6 +207,83 @@ TEST_F(TextTest, HighlightingComparesCharacters) {
   for (const TCell& c : cells) EXPECT_EQ(c.Attr, 0x4F);
 }
 
+// A tab's blanks show as blanks and line up with the cells, but are no
+// blanks of the text: against blanks they are differing characters, against
+// a tab over the same cells they are not.
+TEST_F(TextTest, HighlightingOfTabs) {
+  const struct {
+    const char* Name;
+    std::string Mine, Theirs;
+    std::string Cells, Attrs;  // of the first 12 cells of mine
+  } cases[] = {
+      {"a tab against seven blanks", "a\tb", "a       b", "a       b   ", "RYYYYYYYRRRR"},
+      {"a tab against a tab", "a\tb", "a\tc", "a       b   ", "RRRRRRRRYRRR"},
+      {"tabs at other columns", "abc\td", "a\td", "abc     d   ", "RYYRRRRRRRRR"},
+      {"a tab against a letter", "\tb", "x\tb", "        b   ", "YRRRRRRRRRRR"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<TGlyph> mine;
+    std::vector<TGlyph> theirs;
+    LineGlyphs(c.Mine, TTextForm::Table, kDefaultDisplay, {}, mine);
+    LineGlyphs(c.Theirs, TTextForm::Table, kDefaultDisplay, {}, theirs);
+    std::vector<TCell> cells;
+    SliceCells(mine, 1, 12, TRowColors{0x4F, 0x4E, &theirs, false}, cells);
+    std::string attrs;
+    for (const TCell& cell : cells) attrs.push_back(cell.Attr == 0x4E ? 'Y' : 'R');
+    EXPECT_EQ(CellsUtf8(cells), c.Cells);
+    EXPECT_EQ(attrs, c.Attrs);
+  }
+}
+
+// The text the search looks through: each tab as the blanks it shows as,
+// counted in the cells of the form; the bytes themselves without a tab or
+// under compression (which makes a blank of a tab itself).
+TEST_F(TextTest, TabsExpandAsTheyShow) {
+  TCompareOptions compress;
+  compress.CompressWhite = 1;
+  TCompareOptions mask;
+  mask.Mask = 1;
+  const TTextForm t = TTextForm::Table;
+  const TTextForm u = TTextForm::Utf8;
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    TTextForm Form;
+    TCompareOptions Options;
+    std::string Expanded;
+  } cases[] = {
+      {"no tab", "a  b", t, {}, "a  b"},
+      {"a tab after one cell", "a\tb", t, {}, "a       b"},
+      {"two tabs", "abc\td\te", t, {}, "abc     d       e"},
+      {"table form: a UTF-8 character is two cells", "\xC3\xB6\tx", t, {}, "\xC3\xB6      x"},
+      {"UTF-8: one cell", "\xC3\xB6\tx", u, {}, "\xC3\xB6       x"},
+      {"UTF-8: a wide character", "\xE4\xB8\xAD\tx", u, {}, "\xE4\xB8\xAD      x"},
+      {"UTF-8 masked: a wide character is one cell", "\xE4\xB8\xAD\tx", u, mask,
+       "\xE4\xB8\xAD       x"},
+      {"compressed: the bytes as they are", "a\tb", t, compress, "a\tb"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(ExpandTabs(c.Bytes, c.Form, c.Options, out), c.Expanded) << c.Name;
+  }
+  // Without a tab nothing is copied.
+  const std::string plain = "no tab here";
+  std::string out;
+  EXPECT_EQ(ExpandTabs(plain, t, {}, out).data(), plain.data());
+}
+
+// A name is no line: a tab in it shows as its code page 866 glyph, as every
+// other control does, in either form.
+TEST_F(TextTest, TabInANameIsItsGlyph) {
+  for (const TTextForm form : {TTextForm::Table, TTextForm::Utf8}) {
+    const std::vector<TCell> cells = TextCells("a\tb", form, 0x07, 10);
+    EXPECT_EQ(CellsUtf8(cells),
+              "a\xE2\x97\x8B"
+              "b");
+  }
+}
+
 // The table form goes through the display table it is given: compression
 // first, then masked bytes become 07h, then the table; 7Fh is no masked byte.
 TEST_F(TextTest, TableFormGoesThroughTheDisplayTable) {
@@ -202,12 +300,15 @@ TEST_F(TextTest, TableFormGoesThroughTheDisplayTable) {
     bool Compress, Mask;
     std::string Expected;  // the bytes whose code page 866 glyphs are shown
   } cases[] = {
-      {"built-in table: every byte as itself", all, kDefaultDisplay, false, false, all},
+      // The tab at column 9 takes the cells up to column 16.
+      {"built-in table: every byte as itself but the tab", all, kDefaultDisplay, false, false,
+       all.substr(0, 9) + std::string(7, ' ') + all.substr(10)},
       {"built-in table: blanks kept", "  a  b ", kDefaultDisplay, false, false, "  a  b "},
       {"a changed entry", "AbA", display, false, false, "BbB"},
       {"bytes outside 20h..7Fh through the table", "\x90\x07", display, false, false, "p#"},
       {"masked to 07h before the table", "A\x90\x01\x7f", display, false, true, "B##\x7f"},
       {"compressed, masked, then the table", "  A  \x90  ", display, true, true, "B #"},
+      {"compressed: tabs are white space", "\tA \t\x90\t", display, true, true, "B #"},
   };
   for (const auto& c : cases) {
     TCompareOptions options;
@@ -317,6 +418,31 @@ TEST_F(TextTest, CellsOfBytes) {
       {"after the mark", TTextForm::Utf8, 13, 14, 10, 10},
       {"from inside a character: its first cell", TTextForm::Utf8, 7, 10, 6, 8},
       {"table form: bytes are cells", TTextForm::Table, 6, 9, 7, 9},
+  };
+  std::vector<TGlyph> glyphs;
+  for (const auto& c : cases) {
+    LineGlyphs(line, c.Form, kDefaultDisplay, {}, glyphs);
+    const TCellRange cells = CellsOfBytes(glyphs, c.From, c.To);
+    EXPECT_EQ(cells.First, c.First) << c.Name;
+    EXPECT_EQ(cells.Last, c.Last) << c.Name;
+  }
+}
+
+// With tabs the bytes are those of the shown text, each blank of a tab one
+// of them: "\xC3\xB6\tx" shows as \xC3\xB6 and 7 blanks in UTF-8 (6 in the
+// table form), then x.
+TEST_F(TextTest, CellsOfBytesWithTabs) {
+  const std::string line = "\xC3\xB6\tx";
+  const struct {
+    const char* Name;
+    TTextForm Form;
+    uint32_t From, To;
+    int64_t First, Last;
+  } cases[] = {
+      {"UTF-8: the first blank of the tab", TTextForm::Utf8, 2, 3, 2, 2},
+      {"UTF-8: blanks inside the tab", TTextForm::Utf8, 4, 6, 4, 5},
+      {"UTF-8: the character after the tab", TTextForm::Utf8, 9, 10, 9, 9},
+      {"table: the tab's last blank and x", TTextForm::Table, 7, 9, 8, 9},
   };
   std::vector<TGlyph> glyphs;
   for (const auto& c : cases) {

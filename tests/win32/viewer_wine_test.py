@@ -13,7 +13,9 @@ output into a file opens no viewer, that a UTF-8 pair shows as its
 characters, lined up, with the characters outside the Basic Multilingual
 Plane as a placeholder, T stepping through the text forms and a search
 bringing a match after multi-byte letters into view by cells, and that
-controls in UTF-8 text (an override, a C1 CSI) show as marks. (Keys from the
+controls in UTF-8 text (an override, a C1 CSI) show as marks, and that
+columns set with tabs line up (each tab up to the next stop of 8 cells)
+while a tab against eight blanks is a differing row. (Keys from the
 console while standard input is redirected cannot be checked here: Wine's
 console reads the terminal through the program's standard input.)
 
@@ -336,6 +338,37 @@ def test_controls_in_utf8_text(run):
         expect(status == 1, "ESC gave exit code %d" % status)
 
 
+# A make rule's recipe line that starts with a tab in the first file and
+# with eight blanks in the second, then columns set with tabs, as
+# /etc/services has them; and the rows as the panes show them, each tab up
+# to the next stop of 8 cells.
+TABBED = ["\techo hi", "ssh\t\t22/tcp", "http\t\t80/tcp", "abc\td", "a\tb"]
+TABBED_SHOWN = [" " * 8 + "echo hi", "ssh" + " " * 13 + "22/tcp", "http" + " " * 12 + "80/tcp",
+                "abc     d", "a       b"]
+
+
+def test_tabs(run):
+    for name, lines in (("tabs1.txt", TABBED), ("tabs2.txt", [" " * 8 + "echo hi"] + TABBED[1:])):
+        with open(os.path.join(run.work, name), "w", encoding="ascii", newline="\n") as out:
+            out.write("\n".join(lines) + "\n")
+    with run.start("tabs1.txt", "tabs2.txt") as pane:
+        # The first difference, line 1, on top.
+        pane.wait_text(lambda s: "F1=Help" in s and "   5 a" in s, "the viewer")
+        screen = pane.screen()
+        for i, shown in enumerate(TABBED_SHOWN):
+            row = screen[3 + i].ljust(WIDTH)
+            expect(row.count("   %d %s  " % (i + 1, shown)) == 2,
+                   "line %d is not %r in both panes: %r" % (i + 1, shown, row))
+        differing = colours_of(row_of(pane, "echo hi"), "echo hi")
+        expect(all(bg == ANSI_RED for _, bg in differing),
+               "a tab against eight blanks is not on red: %r" % differing)
+        matched = colours_of(row_of(pane, "ssh"), "ssh")
+        expect(all(bg == ANSI_BLUE for _, bg in matched), "ssh is not on blue: %r" % matched)
+        pane.keys("Escape")
+        status = pane.exit_status()
+        expect(status == 1, "ESC gave exit code %d" % status)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -361,7 +394,7 @@ def main():
                      test_search_goto_and_q, test_keys_together_and_top_row_search,
                      test_ctrl_c_restores_the_console,
                      test_output_into_a_file_opens_no_viewer, test_utf8_pair,
-                     test_controls_in_utf8_text):
+                     test_controls_in_utf8_text, test_tabs):
             try:
                 test(run)
                 print("ok   " + test.__name__)
