@@ -151,6 +151,8 @@ void UnmapFile(TFileMap& map) { map = TFileMap{}; }
 
 void LetFileGo(const TFileMap&) {}
 
+void LetMapsGo() {}
+
 void WaitFilesLetGo() {}
 
 bool MapLostPages() { return false; }

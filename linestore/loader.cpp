@@ -162,9 +162,6 @@ TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* prog
   TFileMap map;
   const bool mapped = MapInto(load, map);
   const TResult result = mapped ? TakeMapped(load, map) : ReadAll(load);
-  // The lines are in: the map's bytes become the list's own, and no other
-  // program waits on the file any more.
-  if (mapped) LetFileGo(map);
   if (utf8 != nullptr) *utf8 = load.Utf8;
   if (progress != nullptr) progress->Ended(result, load.Error);
   if (error != nullptr && result == TResult::LdErr) *error = load.Error;

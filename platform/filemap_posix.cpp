@@ -51,10 +51,11 @@ struct TGuardSlot {
   // handler.
   std::atomic<uintptr_t> Bytes{0};
   std::atomic<size_t> Length{0};
-  size_t Size = 0;          // the file's size when it was mapped
-  size_t CopiedTo = 0;      // the map's first bytes already in our own memory
-  bool Leased = false;      // the lease is held
-  unsigned Generation = 0;  // counts the maps the slot held
+  size_t Size = 0;           // the file's size when it was mapped
+  size_t CopiedTo = 0;       // the map's first bytes already in our own memory
+  bool Leased = false;       // the lease is held
+  bool CopyStarted = false;  // LetFileGo started the copy of this map
+  unsigned Generation = 0;   // counts the maps the slot held
 };
 
 TGuardSlot slots[kSlots];
@@ -314,6 +315,7 @@ int TakeSlot(int fd) {
       slots[i].Size = 0;
       slots[i].CopiedTo = 0;
       slots[i].Leased = false;
+      slots[i].CopyStarted = false;
       ++slots[i].Generation;
       slots[i].Fd.store(fd);
       return i;
@@ -461,31 +463,40 @@ void CopyInPieces(int i, unsigned generation) {
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-}  // namespace
-
-// The copy goes on beside what the caller does next (the comparison, the
-// first screen), on a thread of its own where one can be had.
-void LetFileGo(const TFileMap& map) {
-  if (map.Slot < 0) return;
+// Starts the copy of slot i's map, once: it goes on beside what the caller
+// does next (the first screen), on a thread of its own where one can be had.
+void StartCopy(int i) {
   unsigned generation;
   {
-    std::lock_guard<std::mutex> hold(slots[map.Slot].Lock);
-    generation = slots[map.Slot].Generation;
+    std::lock_guard<std::mutex> hold(slots[i].Lock);
+    if (slots[i].Fd.load() < 0 || !slots[i].Leased || slots[i].CopyStarted) return;
+    slots[i].CopyStarted = true;
+    generation = slots[i].Generation;
   }
   try {
     {
       std::lock_guard<std::mutex> hold(copiesLock);
       ++copiesRunning;
     }
-    std::thread([slot = map.Slot, generation] {
-      CopyInPieces(slot, generation);
+    std::thread([i, generation] {
+      CopyInPieces(i, generation);
       CopyEnded();
     }).detach();
     return;
   } catch (const std::exception&) {
     CopyEnded();
   }
-  CopyInPieces(map.Slot, generation);
+  CopyInPieces(i, generation);
+}
+
+}  // namespace
+
+void LetFileGo(const TFileMap& map) {
+  if (map.Slot >= 0) StartCopy(map.Slot);
+}
+
+void LetMapsGo() {
+  for (int i = 0; i < kSlots; ++i) StartCopy(i);
 }
 
 void WaitFilesLetGo() {
@@ -508,6 +519,8 @@ bool MapFile(TFile&, TFileMap& map) {
 }
 
 void LetFileGo(const TFileMap&) {}
+
+void LetMapsGo() {}
 
 void WaitFilesLetGo() {}
 

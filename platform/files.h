@@ -81,13 +81,18 @@ struct TFileMap {
 // refuses; the caller reads the file instead.
 bool MapFile(TFile& file, TFileMap& map);
 
-// Once the caller is done reading the whole map at once (a load ends):
+// Starts, once, on a thread of its own beside what the caller does next:
 // copies the map's bytes into the program's own memory at the same
 // addresses, a piece at a time (each mapped piece given back as its copy
 // lands, so memory grows by no more than a piece), then gives the file
 // back: from then on no other program waits on the file or is turned away
 // because of the map. Where no memory can be had the guard stays as it was.
 void LetFileGo(const TFileMap& map);
+
+// LetFileGo for every map alive: what a run that stays (the viewer) does
+// once its files are loaded and compared. A run that ends at once keeps
+// its maps guarded to its end and copies nothing.
+void LetMapsGo();
 
 // Waits until every copy LetFileGo started has ended and its file is given
 // back: the viewer waits so before its first key, so that a program stopped

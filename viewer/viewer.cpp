@@ -6,6 +6,9 @@
 
 TViewEnd ViewFiles(const TViewInput& input, const TViewOptions& options) {
   TViewer viewer(input, options);
+  // The viewer stays: its files become its own, copied aside beside the
+  // first screen (a run that ends at once copies nothing).
+  LetMapsGo();
   if (!StartView(viewer)) return TViewEnd::NotShown;
   // Keys typed while the files loaded were meant for nothing shown yet.
   DropTypeAhead();
