@@ -1,6 +1,7 @@
 #include "viewer/text_cells.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "compare/equality.h"
 #include "console/cp866.h"
@@ -91,6 +92,13 @@ void Utf8Glyphs(std::string_view text, bool mask, const TGlyphLimit& limit,
   }
 }
 
+// True when the byte lies in one of the ascending spans.
+bool InSpans(const std::vector<TByteSpan>& spans, uint32_t byte) {
+  const auto after = std::upper_bound(spans.begin(), spans.end(), byte,
+                                      [](uint32_t b, const TByteSpan& s) { return b < s.From; });
+  return after != spans.begin() && byte < std::prev(after)->To;
+}
+
 }  // namespace
 
 void LineGlyphs(std::string_view bytes, TTextForm form, const TByteTable& display,
@@ -155,6 +163,10 @@ void SliceCells(const std::vector<TGlyph>& glyphs, int32_t firstColumn, int32_t 
       return colors.MarkAttr;
     }
     if (colors.ControlsStandOut && g.Control) return colors.DiffersAttr;
+    if (colors.Changed != nullptr) {
+      return index < glyphs.size() && InSpans(*colors.Changed, g.Byte) ? colors.DiffersAttr
+                                                                       : colors.Attr;
+    }
     if (colors.Partner == nullptr) return colors.Attr;
     const TGlyph& other = index < colors.Partner->size() ? (*colors.Partner)[index] : kBlank;
     return g.SameAs(other) ? colors.Attr : colors.DiffersAttr;
