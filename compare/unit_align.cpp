@@ -94,6 +94,11 @@ uint64_t UnitKey(std::string_view bytes) {
   return hash | (uint64_t{0xF8} << 56);
 }
 
+int32_t MaxAlignEdits(size_t lengthA, size_t lengthB) {
+  const size_t scaled = kAlignWork / std::max<size_t>(lengthA + lengthB, 1);
+  return static_cast<int32_t>(std::clamp<size_t>(scaled, kMinAlignEdits, kMaxAlignEdits));
+}
+
 bool AlignUnits(std::span<const uint64_t> a, std::span<const uint64_t> b, int32_t maxEdits,
                 std::vector<uint8_t>& unmatchedA, std::vector<uint8_t>& unmatchedB) {
   unmatchedA.assign(a.size(), 1);
@@ -160,7 +165,7 @@ TUnitMarks MarkUnits(std::span<const uint64_t> a, std::span<const uint64_t> b,
   // |a| + |b| - longer edits fewer than half the longer line's would match,
   // so the search need not go on.
   const auto wholeLineEdits = static_cast<int32_t>(a.size() + b.size() - longer);
-  const int32_t edits = std::min(kMaxAlignEdits, wholeLineEdits);
+  const int32_t edits = std::min(MaxAlignEdits(a.size(), b.size()), wholeLineEdits);
   bool aligned = AlignUnits(a, b, edits, unmatchedA, unmatchedB);
   if (!aligned && edits < wholeLineEdits) return TUnitMarks::Positional;
   if (aligned) {

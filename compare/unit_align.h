@@ -12,9 +12,16 @@
 
 // Lines of more units than this keep the positional marks (character i
 // against character i), and so do lines that an alignment of at most
-// kMaxAlignEdits units inserted or deleted cannot line up.
+// MaxAlignEdits units inserted or deleted cannot line up: kMaxAlignEdits,
+// fewer for long lines (the search's cost grows with the edits times the
+// lengths), never fewer than kMinAlignEdits.
 constexpr size_t kMaxAlignUnits = 10000;
 constexpr int32_t kMaxAlignEdits = 400;
+constexpr int32_t kMinAlignEdits = 40;
+constexpr size_t kAlignWork = size_t{1} << 17;
+
+// The edits an alignment of lines of these lengths may take.
+int32_t MaxAlignEdits(size_t lengthA, size_t lengthB);
 
 // What marks a differing row gets.
 enum class TUnitMarks : uint8_t {

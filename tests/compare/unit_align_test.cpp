@@ -162,8 +162,27 @@ TEST(UnitAlignTest, Bounds) {
   }
   EXPECT_EQ(MarkUnits(Units(a), Units(b), fa, fb), TUnitMarks::Positional);
   // The same shape within the edits: aligned.
-  EXPECT_EQ(MarkUnits(Units(a.substr(0, 800)), Units(b.substr(0, 800)), fa, fb),
+  EXPECT_EQ(MarkUnits(Units(a.substr(0, 400)), Units(b.substr(0, 400)), fa, fb),
             TUnitMarks::Aligned);
+}
+
+// The edits allowed shrink as the lines grow, between the two bounds.
+TEST(UnitAlignTest, EditsForLengths) {
+  const struct {
+    size_t A;
+    size_t B;
+    int32_t Edits;
+  } cases[] = {
+      {0, 0, kMaxAlignEdits},
+      {80, 80, kMaxAlignEdits},
+      {163, 164, kMaxAlignEdits},
+      {164, 164, 399},
+      {1000, 1000, 65},
+      {1600, 1676, kMinAlignEdits},
+      {2000, 2000, kMinAlignEdits},
+      {10000, 10000, kMinAlignEdits},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaxAlignEdits(c.A, c.B), c.Edits) << c.A << " " << c.B;
 }
 
 TEST(UnitAlignTest, UnitKeys) {

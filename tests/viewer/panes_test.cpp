@@ -8,6 +8,7 @@
 
 #include "compare/unit_align.h"
 #include "viewer/frame.h"
+#include "viewer/inline_marks.h"
 #include "viewer/layout.h"
 #include "viewer/rulers.h"
 #include "viewer_env.h"
@@ -225,6 +226,39 @@ std::vector<TMarkCase> MarkCases() {
       {"obtuse: positional", "the quick", "now the quick", "^^^.^^^^^^^^^.", "^^^.^^^^^^^^^.", 0, 0,
        0, 1},
   };
+}
+
+// The marks find where glyphs start without making them: the same places
+// as LineGlyphs, in both forms, with and without the mask.
+TEST(GlyphStartsTest, AsLineGlyphs) {
+  const char* texts[] = {
+      "plain",
+      "K\xC3\xB6ln \xE4\xB8\xAD\xE6\x96\x87!",       // Köln 中文!
+      "e\xCC\x81t\xCC\x81\xCC\x82\xCC\x83\xCC\x84",  // combining marks, more than a cell holds
+      "\xCC\x81"
+      "at the start",
+      "bad \xFF\xC3 bytes \xE4\xB8",
+      "controls \x01 \xC2\x85 \xE2\x80\x8B \xE2\x80\x8E",
+      "\xF0\x9F\x98\x80 emoji",
+  };
+  for (const char* text : texts) {
+    for (const TTextForm form : {TTextForm::Table, TTextForm::Utf8}) {
+      for (const uint8_t mask : {uint8_t{0}, uint8_t{1}}) {
+        TCompareOptions options;
+        options.Mask = mask;
+        std::vector<TGlyph> glyphs;
+        LineGlyphs(text, form, kDefaultDisplay, options, glyphs);
+        std::vector<uint32_t> expected;
+        for (const TGlyph& g : glyphs) {
+          if (expected.empty() || expected.back() != g.Byte) expected.push_back(g.Byte);
+        }
+        std::vector<uint32_t> starts;
+        GlyphStarts(text, form, mask != 0, starts);
+        EXPECT_EQ(starts, expected)
+            << text << " form " << static_cast<int>(form) << " mask " << static_cast<int>(mask);
+      }
+    }
+  }
 }
 
 class MarksTest : public PanesTest, public ::testing::WithParamInterface<TMarkCase> {};
