@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "viewer/clip.h"
 #include "viewer/colors.h"
+#include "viewer/inline_marks.h"
 #include "viewer/layout.h"
 #include "viewer/text_cells.h"
 #include "viewer/text_views.h"
@@ -28,6 +29,17 @@ void DrawFillerRow(const TViewer& viewer, int row, int col, int32_t width) {
   if (viewer.Options.LineNumbers) text[static_cast<size_t>(hyphen - 1)] = '-';
   text.resize(static_cast<size_t>(width));  // a pane narrower than 4 shows what fits
   ClipPutString(text, row, col, RoleColor(clFiller));
+}
+
+// The in-line marks of a row whose lines differ when highlighting is on
+// (positional, unused, for any other row).
+void RowMarksOf(const TViewer& viewer, const TLineEntry& line1, const TLineEntry& line2,
+                TRowMarks& marks) {
+  marks.Kind = TUnitMarks::Positional;
+  if (!viewer.Options.Highlight || line1.Mark != lmDiffers || IsFiller(line1) || IsFiller(line2)) {
+    return;
+  }
+  RowMarks(viewer.Text, line1.Text, line2.Text, viewer.Options.Compare, marks);
 }
 
 }  // namespace
@@ -61,17 +73,19 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
   int32_t number1 = a1;
   int32_t number2 = a2;
   const TFoundText& found = viewer.Search.Found;
+  TRowMarks marks;
   if (File1Lines.Count > 0 && File2Lines.Count > 0) {
     while (i <= rows) {
       const TLineEntry& line1 = CurrentLine(File1Lines);
       const TLineEntry& line2 = CurrentLine(File2Lines);
       const bool foundRow = found.Row == File1Lines.Index;
+      RowMarksOf(viewer, line1, line2, marks);
       if (IsFiller(line1)) {
         DrawFillerRow(viewer, 3 + i, 1, width);
       } else {
         ++number1;
-        DrawPaneRow(viewer, line1, line2, 3 + i, 1, width, number1, foundRow ? found.Column1 : 0,
-                    1);
+        DrawPaneRow(viewer, line1, line2, 3 + i, 1, width, number1, foundRow ? found.Column1 : 0, 1,
+                    &marks);
       }
       const TPlace place = SecondPaneRow(view, options, i);
       if (IsFiller(line2)) {
@@ -79,7 +93,7 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
       } else {
         ++number2;
         DrawPaneRow(viewer, line2, line1, place.Row, place.Col, width, number2,
-                    foundRow ? found.Column2 : 0, 2);
+                    foundRow ? found.Column2 : 0, 2, &marks);
       }
       ++i;
       const bool more1 = Next(File1Lines);
@@ -98,7 +112,8 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
 }
 
 void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntry& partner, int row,
-                 int col, int32_t width, int32_t number, int32_t found, int pane) {
+                 int col, int32_t width, int32_t number, int32_t found, int pane,
+                 const TRowMarks* marks) {
   if (width <= 0) return;
   std::string label;
   if (viewer.Options.LineNumbers) label = NumberLabel(number, viewer.State.NumberWidth);
@@ -123,8 +138,15 @@ void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntr
     colors.DiffersAttr = RoleColor(clDiffersChar);
     colors.ControlsStandOut = true;
     if (viewer.Options.Highlight) {
+      TRowMarks own;
+      if (marks == nullptr) {
+        RowMarksOf(viewer, pane == 1 ? entry : partner, pane == 1 ? partner : entry, own);
+        marks = &own;
+      }
       if (IsFiller(partner)) {
         colors.Attr = colors.DiffersAttr;
+      } else if (marks->Kind != TUnitMarks::Positional) {
+        colors.Changed = pane == 1 ? &marks->Changed1 : &marks->Changed2;
       } else {
         // The partner's characters as far as this row's indexes go.
         const size_t indexes = glyphs.size() + static_cast<size_t>(textWidth);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "linestore/lines.h"
+#include "viewer/inline_marks.h"
 #include "viewer/session.h"
 
 // Draws the top-line labels when due and every row of both panes from the
@@ -17,11 +18,13 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2);
 // Draws one pane row of pane 1 or 2: the number field and the visible slice
 // of the entry's whole text in the pane's text form, coloured by its mark
 // and, on a differing row, character by character against the partner's
-// line (in the other pane's form); a search's find from position found
+// line (in the other pane's form): by the row's in-line marks (marks, or
+// worked out here when none are given); a search's find from position found
 // (1-based in the line's shown form, 0 for none), as many bytes as the
 // find's length in this pane, in clFound.
 void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntry& partner, int row,
-                 int col, int32_t width, int32_t number, int32_t found = 0, int pane = 1);
+                 int col, int32_t width, int32_t number, int32_t found = 0, int pane = 1,
+                 const TRowMarks* marks = nullptr);
 
 // True when a line on the rows shown now, in either pane, takes at least
 // that many cells.

@@ -1,6 +1,7 @@
 #include "viewer/text_cells.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "compare/codepages.h"
 #include "compare/equality.h"
@@ -38,7 +39,8 @@ struct TGlyphSink {
   const TGlyphLimit& Limit;
   std::string* Shown = nullptr;
   int64_t Columns = 0;
-  uint32_t At = 0;
+  uint32_t At = 0;      // in the shown text
+  uint32_t Source = 0;  // in the text the glyphs are made from
 
   bool Full() const { return Columns >= Limit.Columns || Glyphs.size() >= Limit.Glyphs; }
   // Adds a glyph for the bytes of one character; false, with nothing added,
@@ -46,6 +48,7 @@ struct TGlyphSink {
   bool Add(TGlyph g, std::string_view bytes) {
     if (Full()) return false;
     g.Byte = At;
+    g.Source = Source;
     Glyphs.push_back(g);
     Columns += g.Width;
     Pass(bytes);
@@ -54,16 +57,21 @@ struct TGlyphSink {
   // Bytes that add no glyph of their own (a combining mark).
   void Pass(std::string_view bytes) {
     At += static_cast<uint32_t>(bytes.size());
+    Source += static_cast<uint32_t>(bytes.size());
     if (Shown != nullptr) Shown->append(bytes);
   }
-  // A tab: a blank for each cell up to the next tab stop.
+  // A tab: a blank for each cell up to the next tab stop, each standing for
+  // the tab's one byte of the text.
   bool AddTab() {
     const int64_t stop = NextTabStop(Columns);
+    const uint32_t tab = Source;
     while (Columns < stop) {
       TGlyph g = Glyph(' ');
       g.Tab = true;
+      Source = tab;
       if (!Add(g, " ")) return false;
     }
+    Source = tab + 1;
     return true;
   }
 };
@@ -164,6 +172,13 @@ void MakeGlyphs(std::string_view bytes, TTextForm form, const TByteTable& displa
   }
 }
 
+// True when the byte lies in one of the ascending spans.
+bool InSpans(const std::vector<TByteSpan>& spans, uint32_t byte) {
+  const auto after = std::upper_bound(spans.begin(), spans.end(), byte,
+                                      [](uint32_t b, const TByteSpan& s) { return b < s.From; });
+  return after != spans.begin() && byte < std::prev(after)->To;
+}
+
 }  // namespace
 
 void LineGlyphs(std::string_view bytes, TTextForm form, const TByteTable& display,
@@ -231,6 +246,10 @@ void SliceCells(const std::vector<TGlyph>& glyphs, int32_t firstColumn, int32_t 
       return colors.MarkAttr;
     }
     if (colors.ControlsStandOut && g.Control) return colors.DiffersAttr;
+    if (colors.Changed != nullptr) {
+      return index < glyphs.size() && InSpans(*colors.Changed, g.Source) ? colors.DiffersAttr
+                                                                         : colors.Attr;
+    }
     if (colors.Partner == nullptr) return colors.Attr;
     const TGlyph& other = index < colors.Partner->size() ? (*colors.Partner)[index] : kBlank;
     return g.SameAs(other) ? colors.Attr : colors.DiffersAttr;

@@ -39,6 +39,9 @@ struct TGlyph {
   // (compressed), each tab standing for as many blanks as it shows as
   // (ExpandTabs). Each blank of a tab is a byte of its own there.
   uint32_t Byte = 0;
+  // Where its bytes start in the text it was made from (compressed), a tab
+  // one byte: what the in-line marks' spans count in.
+  uint32_t Source = 0;
   // What two glyphs are compared by: Char, or with case ignored the glyph of
   // the byte the fold table makes of its byte (a character of more than one
   // byte compares as it is, as the comparison does).
@@ -106,10 +109,20 @@ bool IsMultibyteUtf8(std::string_view bytes);
 // UTF-8 with a multi-byte sequence, else the table form.
 TTextForm FormOfText(std::string_view bytes);
 
+// Bytes [From, To) of the text glyphs were made from.
+struct TByteSpan {
+  uint32_t From = 0;
+  uint32_t To = 0;
+};
+
 // How the cells of a row are coloured: every cell in Attr, or, with a
 // partner, each character in Attr where it is the same as the partner's
 // character at the same index (a blank past either end) and in DiffersAttr
-// where not. With ControlsStandOut the marks of controls are in DiffersAttr.
+// where not. With Changed (ascending spans of the text the glyphs are made
+// from, see TGlyph::Source, that start and end where characters do), each
+// character whose first byte lies in one of them is in
+// DiffersAttr and every other cell in Attr, whatever the partner. With
+// ControlsStandOut the marks of controls are in DiffersAttr.
 // Characters with a marked byte (a search's find, [MarkFrom, MarkTo) of the
 // shown text, see TGlyph::Byte) are in MarkAttr over everything else.
 struct TRowColors {
@@ -120,6 +133,7 @@ struct TRowColors {
   uint32_t MarkFrom = 0;
   uint32_t MarkTo = 0;
   uint8_t MarkAttr = 0x07;
+  const std::vector<TByteSpan>* Changed = nullptr;
 };
 
 // The width cells shown from column firstColumn (1-based) on: a character

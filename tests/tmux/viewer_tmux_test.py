@@ -24,6 +24,8 @@ that brings a match after multi-byte letters into view by cells. A file
 emptied by another program while it is shown still shows what was loaded.
 Columns set with tabs line up (each tab up to the next stop of 8 cells), and
 a tab against eight blanks is a differing row.
+The differing-character colour marks what changed in a line (a word
+inserted, a UTF-8 word changed after a tab), and D turns it off.
 
 Usage: viewer_tmux_test.py PATH-TO-ltw
 Exit status 77 (skipped) when tmux is missing.
@@ -402,11 +404,11 @@ def scenario_utf8(ltw, workdir):
         tmux.keys("Home")
         tmux.wait(lambda: "   1 Gr" in tmux.row(4), "line 1 on top")
         utf8_pair.check_rows(tmux.screen(), expect)
-        # "Grüße" against "Grüsse", character by character: G, r and ü (two
-        # bytes) are the same, ß and what follows it differ.
+        # "Grüße" against "Grüsse" by the alignment of their characters: G, r
+        # and ü (two bytes) match, ß stands for "ss", e matches again.
         colours = colours_of(parse_cells(tmux.screen(escapes=True)[3]), "Grüße")
-        expect([fg for fg, _ in colours] == [15, 15, 15, 11, 11],
-               "G r ü same, ß e differing, expected: %r" % colours)
+        expect([fg for fg, _ in colours] == [15, 15, 15, 11, 15],
+               "G r ü same, ß differing, e same, expected: %r" % colours)
         # Right, two cells a step, to the end of the long line (past its
         # 255th byte); one key at a time, as the viewer drops keys typed ahead.
         for first_column in range(3, 103, 2):
@@ -467,6 +469,43 @@ def scenario_tabs(ltw, workdir):
                    "pane 2, line %d: %r" % (i + 1, row))
         expect(row_background(tmux, 8) == BLUE, "the make rule's first line is not on blue")
         expect(row_background(tmux, 9) == RED, "a tab against eight blanks is not on red")
+
+
+def scenario_inline_marks(ltw, workdir):
+    """The differing-character colour on what changed: a word inserted at
+    the start is marked in the second pane only; a changed UTF-8 word after a
+    tab on both sides, on its cells; D turns the marks off."""
+    first = ["same %d" % i for i in range(1, 9)]
+    second = list(first)
+    first[1], second[1] = "the quick brown fox", "now the quick brown fox"
+    first[2], second[2] = "\tin M\u00fcnchen today", "\tin Z\u00fcrich today"
+    for name, lines in (("marks1.txt", first), ("marks2.txt", second)):
+        with open(os.path.join(workdir, name), "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+
+    def marked(row):
+        """The marked characters of each pane of a screen row, the text
+        cells after each number field (fg 11 on red: the differing-character
+        colour), as two strings."""
+        cells = parse_cells(tmux.screen(escapes=True)[row - 1])
+        half = len(cells) // 2
+        panes = (cells[5:half - 1], cells[half + 5:])
+        return tuple("".join(c for c, fg, bg in pane if fg == 11 and bg % 8 == RED)
+                     for pane in panes)
+
+    with session() as tmux:
+        start_ltw(tmux, ltw, workdir, "marks1.txt marks2.txt")
+        tmux.wait(lambda: "F1=Help" in tmux.row(1), "the viewer")
+        tmux.keys("Home")
+        tmux.wait(lambda: "   1 same 1" in tmux.row(4), "line 1 on top")
+        want = {5: ("", "now "), 6: ("M\u00fcnchen", "Z\u00fcrich")}
+        tmux.wait(lambda: all(marked(row) == w for row, w in want.items()), "the marks")
+        for row, w in want.items():
+            expect(marked(row) == w, "row %d marks %r, expected %r" % (row, marked(row), w))
+        # The tab shows as blanks before "in", the same on both sides.
+        expect("   3         in M\u00fcnchen today" in tmux.row(6), tmux.row(6))
+        tmux.keys("d")
+        tmux.wait(lambda: marked(5) == ("", "") and marked(6) == ("", ""), "no marks after D")
         tmux.keys("Escape")
         check_restored(tmux, 1)
 
@@ -506,7 +545,8 @@ def main():
                          scenario_resize_and_escape_while_loading,
                          scenario_no_second_screen, scenario_standard_input_pipe,
                          scenario_standard_input_terminal, scenario_dumb_terminal, scenario_utf8,
-                         scenario_tabs, scenario_file_cut_while_shown):
+                         scenario_tabs, scenario_inline_marks,
+                         scenario_file_cut_while_shown):
             scenario(ltw, workdir)
             print("ok", scenario.__name__)
     except Failure as failure:

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "compare/unit_align.h"
 #include "viewer/frame.h"
+#include "viewer/inline_marks.h"
+#include "viewer/layout.h"
 #include "viewer/rulers.h"
 #include "viewer_env.h"
 
@@ -129,14 +134,16 @@ TEST_F(PanesTest, HighlightingOfDifferingCharacters) {
   Load({"same", "abcdef", "same"}, {"same", "abXdefgh", "same"});
   Open();
   Press(keys::Home);
-  // Row 5 holds the differing pair: only c/X and the extra "gh" differ.
+  // Row 5 holds the differing pair: c and X are changed, "gh" is new; the
+  // blanks past the first line's end mark nothing.
   EXPECT_EQ(Text(5, 6, 8), "abcdef  ");
-  EXPECT_EQ(Attrs(5, 6, 10), "\x4F\x4F\x4E\x4F\x4F\x4F\x4E\x4E\x4F\x4F");
+  EXPECT_EQ(Attrs(5, 6, 10), "\x4F\x4F\x4E\x4F\x4F\x4F\x4F\x4F\x4F\x4F");
   EXPECT_EQ(Attrs(5, 47, 10), "\x4F\x4F\x4E\x4F\x4F\x4F\x4E\x4E\x4F\x4F");
   EXPECT_EQ(Attrs(5, 1, 5), std::string(5, '\x07')) << "number field in clNumberDiffers";
   // Shifted by two columns the slices are "cdef" and "Xdefgh".
   Press(keys::Right);
-  EXPECT_EQ(Attrs(5, 6, 8), "\x4E\x4F\x4F\x4F\x4E\x4E\x4F\x4F");
+  EXPECT_EQ(Attrs(5, 6, 8), "\x4E\x4F\x4F\x4F\x4F\x4F\x4F\x4F");
+  EXPECT_EQ(Attrs(5, 47, 8), "\x4E\x4F\x4F\x4F\x4E\x4E\x4F\x4F");
   // Shifted past both ends (FirstColumn 9): both slices are blank and equal.
   Press({keys::Right, keys::Right, keys::Right});
   EXPECT_EQ(ViewState.FirstColumn, 9);
@@ -148,6 +155,143 @@ TEST_F(PanesTest, HighlightingOfDifferingCharacters) {
   for (int row = 4; row <= 25; ++row) EXPECT_FALSE(RowHas(row, 0x4E)) << row;
   EXPECT_EQ(Attrs(5, 6, 34), std::string(34, '\x4F'));
 }
+
+// The obtuse comparison keeps the positional marks: character i against
+// character i, the blanks past a line's end against the other's characters.
+TEST_F(PanesTest, ObtuseHighlightingIsPositional) {
+  Options.Compare.MatchCount = 1;
+  Options.Compare.Obtuse = 1;
+  Load({"same", "abcdef", "same"}, {"same", "abXdefgh", "same"});
+  Open();
+  Press(keys::Home);
+  EXPECT_EQ(Attrs(5, 6, 10), "\x4F\x4F\x4E\x4F\x4F\x4F\x4E\x4E\x4F\x4F");
+  EXPECT_EQ(Attrs(5, 47, 10), "\x4F\x4F\x4E\x4F\x4F\x4F\x4E\x4E\x4F\x4F");
+  Press(keys::Right);
+  EXPECT_EQ(Attrs(5, 6, 8), "\x4E\x4F\x4F\x4F\x4E\x4E\x4F\x4F");
+}
+
+// In-line marks follow the change: each case is a differing pair on row 5
+// of a 160-column screen, the marks of both panes' text from FirstColumn as
+// pictures ('^' a cell in the differing-character colour, '.' one in the
+// differing row's colour).
+struct TMarkCase {
+  const char* Title;
+  std::string Line1;
+  std::string Line2;
+  const char* Marks1;
+  const char* Marks2;
+  uint8_t Compress = 0;
+  uint8_t Mask = 0;
+  uint8_t Fold = 0;
+  uint8_t Obtuse = 0;
+  uint8_t Highlight = 1;
+  int32_t FirstColumn = 1;
+};
+
+std::vector<TMarkCase> MarkCases() {
+  const std::string xs(300, 'x');
+  const std::string ys(kMaxAlignUnits, 'y');
+  return {
+      {"a word inserted at the start", "the quick brown fox", "now the quick brown fox",
+       "......................", "^^^^..................."},
+      {"a word added at the end", "the quick brown", "the quick brown fox", "...................",
+       "...............^^^^.."},
+      {"a word inserted in the middle", "the quick fox", "the quick brown fox", "...............",
+       "..........^^^^^^....."},
+      {"a word changed for one of another length", "the quick brown fox", "the slow brown fox",
+       "....^^^^^..........", "....^^^^..........."},
+      {"a changed indent marks the blanks that changed", "        int x;", "    int x;",
+       "....^^^^........", "............"},
+      {"lines sharing little keep whole-line marks", "alpha one", "omega two", "^^^^^^^^^...",
+       "^^^^^^^^^..."},
+      {"a tab matches a tab", "x(1)\tend", "x(2)\tend", "..^..........", "..^.........."},
+      {"W: compared and shown compressed", "a  b   c", "a b d", "....^..", "....^..", 1},
+      {"M: masked bytes match", "a\x81xyz1", "a\x82xyz2", ".....^..", ".....^..", 0, 1},
+      {"C: case folded", "Hello World", "hello world!", "............", "...........^.", 0, 0, 1},
+      {"a UTF-8 word: characters and cells", "in M\xC3\xBCnchen today", "in Z\xC3\xBCrich today",
+       "...^^^^^^^......", "...^^^^^^......."},
+      {"a wide word: both cells of each character",
+       "ab\xE4\xB8\xAD\xE6\x96\x87"
+       "cd",
+       "ab\xE4\xB8\xAD\xE5\x9B\xBD"
+       "cd",
+       "....^^....", "....^^...."},
+      {"past column 255, the start inserted far left", xs + "tail", "now " + xs + "tail",
+       "..........", "..........", 0, 0, 0, 0, 1, 297},
+      {"past column 255, a change far right", xs + "tail", xs + "TAIL", "....^^^^..", "....^^^^..",
+       0, 0, 0, 0, 1, 297},
+      {"longer than the bound: positional", "Xabc" + ys, "abc" + ys, "^^^^..", "^^^^.."},
+      {"D off: no marks", "the quick brown fox", "now the quick brown fox",
+       "......................", "......................", 0, 0, 0, 0, 0},
+      {"obtuse: positional", "the quick", "now the quick", "^^^.^^^^^^^^^.", "^^^.^^^^^^^^^.", 0, 0,
+       0, 1},
+  };
+}
+
+// The marks find where glyphs start without making them: the same places
+// as LineGlyphs, in both forms, with and without the mask.
+TEST(GlyphStartsTest, AsLineGlyphs) {
+  const char* texts[] = {
+      "plain",
+      "K\xC3\xB6ln \xE4\xB8\xAD\xE6\x96\x87!",       // Köln 中文!
+      "e\xCC\x81t\xCC\x81\xCC\x82\xCC\x83\xCC\x84",  // combining marks, more than a cell holds
+      "\xCC\x81"
+      "at the start",
+      "bad \xFF\xC3 bytes \xE4\xB8",
+      "controls \x01 \xC2\x85 \xE2\x80\x8B \xE2\x80\x8E",
+      "\xF0\x9F\x98\x80 emoji",
+  };
+  for (const char* text : texts) {
+    for (const TTextForm form : {TTextForm::Table, TTextForm::Utf8}) {
+      for (const uint8_t mask : {uint8_t{0}, uint8_t{1}}) {
+        TCompareOptions options;
+        options.Mask = mask;
+        std::vector<TGlyph> glyphs;
+        LineGlyphs(text, form, kDefaultDisplay, options, glyphs);
+        std::vector<uint32_t> expected;
+        for (const TGlyph& g : glyphs) {
+          if (expected.empty() || expected.back() != g.Byte) expected.push_back(g.Byte);
+        }
+        std::vector<uint32_t> starts;
+        GlyphStarts(text, form, mask != 0, starts);
+        EXPECT_EQ(starts, expected)
+            << text << " form " << static_cast<int>(form) << " mask " << static_cast<int>(mask);
+      }
+    }
+  }
+}
+
+class MarksTest : public PanesTest, public ::testing::WithParamInterface<TMarkCase> {};
+
+TEST_P(MarksTest, CellByCell) {
+  const TMarkCase& c = GetParam();
+  Reset(160, 25);
+  Options.Compare.MatchCount = 1;
+  Options.Compare.CompressWhite = c.Compress;
+  Options.Compare.Mask = c.Mask;
+  Options.Compare.IgnoreCase = c.Fold;
+  Options.Compare.Obtuse = c.Obtuse;
+  Options.Highlight = c.Highlight;
+  Load({"same", c.Line1, "same"}, {"same", c.Line2, "same"});
+  Open();
+  Press(keys::Home);
+  while (ViewState.FirstColumn < c.FirstColumn) Press(keys::Right);
+  ASSERT_EQ(ViewState.FirstColumn, c.FirstColumn);
+  auto picture = [](int col, size_t length) {
+    std::string marks;
+    for (const char a : Attrs(5, col, static_cast<int>(length))) {
+      marks += a == '\x4E' ? '^' : a == '\x4F' ? '.' : '?';
+    }
+    return marks;
+  };
+  const int text1 = 1 + ViewState.NumberWidth;
+  const int text2 = SecondPaneRow(ViewState, Options, 2).Col + ViewState.NumberWidth;
+  EXPECT_EQ(picture(text1, strlen(c.Marks1)), c.Marks1) << MemRowUtf8(5);
+  EXPECT_EQ(picture(text2, strlen(c.Marks2)), c.Marks2) << MemRowUtf8(5);
+}
+
+INSTANTIATE_TEST_SUITE_P(PanesTest, MarksTest, ::testing::ValuesIn(MarkCases()),
+                         [](const auto& param) { return std::to_string(param.index); });
 
 TEST_F(PanesTest, MatchedRowsOnlyShowNoRed) {
   Load(NumberedLines("x", 40), NumberedLines("x", 39));
@@ -208,6 +352,9 @@ TEST_F(PanesTest, IgnoredCaseIsNoMarkedDifference) {
     Options = TViewOptions{};
     Options.Compare.MatchCount = 1;
     Options.Compare.IgnoreCase = 1;
+    // Positional marks (-o), where the case rule shows character by
+    // character; the aligned marks compare by the same rule (their own table).
+    Options.Compare.Obtuse = 1;
     Load({"same", c.Line1, "same"}, {"same", c.Line2, "same"});
     Open();
     ASSERT_EQ(TopRow(), 1);
@@ -244,6 +391,9 @@ TEST_F(PanesTest, TabsReachTheNextStop) {
     Options = TViewOptions{};
     Options.Compare.MatchCount = 1;
     Options.Compare.Mask = c.Mask;
+    // Positional marks (-o): each cell against the cell across, so the
+    // marks show where a tab's blanks stand.
+    Options.Compare.Obtuse = 1;
     Options.Rulers = 1;
     Load({"same", c.One, "same"}, {"same", c.Two, "same"});
     Open();
