@@ -1,5 +1,6 @@
 #include "viewer/viewer.h"
 
+#include "console/console.h"
 #include "platform/files.h"
 #include "viewer/loop.h"
 #include "viewer/session.h"
@@ -19,8 +20,11 @@ TViewEnd ViewFiles(const TViewInput& input, const TViewOptions& options) {
     if (!KeysWaiting(viewer)) DrawDue(viewer);
     // The first screen is out while the loaded files are still copied
     // aside; from the first key wait on, they are the program's own.
-    if (first) WaitFilesLetGo();
-    first = false;
+    if (first) {
+      FlushOutput();  // the first screen shows while the copies end
+      WaitFilesLetGo();
+      first = false;
+    }
     const TWaitingKey key = NextKey(viewer);
     ActOnKey(viewer, key.Code, key.Text);
   } while (!LoopEnds(viewer));
