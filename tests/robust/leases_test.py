@@ -48,13 +48,22 @@ STATES = ["running", "Ctrl+Z", "SIGSTOP"]
 def run_as_job(argv):
     """Runs argv in a process group of its own in the terminal's foreground
     and ends with its status; stops of the job are waited through."""
+    # The child starts the viewer only once its group is the terminal's
+    # foreground: a viewer started before would find itself in the
+    # background and open no screen.
+    ready_read, ready_write = os.pipe()
     child = os.fork()
     if child == 0:
+        os.close(ready_write)
         os.setpgid(0, 0)
+        os.read(ready_read, 1)
         os.execv(argv[0], argv)
+    os.close(ready_read)
     os.setpgid(child, child)
     signal.signal(signal.SIGTTOU, signal.SIG_IGN)
     os.tcsetpgrp(0, child)
+    os.write(ready_write, b"x")
+    os.close(ready_write)
     while True:
         _, status = os.waitpid(child, os.WUNTRACED)
         if not os.WIFSTOPPED(status):
