@@ -142,6 +142,10 @@ bool TakeLines(TLoad& load, bool atEnd) {
       load.Scan = special + 1;
       continue;
     }
+    if (c == kReturn && load.FeedsOnly) {
+      load.Scan = special + 1;
+      continue;
+    }
     // A line end whose partner may be the next byte read: wait for it.
     if (special + 1 == end && !atEnd) {
       load.Scan = special;
@@ -149,7 +153,7 @@ bool TakeLines(TLoad& load, bool atEnd) {
       return true;
     }
     size_t next = special + 1;
-    if (next < end && data[next] == LineEndPartner(c)) ++next;
+    if (!load.FeedsOnly && next < end && data[next] == LineEndPartner(c)) ++next;
     if (!StoreLine(load, load.LineStart, special)) return false;
     load.LineStart = load.Scan = next;
     load.Tabs = 0;
