@@ -35,7 +35,8 @@ void PutLine(TTextOut& out, char mark, const TUnifiedFile& file, int64_t i,
 void PutHeader(TTextOut& out, std::string_view marks, const TUnifiedFile& file) {
   PutText(out, marks);
   PutName(out, file.Name);
-  PutText(out, "\t" + HeaderTime(file.Raw.Changed));
+  PutText(out, "\t");
+  PutText(out, HeaderTime(file.Raw.Changed));
   EndTextLine(out);
 }
 
@@ -91,8 +92,10 @@ std::vector<TChange> FindChanges(const TUnifiedInput& input) {
 
 std::string HunkRange(int64_t start, int64_t count) {
   if (count == 1) return std::to_string(start + 1);
-  if (count == 0) return std::to_string(start) + ",0";
-  return std::to_string(start + 1) + "," + std::to_string(count);
+  std::string range = std::to_string(count == 0 ? start : start + 1);
+  range.push_back(',');
+  range.append(std::to_string(count));
+  return range;
 }
 
 std::string HeaderTime(const TFileTime& time) {
@@ -138,8 +141,12 @@ bool WriteUnified(const TUnifiedInput& input, TTextOut& out) {
     const int64_t from1 = a.Start1 - before;
     const int64_t from2 = a.Start2 - before;
     const int64_t to2 = z.Start2 + z.Added + after;
-    PutText(out, "@@ -" + HunkRange(from1, end1 + after - from1) + " +" +
-                     HunkRange(from2, to2 - from2) + " @@");
+    std::string header = "@@ -";
+    header.append(HunkRange(from1, end1 + after - from1));
+    header.append(" +");
+    header.append(HunkRange(from2, to2 - from2));
+    header.append(" @@");
+    PutText(out, header);
     EndTextLine(out);
     int64_t line1 = from1;
     for (size_t k = first; k <= last; ++k) {
