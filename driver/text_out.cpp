@@ -29,6 +29,13 @@ std::string SgrOf(uint8_t attr) {
   return sgr;
 }
 
+// On the console: blanks from the column up to the next tab stop.
+void PutTab(TTextOut& out) {
+  const int64_t blanks = 8 - out.Column % 8;
+  WriteText(std::string(static_cast<size_t>(blanks), ' '));
+  out.Column += blanks;
+}
+
 }  // namespace
 
 TTextOut StartTextOut() {
@@ -40,6 +47,12 @@ TTextOut StartTextOut() {
 
 void PutText(TTextOut& out, std::string_view text) {
   if (out.Console) {
+    for (size_t tab = text.find('\t'); tab != text.npos; tab = text.find('\t')) {
+      WriteText(text.substr(0, tab));
+      out.Column += static_cast<int64_t>(tab);
+      PutTab(out);
+      text.remove_prefix(tab + 1);
+    }
     WriteText(text);
     out.Column += static_cast<int64_t>(text.size());
     return;
@@ -80,9 +93,7 @@ void PutFileBytes(TTextOut& out, std::string_view bytes, TTextForm form,
       out.Column += columns;
     }
     if (tab == bytes.size()) break;
-    const int64_t blanks = 8 - out.Column % 8;
-    WriteText(std::string(static_cast<size_t>(blanks), ' '));
-    out.Column += blanks;
+    PutTab(out);
     bytes.remove_prefix(tab + 1);
   }
 }

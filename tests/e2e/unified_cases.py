@@ -191,6 +191,14 @@ def unique_pairs():
     return pairs
 
 
+def comparable(runner, output):
+    """The output as it is compared with GNU diff's: ltw32 takes file times
+    in steps of 100 ns, so under Wine the headers' times are left out."""
+    if not runner.wine:
+        return output
+    return re.sub(TIME.encode(), b"TIME", output)
+
+
 def case_against_diff(runner, work):
     for name, lines1, lines2 in unique_pairs():
         write(os.path.join(work, "a"), b"".join(lines1))
@@ -199,6 +207,7 @@ def case_against_diff(runner, work):
             code, ours, err = runner.run(["-1", "--unified=%d" % context, "a", "b"], work)
             theirs = subprocess.run(["diff", "-U", str(context), "a", "b"], cwd=work,
                                     capture_output=True).stdout
+            ours, theirs = comparable(runner, ours), comparable(runner, theirs)
             if code != 1 or ours != theirs:
                 return "%s, context %d: exit code %d\n%s\nGNU diff:\n%s" % (
                     name, context, code, ours.decode(errors="replace"),
@@ -215,6 +224,7 @@ def case_loose_options(runner, work):
         code, ours, _ = runner.run(["-1"] + switches + ["-u", "a", "b"], work)
         theirs = subprocess.run(["diff", "-u"] + tool + ["a", "b"], cwd=work,
                                 capture_output=True).stdout
+        ours, theirs = comparable(runner, ours), comparable(runner, theirs)
         if ours != theirs or code != 1:
             return "%s: %r, GNU diff %r" % (switches, ours, theirs)
     return None
