@@ -68,32 +68,35 @@ TResult ReadRawFile(const std::string& name, TRawFile& raw, uint32_t& error) {
 bool NeedsLineFeedRule(std::string_view bytes) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t size = bytes.size();
-  // The line ends in the order the line store pairs them.
-  for (size_t at = 0; at < size; ++at) {
-    const uint8_t c = data[at];
-    if (c == kReturn) {
-      if (at + 1 == size || data[at + 1] != kLineFeed) return true;  // a lone return
-      ++at;                                                          // CR LF
-    } else if (c == kLineFeed && at + 1 < size && data[at + 1] == kReturn) {
+  // Only the returns tell, taken in order: each must start a CR LF pair. A
+  // line feed before one is the second half of the pair before it, or
+  // pairs with it as LF CR.
+  size_t at = 0;
+  while (at < size) {
+    const void* found = std::memchr(data + at, kReturn, size - at);
+    if (found == nullptr) break;
+    at = static_cast<size_t>(static_cast<const uint8_t*>(found) - data);
+    if (at + 1 == size || data[at + 1] != kLineFeed) return true;  // a lone CR
+    if (at > 0 && data[at - 1] == kLineFeed && (at < 2 || data[at - 2] != kReturn))
       return true;  // LF CR
-    }
+    at += 2;
   }
   return false;
 }
 
-std::vector<size_t> LineStarts(std::string_view bytes, TLineRule rule) {
+std::vector<size_t> LineStarts(std::string_view bytes, int64_t lines) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t size = bytes.size();
   std::vector<size_t> starts;
-  size_t start = 0;
-  for (size_t at = 0; at < size; ++at) {
-    const uint8_t c = data[at];
-    if (c != kLineFeed && (c != kReturn || rule == TLineRule::LineFeeds)) continue;
-    if (rule == TLineRule::Ends && at + 1 < size && data[at + 1] == LineEndPartner(c)) ++at;
-    starts.push_back(start);
-    start = at + 1;
+  starts.reserve(static_cast<size_t>(lines) + 1);
+  starts.push_back(0);
+  size_t at = 0;
+  while (at < size) {
+    const void* found = std::memchr(data + at, kLineFeed, size - at);
+    if (found == nullptr) break;
+    at = static_cast<size_t>(static_cast<const uint8_t*>(found) - data) + 1;
+    starts.push_back(at);
   }
-  if (start < size) starts.push_back(start);
-  starts.push_back(size);
+  if (starts.back() != size) starts.push_back(size);
   return starts;
 }

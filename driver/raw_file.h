@@ -38,7 +38,9 @@ TResult ReadRawFile(const std::string& name, TRawFile& raw, uint32_t& error);
 // are then taken at line feeds only (TLineRule::LineFeeds).
 bool NeedsLineFeedRule(std::string_view bytes);
 
-// Where each line starts in the bytes, as LoadBytes takes them under the
-// rule, and the end of the bytes after the last: line i is bytes
-// [starts[i], starts[i + 1]), its line end included.
-std::vector<size_t> LineStarts(std::string_view bytes, TLineRule rule);
+// Where each line starts in the bytes, taken at line feeds, and the end of
+// the bytes after the last: line i is bytes [starts[i], starts[i + 1]), its
+// line end included. These are the lines LoadBytes takes under either rule
+// when NeedsLineFeedRule is false (every return is that of a CR LF). `lines`:
+// how many there are likely to be, for the room set aside.
+std::vector<size_t> LineStarts(std::string_view bytes, int64_t lines);

@@ -91,7 +91,7 @@ constexpr TSwitch kSwitches[] = {
    SetSideBySide},
   {0, "color", V::Attached, "WHEN", 1, "colours of -y: always, never or auto",
    SetColor},
-  {0, "suppress-common-lines", V::None, "", 1, "-y leaves the same rows out",
+  {0, "suppress-common-lines", V::None, "", 1, "the rows of -y without the same rows",
    [](O o, S) { return Set(o.Text.SuppressCommon, 1); }},
   {'z', "quiet", V::None, "", 1, "quiet: no usage screen, no messages on the files",
    [](O o, S) { return Set(o.Quiet, 1); }},

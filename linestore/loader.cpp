@@ -186,7 +186,11 @@ TResult LoadBytes(TRecordList& list, const uint8_t* bytes, size_t size, TLineRul
   load.ReadFrom = 1;
   load.ReadTo = load.Capacity;
   load.End = load.Capacity;
-  const TResult result = TakeLines(load, true) ? TResult::Ok : TResult::NoMem;
+  // Large bytes split at line ends as a map's are, in pieces on threads;
+  // the pieces know only the line store's own line ends.
+  TResult result = TResult::Ok;
+  if (rule == TLineRule::LineFeeds || !TakeInPieces(load, result))
+    result = TakeLines(load, true) ? TResult::Ok : TResult::NoMem;
   if (utf8 != nullptr) *utf8 = load.Utf8;
   return result;
 }
