@@ -10,6 +10,7 @@ Timed on each pair:
                     loads and compares both files, then gives the verdict
   ltw before        the same ltw built from the revision before (--before)
   diff              GNU diff on the pair, output thrown away
+  ltw -u, diff -u   the unified diff of each, written to the null device
 
 The pairs are made here from a fixed seed (lines of 20 to 120 printable
 characters, as bench.py makes them):
@@ -31,7 +32,8 @@ characters, as bench.py makes them):
 Targets: ltw-rows --count at most 0.5 x diff on every differing pair but
 the repeated ones, at most 1.0 x diff on those; ltw at most 1.2 x ltw
 before on the pairs where no file falls behind (scattered, last-line); the
-identical pair is shown, its speed is the loader's.
+identical pair is shown, its speed is the loader's; ltw -u at most 0.5 x
+diff -u on the scattered and block pairs.
 
 With --real DIR1 DIR2 it also reports, for the two trees' files of the same
 relative path concatenated (in sorted order) into one file each, the rows
@@ -191,6 +193,8 @@ def main():
             "ltw": lambda a, b: [ltw, a, b],
             "ltw before": lambda a, b: [ltw_before, a, b],
             "diff": lambda a, b: ["diff", a, b],
+            "ltw -u": lambda a, b: [ltw, "-u", a, b],
+            "diff -u": lambda a, b: ["diff", "-u", a, b],
         }
         results = {}
         for pair, (a, b) in pairs.items():
@@ -218,6 +222,10 @@ def main():
             limit = 1.0 if pair.startswith("repeated") else 0.5
             checks.append((f"ltw-rows --count / diff, {pair}",
                            results[pair, "ltw-rows --count"] / results[pair, "diff"], limit))
+        for pair in pairs:
+            if pair in ("scattered", "block"):
+                checks.append((f"ltw -u / diff -u, {pair}",
+                               results[pair, "ltw -u"] / results[pair, "diff -u"], 0.5))
         for pair in pairs:
             if pair in ("scattered", "last-line"):
                 checks.append((f"ltw / ltw before, {pair}",

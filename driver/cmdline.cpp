@@ -51,6 +51,11 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     }
     // Any further name is ignored.
   }
+  // The differences as a unified diff, as two columns or as a verdict: one
+  // way only.
+  const TOptions& options = parsed.Options;
+  if (options.Text.Unified + options.Text.SideBySide + options.Batch > 1)
+    return EndWith(parsed, TCommandLine::Exclusive, "");
   if (parsed.File1Name.empty()) return parsed;
   if (parsed.File2Name.empty()) {
     parsed.File2Name = first.Dir + first.Name + ".BAK";

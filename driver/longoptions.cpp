@@ -43,6 +43,9 @@ TCommandLine ApplyLongOption(std::span<const TSwitch> table,
       if (!attached) return TCommandLine::BadValue;
       value = body.substr(equals + 1);
       break;
+    case TSwitchValue::Optional:
+      if (attached) value = body.substr(equals + 1);
+      break;
     case TSwitchValue::AttachedOrNext:
       if (attached) {
         value = body.substr(equals + 1);
@@ -62,7 +65,11 @@ void ShowLongOptions(std::span<const TSwitch> table) {
     if (option.Name.empty()) continue;
     std::string name = "--";
     name.append(option.Name);
-    if (option.Value != TSwitchValue::None) {
+    if (option.Value == TSwitchValue::Optional) {
+      name.append("[=");
+      name.append(option.ValueName);
+      name.push_back(']');
+    } else if (option.Value != TSwitchValue::None) {
       name.push_back('=');
       name.append(option.ValueName);
     }

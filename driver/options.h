@@ -7,9 +7,27 @@
 
 #include "viewer/options.h"
 
+// When side-by-side text is coloured.
+enum class TColorWhen : uint8_t {
+  Auto,    // on a terminal, unless NO_COLOR is set and not empty
+  Always,  // also into a pipe or a file
+  Never,
+};
+
+// The comparison written as text instead of shown in the viewer.
+struct TTextOptions {
+  uint8_t Unified = 0;                  // -u: a unified diff
+  int32_t Context = 3;                  // its lines of context around each change
+  uint8_t SideBySide = 0;               // -y: the rows in two columns
+  int32_t Width = 0;                    // their whole width; 0: the terminal's, else 130
+  TColorWhen Color = TColorWhen::Auto;  // --color
+  uint8_t SuppressCommon = 0;           // same rows left out
+};
+
 struct TOptions {
   TViewOptions View;  // the panes, and the comparison's options in View.Compare
   uint8_t Batch = 0;  // no viewer: verdict and exit code only
   uint8_t Quiet = 0;  // no usage screen, no load messages, output from the top-left corner
   uint8_t Pause = 0;  // wait for a key after messages and the "identical" verdict
+  TTextOptions Text;  // -u and -y
 };

@@ -16,6 +16,7 @@
 #include "driver/longoptions.h"
 #include "driver/messages.h"
 #include "driver/progress.h"
+#include "driver/text_run.h"
 #include "driver/usage.h"
 #include "linestore/lines.h"
 #include "linestore/loader.h"
@@ -55,6 +56,10 @@ TRunEnd CommandLineEnd(const TParsedCommandLine& parsed) {
     case TCommandLine::BadValue:
       FlushOutput();
       WriteError("bad value in option " + parsed.Argument);
+      return {TExitStatus::BadInput, false};
+    case TCommandLine::Exclusive:
+      FlushOutput();
+      WriteError("-u, -y and -b exclude each other");
       return {TExitStatus::BadInput, false};
     case TCommandLine::NameTooLong:
       ReportRefusal(kMsgNameTooLong, parsed.Argument, options);
@@ -131,6 +136,8 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
   // the comparison that follows is of a file with itself.
   const bool oneFile = parsed.SecondBuilt && name1 != kStandardInputName &&
                        name2 != kStandardInputName && SameFile(name1, name2);
+  // The comparison written as text: nothing else goes to standard output.
+  if (options.Text.Unified || options.Text.SideBySide) return RunAsText(options, name1, name2);
   if (options.Quiet) MoveCursor(1, 1);
   WriteLine(kMsgWorking);
   // Shown before the first open, which may wait (a FIFO without a writer

@@ -13,6 +13,48 @@ TCommandLine SetMatchCount(TOptions& options, std::string_view value) {
   return Set(options.View.Compare.MatchCount, static_cast<uint8_t>(value[0] - '0'));
 }
 
+// A count in decimal digits from `least` to `most`; false for anything else.
+bool ReadCount(std::string_view value, int32_t least, int32_t most, int32_t& count) {
+  if (value.empty() || value.size() > 9) return false;
+  int32_t read = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return false;
+    read = read * 10 + (c - '0');
+  }
+  if (read < least || read > most) return false;
+  count = read;
+  return true;
+}
+
+// -u or --unified[=N]: a unified diff with N lines of context (3 unless given).
+TCommandLine SetUnified(TOptions& options, std::string_view value) {
+  int32_t context = 3;
+  if (!value.empty() && !ReadCount(value, 0, 1000000000, context)) return TCommandLine::BadValue;
+  options.Text.Context = context;
+  return Set(options.Text.Unified, 1);
+}
+
+// -y or --side-by-side[=WIDTH]: the rows in two columns, WIDTH cells in all.
+TCommandLine SetSideBySide(TOptions& options, std::string_view value) {
+  int32_t width = 0;
+  if (!value.empty() && !ReadCount(value, 1, 1000000, width)) return TCommandLine::BadValue;
+  options.Text.Width = width;
+  return Set(options.Text.SideBySide, 1);
+}
+
+TCommandLine SetColor(TOptions& options, std::string_view value) {
+  if (value == "always") {
+    options.Text.Color = TColorWhen::Always;
+  } else if (value == "never") {
+    options.Text.Color = TColorWhen::Never;
+  } else if (value == "auto") {
+    options.Text.Color = TColorWhen::Auto;
+  } else {
+    return TCommandLine::BadValue;
+  }
+  return TCommandLine::Names;
+}
+
 using V = TSwitchValue;
 using O = TOptions&;
 using S = std::string_view;
@@ -41,8 +83,16 @@ constexpr TSwitch kSwitches[] = {
    [](O o, S) { return Set(o.View.Rulers, 1); }},
   {'s', "sync500", V::None, "", 1, "search 500 lines ahead for the way back in step",
    [](O o, S) { o.View.Compare.SyncWindow = kWideSyncWindow; return TCommandLine::Names; }},
+  {'u', "unified", V::Optional, "N", 1, "a unified diff, N lines of context (default 3)",
+   SetUnified},
   {'w', "white", V::None, "", 1, "compress white space before comparing",
    [](O o, S) { return Set(o.View.Compare.CompressWhite, 1); }},
+  {'y', "side-by-side", V::Optional, "WIDTH", 1, "the rows in two columns, WIDTH wide",
+   SetSideBySide},
+  {0, "color", V::Attached, "WHEN", 1, "colours of -y: always, never or auto",
+   SetColor},
+  {0, "suppress-common-lines", V::None, "", 1, "the rows of -y without the same rows",
+   [](O o, S) { return Set(o.Text.SuppressCommon, 1); }},
   {'z', "quiet", V::None, "", 1, "quiet: no usage screen, no messages on the files",
    [](O o, S) { return Set(o.Quiet, 1); }},
   {0, "help", V::None, "", 1, "this screen", [](O, S) { return TCommandLine::Help; }},

@@ -24,6 +24,7 @@ enum class TCommandLine : uint8_t {
   BadValue,        // a long option without the value it needs, or with one it does not take
   NameTooLong,     // a name (given or built) longer than the platform can open
   InputAlone,      // standard input with no other file: "-" twice, or the second built from "-"
+  Exclusive,       // switches that exclude each other: -u, -y and -b
 };
 
 // How a switch's long form takes a value.
@@ -31,6 +32,7 @@ enum class TSwitchValue : uint8_t {
   None,            // "--name" alone; "--name=..." is a bad value
   Attached,        // "--name=VALUE" only
   AttachedOrNext,  // "--name=VALUE", or "--name VALUE" with the next argument
+  Optional,        // "--name" alone (an empty value), or "--name=VALUE"
 };
 
 // What a switch does: sets the options from its value (empty for a switch

@@ -134,6 +134,14 @@ TExpected Expect(const std::vector<std::string>& args) {
           case 'W':
             o.View.Compare.CompressWhite = 1;
             break;
+          case 'u':
+          case 'U':
+            o.Text.Unified = 1;
+            break;
+          case 'y':
+          case 'Y':
+            o.Text.SideBySide = 1;
+            break;
           case 'z':
           case 'Z':
             o.Quiet = 1;
@@ -176,6 +184,12 @@ TExpected Expect(const std::vector<std::string>& args) {
       haveSecond = true;
     }
   }
+  // A unified diff, two columns and the verdict exclude each other.
+  if (o.Text.Unified + o.Text.SideBySide + o.Batch > 1) {
+    e.Name1 = e.Name2 = "";
+    e.Result = false;
+    return e;
+  }
   if (haveFirst && !haveSecond) {
     e.Name2 = first.Dir + first.Name + ".BAK";
     haveSecond = true;
@@ -201,7 +215,8 @@ bool SameOptions(const TOptions& a, const TOptions& b) {
          a.View.Compare.CompressWhite == b.View.Compare.CompressWhite && a.Quiet == b.Quiet &&
          a.Pause == b.Pause && a.View.Rulers == b.View.Rulers &&
          a.View.Compare.Mask == b.View.Compare.Mask &&
-         a.View.Compare.IgnoreCase == b.View.Compare.IgnoreCase;
+         a.View.Compare.IgnoreCase == b.View.Compare.IgnoreCase &&
+         a.Text.Unified == b.Text.Unified && a.Text.SideBySide == b.Text.SideBySide;
 }
 
 }  // namespace

@@ -169,6 +169,28 @@ TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* prog
   return result;
 }
 
+TResult LoadBytes(TRecordList& list, const uint8_t* bytes, size_t size, TLineRule rule,
+                  TUtf8Scan* utf8) {
+  FreeLines(list);
+  TLoad load{list, nullptr, {}};
+  load.FeedsOnly = rule == TLineRule::LineFeeds ? 1 : 0;
+  // As a map is taken: the bytes start at Data[1], and only they are read.
+  static const uint8_t kNoBytes[1] = {0};
+  if (size == 0) bytes = kNoBytes;
+  load.Data = bytes - 1;
+  load.Capacity = load.End + size;
+  load.ReadFrom = 1;
+  load.ReadTo = load.Capacity;
+  load.End = load.Capacity;
+  // Large bytes split at line ends as a map's are, in pieces on threads;
+  // the pieces know only the line store's own line ends.
+  TResult result = TResult::Ok;
+  if (rule == TLineRule::LineFeeds || !TakeInPieces(load, result))
+    result = TakeLines(load, true) ? TResult::Ok : TResult::NoMem;
+  if (utf8 != nullptr) *utf8 = load.Utf8;
+  return result;
+}
+
 uint8_t* NewOwnedBlock(void*& owned, size_t bytes) {
   TOwnedBlock* block = NewBlock(owned, bytes);
   return block != nullptr ? BlockBytes(block) : nullptr;

@@ -34,6 +34,18 @@ class TLoadProgress {
 TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* progress = nullptr,
                  TUtf8Scan* utf8 = nullptr, uint32_t* error = nullptr);
 
+// Where LoadBytes ends lines.
+enum class TLineRule : uint8_t {
+  Ends,       // the rules of line_ends.h, as LoadFile ends them
+  LineFeeds,  // at a line feed only: a return is a character of its line
+};
+
+// Takes the lines of bytes already in memory into the list (which is
+// cleared first), as LoadFile takes a file's; the entries point into the
+// bytes, which must outlive the list's texts. Ok or NoMem.
+TResult LoadBytes(TRecordList& list, const uint8_t* bytes, size_t size, TLineRule rule,
+                  TUtf8Scan* utf8 = nullptr);
+
 // A mapped file of at least twice this many bytes is split into pieces
 // that load on threads of their own (8 MiB unless set; tests set less).
 void SetLoadPiece(size_t bytes);

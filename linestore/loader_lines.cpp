@@ -104,6 +104,10 @@ bool TakeLines(TLoad& load, bool atEnd) {
       break;
     }
     const uint8_t c = data[special];
+    if (c == kReturn && load.FeedsOnly) {
+      load.Scan = special + 1;
+      continue;
+    }
     // A line end whose partner may be the next byte read: wait for it.
     if (special + 1 == end && !atEnd) {
       load.Scan = special;
@@ -111,7 +115,7 @@ bool TakeLines(TLoad& load, bool atEnd) {
       return true;
     }
     size_t next = special + 1;
-    if (next < end && data[next] == LineEndPartner(c)) ++next;
+    if (!load.FeedsOnly && next < end && data[next] == LineEndPartner(c)) ++next;
     if (!StoreLine(load, load.LineStart, special)) return false;
     load.LineStart = load.Scan = next;
   }

@@ -73,6 +73,9 @@ struct TLoad {
   size_t MarkedWord = SIZE_MAX;
   uint64_t Marks = 0;
   uint32_t Error = 0;
+  // 1: only a line feed ends a line, a return is one of its characters
+  // (LoadBytes with TLineRule::LineFeeds).
+  uint8_t FeedsOnly = 0;
   // What the bytes of the complete lines before Utf8Done showed.
   TUtf8Scan Utf8{true, false};
   size_t Utf8Done = 1;

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libncurses-dev python3 groff-base zip)
 if [ "${1:-}" = test ]; then
   packages+=(libgtest-dev tmux g++-mingw-w64-x86-64 wine64 wine clang libclang-rt-14-dev clang-format util-linux
-    mandoc groff-base dpkg unzip git unicode-data)
+    mandoc groff-base dpkg unzip git unicode-data patch diffutils)
 fi
 
 missing=()

@@ -510,7 +510,10 @@ TEST(SwitchTable, ProgramSwitchesAreDistinct) {
     EXPECT_NE(a.Apply, nullptr);
     if (a.Letter != 0 && a.Letter != kDigitSwitch) {
       EXPECT_EQ(a.Letter, a.Letter | 0x20) << "letters are looked up in lower case";
-      EXPECT_EQ(a.Value, TSwitchValue::None) << "a letter in a group takes no value";
+      // A letter in a group takes no value: its switch has none, or one that
+      // may be left out.
+      EXPECT_TRUE(a.Value == TSwitchValue::None || a.Value == TSwitchValue::Optional)
+          << "a letter in a group takes no value";
     }
     if (a.Value != TSwitchValue::None) {
       EXPECT_FALSE(a.ValueName.empty());

@@ -80,7 +80,7 @@ def roff(text):
     return re.escape(text.replace("-", "\\-")) + r"(?![a-z0-9]|\\-)"
 problems, names = [], set()
 for line in listed.splitlines():
-    m = re.match(r"    (--[a-z0-9][a-z0-9-]*)(=\S+)? +(-\S)?", line)
+    m = re.match(r"    (--[a-z0-9][a-z0-9-]*)(\[=\S+\]|=\S+)? +(-\S)?", line)
     if not m:
         continue
     names.add(m.group(1))

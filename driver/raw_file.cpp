@@ -1,0 +1,102 @@
+#include "driver/raw_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "linestore/heap.h"
+#include "linestore/line_ends.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr size_t kFirstBlock = 64 * 1024;
+
+// A larger block holding what was read so far; false when memory ran out.
+bool Grow(TRawFile& raw, size_t capacity) {
+  auto* bytes = static_cast<uint8_t*>(HeapAlloc(capacity));
+  if (bytes == nullptr) return false;
+  if (raw.Size > 0) std::memcpy(bytes, raw.Bytes, raw.Size);
+  if (raw.Bytes != nullptr) HeapFree(raw.Bytes, raw.Capacity);
+  raw.Bytes = bytes;
+  raw.Capacity = capacity;
+  return true;
+}
+
+}  // namespace
+
+TRawFile::~TRawFile() {
+  if (Bytes != nullptr) HeapFree(Bytes, Capacity);
+}
+
+TResult ReadRawFile(const std::string& name, TRawFile& raw, uint32_t& error) {
+  TFile file;
+  switch (OpenFile(name, file, error)) {
+    case TOpenResult::Opened:
+      break;
+    case TOpenResult::Failed:
+      return TResult::LdErr;
+    case TOpenResult::Device:
+      return TResult::Device;
+  }
+  // Standard input has no time of its own in a diff's header: the time now.
+  if (name == kStandardInputName || !FileChangedAt(file, raw.Changed)) raw.Changed = TimeNow();
+  const int64_t size = RegularFileSize(file);
+  // A regular file's block holds it and one byte more, so that the read that
+  // finds its end needs no other block.
+  size_t next = size >= 0 ? static_cast<size_t>(size) + 1 : kFirstBlock;
+  TResult result = TResult::Ok;
+  for (;;) {
+    if (raw.Size == raw.Capacity) {
+      if (!Grow(raw, std::max(next, raw.Capacity * 2))) {
+        result = TResult::NoMem;
+        break;
+      }
+    }
+    const int64_t got = ReadBlock(file, raw.Bytes + raw.Size, raw.Capacity - raw.Size, error);
+    if (got < 0) {
+      result = TResult::LdErr;
+      break;
+    }
+    if (got == 0) break;
+    raw.Size += static_cast<size_t>(got);
+    next = raw.Capacity * 2;
+  }
+  CloseFile(file);
+  return result;
+}
+
+bool NeedsLineFeedRule(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const size_t size = bytes.size();
+  // Only the returns tell, taken in order: each must start a CR LF pair. A
+  // line feed before one is the second half of the pair before it, or
+  // pairs with it as LF CR.
+  size_t at = 0;
+  while (at < size) {
+    const void* found = std::memchr(data + at, kReturn, size - at);
+    if (found == nullptr) break;
+    at = static_cast<size_t>(static_cast<const uint8_t*>(found) - data);
+    if (at + 1 == size || data[at + 1] != kLineFeed) return true;  // a lone CR
+    if (at > 0 && data[at - 1] == kLineFeed && (at < 2 || data[at - 2] != kReturn))
+      return true;  // LF CR
+    at += 2;
+  }
+  return false;
+}
+
+std::vector<size_t> LineStarts(std::string_view bytes, int64_t lines) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const size_t size = bytes.size();
+  std::vector<size_t> starts;
+  starts.reserve(static_cast<size_t>(lines) + 1);
+  starts.push_back(0);
+  size_t at = 0;
+  while (at < size) {
+    const void* found = std::memchr(data + at, kLineFeed, size - at);
+    if (found == nullptr) break;
+    at = static_cast<size_t>(static_cast<const uint8_t*>(found) - data) + 1;
+    starts.push_back(at);
+  }
+  if (starts.back() != size) starts.push_back(size);
+  return starts;
+}

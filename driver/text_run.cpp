@@ -1,0 +1,128 @@
+#include "driver/text_run.h"
+
+#include <cstdlib>
+
+#include "compare/codepages.h"
+#include "compare/sync.h"
+#include "console/console.h"
+#include "driver/exit_status.h"
+#include "driver/linepair.h"
+#include "driver/messages.h"
+#include "driver/raw_file.h"
+#include "driver/side_by_side.h"
+#include "driver/text_out.h"
+#include "driver/unified.h"
+#include "linestore/loader.h"
+#include "viewer/text_views.h"
+
+namespace {
+
+// A file that cannot be read, on standard error unless quiet.
+TRunEnd FileFailure(TResult result, char digit, const std::string& name, uint32_t error,
+                    const TOptions& options) {
+  if (result == TResult::NoMem) {
+    WriteError(kMsgOutOfMemory);
+    return {TExitStatus::NoMemory, false};
+  }
+  if (!options.Quiet) {
+    if (result == TResult::Device) {
+      WriteError("\"" + name + "\"" + std::string(kMsgIsDevice));
+    } else {
+      WriteError(std::string(kMsgCantLoad) + FileLabel(digit, name, error));
+    }
+  }
+  return {TExitStatus::BadInput, false};
+}
+
+// Whether -y colours its rows.
+bool ColorWanted(const TOptions& options) {
+  switch (options.Text.Color) {
+    case TColorWhen::Always:
+      return true;
+    case TColorWhen::Never:
+      return false;
+    case TColorWhen::Auto:
+      break;
+  }
+  const char* noColor = std::getenv("NO_COLOR");
+  return OutputIsConsole() && (noColor == nullptr || *noColor == '\0');
+}
+
+}  // namespace
+
+TRunEnd RunAsText(const TOptions& options, const std::string& name1, const std::string& name2) {
+  TCompareOptions compare = options.View.Compare;
+  const std::optional<TCodePages> codePages = LoadCodePages();
+  if (!codePages) {
+    WriteError(kMsgOutOfMemory);
+    return {TExitStatus::NoMemory, false};
+  }
+  compare.Fold = &codePages->front().Fold;
+
+  // The bytes outlive the lists, whose entries point into them.
+  TRawFile raw1, raw2;
+  uint32_t error = 0;
+  TResult read = ReadRawFile(name1, raw1, error);
+  if (read != TResult::Ok) return FileFailure(read, '1', name1, error, options);
+  read = ReadRawFile(name2, raw2, error);
+  if (read != TResult::Ok) return FileFailure(read, '2', name2, error, options);
+
+  // GNU patch and git split lines at line feeds only: a unified diff of a
+  // file with other line ends takes its lines so, or its hunks would not
+  // apply.
+  const bool unified = options.Text.Unified != 0;
+  const TLineRule rule =
+      unified && (NeedsLineFeedRule(raw1.View()) || NeedsLineFeedRule(raw2.View()))
+          ? TLineRule::LineFeeds
+          : TLineRule::Ends;
+  TLinePair lines;
+  TUtf8Scan utf8a{}, utf8b{};
+  if (LoadBytes(lines.File1Lines, raw1.Bytes, raw1.Size, rule, &utf8a) != TResult::Ok ||
+      LoadBytes(lines.File2Lines, raw2.Bytes, raw2.Size, rule, &utf8b) != TResult::Ok) {
+    WriteError(kMsgOutOfMemory);
+    return {TExitStatus::NoMemory, false};
+  }
+  const int64_t count1 = lines.File1Lines.Count;
+  const int64_t count2 = lines.File2Lines.Count;
+  const TCompareResult compared = CompareFiles(lines.File1Lines, lines.File2Lines, compare);
+  if (compared == TCompareResult::NoMem) {
+    WriteError(kMsgOutOfMemory);
+    return {TExitStatus::NoMemory, false};
+  }
+  TTextViews views;
+  DecideTextViews(views, {lines.File1Lines, utf8a}, {lines.File2Lines, utf8b}, *codePages);
+
+  TTextOut out = StartTextOut();
+  bool differs = compared != TCompareResult::Identical;
+  if (unified) {
+    const std::vector<size_t> starts1 = LineStarts(raw1.View(), count1);
+    const std::vector<size_t> starts2 = LineStarts(raw2.View(), count2);
+    const TUnifiedInput input{
+        .One = {lines.File1Lines, raw1, starts1, name1, PaneForm(views, 1)},
+        .Two = {lines.File2Lines, raw2, starts2, name2, PaneForm(views, 2)},
+        .Context = options.Text.Context,
+        .SameRowsEqual = compare.CompressWhite || compare.Mask || compare.IgnoreCase,
+        .Display = views.Display,
+    };
+    differs = WriteUnified(input, out);
+  } else {
+    const TSideBySideInput input{
+        .File1Lines = lines.File1Lines,
+        .File2Lines = lines.File2Lines,
+        .File1Count = count1,
+        .File2Count = count2,
+        .Views = views,
+        .Compare = compare,
+        .Width =
+            options.Text.Width > 0 ? options.Text.Width : (OutputIsConsole() ? ConsoleWidth : 130),
+        .Numbers = options.View.LineNumbers != 0,
+        .Highlight = options.View.Highlight != 0,
+        .Color = ColorWanted(options),
+        .SuppressCommon = options.Text.SuppressCommon != 0,
+    };
+    WriteSideBySide(input, out);
+  }
+  FinishTextOut(out);
+  lines.Release();
+  return {differs ? TExitStatus::Differ : TExitStatus::Identical, false};
+}

@@ -1,0 +1,165 @@
+#include "driver/unified.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "compare/codepages.h"
+#include "linestore/lines.h"
+
+namespace {
+
+// Line i of a file, its line end included.
+std::string_view RawLine(const TUnifiedFile& file, int64_t i) {
+  const auto at = static_cast<size_t>(i);
+  return file.Raw.View().substr(file.Starts[at], file.Starts[at + 1] - file.Starts[at]);
+}
+
+int64_t LineCount(const TUnifiedFile& file) { return static_cast<int64_t>(file.Starts.size()) - 1; }
+
+// One line after its mark: its bytes and line end, or a line end and the
+// note for a last line without one.
+void PutLine(TTextOut& out, char mark, const TUnifiedFile& file, int64_t i,
+             const TByteTable& display) {
+  std::string_view line = RawLine(file, i);
+  const bool ended = !line.empty() && line.back() == '\n';
+  if (ended) line.remove_suffix(1);
+  PutText(out, std::string_view(&mark, 1));
+  PutFileBytes(out, line, file.Form, display);
+  EndTextLine(out);
+  if (!ended) {
+    PutText(out, "\\ No newline at end of file");
+    EndTextLine(out);
+  }
+}
+
+void PutHeader(TTextOut& out, std::string_view marks, const TUnifiedFile& file) {
+  PutText(out, marks);
+  PutName(out, file.Name);
+  PutText(out, "\t");
+  PutText(out, HeaderTime(file.Raw.Changed));
+  EndTextLine(out);
+}
+
+// Days since 1970-01-01 as year, month and day (the proleptic Gregorian
+// calendar).
+void CivilDate(int64_t days, int64_t& year, int& month, int& day) {
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t ofEra = days - era * 146097;
+  const int64_t yearOfEra = (ofEra - ofEra / 1460 + ofEra / 36524 - ofEra / 146096) / 365;
+  const int64_t ofYear = ofEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const int64_t shifted = (5 * ofYear + 2) / 153;
+  day = static_cast<int>(ofYear - (153 * shifted + 2) / 5 + 1);
+  month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
+  year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+}  // namespace
+
+std::vector<TChange> FindChanges(const TUnifiedInput& input) {
+  std::vector<TChange> changes;
+  TRecordList& list1 = input.One.Lines;
+  TRecordList& list2 = input.Two.Lines;
+  int64_t line1 = 0, line2 = 0;
+  bool open = false;  // the last row was part of the last change
+  bool more = First(list1) && First(list2);
+  while (more) {
+    const TLineEntry& entry1 = CurrentLine(list1);
+    const TLineEntry& entry2 = CurrentLine(list2);
+    const bool same =
+        entry1.Mark == lmSame && entry2.Mark == lmSame &&
+        (input.SameRowsEqual || RawLine(input.One, line1) == RawLine(input.Two, line2));
+    if (same) {
+      ++line1;
+      ++line2;
+      open = false;
+    } else {
+      if (!open) changes.push_back({line1, line2, 0, 0});
+      open = true;
+      if (!IsFiller(entry1)) {
+        ++changes.back().Removed;
+        ++line1;
+      }
+      if (!IsFiller(entry2)) {
+        ++changes.back().Added;
+        ++line2;
+      }
+    }
+    more = Next(list1) && Next(list2);
+  }
+  return changes;
+}
+
+std::string HunkRange(int64_t start, int64_t count) {
+  if (count == 1) return std::to_string(start + 1);
+  std::string range = std::to_string(count == 0 ? start : start + 1);
+  range.push_back(',');
+  range.append(std::to_string(count));
+  return range;
+}
+
+std::string HeaderTime(const TFileTime& time) {
+  const int64_t local = time.Seconds + int64_t{time.ZoneMinutes} * 60;
+  const int64_t days = (local >= 0 ? local : local - 86399) / 86400;
+  const int64_t ofDay = local - days * 86400;
+  int64_t year = 0;
+  int month = 0, day = 0;
+  CivilDate(days, year, month, day);
+  const int32_t zone = time.ZoneMinutes < 0 ? -time.ZoneMinutes : time.ZoneMinutes;
+  char text[80];
+  std::snprintf(text, sizeof(text), "%04lld-%02d-%02d %02d:%02d:%02d.%09d %c%02d%02d",
+                static_cast<long long>(year), month, day, static_cast<int>(ofDay / 3600),
+                static_cast<int>(ofDay / 60 % 60), static_cast<int>(ofDay % 60),
+                static_cast<int>(time.Nanoseconds), time.ZoneMinutes < 0 ? '-' : '+',
+                static_cast<int>(zone / 60), static_cast<int>(zone % 60));
+  return text;
+}
+
+bool WriteUnified(const TUnifiedInput& input, TTextOut& out) {
+  const std::vector<TChange> changes = FindChanges(input);
+  if (changes.empty()) return false;
+  const TByteTable& display = input.Display != nullptr ? *input.Display : kDefaultDisplay;
+  PutHeader(out, "--- ", input.One);
+  PutHeader(out, "+++ ", input.Two);
+  const int64_t context = input.Context;
+  const int64_t count1 = LineCount(input.One);
+  for (size_t first = 0; first < changes.size();) {
+    // The hunk's changes: those whose context meets the one before.
+    size_t last = first;
+    while (last + 1 < changes.size() &&
+           changes[last + 1].Start1 - (changes[last].Start1 + changes[last].Removed) <=
+               2 * context) {
+      ++last;
+    }
+    const TChange& a = changes[first];
+    const TChange& z = changes[last];
+    const int64_t before = std::min(
+        context,
+        a.Start1 - (first == 0 ? 0 : changes[first - 1].Start1 + changes[first - 1].Removed));
+    const int64_t end1 = z.Start1 + z.Removed;
+    const int64_t after = std::min(context, count1 - end1);
+    const int64_t from1 = a.Start1 - before;
+    const int64_t from2 = a.Start2 - before;
+    const int64_t to2 = z.Start2 + z.Added + after;
+    std::string header = "@@ -";
+    header.append(HunkRange(from1, end1 + after - from1));
+    header.append(" +");
+    header.append(HunkRange(from2, to2 - from2));
+    header.append(" @@");
+    PutText(out, header);
+    EndTextLine(out);
+    int64_t line1 = from1;
+    for (size_t k = first; k <= last; ++k) {
+      const TChange& change = changes[k];
+      for (; line1 < change.Start1; ++line1) PutLine(out, ' ', input.One, line1, display);
+      for (int64_t i = 0; i < change.Removed; ++i)
+        PutLine(out, '-', input.One, change.Start1 + i, display);
+      for (int64_t i = 0; i < change.Added; ++i)
+        PutLine(out, '+', input.Two, change.Start2 + i, display);
+      line1 = change.Start1 + change.Removed;
+    }
+    for (; line1 < end1 + after; ++line1) PutLine(out, ' ', input.One, line1, display);
+    first = last + 1;
+  }
+  return true;
+}

@@ -1,0 +1,63 @@
+// The comparison's rows written as a unified diff: the headers with each
+// file's name and time, then hunks of the changed lines with their context,
+// as GNU diff writes them, so that GNU patch and git apply make the second
+// file from the first. Each run of rows that are not the same is written as
+// all its lines of the first file, then all its lines of the second; hunks
+// whose context meets are one. Lines are written as their bytes, each with
+// its own line end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compare/options.h"
+#include "driver/raw_file.h"
+#include "driver/text_out.h"
+#include "linestore/records.h"
+#include "viewer/text_cells.h"
+
+// One file of the diff: its compared line list, its bytes and where its
+// lines start in them (LineStarts, under the rule its lines were taken by).
+struct TUnifiedFile {
+  TRecordList& Lines;
+  const TRawFile& Raw;
+  const std::vector<size_t>& Starts;
+  std::string_view Name;
+  TTextForm Form = TTextForm::Table;  // how its lines show on a terminal
+};
+
+struct TUnifiedInput {
+  TUnifiedFile One;
+  TUnifiedFile Two;
+  int32_t Context = 3;
+  // Rows marked the same are context whatever their bytes (the comparison
+  // compressed white space, masked or ignored case); else a row whose
+  // lines differ in a byte or a line end is a change.
+  bool SameRowsEqual = false;
+  const TByteTable* Display = nullptr;
+};
+
+// A change: lines [Start1, Start1 + Removed) of the first file stand where
+// [Start2, Start2 + Added) of the second do.
+struct TChange {
+  int64_t Start1 = 0;
+  int64_t Start2 = 0;
+  int64_t Removed = 0;
+  int64_t Added = 0;
+};
+
+// The changes of the compared lists, in order (the lists' positions move).
+std::vector<TChange> FindChanges(const TUnifiedInput& input);
+
+// A hunk's range in its header: "l,s", "l" for one line, "l,0" (the line
+// before) for none.
+std::string HunkRange(int64_t start, int64_t count);
+
+// A header's time as GNU diff writes it: "2027-01-01 04:12:43.123456789 +0000".
+std::string HeaderTime(const TFileTime& time);
+
+// Writes the diff; false, with nothing written, when there is no change.
+bool WriteUnified(const TUnifiedInput& input, TTextOut& out);

@@ -1,0 +1,42 @@
+#include <windows.h>
+
+#include "platform/file_time.h"
+
+namespace {
+
+// 100-nanosecond steps from 1601-01-01 to 1970-01-01.
+constexpr int64_t kEpochSteps = 116444736000000000LL;
+
+// A FILETIME (UTC, 100-nanosecond steps since 1601) as seconds and
+// nanoseconds since 1970, in UTC.
+TFileTime FromFileTime(const FILETIME& stamp) {
+  const int64_t steps = static_cast<int64_t>((static_cast<uint64_t>(stamp.dwHighDateTime) << 32) |
+                                             stamp.dwLowDateTime) -
+                        kEpochSteps;
+  TFileTime time;
+  time.Seconds = steps / 10000000;
+  time.Nanoseconds = static_cast<int32_t>(steps % 10000000) * 100;
+  if (time.Nanoseconds < 0) {
+    time.Nanoseconds += 1000000000;
+    --time.Seconds;
+  }
+  return time;
+}
+
+}  // namespace
+
+bool FileChangedAt(const TFile& file, TFileTime& time) {
+  if (file.Handle == -1) return false;
+  HANDLE handle = reinterpret_cast<HANDLE>(file.Handle);
+  FILETIME written;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileTime(handle, nullptr, nullptr, &written))
+    return false;
+  time = FromFileTime(written);
+  return true;
+}
+
+TFileTime TimeNow() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return FromFileTime(now);
+}
