@@ -269,6 +269,7 @@ TEST_F(KeysTest, PolarityTwice) {
 // compares again. A block of 150 lines only the second file has: with 500
 // it is found at once; with 100 the window must grow first, and the first
 // file's lines after the block stay different meanwhile.
+// (Obtuse: the rows as the resynchronisation leaves them.)
 TEST_F(KeysTest, SyncScanKey) {
   FreeTestLines(File1Lines);
   FreeTestLines(File2Lines);
@@ -277,6 +278,9 @@ TEST_F(KeysTest, SyncScanKey) {
   second.insert(second.end(), block.begin(), block.end());
   const std::vector<std::string> after = NumberedLines("line ", 400, 101);
   second.insert(second.end(), after.begin(), after.end());
+  // The rows of the resynchronisation itself: lined up again inside the
+  // difference, both windows give the block's 150 rows.
+  Options.Compare.Obtuse = 1;
   Load(NumberedLines("line ", 500), second);
   Open();
   auto differing = [&] {

@@ -1,0 +1,240 @@
+#include "compare/refine.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "compare/equality.h"
+#include "compare/linediff.h"
+#include "compare/lineindex.h"
+#include "compare/workarray.h"
+#include "linestore/lines.h"
+
+namespace {
+
+// What a row of a stretch's new rows holds.
+enum class TRowKind : uint8_t {
+  Same,   // a line of each side, equal
+  Pair,   // a line of each side, differing
+  OnlyA,  // a line of A against a filler
+  OnlyB,  // a filler against a line of B
+};
+
+// A form's number, in an open hash table: Line is the first line that had
+// it (where the forms of later lines are checked), Number -1 an empty slot.
+struct TNumberSlot {
+  uint32_t Hash;
+  int32_t Number;
+  int32_t Line;
+};
+
+// One stretch: where it starts in each list, how many rows it has, and the
+// row after it (nullptr when it runs to the end of the lists).
+struct TStretch {
+  TListPos A;
+  TListPos B;
+  int32_t Rows = 0;
+  TNode* AfterA = nullptr;
+  TNode* AfterB = nullptr;
+};
+
+// The room the stretches are aligned in, kept from one stretch to the next.
+struct TRefine {
+  const TCompareOptions* Options = nullptr;
+  TWorkArray<TNode*> Lines;     // the stretch's lines of A, then those of B
+  TWorkArray<int32_t> Numbers;  // each line's number: equal lines share one
+  TWorkArray<uint8_t> Matched;  // 1 for each line that stands level with its equal
+  TWorkArray<TNumberSlot> Slots;
+  TWorkArray<TRowKind> Kinds;  // the new rows
+};
+
+// Numbers the lines 0..count-1 of the stretch by their equality forms;
+// `distinct` is how many numbers were given. False when memory runs out.
+bool NumberLines(TRefine& refine, int32_t count, int32_t& distinct) {
+  size_t slotCount = 16;
+  while (slotCount < 2 * static_cast<size_t>(count)) slotCount *= 2;
+  if (!refine.Slots.Reserve(slotCount) || !refine.Numbers.Reserve(static_cast<size_t>(count))) {
+    return false;
+  }
+  std::fill_n(refine.Slots.Data, slotCount, TNumberSlot{0, -1, 0});
+  const TCompareOptions& options = *refine.Options;
+  TFormBuffer buffer;
+  distinct = 0;
+  for (int32_t line = 0; line < count; line++) {
+    const TLineText text = EntryOf(refine.Lines[static_cast<size_t>(line)]).Text;
+    const uint32_t hash = FormHash(EqualityForm(text, options, buffer));
+    size_t i = (hash * 0x9E3779B1u) & (slotCount - 1);
+    while (true) {
+      TNumberSlot& slot = refine.Slots[i];
+      if (slot.Number < 0) {
+        slot = {hash, distinct, line};
+        refine.Numbers[static_cast<size_t>(line)] = distinct++;
+        break;
+      }
+      if (slot.Hash == hash &&
+          !LinesDiffer(EntryOf(refine.Lines[static_cast<size_t>(slot.Line)]).Text, text, options)) {
+        refine.Numbers[static_cast<size_t>(line)] = slot.Number;
+        break;
+      }
+      i = (i + 1) & (slotCount - 1);
+    }
+  }
+  return true;
+}
+
+// The new rows from the matched lines of A (n of them) and B (m): each
+// equal pair a row, and between them the run of changes, the k-th line of
+// A's against the k-th of B's, the longer side's surplus against fillers.
+// Gives the number of rows; `differing` is how many are not equal.
+int32_t LayRows(TRefine& refine, int32_t n, int32_t m, int32_t& differing) {
+  const uint8_t* matchA = refine.Matched.Data;
+  const uint8_t* matchB = refine.Matched.Data + n;
+  TRowKind* kinds = refine.Kinds.Data;
+  int32_t rows = 0;
+  int32_t i = 0, j = 0;
+  differing = 0;
+  while (i < n || j < m) {
+    if (i < n && j < m && matchA[i] && matchB[j]) {
+      kinds[rows++] = TRowKind::Same;
+      i++;
+      j++;
+      continue;
+    }
+    int32_t removed = 0, added = 0;
+    while (i + removed < n && !matchA[i + removed]) removed++;
+    while (j + added < m && !matchB[j + added]) added++;
+    const int32_t paired = std::min(removed, added);
+    std::fill_n(kinds + rows, paired, TRowKind::Pair);
+    rows += paired;
+    std::fill_n(kinds + rows, removed - paired, TRowKind::OnlyA);
+    rows += removed - paired;
+    std::fill_n(kinds + rows, added - paired, TRowKind::OnlyB);
+    rows += added - paired;
+    differing += std::max(removed, added);
+    i += removed;
+    j += added;
+  }
+  return rows;
+}
+
+// Gives one list's side of a stretch its new rows: its fillers go, its
+// lines (count of them, in order) take their marks, and fillers go in
+// where the new rows have none of its lines.
+bool LaySide(TRecordList& list, TListPos start, int32_t oldRows, TNode* const* lines, int32_t count,
+             TNode* after, const TRowKind* kinds, int32_t rows, bool sideA) {
+  GoTo(list, start);
+  for (int32_t k = 0; k < oldRows; k++) {
+    if (IsFiller(CurrentLine(list))) {
+      DeleteCurrent(list);
+    } else {
+      Next(list);
+    }
+  }
+  const TLineEntry filler{lmFiller, nullptr};
+  const TRowKind other = sideA ? TRowKind::OnlyB : TRowKind::OnlyA;
+  int32_t next = 0;
+  for (int32_t row = 0; row < rows; row++) {
+    if (kinds[row] != other) {
+      EntryOf(lines[next++]).Mark = kinds[row] == TRowKind::Same ? lmSame : lmDiffers;
+      continue;
+    }
+    // The filler goes before the side's next line, or the row after the
+    // stretch, or at the end of the list.
+    TNode* const before = next < count ? lines[next] : after;
+    if (before != nullptr) {
+      GoTo(list, {before, start.Index + row});
+      if (!InsertBefore(list, &filler)) return false;
+    } else {
+      if (list.Count > 0) GoTo(list, {list.Head->Prev, list.Count - 1});
+      if (!Append(list, &filler)) return false;
+    }
+  }
+  return true;
+}
+
+// Aligns one stretch again. Gives its number of rows now, or -1 when
+// memory runs out.
+int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch& stretch) {
+  int32_t n = 0, m = 0;
+  TNode* nodeA = stretch.A.Node;
+  TNode* nodeB = stretch.B.Node;
+  for (int32_t k = 0; k < stretch.Rows; k++) {
+    n += !IsFiller(EntryOf(nodeA));
+    m += !IsFiller(EntryOf(nodeB));
+    nodeA = nodeA->Next;
+    nodeB = nodeB->Next;
+  }
+  // With the lines of one side only, every row is a line against a filler
+  // already; a stretch past the bound keeps its rows.
+  if (n == 0 || m == 0 || int64_t{n} + m > kLargestStretchLines) return stretch.Rows;
+  const auto lines = static_cast<size_t>(n + m);
+  if (!refine.Lines.Reserve(lines) || !refine.Matched.Reserve(lines) ||
+      !refine.Kinds.Reserve(lines)) {
+    return -1;
+  }
+  size_t atA = 0, atB = static_cast<size_t>(n);
+  nodeA = stretch.A.Node;
+  nodeB = stretch.B.Node;
+  for (int32_t k = 0; k < stretch.Rows; k++) {
+    if (!IsFiller(EntryOf(nodeA))) refine.Lines[atA++] = nodeA;
+    if (!IsFiller(EntryOf(nodeB))) refine.Lines[atB++] = nodeB;
+    nodeA = nodeA->Next;
+    nodeB = nodeB->Next;
+  }
+  int32_t distinct = 0;
+  if (!NumberLines(refine, n + m, distinct)) return -1;
+  std::fill_n(refine.Matched.Data, lines, uint8_t{0});
+  const int32_t* numbers = refine.Numbers.Data;
+  if (!MarkDiffLines(numbers, n, numbers + n, m, distinct, refine.Matched.Data,
+                     refine.Matched.Data + n)) {
+    return -1;
+  }
+  int32_t differing = 0;
+  const int32_t rows = LayRows(refine, n, m, differing);
+  if (differing > stretch.Rows) return stretch.Rows;
+  TNode* const* linesA = refine.Lines.Data;
+  TNode* const* linesB = refine.Lines.Data + n;
+  if (!LaySide(a, stretch.A, stretch.Rows, linesA, n, stretch.AfterA, refine.Kinds.Data, rows,
+               true) ||
+      !LaySide(b, stretch.B, stretch.Rows, linesB, m, stretch.AfterB, refine.Kinds.Data, rows,
+               false)) {
+    return -1;
+  }
+  return rows;
+}
+
+}  // namespace
+
+bool RefineRows(TRecordList& a, TRecordList& b, const TCompareOptions& options) {
+  if (a.Count != b.Count || a.Count == 0) return true;
+  TRefine refine;
+  refine.Options = &options;
+  TNode* nodeA = a.Head;
+  TNode* nodeB = b.Head;
+  TStretch stretch;
+  bool inStretch = false;
+  for (int32_t row = 0; row < a.Count; row++) {
+    const bool same = EntryOf(nodeA).Mark == lmSame && EntryOf(nodeB).Mark == lmSame;
+    if (!same && !inStretch) {
+      inStretch = true;
+      stretch.A = {nodeA, row};
+      stretch.B = {nodeB, row};
+    } else if (same && inStretch) {
+      inStretch = false;
+      stretch.Rows = row - stretch.A.Index;
+      stretch.AfterA = nodeA;
+      stretch.AfterB = nodeB;
+      const int32_t rows = Realign(refine, a, b, stretch);
+      if (rows < 0) return false;
+      row = stretch.A.Index + rows;  // the equal row after the stretch
+    }
+    nodeA = nodeA->Next;
+    nodeB = nodeB->Next;
+  }
+  if (inStretch) {
+    stretch.Rows = a.Count - stretch.A.Index;
+    stretch.AfterA = nullptr;
+    stretch.AfterB = nullptr;
+    if (Realign(refine, a, b, stretch) < 0) return false;
+  }
+  return true;
+}
