@@ -111,7 +111,7 @@ def counts(rows_tool, a, b):
     out = subprocess.run([rows_tool, "--count", a, b], capture_output=True, text=True,
                          errors="replace").stdout.splitlines()
     table = dict(line.split("\t") for line in out[:4])
-    return {k: int(v) for k, v in table.items()}, len(out) > 5
+    return {k: int(v) for k, v in table.items()}, len(out) > 6
 
 
 def rows_differing_before(rows_tool, a, b):
