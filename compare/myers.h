@@ -13,9 +13,10 @@ inline int64_t MyersWorkSize(int64_t lines) { return 2 * (lines + 4); }
 
 // Sets matchA[i] and matchB[j] to 1 for the lines of a longest common
 // subsequence of a[0..n) and b[0..m) (the other flags are left as they
-// are). work holds MyersWorkSize(n + m) numbers. When the shortest edit
-// script would be longer than maxEdits lines, nothing is marked and the
-// answer is false; the work is then bounded by about (n + m) * maxEdits
-// steps. A negative maxEdits sets no bound.
+// are). work holds MyersWorkSize(n + m) numbers. When the search for the
+// shortest edit script (of what lies between the equal first and last
+// lines) would have to go past about maxEdits differing lines, nothing is
+// marked and the answer is false; the work is then bounded by about
+// (n + m) * maxEdits steps. A negative maxEdits sets no bound.
 bool MarkCommonLines(const int32_t* a, int32_t n, const int32_t* b, int32_t m, int32_t* work,
                      int64_t maxEdits, uint8_t* matchA, uint8_t* matchB);
