@@ -143,16 +143,59 @@ bool AlignPiece(TDiff& diff, int32_t a0, int32_t a1, int32_t b0, int32_t b1, int
   return true;
 }
 
+// The lines of one side whose numbers the other side has too (the others
+// are in no common subsequence), and where each lies in the whole side.
+struct TKept {
+  TWorkArray<int32_t> Numbers;
+  TWorkArray<int32_t> Places;
+  TWorkArray<uint8_t> Matched;
+  int32_t Count = 0;
+};
+
+bool Keep(const int32_t* lines, int32_t count, const uint8_t* other, TKept& kept) {
+  const auto room = static_cast<size_t>(count);
+  if (!kept.Numbers.Reserve(room) || !kept.Places.Reserve(room) || !kept.Matched.Reserve(room)) {
+    return false;
+  }
+  for (int32_t i = 0; i < count; i++) {
+    if (other[lines[i]] == 0) continue;
+    kept.Numbers[static_cast<size_t>(kept.Count)] = lines[i];
+    kept.Places[static_cast<size_t>(kept.Count)] = i;
+    kept.Count++;
+  }
+  std::fill_n(kept.Matched.Data, room, uint8_t{0});
+  return true;
+}
+
 }  // namespace
 
 bool MarkDiffLines(const int32_t* a, int32_t n, const int32_t* b, int32_t m, int32_t distinct,
                    uint8_t* matchA, uint8_t* matchB) {
+  // The lines only one side has are left out first, as diff leaves them
+  // out: the search then meets far fewer differing lines.
+  TWorkArray<uint8_t> inA, inB;
+  const auto numbers = static_cast<size_t>(distinct);
+  if (!inA.Reserve(numbers) || !inB.Reserve(numbers)) return false;
+  std::fill_n(inA.Data, numbers, uint8_t{0});
+  std::fill_n(inB.Data, numbers, uint8_t{0});
+  for (int32_t i = 0; i < n; i++) inA[static_cast<size_t>(a[i])] = 1;
+  for (int32_t j = 0; j < m; j++) inB[static_cast<size_t>(b[j])] = 1;
+  TKept keptA, keptB;
+  if (!Keep(a, n, inB.Data, keptA) || !Keep(b, m, inA.Data, keptB)) return false;
   TDiff diff;
-  diff.A = a;
-  diff.B = b;
-  diff.MatchA = matchA;
-  diff.MatchB = matchB;
+  diff.A = keptA.Numbers.Data;
+  diff.B = keptB.Numbers.Data;
+  diff.MatchA = keptA.Matched.Data;
+  diff.MatchB = keptB.Matched.Data;
   diff.Distinct = distinct;
-  if (!diff.Myers.Reserve(static_cast<size_t>(MyersWorkSize(int64_t{n} + m)))) return false;
-  return AlignPiece(diff, 0, n, 0, m, 0);
+  const int64_t lines = int64_t{keptA.Count} + keptB.Count;
+  if (!diff.Myers.Reserve(static_cast<size_t>(MyersWorkSize(lines)))) return false;
+  if (!AlignPiece(diff, 0, keptA.Count, 0, keptB.Count, 0)) return false;
+  for (int32_t k = 0; k < keptA.Count; k++) {
+    if (keptA.Matched[static_cast<size_t>(k)]) matchA[keptA.Places[static_cast<size_t>(k)]] = 1;
+  }
+  for (int32_t k = 0; k < keptB.Count; k++) {
+    if (keptB.Matched[static_cast<size_t>(k)]) matchB[keptB.Places[static_cast<size_t>(k)]] = 1;
+  }
+  return true;
 }

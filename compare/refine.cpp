@@ -37,6 +37,14 @@ struct TStretch {
   TNode* AfterB = nullptr;
 };
 
+// A run of changes and the run of equal lines after it.
+struct TUnit {
+  int32_t Removed;  // lines of A
+  int32_t Added;    // lines of B
+  int32_t Same;     // equal lines after them
+  int32_t Next;     // the next unit, -1 after the last
+};
+
 // The room the stretches are aligned in, kept from one stretch to the next.
 struct TRefine {
   const TCompareOptions* Options = nullptr;
@@ -45,6 +53,7 @@ struct TRefine {
   TWorkArray<uint8_t> Matched;  // 1 for each line that stands level with its equal
   TWorkArray<TNumberSlot> Slots;
   TWorkArray<TRowKind> Kinds;  // the new rows
+  TWorkArray<TUnit> Units;     // the runs of changes and of equal lines
 };
 
 // Numbers the lines 0..count-1 of the stretch by their equality forms;
@@ -81,37 +90,92 @@ bool NumberLines(TRefine& refine, int32_t count, int32_t& distinct) {
   return true;
 }
 
+int32_t RowsOf(const TUnit& unit) { return std::max(unit.Removed, unit.Added); }
+
+// How the differing rows change when unit u takes in its equal lines and
+// the unit after it.
+int32_t MergeGain(const TUnit& u, const TUnit& next) {
+  const TUnit merged{u.Removed + u.Same + next.Removed, u.Added + u.Same + next.Added, 0, 0};
+  return RowsOf(merged) - RowsOf(u) - RowsOf(next);
+}
+
+// Merges units, always the pair that gives the fewest differing rows,
+// until at most `budget` rows differ. False when there are too many units
+// to look at (the stretch then keeps its rows).
+bool MergeUnits(TUnit* units, int32_t& differing, int32_t budget) {
+  constexpr int32_t kMostUnits = 4096;
+  int32_t count = 0;
+  for (int32_t u = 0; u >= 0; u = units[u].Next) count++;
+  if (count > kMostUnits) return false;
+  while (differing > budget) {
+    // The merge that saves the most rows for each equal line it gives up;
+    // where none saves any, the one that costs the fewest.
+    int32_t best = -1, bestGain = 0;
+    for (int32_t u = 0; units[u].Next >= 0; u = units[u].Next) {
+      const int32_t gain = MergeGain(units[u], units[units[u].Next]);
+      const int64_t same = units[u].Same;
+      bool better = best < 0;
+      if (!better && gain < 0 && bestGain < 0) {
+        better = int64_t{gain} * units[best].Same < int64_t{bestGain} * same;
+      } else if (!better) {
+        better = gain < bestGain || (gain == bestGain && same < units[best].Same);
+      }
+      if (better) {
+        best = u;
+        bestGain = gain;
+      }
+    }
+    if (best < 0) return false;
+    TUnit& u = units[best];
+    const TUnit& next = units[u.Next];
+    differing += bestGain;
+    u = {u.Removed + u.Same + next.Removed, u.Added + u.Same + next.Added, next.Same, next.Next};
+  }
+  return true;
+}
+
 // The new rows from the matched lines of A (n of them) and B (m): each
 // equal pair a row, and between them the run of changes, the k-th line of
 // A's against the k-th of B's, the longer side's surplus against fillers.
-// Gives the number of rows; `differing` is how many are not equal.
-int32_t LayRows(TRefine& refine, int32_t n, int32_t m, int32_t& differing) {
+// Where that gives more than `budget` differing rows, runs of equal lines
+// join the changes around them (those that save the most rows first).
+// Gives the number of rows, or -1 when the budget cannot be kept.
+int32_t LayRows(TRefine& refine, int32_t n, int32_t m, int32_t budget) {
   const uint8_t* matchA = refine.Matched.Data;
   const uint8_t* matchB = refine.Matched.Data + n;
-  TRowKind* kinds = refine.Kinds.Data;
-  int32_t rows = 0;
+  TUnit* units = refine.Units.Data;
+  int32_t count = 0, differing = 0;
   int32_t i = 0, j = 0;
-  differing = 0;
   while (i < n || j < m) {
-    if (i < n && j < m && matchA[i] && matchB[j]) {
-      kinds[rows++] = TRowKind::Same;
+    TUnit unit{0, 0, 0, -1};
+    while (i + unit.Removed < n && !matchA[i + unit.Removed]) unit.Removed++;
+    while (j + unit.Added < m && !matchB[j + unit.Added]) unit.Added++;
+    i += unit.Removed;
+    j += unit.Added;
+    while (i < n && j < m && matchA[i] && matchB[j]) {
+      unit.Same++;
       i++;
       j++;
-      continue;
     }
-    int32_t removed = 0, added = 0;
-    while (i + removed < n && !matchA[i + removed]) removed++;
-    while (j + added < m && !matchB[j + added]) added++;
-    const int32_t paired = std::min(removed, added);
+    if (count > 0) units[count - 1].Next = count;
+    units[count++] = unit;
+    differing += RowsOf(unit);
+  }
+  if (count == 0) return 0;
+  if (differing > budget && !MergeUnits(units, differing, budget)) return -1;
+  TRowKind* kinds = refine.Kinds.Data;
+  int32_t rows = 0;
+  for (int32_t u = 0; u >= 0; u = units[u].Next) {
+    const TUnit& unit = units[u];
+    const int32_t paired = std::min(unit.Removed, unit.Added);
     std::fill_n(kinds + rows, paired, TRowKind::Pair);
     rows += paired;
-    std::fill_n(kinds + rows, removed - paired, TRowKind::OnlyA);
-    rows += removed - paired;
-    std::fill_n(kinds + rows, added - paired, TRowKind::OnlyB);
-    rows += added - paired;
-    differing += std::max(removed, added);
-    i += removed;
-    j += added;
+    std::fill_n(kinds + rows, unit.Removed - paired, TRowKind::OnlyA);
+    rows += unit.Removed - paired;
+    std::fill_n(kinds + rows, unit.Added - paired, TRowKind::OnlyB);
+    rows += unit.Added - paired;
+    std::fill_n(kinds + rows, unit.Same, TRowKind::Same);
+    rows += unit.Same;
   }
   return rows;
 }
@@ -168,7 +232,7 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
   if (n == 0 || m == 0 || int64_t{n} + m > kLargestStretchLines) return stretch.Rows;
   const auto lines = static_cast<size_t>(n + m);
   if (!refine.Lines.Reserve(lines) || !refine.Matched.Reserve(lines) ||
-      !refine.Kinds.Reserve(lines)) {
+      !refine.Kinds.Reserve(lines) || !refine.Units.Reserve(lines + 1)) {
     return -1;
   }
   size_t atA = 0, atB = static_cast<size_t>(n);
@@ -188,9 +252,8 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
                      refine.Matched.Data + n)) {
     return -1;
   }
-  int32_t differing = 0;
-  const int32_t rows = LayRows(refine, n, m, differing);
-  if (differing > stretch.Rows) return stretch.Rows;
+  const int32_t rows = LayRows(refine, n, m, stretch.Rows);
+  if (rows < 0) return stretch.Rows;
   TNode* const* linesA = refine.Lines.Data;
   TNode* const* linesB = refine.Lines.Data + n;
   if (!LaySide(a, stretch.A, stretch.Rows, linesA, n, stretch.AfterA, refine.Kinds.Data, rows,

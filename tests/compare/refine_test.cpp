@@ -141,9 +141,10 @@ const TRefineCase kRefineCases[] = {
     {"coincidental equal line inside a difference", "a b Q d e f g h", "a b R d Z f g h", 4,
      "=a|=a =b|=b *Q|*R =d|=d *e|*Z =f|=f =g|=g =h|=h", nullptr},
     {"argument order changed the rows", "g a a a d a f e", "a d a f", 4,
-     "*g|- *a|- =a|=a *a|- =d|=d =a|=a =f|=f *e|-", "*g|- *a|- *a|- =a|=a =d|=d =a|=a =f|=f *e|-"},
+     "*g|- =a|=a *a|- *a|- =d|=d =a|=a =f|=f *e|-", "*g|- *a|- *a|- =a|=a =d|=d =a|=a =f|=f *e|-"},
     {"equal pairs on level rows inside a difference", "a X p q r s t u", "a Z p q Y p q r s t u", 4,
-     "=a|=a *X|*Z -|*p -|*q -|*Y =p|=p =q|=q =r|=r =s|=s =t|=t =u|=u", nullptr},
+     "=a|=a *X|*Z =p|=p =q|=q -|*Y -|*p -|*q =r|=r =s|=s =t|=t =u|=u",
+     "=a|=a *X|*Z -|*p -|*q -|*Y =p|=p =q|=q =r|=r =s|=s =t|=t =u|=u"},
     {"short run at the end of B", "a b c", "z a b", 4, "-|*z =a|=a =b|=b *c|-", nullptr},
     {"tail fillers in the middle of B", "a b c d", "x y", 4, "*a|*x *b|*y *c|- *d|-", nullptr},
     // The k-th removed line of a run of changes pairs with its k-th added line.
@@ -158,6 +159,19 @@ const TRefineCase kRefineCases[] = {
      "*p1|- *p2|- *p3|- =q1|=q1 =q2|=q2 =q3|=q3 =q4|=q4 =q5|=q5 =q6|=q6 -|*p1 -|*p2 -|*p3",
      nullptr},
     // Lines repeated many times: a shortest change, whichever repeats pair.
+    // x alone in common would give four differing rows (a b against
+    // fillers, then fillers against c d) where the plain rows have three:
+    // the stretch keeps them.
+    {"an equal line that would take more rows", "s1 s2 s3 s4 a b x s5 s6 s7 s8",
+     "s1 s2 s3 s4 x c d s5 s6 s7 s8", 4,
+     "=s1|=s1 =s2|=s2 =s3|=s3 =s4|=s4 *a|*x *b|*c *x|*d =s5|=s5 =s6|=s6 =s7|=s7 =s8|=s8", nullptr},
+    // The same inside a difference that also holds p q, whose plain rows
+    // leave room: x, p and q stand level.
+    {"an equal line with room for its rows", "s1 s2 s3 s4 a b x p q e s5 s6 s7 s8",
+     "s1 s2 s3 s4 x c d p q f s5 s6 s7 s8", 4,
+     "=s1|=s1 =s2|=s2 =s3|=s3 =s4|=s4 *a|- *b|- =x|=x -|*c -|*d =p|=p =q|=q *e|*f =s5|=s5 "
+     "=s6|=s6 =s7|=s7 =s8|=s8",
+     nullptr},
     {"repeated lines", "x x x q x x x x x x", "x x z x x x x x x x", 9,
      "=x|=x =x|=x -|*z =x|=x *q|- =x|=x =x|=x =x|=x =x|=x =x|=x =x|=x", nullptr},
 };
@@ -219,8 +233,9 @@ std::vector<TStretchRows> StretchesOf(const std::vector<TRow>& rows,
 
 // Random pairs over a small alphabet, under any options: every stretch of
 // the plain rows gets as many equal rows as the longest common subsequence
-// of its lines (or keeps its rows, when lining it up would give more
-// differing rows); the rows outside the stretches stay; the verdict stays.
+// of its lines (fewer only where lining them all up would give more
+// differing rows than the plain rows, and never more differing rows); the
+// rows outside the stretches stay; the verdict stays.
 TEST(RefineTest, StretchesHoldTheLongestCommonSubsequence) {
   std::mt19937 random(20270101);
   const char* const alphabet[] = {"a", "b", "c", "d", "a  b", " a b", "\x80", "\x81"};
@@ -268,14 +283,9 @@ TEST(RefineTest, StretchesHoldTheLongestCommonSubsequence) {
         at++;
       }
       const int32_t lcs = LcsLength(s.A, s.B, options);
-      if (same != lcs) {
-        kept++;
-        EXPECT_EQ(same, 0) << "a stretch is lined up in full or kept";
-        EXPECT_EQ(std::vector<TRow>(refined.Rows.begin() + static_cast<long>(begin),
-                                    refined.Rows.begin() + static_cast<long>(at)),
-                  std::vector<TRow>(plain.Rows.begin() + static_cast<long>(s.From),
-                                    plain.Rows.begin() + static_cast<long>(s.To)));
-      }
+      EXPECT_LE(same, lcs);
+      EXPECT_LE(DifferingRows(refined.Rows, begin, at), static_cast<int64_t>(s.To - s.From));
+      kept += same < lcs;
       plainAt = s.To;
     }
     for (; plainAt < plain.Rows.size(); plainAt++, at++) {
@@ -284,9 +294,9 @@ TEST(RefineTest, StretchesHoldTheLongestCommonSubsequence) {
     }
     EXPECT_EQ(at, refined.Rows.size());
   }
-  // Keeping a stretch is the exception.
+  // Giving up equal lines is the exception.
   EXPECT_GT(stretches, 1000);
-  EXPECT_LT(kept * 20, stretches) << kept << " of " << stretches << " stretches kept";
+  EXPECT_LT(kept * 20, stretches) << kept << " of " << stretches << " stretches gave some up";
 }
 
 // A block of lines only one file has, 200 common lines before it, common

@@ -149,7 +149,7 @@ REFINED = {
     rows("=a|=a", "=b|=b", "*Q|*R", "=d|=d", "*e|*Z", "=f|=f", "=g|=g", "=h|=h")
     + ["not identical"],
     "polarity as loaded":
-    rows("*g|-", "*a|-", "=a|=a", "*a|-", "=d|=d", "=a|=a", "=f|=f", "*e|-") + ["not identical"],
+    rows("*g|-", "=a|=a", "*a|-", "*a|-", "=d|=d", "=a|=a", "=f|=f", "*e|-") + ["not identical"],
     "a block of the searched file, window grown": counts(600, 0, 0, 150),
 }
 
