@@ -11,7 +11,8 @@
 // cut at anchors, lines that occur once in each, taken in the longest order
 // both share, and the pieces between them aligned the same way; a long
 // piece without anchors by Myers' algorithm with its work bounded (past the
-// bound none of its lines counts as common).
+// bound none of its lines counts as common). Lines whose numbers the other
+// side lacks are left out before any of this.
 constexpr int32_t kExactLines = 10000;
 
 // Sets matchA[i] and matchB[j] (both all 0 on entry) to 1 for the common

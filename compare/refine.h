@@ -13,12 +13,13 @@
 #include "linestore/records.h"
 
 // How a stretch's lines are lined up, exactly or through anchors: see
-// compare/linediff.h.
-// A stretch of more lines than this keeps the rows of the resynchronisation.
+// compare/linediff.h. A stretch of more lines than this keeps the rows of the resynchronisation.
 constexpr int32_t kLargestStretchLines = 4000000;
 
 // Aligns again every stretch of two compared lists (of equal row counts).
-// Equal rows outside the stretches stay as they are; a stretch whose new
-// rows would hold more differing rows than before keeps its rows. False
-// when memory runs out (the lists are then fit only to be released).
+// Equal rows outside the stretches stay as they are. A stretch never gets
+// more differing rows than before: where lining up every equal line would
+// give it more, runs of equal lines join the changes around them, those
+// that save the most rows for each equal line first. False when memory
+// runs out (the lists are then fit only to be released).
 bool RefineRows(TRecordList& a, TRecordList& b, const TCompareOptions& options);
