@@ -56,19 +56,27 @@ struct TRefine {
   TWorkArray<TUnit> Units;     // the runs of changes and of equal lines
 };
 
-// Numbers the lines 0..count-1 of the stretch by their equality forms;
-// `distinct` is how many numbers were given. False when memory runs out.
-bool NumberLines(TRefine& refine, int32_t count, int32_t& distinct) {
+// Numbers the lines of the stretch in two ranges (of A's lines, then of
+// B's) by their equality forms; `distinct` is how many numbers were given.
+// False when memory runs out.
+struct TLineRange {
+  int32_t From, To;
+};
+
+bool NumberLines(TRefine& refine, TLineRange first, TLineRange second, int32_t& distinct) {
+  const auto count = static_cast<size_t>(first.To - first.From + second.To - second.From);
   size_t slotCount = 16;
-  while (slotCount < 2 * static_cast<size_t>(count)) slotCount *= 2;
-  if (!refine.Slots.Reserve(slotCount) || !refine.Numbers.Reserve(static_cast<size_t>(count))) {
+  while (slotCount < 2 * count) slotCount *= 2;
+  if (!refine.Slots.Reserve(slotCount) || !refine.Numbers.Reserve(static_cast<size_t>(second.To))) {
     return false;
   }
   std::fill_n(refine.Slots.Data, slotCount, TNumberSlot{0, -1, 0});
   const TCompareOptions& options = *refine.Options;
   TFormBuffer buffer;
   distinct = 0;
-  for (int32_t line = 0; line < count; line++) {
+  for (int32_t line = first.From; line < second.To; line++) {
+    if (line == first.To) line = second.From;
+    if (line == second.To) break;
     const TLineText text = EntryOf(refine.Lines[static_cast<size_t>(line)]).Text;
     const uint32_t hash = FormHash(EqualityForm(text, options, buffer));
     size_t i = (hash * 0x9E3779B1u) & (slotCount - 1);
@@ -244,13 +252,33 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
     nodeA = nodeA->Next;
     nodeB = nodeB->Next;
   }
-  int32_t distinct = 0;
-  if (!NumberLines(refine, n + m, distinct)) return -1;
+  // The equal lines at both ends stand level at once; only those between
+  // are numbered and searched.
   std::fill_n(refine.Matched.Data, lines, uint8_t{0});
-  const int32_t* numbers = refine.Numbers.Data;
-  if (!MarkDiffLines(numbers, n, numbers + n, m, distinct, refine.Matched.Data,
-                     refine.Matched.Data + n)) {
-    return -1;
+  const TCompareOptions& options = *refine.Options;
+  auto textOf = [&](int32_t line) { return EntryOf(refine.Lines[static_cast<size_t>(line)]).Text; };
+  int32_t head = 0, tail = 0;
+  while (head < n && head < m && !LinesDiffer(textOf(head), textOf(n + head), options)) {
+    refine.Matched[static_cast<size_t>(head)] = refine.Matched[static_cast<size_t>(n + head)] = 1;
+    head++;
+  }
+  while (tail < n - head && tail < m - head &&
+         !LinesDiffer(textOf(n - 1 - tail), textOf(n + m - 1 - tail), options)) {
+    refine.Matched[static_cast<size_t>(n - 1 - tail)] = 1;
+    refine.Matched[static_cast<size_t>(n + m - 1 - tail)] = 1;
+    tail++;
+  }
+  const int32_t middleA = n - head - tail;
+  const int32_t middleB = m - head - tail;
+  if (middleA > 0 && middleB > 0) {
+    int32_t distinct = 0;
+    if (!NumberLines(refine, {head, n - tail}, {n + head, n + m - tail}, distinct)) return -1;
+    const int32_t* numbers = refine.Numbers.Data;
+    uint8_t* matched = refine.Matched.Data;
+    if (!MarkDiffLines(numbers + head, middleA, numbers + n + head, middleB, distinct,
+                       matched + head, matched + n + head)) {
+      return -1;
+    }
   }
   const int32_t rows = LayRows(refine, n, m, stretch.Rows);
   if (rows < 0) return stretch.Rows;

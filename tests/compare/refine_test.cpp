@@ -143,8 +143,7 @@ const TRefineCase kRefineCases[] = {
     {"argument order changed the rows", "g a a a d a f e", "a d a f", 4,
      "*g|- =a|=a *a|- *a|- =d|=d =a|=a =f|=f *e|-", "*g|- *a|- *a|- =a|=a =d|=d =a|=a =f|=f *e|-"},
     {"equal pairs on level rows inside a difference", "a X p q r s t u", "a Z p q Y p q r s t u", 4,
-     "=a|=a *X|*Z =p|=p =q|=q -|*Y -|*p -|*q =r|=r =s|=s =t|=t =u|=u",
-     "=a|=a *X|*Z -|*p -|*q -|*Y =p|=p =q|=q =r|=r =s|=s =t|=t =u|=u"},
+     "=a|=a *X|*Z -|*p -|*q -|*Y =p|=p =q|=q =r|=r =s|=s =t|=t =u|=u", nullptr},
     {"short run at the end of B", "a b c", "z a b", 4, "-|*z =a|=a =b|=b *c|-", nullptr},
     {"tail fillers in the middle of B", "a b c d", "x y", 4, "*a|*x *b|*y *c|- *d|-", nullptr},
     // The k-th removed line of a run of changes pairs with its k-th added line.
