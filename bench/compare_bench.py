@@ -6,6 +6,9 @@ against the program as it was before the search ahead grew its window.
 Timed on each pair:
   ltw-rows --count  the comparison tool: loads, compares, counts the rows of
                     each pairing of marks (no million rows printed)
+  ltw-rows -o --count  the same with obtuse compare: the rows of the
+                    resynchronisation, not lined up again inside each
+                    difference
   ltw               ltw without -b and with its output not a terminal: it
                     loads and compares both files, then gives the verdict
   ltw before        the same ltw built from the revision before (--before)
@@ -30,15 +33,18 @@ characters, as bench.py makes them):
              runs, where the run that must follow it never comes
 
 Targets: ltw-rows --count at most 0.5 x diff on every differing pair but
-the repeated ones, at most 1.0 x diff on those; ltw at most 1.2 x ltw
-before on the pairs where no file falls behind (scattered, last-line); the
-identical pair is shown, its speed is the loader's; ltw -u at most 0.5 x
-diff -u on the scattered and block pairs.
+the repeated ones, at most 1.0 x diff on those; ltw-rows --count at most
+1.1 x ltw-rows -o --count on the scattered pair (and the real pair); ltw
+at most 1.2 x ltw before on the pairs where no file falls behind
+(scattered, last-line); the identical pair is shown, its speed is the
+loader's; ltw -u at most 0.5 x diff -u on the scattered and block pairs.
 
 With --real DIR1 DIR2 it also reports, for the two trees' files of the same
 relative path concatenated (in sorted order) into one file each, the rows
-that differ (all but "= =") before and after, and diff's changed lines (its
-"<" and ">" lines).
+that differ (all but "= =") before and after, the changed lines of
+ltw-rows (with and without -o, in both orders) against diff's changed lines
+(its "<" and ">" lines), with the targets: within 1.05 x diff, and the two
+orders within 2% of each other; and the times of the three.
 
 This is a benchmark, not a test: the figures depend on the machine.
 
@@ -108,12 +114,19 @@ def timed(command):
         return time.perf_counter() - start, done.returncode
 
 
-def counts(rows_tool, a, b):
+def counts(rows_tool, a, b, *switches):
     """The row counts of ltw-rows --count, and whether a search hit the cap."""
-    out = subprocess.run([rows_tool, "--count", a, b], capture_output=True, text=True,
+    out = subprocess.run([rows_tool, "--count", *switches, a, b], capture_output=True, text=True,
                          errors="replace").stdout.splitlines()
     table = dict(line.split("\t") for line in out[:4])
-    return {k: int(v) for k, v in table.items()}, len(out) > 5
+    return {k: int(v) for k, v in table.items()}, len(out) > 6
+
+
+def changed_lines(rows_tool, a, b, *switches):
+    """The changed lines of ltw-rows --count, in diff's unit."""
+    out = subprocess.run([rows_tool, "--count", *switches, a, b], capture_output=True,
+                         text=True, errors="replace").stdout.splitlines()
+    return int(out[4].split(":")[1])
 
 
 def rows_differing_before(rows_tool, a, b):
@@ -149,7 +162,8 @@ def tree_files(tree):
     return names
 
 
-def real_pair(directory, tree1, tree2, rows_new, rows_before):
+def real_pair(directory, tree1, tree2, rows_new, rows_before, runs):
+    """Prints the real pair's figures; gives the checks (label, value, limit)."""
     names = sorted(tree_files(tree1) & tree_files(tree2))
     a = os.path.join(directory, "real1.txt")
     b = os.path.join(directory, "real2.txt")
@@ -164,7 +178,25 @@ def real_pair(directory, tree1, tree2, rows_new, rows_before):
     print(f"real pair: {len(names)} .py files of the same name, {lines1:,} and {lines2:,} lines")
     print(f"  differing rows before  {before:>9,}")
     print(f"  differing rows after   {after:>9,}  ({table}; cap hit: {'yes' if capped else 'no'})")
-    print(f"  diff's changed lines   {diff_changed(a, b):>9,}")
+    changed = diff_changed(a, b)
+    print(f"  diff's changed lines   {changed:>9,}")
+    refined = changed_lines(rows_new, a, b)
+    swapped = changed_lines(rows_new, b, a)
+    obtuse = changed_lines(rows_new, a, b, "-o")
+    print(f"  changed lines          {refined:>9,}  ({refined / changed:.3f} x diff; swapped "
+          f"{swapped:,}, {swapped / changed:.3f} x; -o {obtuse:,}, {obtuse / changed:.3f} x)")
+    times = {}
+    for name, command in (("ltw-rows --count", [rows_new, "--count", a, b]),
+                          ("ltw-rows -o --count", [rows_new, "-o", "--count", a, b]),
+                          ("diff", ["diff", a, b])):
+        timed(command)
+        times[name] = statistics.median(timed(command)[0] for _ in range(runs))
+    print("  " + ", ".join(f"{name} {t:.3f} s" for name, t in times.items()))
+    return [("changed lines / diff's, real pair", refined / changed, 1.05),
+            ("changed lines swapped / as given, real", max(refined, swapped) / min(refined, swapped),
+             1.02),
+            ("ltw-rows --count / -o --count, real", times["ltw-rows --count"]
+             / times["ltw-rows -o --count"], 1.1)]
 
 
 def main():
@@ -190,6 +222,7 @@ def main():
                  if not args.only or name in args.only}
         programs = {
             "ltw-rows --count": lambda a, b: [rows_new, "--count", a, b],
+            "ltw-rows -o": lambda a, b: [rows_new, "-o", "--count", a, b],
             "ltw": lambda a, b: [ltw, a, b],
             "ltw before": lambda a, b: [ltw_before, a, b],
             "diff": lambda a, b: ["diff", a, b],
@@ -222,6 +255,10 @@ def main():
             limit = 1.0 if pair.startswith("repeated") else 0.5
             checks.append((f"ltw-rows --count / diff, {pair}",
                            results[pair, "ltw-rows --count"] / results[pair, "diff"], limit))
+        if "scattered" in pairs:
+            checks.append(("ltw-rows --count / -o --count, scattered",
+                           results["scattered", "ltw-rows --count"]
+                           / results["scattered", "ltw-rows -o"], 1.1))
         for pair in pairs:
             if pair in ("scattered", "block"):
                 checks.append((f"ltw -u / diff -u, {pair}",
@@ -234,6 +271,9 @@ def main():
             if pair not in ("scattered", "last-line"):
                 ratio = results[pair, "ltw"] / results[pair, "ltw before"]
                 print(f"ltw / ltw before, {pair}: {ratio:.3f} (shown, no target)")
+        if args.real:
+            checks += real_pair(directory, args.real[0], args.real[1], rows_new, rows_before,
+                                args.runs)
         print()
         failed = 0
         for label, value, limit in checks:
@@ -243,9 +283,6 @@ def main():
         if any(results[pair, "rows"][1] for pair in pairs if not pair.startswith("repeated")):
             print("the cap on candidates was hit on a pair other than the repeated one")
             failed += 1
-
-        if args.real:
-            real_pair(directory, args.real[0], args.real[1], rows_new, rows_before)
         return 1 if failed else 0
     finally:
         if not args.keep and not args.dir:

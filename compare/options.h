@@ -36,7 +36,10 @@ struct TCompareOptions {
   uint8_t CompressWhite = 0;         // compress blanks before comparing and showing
   uint8_t Mask = 0;                  // bytes outside 20h..7Fh compare and show as 07h
   uint8_t IgnoreCase = 0;            // lines compare through the fold table
-  uint8_t Obtuse = 0;                // the plain rows of the first pass and positional marks
+  // Obtuse compare: the rows of the resynchronisation as they come, without
+  // the second alignment inside each difference (and, in the viewer, the
+  // differing characters marked by position).
+  uint8_t Obtuse = 0;
   // The fold table in use: the first code page's (the driver's), else the
   // built-in one. It outlives the comparisons made with these options.
   const TByteTable* Fold = &kDefaultFold;

@@ -2,6 +2,7 @@
 
 #include "compare/equality.h"
 #include "compare/lineindex.h"
+#include "compare/refine.h"
 #include "linestore/lines.h"
 
 namespace {
@@ -352,7 +353,11 @@ TCompareResult CompareFiles(TRecordList& aList, TRecordList& bList, const TCompa
   if (sync.RowB >= 0) MarkRange(bList, sync.RowB, kToEnd, lmDiffers);
   if (!PadTo(aList, bList.Count)) return TCompareResult::NoMem;
   if (!PadTo(bList, aList.Count)) return TCompareResult::NoMem;
-  return AllSame(aList) ? TCompareResult::Identical : TCompareResult::Differ;
+  if (AllSame(aList)) return TCompareResult::Identical;
+  // Inside each difference the stretch's own lines are lined up again
+  // (unless obtuse); the verdict stays, as the lines themselves do.
+  if (!options.Obtuse && !RefineRows(aList, bList, options)) return TCompareResult::NoMem;
+  return TCompareResult::Differ;
 }
 
 void PrepareForCompare(TRecordList& list) {

@@ -39,7 +39,9 @@ struct TCompareStats {
 // Compares A (walked line by line) with B (searched ahead); both must be
 // freshly loaded or prepared. The search ahead reaches SyncWindow rows at
 // first; while B falls that far behind A the window doubles, and it goes
-// back to SyncWindow whenever the files are back in step.
+// back to SyncWindow whenever the files are back in step. Then, unless
+// options.Obtuse, each difference is lined up again inside (RefineRows,
+// compare/refine.h).
 TCompareResult CompareFiles(TRecordList& a, TRecordList& b, const TCompareOptions& options,
                             TCompareStats* stats = nullptr,
                             TSearchMethod method = TSearchMethod::Chosen);

@@ -77,6 +77,8 @@ constexpr TSwitch kSwitches[] = {
    [](O o, S) { return Set(o.View.Compare.Mask, 1); }},
   {'n', "no-numbers", V::None, "", 1, "no line numbers",
    [](O o, S) { return Set(o.View.LineNumbers, 0); }},
+  {'o', "obtuse", V::None, "", 1, "obtuse compare: the rows of the first alignment only",
+   [](O o, S) { return Set(o.View.Compare.Obtuse, 1); }},
   {'p', "pause", V::None, "", 1, "wait for a key after messages and verdicts",
    [](O o, S) { return Set(o.Pause, 1); }},
   {'r', "rulers", V::None, "", 1, "show rulers",

@@ -7,8 +7,11 @@
 // (=,=) (*,*) (*,-) (-,*); rows marked equal hold lines equal under the
 // options; each file's lines stay in their order, none lost or added;
 // the verdict says whether every row is equal. PrepareForCompare then
-// CompareFiles gives the same rows again. With a memory budget the compare
-// may fail, but only with NoMem, and everything is released afterwards.
+// CompareFiles gives the same rows again. The rows lined up again inside
+// each difference never hold more differing rows than the plain rows of
+// the resynchronisation (Obtuse), which keep the same rules and verdict.
+// With a memory budget the compare may fail, but only with NoMem, and
+// everything is released afterwards.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
@@ -100,6 +103,12 @@ void CheckRows(const std::vector<TRow>& rows, const std::vector<TLineText>& text
   if (result != verdict) Fail("verdict", rows.size());
 }
 
+size_t DifferingRows(const std::vector<TRow>& rows) {
+  size_t count = 0;
+  for (const TRow& row : rows) count += row.Mark1 != lmSame;
+  return count;
+}
+
 bool SameRows(const std::vector<TRow>& x, const std::vector<TRow>& y) {
   if (x.size() != y.size()) return false;
   for (size_t r = 0; r < x.size(); ++r) {
@@ -179,6 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The verdict reads the walked list's marks; a row is equal in both
     // lists or in neither, so either order is checked against the first's.
     CheckRows(rows, texts1, texts2, options, result);
+    const TCompareResult verdict = result;
 
     PrepareForCompare(list1);
     PrepareForCompare(list2);
@@ -202,6 +212,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (result == TCompareResult::NoMem) Fail("out of memory without a budget", 0);
       if (!SameRows(rows, Rows(list1, list2))) Fail("the search methods differ", 0);
     }
+    PrepareForCompare(list1);
+    PrepareForCompare(list2);
+    HeapSetBudget(-1);
+    TCompareOptions obtuse = options;
+    obtuse.Obtuse = 1;
+    result = CompareFiles(a, b, obtuse);
+    if (result == TCompareResult::NoMem) Fail("out of memory without a budget", 0);
+    const std::vector<TRow> plain = Rows(list1, list2);
+    CheckRows(plain, texts1, texts2, obtuse, result);
+    if (result != verdict) Fail("the plain rows' verdict differs", 0);
+    if (DifferingRows(rows) > DifferingRows(plain))
+      Fail("more differing rows than the plain rows", 0);
   }
   HeapSetBudget(-1);
 

@@ -8,10 +8,14 @@
 // a tab in it written as \t and a backslash as \\, so that the fields stay
 // apart), then the same for the second file. The first file's side comes first also
 // with --reverse, which compares with the second file passed first (the
-// viewer's reversed polarity). The switches are ltw's: -1 .. -9, -c, -w, -m and
-// -s (the search ahead reaches 500 lines at first) change the comparison.
-// With --count, instead of the rows, one line for each pairing of marks
-// ("= =", "* *", "* -", "- *"), a tab and its number of rows. A line then
+// viewer's reversed polarity). The switches are ltw's: -1 .. -9, -c, -w, -m,
+// -s (the search ahead reaches 500 lines at first) and -o (the rows of the
+// resynchronisation, not lined up again inside each difference) change the
+// comparison. With --count, instead of the rows, one line for each pairing
+// of marks ("= =", "* *", "* -", "- *"), a tab and its number of rows, then
+// "changed lines: N": the lines not in an equal row, in the unit of
+// `diff a b | grep -c '^[<>]'` (two for a row of two differing lines, one
+// for a line against a filler). A line then
 // says "identical" or "not identical"; when a search ahead gave up at the
 // cap on candidates, a last line says so and how often ("search ahead gave
 // up at the cap of 10000 candidates 1 time", "... 2 times"). The exit code is
@@ -98,6 +102,8 @@ void PrintCounts(TLinePair& lines) {
   }
   for (const TPairing& p : pairings)
     std::printf("%s\t%lld\n", p.Name, static_cast<long long>(p.Rows));
+  const int64_t changed = 2 * pairings[1].Rows + pairings[2].Rows + pairings[3].Rows;
+  std::printf("changed lines: %lld\n", static_cast<long long>(changed));
 }
 
 int Fail(TExitStatus code, const std::string& message) {

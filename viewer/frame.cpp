@@ -40,6 +40,7 @@ constexpr std::array kStateLetters = std::to_array<TStateLetter>({
       return v.Options.Compare.SyncWindow == kWideSyncWindow ? "S" : "";
     }},
     {[](const TViewer& v) -> std::string_view { return v.Loop.Polarity ? "P" : ""; }},
+    {[](const TViewer& v) -> std::string_view { return v.Options.Compare.Obtuse ? "O" : ""; }},
 });
 
 // Drops the bytes of a UTF-8 sequence that a shortening cut short, just

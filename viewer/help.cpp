@@ -30,6 +30,7 @@ constexpr std::array kHelpLines = std::to_array<THelpLine>({
     {"H          toggle vertical/horizontal split screen", clHelp, kKeys},
     {"M          toggle mask mode on/off", clHelp, kKeys},
     {"N          toggle line numbers on/off", clHelp, kKeys},
+    {"O          obtuse compare (rows of the first alignment) on/off", clHelp, kKeys},
     {"P          reverse the polarity of the file sync logic", clHelp, kKeys},
     {"R          toggle rulers on/off", clHelp, kKeys},
     {"S          toggle re-sync scan from 100 to 500 lines", clHelp, kKeys},

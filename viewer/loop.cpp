@@ -82,6 +82,10 @@ void ActOnScanCode(TViewer& viewer, TKeyCode key) {
       Toggle(options.Compare.CompressWhite);
       loop.CompareDue = 1;
       break;
+    case kScanO:
+      Toggle(options.Compare.Obtuse);
+      loop.CompareDue = 1;
+      break;
     case kScanP:
       Toggle(loop.Polarity);
       loop.CompareDue = 1;

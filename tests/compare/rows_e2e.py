@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Runs the built ltw-rows on small file pairs and checks the rows it prints
 and its exit code: the whole path of loading, comparing and marking, as the
-program itself takes it.
+program itself takes it. Each case runs with -o (the rows of the
+resynchronisation, as they were before each difference was lined up again
+inside) and without it (REFINED holds the rows where the two differ).
 
 usage: rows_e2e.py path/to/ltw-rows
 """
@@ -31,7 +33,8 @@ def lines(*words):
 def counts(same, both, first_only, second_only, verdict="not identical"):
     """Expected output of --count."""
     return ["= =\t%d" % same, "* *\t%d" % both, "* -\t%d" % first_only,
-            "- *\t%d" % second_only, verdict]
+            "- *\t%d" % second_only, "changed lines: %d" % (2 * both + first_only + second_only),
+            verdict]
 
 
 # 100 common lines, 150 lines only the second file has, 400 common lines.
@@ -146,6 +149,17 @@ CASES = [
      + ["not identical", "search ahead gave up at the cap of 10000 candidates 1 time"], 1),
 ]
 
+# The rows without -o where they differ from those with it: equal lines
+# inside a difference stand level, the others pair in order.
+REFINED = {
+    "default matching line count":
+    rows("=a|=a", "=b|=b", "*Q|*R", "=d|=d", "*e|*Z", "=f|=f", "=g|=g", "=h|=h")
+    + ["not identical"],
+    "polarity as loaded":
+    rows("*g|-", "=a|=a", "*a|-", "*a|-", "=d|=d", "=a|=a", "=f|=f", "*e|-") + ["not identical"],
+    "a block of the searched file, window grown": counts(600, 0, 0, 150),
+}
+
 
 def run(program, args):
     """The lines of standard output, the exit code and standard error."""
@@ -173,12 +187,14 @@ def main():
                 f.write(one)
             with open(second, "wb") as f:
                 f.write(two)
-            got, rc, _ = run(program, args + [first, second])
-            if got != expected or rc != code:
-                failures += 1
-                print(f"FAIL {name}: exit {rc} (want {code})")
-                if got != expected:
-                    print(first_difference(got, expected))
+            for obtuse in (True, False):
+                want = expected if obtuse else REFINED.get(name, expected)
+                got, rc, _ = run(program, (["-o"] if obtuse else []) + args + [first, second])
+                if got != want or rc != code:
+                    failures += 1
+                    print(f"FAIL {name}{' (-o)' if obtuse else ''}: exit {rc} (want {code})")
+                    if got != want:
+                        print(first_difference(got, want))
 
         # Command lines and files the program refuses: exit code 2, nothing
         # on standard output, and the start of the message on standard error.
@@ -202,7 +218,7 @@ def main():
     if failures:
         print(f"{failures} case(s) failed")
         return 1
-    print(f"{len(CASES) + len(refused)} cases passed")
+    print(f"{2 * len(CASES) + len(refused)} cases passed")
     return 0
 
 

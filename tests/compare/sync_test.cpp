@@ -51,7 +51,9 @@ std::string Side(const TLineEntry& entry) {
   return "?";
 }
 
-// The options the comparisons of a test use; each test starts from the defaults.
+// The options the comparisons of a test use; each test starts from the
+// defaults, obtuse: these tests pin the rows of the resynchronisation
+// itself (refine_test.cpp has those lined up again inside each difference).
 TCompareOptions Options;
 
 // The rows of two compared lists, checking on the way that only the four
@@ -118,6 +120,7 @@ class SyncTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Options = TCompareOptions{};
+    Options.Obtuse = 1;
     HeapSetBudget(-1);
   }
   void TearDown() override { HeapSetBudget(-1); }

@@ -45,6 +45,7 @@ void ExpectOptions(const TOptions& actual, const TOptions& expected) {
   EXPECT_EQ(actual.View.Rulers, expected.View.Rulers);
   EXPECT_EQ(actual.View.Compare.Mask, expected.View.Compare.Mask);
   EXPECT_EQ(actual.View.Compare.IgnoreCase, expected.View.Compare.IgnoreCase);
+  EXPECT_EQ(actual.View.Compare.Obtuse, expected.View.Compare.Obtuse);
 }
 
 TEST(NameParts, SplitAtTheLastSlashAndTheLastDot) {
@@ -317,6 +318,7 @@ TEST_F(CommandLineTest, LongOptions) {
       {{"--horizontal", "a"}, TCommandLine::Names, "-h"},
       {{"--mask", "a"}, TCommandLine::Names, "-m"},
       {{"--no-numbers", "a"}, TCommandLine::Names, "-n"},
+      {{"--obtuse", "a"}, TCommandLine::Names, "-o"},
       {{"--pause", "a"}, TCommandLine::Names, "-p"},
       {{"--rulers", "a"}, TCommandLine::Names, "-r"},
       {{"--sync500", "a"}, TCommandLine::Names, "-s"},
@@ -369,7 +371,9 @@ TEST_F(CommandLineTest, Switches) {
   };
   const std::vector<TCase> cases = {
       {{"-3", "-5", "a", "b"}, true, with([](TOptions& o) { o.View.Compare.MatchCount = 5; })},
-      {{"-x", "-o", "-0", "a", "b"}, true, with([](TOptions&) {})},
+      // x and 0 set nothing; o is obtuse compare.
+      {{"-x", "-o", "-0", "a", "b"}, true, with([](TOptions& o) { o.View.Compare.Obtuse = 1; })},
+      {{"-xO", "a"}, true, with([](TOptions& o) { o.View.Compare.Obtuse = 1; })},
       {{"-s", "a", "b"}, true, with([](TOptions& o) { o.View.Compare.SyncWindow = 500; })},
       {{"-Sb", "-s", "a"}, true, with([](TOptions& o) {
          o.View.Compare.SyncWindow = 500;
@@ -422,7 +426,8 @@ TEST(Options, Defaults) {
   EXPECT_EQ(Options.View.LineNumbers, 1);
   EXPECT_EQ(Options.View.Compare.SyncWindow, 100);
   EXPECT_EQ(Options.Batch + Options.View.Horizontal + Options.View.Compare.CompressWhite +
-                Options.Quiet + Options.Pause + Options.View.Rulers + Options.View.Compare.Mask,
+                Options.Quiet + Options.Pause + Options.View.Rulers + Options.View.Compare.Mask +
+                Options.View.Compare.Obtuse,
             0);
 }
 
@@ -551,9 +556,10 @@ TEST(Usage, LongOptionsListed) {
     expected += line + "\n";
   }
   EXPECT_EQ(MemRawOutput(), expected);
-  for (std::string_view name : {"--batch", "--lines=N", "--match=N", "--ignore-case", "--highlight",
-                                "--horizontal", "--mask", "--no-numbers", "--pause", "--rulers",
-                                "--sync500", "--white", "--quiet", "--help", "--version"}) {
+  for (std::string_view name :
+       {"--batch", "--lines=N", "--match=N", "--ignore-case", "--highlight", "--horizontal",
+        "--mask", "--no-numbers", "--obtuse", "--pause", "--rulers", "--sync500", "--white",
+        "--quiet", "--help", "--version"}) {
     EXPECT_NE(expected.find("    " + std::string(name) + " "), expected.npos) << name;
   }
 }

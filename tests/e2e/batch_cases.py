@@ -284,6 +284,17 @@ CASES = [
                                                           n(e, "same2.txt")], 0,
          lambda e: e.line(WAIT) + e.progress(n(e, "other.txt")) + e.progress(n(e, "same2.txt"))
          + e.verdict(n(e, "other.txt"), n(e, "same2.txt")) + e.closing()),
+    # -o changes only the rows, never the verdict, loaded and compared or batch.
+    Case("obtuse compare: identical files", lambda e: ["-o", n(e, "same1.txt"), n(e, "same2.txt")],
+         0, lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "same2.txt"))
+         + e.verdict(n(e, "same1.txt"), n(e, "same2.txt")) + e.closing()),
+    Case("obtuse compare: differing files", lambda e: ["--obtuse", n(e, "same1.txt"),
+                                                       n(e, "other.txt")], 1,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "other.txt"))
+         + e.verdict(n(e, "same1.txt"), n(e, "other.txt"), "not ") + e.closing()),
+    Case("obtuse compare, batch", lambda e: ["-bo", n(e, "same1.txt"), n(e, "other.txt")], 1,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "other.txt"))
+         + e.verdict(n(e, "same1.txt"), n(e, "other.txt"), "not ") + e.closing()),
     Case("switch between the names", lambda e: [n(e, "same1.txt"), "-w", n(e, "other.txt")], 1,
          lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "other.txt"))
          + e.verdict(n(e, "same1.txt"), n(e, "other.txt"), "not ") + e.closing()),

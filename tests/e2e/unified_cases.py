@@ -251,7 +251,7 @@ def case_standard_input(runner, work):
         return "-u a -: %d %r %r" % (code, out2, err)
     with open(os.path.join(work, "a"), "rb") as stdin:
         code, out, err = runner.run(["-y", "--side-by-side=30", "-", "b"], work, stdin=stdin)
-    want = b"   1 1             1 1\n   2 2        |    2 3\n   3 3        <\n"
+    want = b"   1 1             1 1\n   2 2        <\n   3 3             2 3\n"
     if code != 1 or out != want:
         return "-y - b: %d %r %r" % (code, out, err)
     return None

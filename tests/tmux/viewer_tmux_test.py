@@ -185,8 +185,10 @@ def write_block_pair(workdir):
 
 def scenario_sync_scan(ltw, workdir):
     with session() as tmux:
-        start_ltw(tmux, ltw, workdir, "c.txt d.txt")
+        # Obtuse (-o): the rows of the resynchronisation as they come.
+        start_ltw(tmux, ltw, workdir, "-o c.txt d.txt")
         tmux.wait(lambda: "F1=Help" in tmux.row(1), "the viewer")
+        expect(" 4 O " in tmux.row(1), tmux.row(1))
         # Searched 100 lines ahead, the block is found only once the window
         # has grown: line 101 stands against the block's first line.
         tmux.wait(lambda: "block line 1 " in tmux.row(4) + " ", "the block on top")
@@ -197,6 +199,13 @@ def scenario_sync_scan(ltw, workdir):
                   "the block against a filler after S")
         tmux.keys("S")
         tmux.wait(lambda: "line 101 of the first file" in tmux.row(4), "100 lines again after S")
+        # O: obtuse compare off, compared again at the same row: lined up
+        # again inside the difference, the block faces fillers whatever the
+        # window, and the O leaves the top edge.
+        tmux.keys("o")
+        tmux.wait(lambda: "line 101" not in tmux.row(4) and "block line 1 " in tmux.row(4) + " ",
+                  "the block against a filler after O")
+        expect(" 4 O " not in tmux.row(1), tmux.row(1))
         tmux.keys("Escape")
         check_restored(tmux, 1)
 

@@ -169,9 +169,10 @@ const THelpRow kPage1Start[] = {
     {15, "H          toggle vertical/horizontal split screen", 0x07},
     {16, "M          toggle mask mode on/off", 0x07},
     {17, "N          toggle line numbers on/off", 0x07},
-    {18, "P          reverse the polarity of the file sync logic", 0x07},
-    {19, "R          toggle rulers on/off", 0x07},
-    {20, "S          toggle re-sync scan from 100 to 500 lines", 0x07},
+    {18, "O          obtuse compare (rows of the first alignment) on/off", 0x07},
+    {19, "P          reverse the polarity of the file sync logic", 0x07},
+    {20, "R          toggle rulers on/off", 0x07},
+    {21, "S          toggle re-sync scan from 100 to 500 lines", 0x07},
 };
 
 const char* const kPage1End[] = {
@@ -197,14 +198,14 @@ TEST_F(FrameTest, HelpPage1Texts) {
     Reset(80, 25);
     DrawHelpPage(1, 25);
     CheckHelpRows(kPage1Start, std::size(kPage1Start));
-    const THelpRow t = {21, "T          switch between file code page", 0x07};
+    const THelpRow t = {22, "T          switch between file code page", 0x07};
     CheckHelpRows(&t, 1);
     for (size_t i = 0; i < std::size(kPage1End); ++i) {
-      const THelpRow r = {22 + static_cast<int>(i), kPage1End[i], kPage1EndAttrs[i]};
+      const THelpRow r = {23 + static_cast<int>(i), kPage1End[i], kPage1EndAttrs[i]};
       CheckHelpRows(&r, 1);
     }
-    // The last command line is on row 22; the footer on row 24.
-    EXPECT_EQ(MemRowText(23), std::string(80, ' '));
+    // The last command line is on row 23, the page's 20th; the footer on
+    // row 24.
     for (const std::string gone : {"F2,F3 ", "X    ", "A-F2"}) {
       for (int r = 4; r <= 25; ++r) EXPECT_NE(MemRowText(r).substr(9, gone.size()), gone) << r;
     }
@@ -249,11 +250,11 @@ TEST(HelpLayoutTest, SubjectsOntoPages) {
     }
     EXPECT_EQ(pages, c.Pages) << c.Name;
   }
-  // The help itself: its two pages of 19 and 9 lines (the blank line between
+  // The help itself: its two pages of 20 and 9 lines (the blank line between
   // the unavailable keys and the exit codes).
   const std::vector<std::vector<THelpLine>> pages = LayOutHelp(HelpLines(), kHelpPageLines);
   ASSERT_EQ(pages.size(), 2u);
-  EXPECT_EQ(pages[0].size(), 19u);
+  EXPECT_EQ(pages[0].size(), 20u);
   EXPECT_EQ(pages[1].size(), 9u);
 }
 
@@ -279,9 +280,9 @@ TEST_F(FrameTest, HelpPage2Texts) {
 const std::vector<std::string> kHelpLineStarts = {
     "KEY        ", "ESC, Q     ", "ENTER      ", "ARROWS     ", "SPACE,+,=  ", "-          ",
     "/, ?       ", ":          ", "1,2 .. 9   ", "C          ", "D          ", "H          ",
-    "M          ", "N          ", "P          ", "R          ", "S          ", "T          ",
-    "W          ", "X          ", "A-F2,A-F3  ", "Alt-C      ", "ERRORLEVEL ", "0      file",
-    "1      file", "2      can'", "3      out "};
+    "M          ", "N          ", "O          ", "P          ", "R          ", "S          ",
+    "T          ", "W          ", "X          ", "A-F2,A-F3  ", "Alt-C      ", "ERRORLEVEL ",
+    "0      file", "1      file", "2      can'", "3      out "};
 
 // On a short screen a page runs on over more screens: the footer stays
 // whole on its own row, with the page's lines on the rows above it.
@@ -322,8 +323,8 @@ TEST_F(FrameTest, HelpScreensOnAShortScreenShowEveryLine) {
   EXPECT_EQ(footers[4], "ESC cancel" + std::string(17, ' ')) << "the last screen";
   EXPECT_EQ(footers[5], footers[4]) << "F1 on the last screen does nothing";
   std::vector<std::string> expected = kHelpLineStarts;
-  expected.push_back(kHelpLineStarts[25]);  // the last screen, read twice
-  expected.push_back(kHelpLineStarts[26]);
+  expected.push_back(kHelpLineStarts[26]);  // the last screen, read twice
+  expected.push_back(kHelpLineStarts[27]);
   EXPECT_EQ(lines, expected);
 }
 
@@ -395,6 +396,12 @@ TEST_F(FrameTest, StateOnTheTopEdge) {
   Options.Compare.CompressWhite = Options.Compare.Mask = Options.Compare.IgnoreCase = 0;
   ViewerLoop.Polarity = 0;
   EXPECT_EQ(StateText(Viewer), "9 S");
+  // O: obtuse compare, after P.
+  Options.Compare.Obtuse = 1;
+  EXPECT_EQ(StateText(Viewer), "9 S O");
+  ViewerLoop.Polarity = 1;
+  EXPECT_EQ(StateText(Viewer), "9 S P O");
+  Options.Compare.Obtuse = 0;
   Options.Compare.SyncWindow = kSyncWindow;
   Options.Compare.CompressWhite = Options.Compare.Mask = Options.Compare.IgnoreCase = 1;
   ViewerLoop.Polarity = 1;

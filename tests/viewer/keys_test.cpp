@@ -225,6 +225,51 @@ TEST_F(KeysTest, RecomparisonShowsNoticeAndKeepsRow) {
   EXPECT_EQ(TopRow(), 20);
 }
 
+// O toggles obtuse compare and compares again at the same row: the plain
+// rows of the resynchronisation, then those lined up inside each difference.
+// In "Q d e" against "R d Z" (after 40 equal lines, before 40) the search
+// finds no run of four, and d stands level only when lined up again.
+TEST_F(KeysTest, ObtuseKeyComparesAgain) {
+  FreeTestLines(File1Lines);
+  FreeTestLines(File2Lines);
+  std::vector<std::string> first = NumberedLines("line ", 40);
+  std::vector<std::string> second = first;
+  for (const char* line : {"Q", "d", "e"}) first.push_back(line);
+  for (const char* line : {"R", "d", "Z"}) second.push_back(line);
+  for (const std::string& line : NumberedLines("line ", 40, 41)) {
+    first.push_back(line);
+    second.push_back(line);
+  }
+  Load(first, second);
+  Open();
+  auto marks = [&] {
+    std::string text;
+    const TListPos keep = Here(File1Lines);
+    First(File1Lines);
+    do {
+      text += CurrentLine(File1Lines).Mark == lmSame ? '=' : '*';
+    } while (Next(File1Lines));
+    GoTo(File1Lines, keep);
+    return text;
+  };
+  const std::string same(40, '=');
+  EXPECT_EQ(marks(), same + "*=*" + same);
+  Press(keys::Space);
+  const int32_t top = TopRow();
+  EXPECT_GT(top, 0);
+  ActOnKey(keys::O);
+  EXPECT_TRUE(Compared(ViewerLoop));
+  EXPECT_EQ(Options.Compare.Obtuse, 1);
+  EXPECT_EQ(TopRow(), top);
+  DrawDue();
+  EXPECT_EQ(marks(), same + "***" + same);
+  EXPECT_NE(MemRowText(1).find(" 4 O "), std::string::npos) << MemRowText(1);
+  Press(keys::O);
+  EXPECT_EQ(Options.Compare.Obtuse, 0);
+  EXPECT_EQ(TopRow(), top);
+  EXPECT_EQ(marks(), same + "*=*" + same);
+}
+
 // P compares with the second file first; pressing it again gives the first
 // order back. Each press compares again.
 TEST_F(KeysTest, PolarityTwice) {
@@ -269,6 +314,7 @@ TEST_F(KeysTest, PolarityTwice) {
 // compares again. A block of 150 lines only the second file has: with 500
 // it is found at once; with 100 the window must grow first, and the first
 // file's lines after the block stay different meanwhile.
+// (Obtuse: the rows as the resynchronisation leaves them.)
 TEST_F(KeysTest, SyncScanKey) {
   FreeTestLines(File1Lines);
   FreeTestLines(File2Lines);
@@ -277,6 +323,9 @@ TEST_F(KeysTest, SyncScanKey) {
   second.insert(second.end(), block.begin(), block.end());
   const std::vector<std::string> after = NumberedLines("line ", 400, 101);
   second.insert(second.end(), after.begin(), after.end());
+  // The rows of the resynchronisation itself: lined up again inside the
+  // difference, both windows give the block's 150 rows.
+  Options.Compare.Obtuse = 1;
   Load(NumberedLines("line ", 500), second);
   Open();
   auto differing = [&] {

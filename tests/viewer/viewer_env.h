@@ -72,6 +72,7 @@ constexpr TKeyCode D = KeyWithChar(kScanD, 'd');
 constexpr TKeyCode H = KeyWithChar(kScanH, 'h');
 constexpr TKeyCode M = KeyWithChar(kScanM, 'm');
 constexpr TKeyCode N = KeyWithChar(kScanN, 'n');
+constexpr TKeyCode O = KeyWithChar(kScanO, 'o');
 constexpr TKeyCode P = KeyWithChar(kScanP, 'p');
 constexpr TKeyCode R = KeyWithChar(kScanR, 'r');
 constexpr TKeyCode S = KeyWithChar(kScanS, 's');

@@ -1,0 +1,331 @@
+#include "compare/refine.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "compare/equality.h"
+#include "compare/linediff.h"
+#include "compare/lineindex.h"
+#include "compare/workarray.h"
+#include "linestore/lines.h"
+
+namespace {
+
+// What a row of a stretch's new rows holds.
+enum class TRowKind : uint8_t {
+  Same,   // a line of each side, equal
+  Pair,   // a line of each side, differing
+  OnlyA,  // a line of A against a filler
+  OnlyB,  // a filler against a line of B
+};
+
+// A form's number, in an open hash table: Line is the first line that had
+// it (where the forms of later lines are checked), Number -1 an empty slot.
+struct TNumberSlot {
+  uint32_t Hash;
+  int32_t Number;
+  int32_t Line;
+};
+
+// One stretch: where it starts in each list, how many rows it has, and the
+// row after it (nullptr when it runs to the end of the lists).
+struct TStretch {
+  TListPos A;
+  TListPos B;
+  int32_t Rows = 0;
+  TNode* AfterA = nullptr;
+  TNode* AfterB = nullptr;
+};
+
+// A run of changes and the run of equal lines after it.
+struct TUnit {
+  int32_t Removed;  // lines of A
+  int32_t Added;    // lines of B
+  int32_t Same;     // equal lines after them
+  int32_t Next;     // the next unit, -1 after the last
+};
+
+// The room the stretches are aligned in, kept from one stretch to the next.
+struct TRefine {
+  const TCompareOptions* Options = nullptr;
+  TWorkArray<TNode*> Lines;     // the stretch's lines of A, then those of B
+  TWorkArray<int32_t> Numbers;  // each line's number: equal lines share one
+  TWorkArray<uint8_t> Matched;  // 1 for each line that stands level with its equal
+  TWorkArray<TNumberSlot> Slots;
+  TWorkArray<TRowKind> Kinds;  // the new rows
+  TWorkArray<TUnit> Units;     // the runs of changes and of equal lines
+};
+
+// Numbers the lines of the stretch in two ranges (of A's lines, then of
+// B's) by their equality forms; `distinct` is how many numbers were given.
+// False when memory runs out.
+struct TLineRange {
+  int32_t From, To;
+};
+
+bool NumberLines(TRefine& refine, TLineRange first, TLineRange second, int32_t& distinct) {
+  const auto count = static_cast<size_t>(first.To - first.From + second.To - second.From);
+  size_t slotCount = 16;
+  while (slotCount < 2 * count) slotCount *= 2;
+  if (!refine.Slots.Reserve(slotCount) || !refine.Numbers.Reserve(static_cast<size_t>(second.To))) {
+    return false;
+  }
+  std::fill_n(refine.Slots.Data, slotCount, TNumberSlot{0, -1, 0});
+  const TCompareOptions& options = *refine.Options;
+  TFormBuffer buffer;
+  distinct = 0;
+  for (int32_t line = first.From; line < second.To; line++) {
+    if (line == first.To) line = second.From;
+    if (line == second.To) break;
+    const TLineText text = EntryOf(refine.Lines[static_cast<size_t>(line)]).Text;
+    const uint32_t hash = FormHash(EqualityForm(text, options, buffer));
+    size_t i = (hash * 0x9E3779B1u) & (slotCount - 1);
+    while (true) {
+      TNumberSlot& slot = refine.Slots[i];
+      if (slot.Number < 0) {
+        slot = {hash, distinct, line};
+        refine.Numbers[static_cast<size_t>(line)] = distinct++;
+        break;
+      }
+      if (slot.Hash == hash &&
+          !LinesDiffer(EntryOf(refine.Lines[static_cast<size_t>(slot.Line)]).Text, text, options)) {
+        refine.Numbers[static_cast<size_t>(line)] = slot.Number;
+        break;
+      }
+      i = (i + 1) & (slotCount - 1);
+    }
+  }
+  return true;
+}
+
+int32_t RowsOf(const TUnit& unit) { return std::max(unit.Removed, unit.Added); }
+
+// How the differing rows change when unit u takes in its equal lines and
+// the unit after it.
+int32_t MergeGain(const TUnit& u, const TUnit& next) {
+  const TUnit merged{u.Removed + u.Same + next.Removed, u.Added + u.Same + next.Added, 0, 0};
+  return RowsOf(merged) - RowsOf(u) - RowsOf(next);
+}
+
+// Merges units, always the pair that gives the fewest differing rows,
+// until at most `budget` rows differ. False when there are too many units
+// to look at (the stretch then keeps its rows).
+bool MergeUnits(TUnit* units, int32_t& differing, int32_t budget) {
+  constexpr int32_t kMostUnits = 4096;
+  int32_t count = 0;
+  for (int32_t u = 0; u >= 0; u = units[u].Next) count++;
+  if (count > kMostUnits) return false;
+  while (differing > budget) {
+    // The merge that saves the most rows for each equal line it gives up;
+    // where none saves any, the one that costs the fewest.
+    int32_t best = -1, bestGain = 0;
+    for (int32_t u = 0; units[u].Next >= 0; u = units[u].Next) {
+      const int32_t gain = MergeGain(units[u], units[units[u].Next]);
+      const int64_t same = units[u].Same;
+      bool better = best < 0;
+      if (!better && gain < 0 && bestGain < 0) {
+        better = int64_t{gain} * units[best].Same < int64_t{bestGain} * same;
+      } else if (!better) {
+        better = gain < bestGain || (gain == bestGain && same < units[best].Same);
+      }
+      if (better) {
+        best = u;
+        bestGain = gain;
+      }
+    }
+    if (best < 0) return false;
+    TUnit& u = units[best];
+    const TUnit& next = units[u.Next];
+    differing += bestGain;
+    u = {u.Removed + u.Same + next.Removed, u.Added + u.Same + next.Added, next.Same, next.Next};
+  }
+  return true;
+}
+
+// The new rows from the matched lines of A (n of them) and B (m): each
+// equal pair a row, and between them the run of changes, the k-th line of
+// A's against the k-th of B's, the longer side's surplus against fillers.
+// Where that gives more than `budget` differing rows, runs of equal lines
+// join the changes around them (those that save the most rows first).
+// Gives the number of rows, or -1 when the budget cannot be kept.
+int32_t LayRows(TRefine& refine, int32_t n, int32_t m, int32_t budget) {
+  const uint8_t* matchA = refine.Matched.Data;
+  const uint8_t* matchB = refine.Matched.Data + n;
+  TUnit* units = refine.Units.Data;
+  int32_t count = 0, differing = 0;
+  int32_t i = 0, j = 0;
+  while (i < n || j < m) {
+    TUnit unit{0, 0, 0, -1};
+    while (i + unit.Removed < n && !matchA[i + unit.Removed]) unit.Removed++;
+    while (j + unit.Added < m && !matchB[j + unit.Added]) unit.Added++;
+    i += unit.Removed;
+    j += unit.Added;
+    while (i < n && j < m && matchA[i] && matchB[j]) {
+      unit.Same++;
+      i++;
+      j++;
+    }
+    if (count > 0) units[count - 1].Next = count;
+    units[count++] = unit;
+    differing += RowsOf(unit);
+  }
+  if (count == 0) return 0;
+  if (differing > budget && !MergeUnits(units, differing, budget)) return -1;
+  TRowKind* kinds = refine.Kinds.Data;
+  int32_t rows = 0;
+  for (int32_t u = 0; u >= 0; u = units[u].Next) {
+    const TUnit& unit = units[u];
+    const int32_t paired = std::min(unit.Removed, unit.Added);
+    std::fill_n(kinds + rows, paired, TRowKind::Pair);
+    rows += paired;
+    std::fill_n(kinds + rows, unit.Removed - paired, TRowKind::OnlyA);
+    rows += unit.Removed - paired;
+    std::fill_n(kinds + rows, unit.Added - paired, TRowKind::OnlyB);
+    rows += unit.Added - paired;
+    std::fill_n(kinds + rows, unit.Same, TRowKind::Same);
+    rows += unit.Same;
+  }
+  return rows;
+}
+
+// Gives one list's side of a stretch its new rows: its fillers go, its
+// lines (count of them, in order) take their marks, and fillers go in
+// where the new rows have none of its lines.
+bool LaySide(TRecordList& list, TListPos start, int32_t oldRows, TNode* const* lines, int32_t count,
+             TNode* after, const TRowKind* kinds, int32_t rows, bool sideA) {
+  GoTo(list, start);
+  for (int32_t k = 0; k < oldRows; k++) {
+    if (IsFiller(CurrentLine(list))) {
+      DeleteCurrent(list);
+    } else {
+      Next(list);
+    }
+  }
+  const TLineEntry filler{lmFiller, nullptr};
+  const TRowKind other = sideA ? TRowKind::OnlyB : TRowKind::OnlyA;
+  int32_t next = 0;
+  for (int32_t row = 0; row < rows; row++) {
+    if (kinds[row] != other) {
+      EntryOf(lines[next++]).Mark = kinds[row] == TRowKind::Same ? lmSame : lmDiffers;
+      continue;
+    }
+    // The filler goes before the side's next line, or the row after the
+    // stretch, or at the end of the list.
+    TNode* const before = next < count ? lines[next] : after;
+    if (before != nullptr) {
+      GoTo(list, {before, start.Index + row});
+      if (!InsertBefore(list, &filler)) return false;
+    } else {
+      if (list.Count > 0) GoTo(list, {list.Head->Prev, list.Count - 1});
+      if (!Append(list, &filler)) return false;
+    }
+  }
+  return true;
+}
+
+// Aligns one stretch again. Gives its number of rows now, or -1 when
+// memory runs out.
+int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch& stretch) {
+  int32_t n = 0, m = 0;
+  TNode* nodeA = stretch.A.Node;
+  TNode* nodeB = stretch.B.Node;
+  for (int32_t k = 0; k < stretch.Rows; k++) {
+    n += !IsFiller(EntryOf(nodeA));
+    m += !IsFiller(EntryOf(nodeB));
+    nodeA = nodeA->Next;
+    nodeB = nodeB->Next;
+  }
+  // With the lines of one side only, every row is a line against a filler
+  // already; a stretch past the bound keeps its rows.
+  if (n == 0 || m == 0 || int64_t{n} + m > kLargestStretchLines) return stretch.Rows;
+  const auto lines = static_cast<size_t>(n + m);
+  if (!refine.Lines.Reserve(lines) || !refine.Matched.Reserve(lines) ||
+      !refine.Kinds.Reserve(lines) || !refine.Units.Reserve(lines + 1)) {
+    return -1;
+  }
+  size_t atA = 0, atB = static_cast<size_t>(n);
+  nodeA = stretch.A.Node;
+  nodeB = stretch.B.Node;
+  for (int32_t k = 0; k < stretch.Rows; k++) {
+    if (!IsFiller(EntryOf(nodeA))) refine.Lines[atA++] = nodeA;
+    if (!IsFiller(EntryOf(nodeB))) refine.Lines[atB++] = nodeB;
+    nodeA = nodeA->Next;
+    nodeB = nodeB->Next;
+  }
+  // The equal lines at both ends stand level at once; only those between
+  // are numbered and searched.
+  std::fill_n(refine.Matched.Data, lines, uint8_t{0});
+  const TCompareOptions& options = *refine.Options;
+  auto textOf = [&](int32_t line) { return EntryOf(refine.Lines[static_cast<size_t>(line)]).Text; };
+  int32_t head = 0, tail = 0;
+  while (head < n && head < m && !LinesDiffer(textOf(head), textOf(n + head), options)) {
+    refine.Matched[static_cast<size_t>(head)] = refine.Matched[static_cast<size_t>(n + head)] = 1;
+    head++;
+  }
+  while (tail < n - head && tail < m - head &&
+         !LinesDiffer(textOf(n - 1 - tail), textOf(n + m - 1 - tail), options)) {
+    refine.Matched[static_cast<size_t>(n - 1 - tail)] = 1;
+    refine.Matched[static_cast<size_t>(n + m - 1 - tail)] = 1;
+    tail++;
+  }
+  const int32_t middleA = n - head - tail;
+  const int32_t middleB = m - head - tail;
+  if (middleA > 0 && middleB > 0) {
+    int32_t distinct = 0;
+    if (!NumberLines(refine, {head, n - tail}, {n + head, n + m - tail}, distinct)) return -1;
+    const int32_t* numbers = refine.Numbers.Data;
+    uint8_t* matched = refine.Matched.Data;
+    if (!MarkDiffLines(numbers + head, middleA, numbers + n + head, middleB, distinct,
+                       matched + head, matched + n + head)) {
+      return -1;
+    }
+  }
+  const int32_t rows = LayRows(refine, n, m, stretch.Rows);
+  if (rows < 0) return stretch.Rows;
+  TNode* const* linesA = refine.Lines.Data;
+  TNode* const* linesB = refine.Lines.Data + n;
+  if (!LaySide(a, stretch.A, stretch.Rows, linesA, n, stretch.AfterA, refine.Kinds.Data, rows,
+               true) ||
+      !LaySide(b, stretch.B, stretch.Rows, linesB, m, stretch.AfterB, refine.Kinds.Data, rows,
+               false)) {
+    return -1;
+  }
+  return rows;
+}
+
+}  // namespace
+
+bool RefineRows(TRecordList& a, TRecordList& b, const TCompareOptions& options) {
+  if (a.Count != b.Count || a.Count == 0) return true;
+  TRefine refine;
+  refine.Options = &options;
+  TNode* nodeA = a.Head;
+  TNode* nodeB = b.Head;
+  TStretch stretch;
+  bool inStretch = false;
+  for (int32_t row = 0; row < a.Count; row++) {
+    const bool same = EntryOf(nodeA).Mark == lmSame && EntryOf(nodeB).Mark == lmSame;
+    if (!same && !inStretch) {
+      inStretch = true;
+      stretch.A = {nodeA, row};
+      stretch.B = {nodeB, row};
+    } else if (same && inStretch) {
+      inStretch = false;
+      stretch.Rows = row - stretch.A.Index;
+      stretch.AfterA = nodeA;
+      stretch.AfterB = nodeB;
+      const int32_t rows = Realign(refine, a, b, stretch);
+      if (rows < 0) return false;
+      row = stretch.A.Index + rows;  // the equal row after the stretch
+    }
+    nodeA = nodeA->Next;
+    nodeB = nodeB->Next;
+  }
+  if (inStretch) {
+    stretch.Rows = a.Count - stretch.A.Index;
+    stretch.AfterA = nullptr;
+    stretch.AfterB = nullptr;
+    if (Realign(refine, a, b, stretch) < 0) return false;
+  }
+  return true;
+}
