@@ -19,23 +19,9 @@
 #include "linestore/lines.h"
 #include "linestore/loader.h"
 #include "linestore/test_lines.h"
+#include "word_lines.h"
 
 namespace {
-
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
-struct TTestLines {
-  TRecordList List;
-  explicit TTestLines(const std::vector<std::string>& lines) {
-    EXPECT_TRUE(FillTestLines(List, lines));
-  }
-  ~TTestLines() { FreeLines(List); }
-};
 
 // One row: each side's mark ('=', '*', '-') and the index of its line in
 // its file (-1 for a filler).

@@ -19,25 +19,9 @@
 #include "linestore/lines.h"
 #include "linestore/loader.h"
 #include "linestore/test_lines.h"
+#include "word_lines.h"
 
 namespace {
-
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
-// A line list holding one line per word.
-struct TTestLines {
-  TRecordList List;
-  explicit TTestLines(const std::vector<std::string>& lines) {
-    EXPECT_TRUE(FillTestLines(List, lines));
-  }
-  explicit TTestLines(const std::string& words) : TTestLines(Words(words)) {}
-  ~TTestLines() { FreeLines(List); }
-};
 
 std::string Side(const TLineEntry& entry) {
   switch (entry.Mark) {
