@@ -354,23 +354,6 @@ bool TakeLease(TGuardSlot& slot) {
   return ::fcntl(fd, F_GETLEASE) == F_RDLCK;
 }
 
-// Maps the file where a huge page starts, so that the copies on huge pages
-// move over the map whole; nullptr when the system refuses.
-void* MapAligned(int fd, size_t length) {
-  constexpr uintptr_t kHugePage = 2 * 1024 * 1024;
-  void* room = ::mmap(nullptr, length + kHugePage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (room == MAP_FAILED) return nullptr;
-  const auto start = reinterpret_cast<uintptr_t>(room);
-  const uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
-  if (aligned > start) ::munmap(room, aligned - start);
-  ::munmap(reinterpret_cast<void*>(aligned + length), start + kHugePage - aligned);
-  void* bytes =
-      ::mmap(reinterpret_cast<void*>(aligned), length, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0);
-  if (bytes != MAP_FAILED) return bytes;
-  ::munmap(reinterpret_cast<void*>(aligned), length);
-  return nullptr;
-}
-
 size_t WholePages(size_t bytes) { return (bytes + pageSize - 1) / pageSize * pageSize; }
 
 }  // namespace
@@ -399,8 +382,8 @@ bool MapFile(TFile& file, TFileMap& map) {
   // The size is read under the lease: it cannot change before we are told.
   const auto size = static_cast<size_t>(info.st_size);
   const size_t length = WholePages(size);
-  void* bytes = MapAligned(fd, length);
-  if (bytes == nullptr) {
+  void* bytes = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (bytes == MAP_FAILED) {
     FreeSlot(slot);
     return false;
   }
