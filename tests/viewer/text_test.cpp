@@ -400,53 +400,36 @@ TEST_F(TextTest, MarkedBytesColourTheirCharacters) {
 // The cells a byte range takes: in the table form a byte is a cell; in UTF-8
 // a character's bytes share its cells (two for a wide one), a combining mark
 // takes none, and a range that starts inside a character starts at its
-// first cell.
+// first cell. With tabs the bytes are those of the shown text, each blank of
+// a tab one of them: "\xC3\xB6\tx" shows as \xC3\xB6 and 7 blanks in UTF-8
+// (6 in the table form), then x.
 TEST_F(TextTest, CellsOfBytes) {
   const std::string line = "K\xC3\xB6ln \xE4\xB8\xAD!e\xCC\x81x";  // Köln 中!éx
+  const std::string tabbed = "\xC3\xB6\tx";
   const struct {
     const char* Name;
+    const std::string& Line;
     TTextForm Form;
     uint32_t From, To;
     int64_t First, Last;
   } cases[] = {
-      {"ASCII before anything wide", TTextForm::Utf8, 0, 1, 1, 1},
-      {"a two-byte character is one cell", TTextForm::Utf8, 1, 3, 2, 2},
-      {"after it, one cell less than bytes", TTextForm::Utf8, 3, 4, 3, 3},
-      {"a wide character takes two cells", TTextForm::Utf8, 6, 9, 6, 7},
-      {"after it", TTextForm::Utf8, 9, 10, 8, 8},
-      {"a combining mark takes no cell of its own", TTextForm::Utf8, 10, 13, 9, 9},
-      {"after the mark", TTextForm::Utf8, 13, 14, 10, 10},
-      {"from inside a character: its first cell", TTextForm::Utf8, 7, 10, 6, 8},
-      {"table form: bytes are cells", TTextForm::Table, 6, 9, 7, 9},
+      {"ASCII before anything wide", line, TTextForm::Utf8, 0, 1, 1, 1},
+      {"a two-byte character is one cell", line, TTextForm::Utf8, 1, 3, 2, 2},
+      {"after it, one cell less than bytes", line, TTextForm::Utf8, 3, 4, 3, 3},
+      {"a wide character takes two cells", line, TTextForm::Utf8, 6, 9, 6, 7},
+      {"after it", line, TTextForm::Utf8, 9, 10, 8, 8},
+      {"a combining mark takes no cell of its own", line, TTextForm::Utf8, 10, 13, 9, 9},
+      {"after the mark", line, TTextForm::Utf8, 13, 14, 10, 10},
+      {"from inside a character: its first cell", line, TTextForm::Utf8, 7, 10, 6, 8},
+      {"table form: bytes are cells", line, TTextForm::Table, 6, 9, 7, 9},
+      {"UTF-8: the first blank of the tab", tabbed, TTextForm::Utf8, 2, 3, 2, 2},
+      {"UTF-8: blanks inside the tab", tabbed, TTextForm::Utf8, 4, 6, 4, 5},
+      {"UTF-8: the character after the tab", tabbed, TTextForm::Utf8, 9, 10, 9, 9},
+      {"table: the tab's last blank and x", tabbed, TTextForm::Table, 7, 9, 8, 9},
   };
   std::vector<TGlyph> glyphs;
   for (const auto& c : cases) {
-    LineGlyphs(line, c.Form, kDefaultDisplay, {}, glyphs);
-    const TCellRange cells = CellsOfBytes(glyphs, c.From, c.To);
-    EXPECT_EQ(cells.First, c.First) << c.Name;
-    EXPECT_EQ(cells.Last, c.Last) << c.Name;
-  }
-}
-
-// With tabs the bytes are those of the shown text, each blank of a tab one
-// of them: "\xC3\xB6\tx" shows as \xC3\xB6 and 7 blanks in UTF-8 (6 in the
-// table form), then x.
-TEST_F(TextTest, CellsOfBytesWithTabs) {
-  const std::string line = "\xC3\xB6\tx";
-  const struct {
-    const char* Name;
-    TTextForm Form;
-    uint32_t From, To;
-    int64_t First, Last;
-  } cases[] = {
-      {"UTF-8: the first blank of the tab", TTextForm::Utf8, 2, 3, 2, 2},
-      {"UTF-8: blanks inside the tab", TTextForm::Utf8, 4, 6, 4, 5},
-      {"UTF-8: the character after the tab", TTextForm::Utf8, 9, 10, 9, 9},
-      {"table: the tab's last blank and x", TTextForm::Table, 7, 9, 8, 9},
-  };
-  std::vector<TGlyph> glyphs;
-  for (const auto& c : cases) {
-    LineGlyphs(line, c.Form, kDefaultDisplay, {}, glyphs);
+    LineGlyphs(c.Line, c.Form, kDefaultDisplay, {}, glyphs);
     const TCellRange cells = CellsOfBytes(glyphs, c.From, c.To);
     EXPECT_EQ(cells.First, c.First) << c.Name;
     EXPECT_EQ(cells.Last, c.Last) << c.Name;
