@@ -6,27 +6,27 @@
 #include "platform/error_text.h"
 #include "platform/files.h"
 
-namespace {
-
 void WriteLine(std::string_view text) {
   WriteText(text);
   WriteLineEnd();
 }
 
-}  // namespace
-
-void PauseIfWanted(uint8_t pause) {
-  if (!pause) return;
+void PromptForKey() {
   WriteText(kMsgPressKey);
   FlushOutput();
-  // The key is waited for only where the prompt can be seen, as at the
-  // usage screen's page break: with output going into a file or a pipe the
-  // wait would hold the run for a prompt nobody sees.
+  // The key is waited for only where the prompt can be seen and answered:
+  // with output going into a file, a pipe or a pager, a wait would hold the
+  // run (or fight the pager for the terminal's keys) for nothing.
   if (ConsoleCanPrompt()) {
     while (ReadKeyCode() == kKeyResize) {
       // a change of the window's size is no key
     }
   }
+}
+
+void PauseIfWanted(uint8_t pause) {
+  if (!pause) return;
+  PromptForKey();
   WriteLineEnd();
 }
 

@@ -9,6 +9,13 @@
 #include "driver/options.h"
 #include "linestore/result.h"
 
+// The text and a line end.
+void WriteLine(std::string_view text);
+
+// The key prompt, then one key where the prompt can be answered (output is
+// the console and keys can be read); no line end.
+void PromptForKey();
+
 // With pause set: the key prompt, one key, a line end.
 void PauseIfWanted(uint8_t pause);
 

@@ -25,11 +25,6 @@
 
 namespace {
 
-void WriteLine(std::string_view text) {
-  WriteText(text);
-  WriteLineEnd();
-}
-
 TExitStatus LoadFailureCode(TResult result) {
   return result == TResult::NoMem ? TExitStatus::NoMemory : TExitStatus::BadInput;
 }

@@ -3,11 +3,12 @@
 #include "console/console.h"
 #include "driver/banner.h"
 #include "driver/exit_status.h"
+#include "driver/messages.h"
 
 namespace {
 
 // The first page is fixed text: it shows the switches as the program has
-// always listed them (o and x among them, which are taken and do nothing).
+// always listed them (x among them, which is taken and does nothing yet).
 constexpr std::string_view kUsagePage1[] = {
     "  command line usage: LTW  [-options]  file1  [file2, or a different path]",
     "",
@@ -38,11 +39,6 @@ constexpr std::string_view kUsagePage2[] = {
     "    2: file not found         3: out of memory",
 };
 
-void WriteLine(std::string_view text) {
-  WriteText(text);
-  WriteLineEnd();
-}
-
 }  // namespace
 
 void ShowUsage() {
@@ -52,16 +48,7 @@ void ShowUsage() {
   WriteLineEnd();
   for (std::string_view line : kUsagePage1) WriteLine(line);
   WriteLineEnd();
-  WriteText(kMsgPressKey);
-  FlushOutput();
-  // The key is waited for only where the prompt can be seen and answered:
-  // with the screen going into a pipe or a pager, a wait would block the
-  // pipe (or fight the pager for the terminal's keys) for nothing.
-  if (ConsoleCanPrompt()) {
-    while (ReadKeyCode() == kKeyResize) {
-      // a change of the window's size is no key
-    }
-  }
+  PromptForKey();
   // On a screen the second page overwrites the prompt; into a pipe, a file
   // or onto a terminal that cannot move its cursor it starts on a line of
   // its own.
