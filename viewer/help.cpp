@@ -83,13 +83,14 @@ std::vector<std::vector<THelpLine>> HelpPages() { return LayOutHelp(HelpLines(),
 void DrawHelpScreen(const TViewer& viewer, const std::vector<THelpLine>& lines,
                     const THelpScreen& screen, bool more, int32_t rows) {
   ClearTextWindow();
-  ClipPutString(viewer.Banner, 2, 1, RoleColor(clHelp));
+  ClipPutString(viewer.Banner, 2, 1, RoleColor(viewer.Options.Colors, clHelp));
   const size_t end = std::min(lines.size(), screen.From + LinesPerScreen(rows));
   int row = kFirstHelpRow;
   for (size_t k = screen.From; k < end; ++k, ++row) {
-    ClipPutString(lines[k].Text, row, kHelpColumn, RoleColor(lines[k].Role));
+    ClipPutString(lines[k].Text, row, kHelpColumn, RoleColor(viewer.Options.Colors, lines[k].Role));
   }
-  ClipPutString(more ? kMoreFooter : kLastFooter, rows - 1, 1, RoleColor(clHelp));
+  ClipPutString(more ? kMoreFooter : kLastFooter, rows - 1, 1,
+                RoleColor(viewer.Options.Colors, clHelp));
 }
 
 // Waits for ESC or, when wanted, F1; a resize takes the new size (the

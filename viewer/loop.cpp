@@ -222,7 +222,7 @@ void CompareAgain(TViewer& viewer, const TViewOptions& before, uint8_t polarity)
   TRecordList& File1Lines = viewer.File1Lines;
   TRecordList& File2Lines = viewer.File2Lines;
   AllDue(loop);
-  ClipPutString(kComparing, 3, 2, RoleColor(clFrame));
+  ClipPutString(kComparing, 3, 2, RoleColor(viewer.Options.Colors, clFrame));
   FlushOutput();  // the notice shows during the work
   if (loop.SavedRow < 0) loop.SavedRow = File1Lines.Index;
   const std::vector<TLineEntry> kept1 = EntriesOf(File1Lines);
@@ -270,6 +270,7 @@ int64_t RealLines(TRecordList& list) {
 bool StartView(TViewer& viewer) {
   TViewerLoop& loop = viewer.Loop;
   loop = TViewerLoop{};
+  SetColorless(viewer.Options.Colors.Plain != 0);
   if (!BeginFullScreen()) return false;
   SaveCursor(loop.CursorPosition, loop.CursorShape);
   HideCursor();
@@ -374,5 +375,6 @@ TViewEnd EndView(TViewer& viewer) {
   ClearTextWindow();
   RestoreCursor(loop.CursorPosition, loop.CursorShape);
   EndFullScreen();
+  SetColorless(false);
   return loop.Result;
 }
