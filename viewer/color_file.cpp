@@ -260,7 +260,8 @@ TColorFile ReadColorFile(const std::string& path, bool named) {
   return file;
 }
 
-std::string SaveColorFile(const std::string& path, const TColorSet& colors) {
+std::string SaveColorFile(const std::string& path, const TColorSet& before,
+                          const TColorSet& after) {
   if (path.empty()) return "No place for a colours file (HOME is not set)";
   std::string text;
   if (IsRegularFile(path)) {
@@ -269,6 +270,11 @@ std::string SaveColorFile(const std::string& path, const TColorSet& colors) {
   }
   // A file that is no colours file is not written over.
   if (text.find('\0') != std::string::npos) return path + " is not a text file: not saved";
+  // The file's colours, with those of the roles changed here.
+  TColorSet colors = ReadColorText(text).Colors;
+  for (size_t k = 0; k < colors.size(); ++k) {
+    if (after[k] != before[k]) colors[k] = after[k];
+  }
   const uint32_t error = ReplaceFileBytes(path, WriteColorText(text, colors));
   if (error != 0) return "Cannot save " + path + ": " + SystemErrorUtf8(error);
   return {};

@@ -47,7 +47,7 @@ struct TColorFile {
 };
 TColorFile ReadColorFile(const std::string& path, bool named);
 
-// Writes the colours into the file at path (made, with its folder, when
-// missing), changing only the lines of changed roles: empty, or why it
-// failed.
-std::string SaveColorFile(const std::string& path, const TColorSet& colors);
+// Writes the roles whose colours differ between before and after into the
+// file at path (made, with its folder, when missing), changing only their
+// lines: empty, or why it failed.
+std::string SaveColorFile(const std::string& path, const TColorSet& before, const TColorSet& after);

@@ -40,7 +40,8 @@ constexpr std::array kHelpLines = std::to_array<THelpLine>({
     {"X          toggle HEX mode on/off", clHelpUnavailable, kUnavailable},
     {"A-F2,A-F3  call KEDIT (or internal HEX editor) for both files", clHelpUnavailable,
      kUnavailable},
-    {"Alt-C      color setup", clHelpUnavailable, kUnavailable},
+    // A working command, kept where the page lists it.
+    {"Alt-C      color setup", clHelp, kUnavailable},
     {"ERRORLEVEL returned to batch files", clHelp, kExitCodes},
     {"0      files are identical -or- ENTER was pressed", clHelp, kExitCodes},
     {"1      files are not identical -or- ESC was pressed", clHelp, kExitCodes},

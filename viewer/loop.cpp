@@ -5,6 +5,7 @@
 #include "compare/sync.h"
 #include "linestore/lines.h"
 #include "viewer/clip.h"
+#include "viewer/color_setup.h"
 #include "viewer/colors.h"
 #include "viewer/frame.h"
 #include "viewer/help.h"
@@ -40,15 +41,19 @@ void BothToFirst(TViewer& viewer) {
 }
 
 // The first key table: letters and main-keyboard digits by scan code alone,
-// whatever the character, case, layout or modifier (Alt+C stays free for a
-// colour setup).
+// whatever the character, case, layout or modifier (Alt+C, the colour
+// setup, aside).
 void ActOnScanCode(TViewer& viewer, TKeyCode key) {
   TViewerLoop& loop = viewer.Loop;
   TViewOptions& options = viewer.Options;
   const uint8_t scan = ScanCode(key);
   switch (scan) {
     case kScanC:
-      if (key == kKeyAltC) break;
+      if (key == kKeyAltC) {
+        ShowColorSetup(viewer);
+        AllDue(loop);
+        break;
+      }
       Toggle(options.Compare.IgnoreCase);
       loop.CompareDue = 1;
       break;
