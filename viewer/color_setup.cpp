@@ -134,7 +134,9 @@ void DrawColorSetup(const TViewer& viewer, const TColorSetup& setup) {
     const uint8_t attr = setup.Colors[static_cast<size_t>(k)];
     if (k == setup.Picked) ClipPutString(std::string(1, static_cast<char>(kPicked)), row, 1, help);
     ClipPutString(role.Name, row, kNameColumn, help);
-    ClipPutString(" " + Padded(role.Sample, kSampleWidth - 1), row, kSampleColumn, attr);
+    std::string sample(1, ' ');
+    sample += Padded(role.Sample, kSampleWidth - 1);
+    ClipPutString(sample, row, kSampleColumn, attr);
     ClipPutString(ColorPairText(attr), row, kPairColumn, help);
   }
   if (rows >= 3) DrawSampleRows(setup, rows - 2, cols);
