@@ -1,6 +1,5 @@
 #include "driver/text_run.h"
 
-
 #include "compare/codepages.h"
 #include "compare/sync.h"
 #include "console/console.h"
