@@ -372,6 +372,7 @@ def test_tabs(run):
 
 
 def test_no_colours_and_the_colour_setup(run):
+    write_pair(run.work)  # the pair the earlier runs may have written over
     # --no-color: no colours; the marks column tells the differing row.
     with run.start("--no-color", "one.txt", "two.txt") as pane:
         pane.wait_text(lambda s: "changed 10" in s, "the viewer without colours")
