@@ -46,6 +46,10 @@ bool BackendBeginFullScreen(bool& blankScreen);
 // Gives the screen back; the cursor returns to where line output left it.
 void BackendEndFullScreen();
 
+// ConsoleColors and SetColorless of console.h.
+int32_t BackendColors();
+void BackendSetColorless(bool on);
+
 // --- Output --------------------------------------------------------------------
 
 // Shows cells of one row from (col, row). Cells that already show the same

@@ -115,6 +115,16 @@ void EndFullScreen();
 // the program calls it before long work.
 void FlushOutput();
 
+// The colours the screen shows: 16 on the Win32 console, a terminal's own
+// count (its terminfo entry's colors; 0 when it names none) elsewhere.
+int32_t ConsoleColors();
+
+// With on, cells show without colours from the next drawing on, as a
+// monochrome display shows an attribute: 0x01 (blue on black) underlined,
+// any other attribute with a background in reverse video, a bright
+// foreground bold, the rest plain.
+void SetColorless(bool on);
+
 // --- Direct writes (absolute positions; no clipping, no cursor movement) ---
 // Cells follow each other row by row: a text that runs past the right edge
 // goes on in the next row. Cells before the first or after the last cell of

@@ -45,6 +45,8 @@ struct TMemConsole {
   bool TypedWhileWaiting = false;  // keys arrive only once the program waits
   bool RefuseFullScreen = false;
   uint32_t FailOutput = 0;  // every raw write fails with this number
+  int32_t Colors = 16;      // what ConsoleColors tells
+  bool Colorless = false;   // SetColorless(true) was called last
 };
 
 TMemConsole gMem;
@@ -74,6 +76,8 @@ void BackendInit(TBackendSetup& setup) {
   gMem.FullScreen = false;
   gMem.TypedWhileWaiting = false;
   gMem.RefuseFullScreen = false;
+  gMem.Colors = 16;
+  gMem.Colorless = false;
   BlankScreen();
   setup.Width = gMem.Width;
   setup.Height = gMem.Height;
@@ -86,6 +90,14 @@ void BackendInit(TBackendSetup& setup) {
 }
 
 void BackendDone() { gMem.FullScreen = false; }
+
+int32_t BackendColors() { return gMem.Colors; }
+
+void BackendSetColorless(bool on) { gMem.Colorless = on; }
+
+void MemSetColors(int32_t colors) { gMem.Colors = colors; }
+
+bool MemColorless() { return gMem.Colorless; }
 
 bool BackendBeginFullScreen(bool& blankScreen) {
   blankScreen = false;  // the same screen stays

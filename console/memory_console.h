@@ -96,6 +96,12 @@ int MemCursorCol();
 int MemCursorRow();
 bool MemCursorVisible();
 
+// The colours ConsoleColors tells from now on (16 after MemReset).
+void MemSetColors(int32_t colors);
+
+// Whether SetColorless(true) was called last (off after MemReset).
+bool MemColorless();
+
 // True while full-screen mode runs.
 bool MemFullScreen();
 

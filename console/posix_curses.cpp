@@ -9,6 +9,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <utility>
@@ -26,13 +27,15 @@ std::string Capability(const char* name) {
 }
 
 // The curses rendition of an attribute.
-void CursesStyle(TColourPairs& pairs, uint8_t attr, attr_t& style, short& pair) {
+void CursesStyle(TColourPairs& pairs, bool colorless, uint8_t attr, attr_t& style, short& pair) {
   style = A_NORMAL;
   pair = 0;
   if (attr == kTermPlainAttr) return;
   const int fg = attr & 0x0F;
   const int bg = attr >> 4;
-  if (!has_colors()) {
+  if (!has_colors() || colorless) {
+    // As a monochrome display shows the attribute.
+    if (fg == 1 && bg == 0) style |= A_UNDERLINE;
     if (bg != 0) style |= A_REVERSE;
     if (fg & 8) style |= A_BOLD;
     return;
@@ -75,6 +78,7 @@ bool TCurses::ReadTerminal(TCapabilities& caps) {
   // A terminal that cannot move its cursor (TERM=dumb, an editor's shell
   // buffer) shows line output but no full screen.
   caps.CanAddress = !Capability("cup").empty();
+  caps.Colors = std::max(tigetnum("colors"), 0);
   StartTerminal = cur_term;
   caps.Civis = Capability("civis");
   caps.Cnorm = Capability("cnorm");
@@ -152,7 +156,7 @@ void TCurses::Present(int32_t row, int32_t col, std::span<const TCell> cells) {
     if (run.empty()) runStart = c;
     attr_t style = A_NORMAL;
     short pair = 0;
-    CursesStyle(Pairs, value.Attr, style, pair);
+    CursesStyle(Pairs, Colorless, value.Attr, style, pair);
     const TCell out = Printable(value);
     wchar_t glyph[kCellMarks + 2] = {};
     glyph[0] = static_cast<wchar_t>(out.Char);

@@ -20,6 +20,7 @@ struct term;    // terminfo's TERMINAL
 // Capabilities of the terminal (empty when the terminal has none).
 struct TCapabilities {
   bool CanAddress = false;  // the cursor can be moved anywhere
+  int32_t Colors = 0;       // colours the terminal shows (0 when its entry names none)
   std::string Civis, Cnorm, Smkx, Rmkx, Sgr0, Smcup, Rmcup;
 };
 
@@ -68,6 +69,9 @@ class TCurses {
   // The next update redraws every cell (the screen may hold anything).
   void ShowAfresh();
 
+  // Cells show without colours (see SetColorless) from the next change on.
+  void SetColorless(bool on) { Colorless = on; }
+
   // Gives the screen back to line output (curses' endwin).
   void End();
 
@@ -81,4 +85,5 @@ class TCurses {
   FILE* Input = nullptr;
   TShadowGrid Shadow;
   TColourPairs Pairs;
+  bool Colorless = false;
 };

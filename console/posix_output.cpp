@@ -294,6 +294,10 @@ void BackendWriteStraight(std::string_view bytes) { WriteAll(STDOUT_FILENO, byte
 
 void BackendMemoryRanOut() { gOut.KeepLibraryMemory = true; }
 
+int32_t BackendColors() { return Term.TermKnown ? gOut.Caps.Colors : 0; }
+
+void BackendSetColorless(bool on) { gOut.Curses.SetColorless(on); }
+
 void BackendBeep() {
   // The terminal's bell, as the one control byte the program sends itself.
   if (Term.OutputIsTty) gOut.Out += '\a';

@@ -91,6 +91,13 @@ bool ConsoleCanPrompt() {
   return gCanPrompt;
 }
 
+int32_t ConsoleColors() {
+  EnsureConsole();
+  return BackendColors();
+}
+
+void SetColorless(bool on) { BackendSetColorless(on); }
+
 bool ConsoleCanView() {
   EnsureConsole();
   return gCanView;

@@ -28,6 +28,7 @@ namespace {
 DWORD gOutputMode = 0;                         // as found
 CONSOLE_CURSOR_INFO gCursorInfo = {25, TRUE};  // as found
 uint8_t gPlainAttr = 0x07;
+bool gColorless = false;  // cells shown as a monochrome display shows them
 
 // The screen: the console buffer's window with its top-left cell at buffer
 // position (gLeft, gTop).
@@ -67,9 +68,18 @@ WCHAR Glyph(const TCell& cell) {
 // from the halves' marks, and a console that writes every cell's character
 // to a terminal (Wine's) sends the wide character once, followed by
 // nothing the terminal gives a cell to.
+// An attribute as a monochrome display shows it (see SetColorless).
+WORD ColorlessAttr(uint8_t attr) {
+  const int fg = attr & 0x0F;
+  const int bg = attr >> 4;
+  if (fg == 1 && bg == 0) return 0x07 | COMMON_LVB_UNDERSCORE;
+  if (bg != 0) return 0x70;
+  return fg & 8 ? 0x0F : 0x07;
+}
+
 CHAR_INFO OutCell(const TCell& cell, const TCell* previous) {
   CHAR_INFO out{};
-  out.Attributes = cell.Attr;
+  out.Attributes = gColorless ? ColorlessAttr(cell.Attr) : cell.Attr;
   if (cell.Char == kWideTail) {
     const WCHAR head = previous != nullptr ? Glyph(*previous) : L' ';
     out.Char.UnicodeChar = head == 0xFFFD ? L' ' : 0x200B;
@@ -463,6 +473,13 @@ bool BackendWriteError(std::string_view text, int32_t& col, int32_t& row) {
 }
 
 void BackendBeep() { MessageBeep(MB_OK); }
+
+int32_t BackendColors() { return 16; }
+
+void BackendSetColorless(bool on) {
+  gColorless = on;
+  ForgetShown();  // every cell goes out again
+}
 
 void BackendScreenSize(int32_t& width, int32_t& height) {
   TLockGuard guard;

@@ -9,7 +9,7 @@ namespace {
 TParsedCommandLine& EndWith(TParsedCommandLine& parsed, TCommandLine outcome,
                             std::string_view argument) {
   parsed.Outcome = outcome;
-  parsed.Argument = argument;
+  parsed.Argument = std::string(argument);
   parsed.File1Name.clear();
   parsed.File2Name.clear();
   parsed.SecondBuilt = false;

@@ -4,12 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "viewer/options.h"
 
-// When side-by-side text is coloured.
+// When -y's text and the viewer are coloured.
 enum class TColorWhen : uint8_t {
-  Auto,    // on a terminal, unless NO_COLOR is set and not empty
+  Auto,    // on a terminal of 8 colours or more, unless NO_COLOR is set and not empty
   Always,  // also into a pipe or a file
   Never,
 };
@@ -25,9 +26,10 @@ struct TTextOptions {
 };
 
 struct TOptions {
-  TViewOptions View;  // the panes, and the comparison's options in View.Compare
-  uint8_t Batch = 0;  // no viewer: verdict and exit code only
-  uint8_t Quiet = 0;  // no usage screen, no load messages, output from the top-left corner
-  uint8_t Pause = 0;  // wait for a key after messages and the "identical" verdict
-  TTextOptions Text;  // -u and -y
+  TViewOptions View;       // the panes, and the comparison's options in View.Compare
+  uint8_t Batch = 0;       // no viewer: verdict and exit code only
+  uint8_t Quiet = 0;       // no usage screen, no load messages, output from the top-left corner
+  uint8_t Pause = 0;       // wait for a key after messages and the "identical" verdict
+  TTextOptions Text;       // -u and -y
+  std::string ColorsFile;  // --colors: the colours file; empty: the user's own
 };

@@ -10,6 +10,7 @@
 #include "driver/banner.h"
 #include "driver/batch.h"
 #include "driver/closing.h"
+#include "driver/color_choice.h"
 #include "driver/exit_status.h"
 #include "driver/linepair.h"
 #include "driver/loadpair.h"
@@ -192,6 +193,9 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
     return {TExitStatus::Differ, true};
   }
 
+  TViewOptions view = options.View;
+  std::string colorsFile;
+  view.Colors = ViewerColors(options, colorsFile);
   const TViewInput shown{
       .File1Lines = lines.File1Lines,
       .File2Lines = lines.File2Lines,
@@ -204,8 +208,9 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
       .Utf8File2 = loaded.Utf8File2,
       .File1Count = loadedLines1,
       .File2Count = loadedLines2,
+      .ColorsFile = colorsFile,
   };
-  const TViewEnd end = ViewFiles(shown, options.View);
+  const TViewEnd end = ViewFiles(shown, view);
   if (end == TViewEnd::NoMem) ReportLoadError(TResult::NoMem, "", options.Pause);
   lines.Release();
   if (end == TViewEnd::NotShown) {

@@ -32,8 +32,8 @@ void SideCells(const TSideBySideInput& input, const TLineEntry& entry, const TLi
   colors.Attr = kPlainCellAttr;
   colors.DiffersAttr = kPlainCellAttr;
   if (entry.Mark == lmDiffers) {
-    colors.Attr = RoleColor(clDiffers);
-    colors.DiffersAttr = RoleColor(clDiffersChar);
+    colors.Attr = DefaultColor(clDiffers);
+    colors.DiffersAttr = DefaultColor(clDiffersChar);
     colors.ControlsStandOut = true;
     if (input.Highlight) {
       if (IsFiller(partner)) {

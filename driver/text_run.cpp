@@ -1,10 +1,9 @@
 #include "driver/text_run.h"
 
-#include <cstdlib>
-
 #include "compare/codepages.h"
 #include "compare/sync.h"
 #include "console/console.h"
+#include "driver/color_choice.h"
 #include "driver/exit_status.h"
 #include "driver/linepair.h"
 #include "driver/messages.h"
@@ -32,20 +31,6 @@ TRunEnd FileFailure(TResult result, char digit, const std::string& name, uint32_
     }
   }
   return {TExitStatus::BadInput, false};
-}
-
-// Whether -y colours its rows.
-bool ColorWanted(const TOptions& options) {
-  switch (options.Text.Color) {
-    case TColorWhen::Always:
-      return true;
-    case TColorWhen::Never:
-      return false;
-    case TColorWhen::Auto:
-      break;
-  }
-  const char* noColor = std::getenv("NO_COLOR");
-  return OutputIsConsole() && (noColor == nullptr || *noColor == '\0');
 }
 
 }  // namespace
@@ -117,7 +102,7 @@ TRunEnd RunAsText(const TOptions& options, const std::string& name1, const std::
             options.Text.Width > 0 ? options.Text.Width : (OutputIsConsole() ? ConsoleWidth : 130),
         .Numbers = options.View.LineNumbers != 0,
         .Highlight = options.View.Highlight != 0,
-        .Color = ColorWanted(options),
+        .Color = ColorsWanted(options.Text.Color),
         .SuppressCommon = options.Text.SuppressCommon != 0,
     };
     WriteSideBySide(input, out);

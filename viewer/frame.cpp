@@ -153,7 +153,7 @@ std::vector<TEdgeText> TopEdgeTexts(const TViewer& viewer, int32_t last, bool ch
 // corners.
 void DrawTopEdge(TViewer& viewer) {
   const int32_t cols = viewer.State.ScreenCols;
-  const uint8_t attr = RoleColor(clFrame);
+  const uint8_t attr = RoleColor(viewer.Options.Colors, clFrame);
   const int32_t hint = cols - kHintFromRight;
   if (hint >= 2) ClipPutString(kHelpHint, 1, hint, attr);
   // The flag is read once a drawing; the loop draws again when it turns on.
@@ -163,7 +163,7 @@ void DrawTopEdge(TViewer& viewer) {
   const std::vector<TEdgeText> texts = TopEdgeTexts(viewer, hint - 2, changed);
   for (const TEdgeText& text : texts) {
     const std::string shown = " " + text.Text + " ";
-    ClipPutString(shown, 1, col, RoleColor(text.Role));
+    ClipPutString(shown, 1, col, RoleColor(viewer.Options.Colors, text.Role));
     col += static_cast<int32_t>(shown.size()) + 1;
   }
 }
@@ -191,7 +191,7 @@ void DrawFrame(TViewer& viewer, bool titlesOnly) {
   TViewState& view = viewer.State;
   const int32_t cols = view.ScreenCols;
   const int32_t rows = view.ScreenRows;
-  const uint8_t attr = RoleColor(clFrame);
+  const uint8_t attr = RoleColor(viewer.Options.Colors, clFrame);
   // A box needs two columns: on a screen of one, the header has none.
   if (cols >= 2) ClipDrawBox(1, 1, cols, 3, attr);
   DrawTopEdge(viewer);

@@ -40,7 +40,8 @@ constexpr std::array kHelpLines = std::to_array<THelpLine>({
     {"X          toggle HEX mode on/off", clHelpUnavailable, kUnavailable},
     {"A-F2,A-F3  call KEDIT (or internal HEX editor) for both files", clHelpUnavailable,
      kUnavailable},
-    {"Alt-C      color setup", clHelpUnavailable, kUnavailable},
+    // A working command, kept where the page lists it.
+    {"Alt-C      color setup", clHelp, kUnavailable},
     {"ERRORLEVEL returned to batch files", clHelp, kExitCodes},
     {"0      files are identical -or- ENTER was pressed", clHelp, kExitCodes},
     {"1      files are not identical -or- ESC was pressed", clHelp, kExitCodes},
@@ -83,13 +84,14 @@ std::vector<std::vector<THelpLine>> HelpPages() { return LayOutHelp(HelpLines(),
 void DrawHelpScreen(const TViewer& viewer, const std::vector<THelpLine>& lines,
                     const THelpScreen& screen, bool more, int32_t rows) {
   ClearTextWindow();
-  ClipPutString(viewer.Banner, 2, 1, RoleColor(clHelp));
+  ClipPutString(viewer.Banner, 2, 1, RoleColor(viewer.Options.Colors, clHelp));
   const size_t end = std::min(lines.size(), screen.From + LinesPerScreen(rows));
   int row = kFirstHelpRow;
   for (size_t k = screen.From; k < end; ++k, ++row) {
-    ClipPutString(lines[k].Text, row, kHelpColumn, RoleColor(lines[k].Role));
+    ClipPutString(lines[k].Text, row, kHelpColumn, RoleColor(viewer.Options.Colors, lines[k].Role));
   }
-  ClipPutString(more ? kMoreFooter : kLastFooter, rows - 1, 1, RoleColor(clHelp));
+  ClipPutString(more ? kMoreFooter : kLastFooter, rows - 1, 1,
+                RoleColor(viewer.Options.Colors, clHelp));
 }
 
 // Waits for ESC or, when wanted, F1; a resize takes the new size (the

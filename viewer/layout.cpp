@@ -26,6 +26,8 @@ TPlace SecondPaneRow(const TViewState& view, const TViewOptions& options, int32_
   return {3 + i, view.HalfCols + 2};
 }
 
+int32_t MarkColumns(const TViewOptions& options) { return options.Colors.Plain ? 1 : 0; }
+
 TPlace FirstLabelPlace(const TViewState& view, const TViewOptions& options) {
   if (options.Horizontal) return {3, view.ScreenCols - 9};
   return {3, view.HalfCols - 10};

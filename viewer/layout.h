@@ -51,6 +51,10 @@ TPlace SecondPaneRow(const TViewState& view, const TViewOptions& options, int32_
 // five columns up to 99999 lines, else the larger count's digits and a blank.
 int32_t NumberWidthFor(int64_t count1, int64_t count2);
 
+// Columns of the marks column before each pane's text: one without
+// colours, none with them.
+int32_t MarkColumns(const TViewOptions& options);
+
 // Where the top-line labels of the first and the second pane start.
 TPlace FirstLabelPlace(const TViewState& view, const TViewOptions& options);
 TPlace SecondLabelPlace(const TViewState& view, const TViewOptions& options);

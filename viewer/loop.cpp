@@ -5,6 +5,7 @@
 #include "compare/sync.h"
 #include "linestore/lines.h"
 #include "viewer/clip.h"
+#include "viewer/color_setup.h"
 #include "viewer/colors.h"
 #include "viewer/frame.h"
 #include "viewer/help.h"
@@ -40,15 +41,19 @@ void BothToFirst(TViewer& viewer) {
 }
 
 // The first key table: letters and main-keyboard digits by scan code alone,
-// whatever the character, case, layout or modifier (Alt+C stays free for a
-// colour setup).
+// whatever the character, case, layout or modifier (Alt+C, the colour
+// setup, aside).
 void ActOnScanCode(TViewer& viewer, TKeyCode key) {
   TViewerLoop& loop = viewer.Loop;
   TViewOptions& options = viewer.Options;
   const uint8_t scan = ScanCode(key);
   switch (scan) {
     case kScanC:
-      if (key == kKeyAltC) break;
+      if (key == kKeyAltC) {
+        ShowColorSetup(viewer);
+        AllDue(loop);
+        break;
+      }
       Toggle(options.Compare.IgnoreCase);
       loop.CompareDue = 1;
       break;
@@ -222,7 +227,7 @@ void CompareAgain(TViewer& viewer, const TViewOptions& before, uint8_t polarity)
   TRecordList& File1Lines = viewer.File1Lines;
   TRecordList& File2Lines = viewer.File2Lines;
   AllDue(loop);
-  ClipPutString(kComparing, 3, 2, RoleColor(clFrame));
+  ClipPutString(kComparing, 3, 2, RoleColor(viewer.Options.Colors, clFrame));
   FlushOutput();  // the notice shows during the work
   if (loop.SavedRow < 0) loop.SavedRow = File1Lines.Index;
   const std::vector<TLineEntry> kept1 = EntriesOf(File1Lines);
@@ -270,6 +275,7 @@ int64_t RealLines(TRecordList& list) {
 bool StartView(TViewer& viewer) {
   TViewerLoop& loop = viewer.Loop;
   loop = TViewerLoop{};
+  SetColorless(viewer.Options.Colors.Plain != 0);
   if (!BeginFullScreen()) return false;
   SaveCursor(loop.CursorPosition, loop.CursorShape);
   HideCursor();
@@ -374,5 +380,6 @@ TViewEnd EndView(TViewer& viewer) {
   ClearTextWindow();
   RestoreCursor(loop.CursorPosition, loop.CursorShape);
   EndFullScreen();
+  SetColorless(false);
   return loop.Result;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "compare/options.h"
+#include "viewer/colors.h"
 
 struct TViewOptions {
   TCompareOptions Compare;
@@ -13,4 +14,5 @@ struct TViewOptions {
   uint8_t Horizontal = 0;   // one file above the other instead of side by side
   uint8_t LineNumbers = 1;  // line numbers in the panes
   uint8_t Rulers = 0;       // show the rulers
+  TViewColors Colors;       // the colour of each role, or none
 };

@@ -20,15 +20,27 @@ constexpr uint8_t kThinLine = 0xC4;    // ─
 constexpr int32_t kMaxNumberedLines = 99999;
 constexpr int kLabelWidth = 9;  // cells a label's erasing covers
 
+// The mark of a row in the marks column shown without colours: '|'
+// differing, '<' a line of the first file only, '>' of the second only,
+// blank same.
+char RowMark(const TLineEntry& line1, const TLineEntry& line2) {
+  if (IsFiller(line1)) return '>';
+  if (IsFiller(line2)) return '<';
+  return line1.Mark == lmDiffers ? '|' : ' ';
+}
+
 // A filler row: a hyphen under the numbers' last digit when line numbers are
-// on, blanks otherwise, across the pane.
-void DrawFillerRow(const TViewer& viewer, int row, int col, int32_t width) {
+// on, blanks otherwise, across the pane; the row's mark after the numbers
+// when the panes have a marks column.
+void DrawFillerRow(const TViewer& viewer, int row, int col, int32_t width, char mark) {
   if (width <= 0) return;
   const int32_t hyphen = viewer.State.NumberWidth - 1;  // 1-based column
-  std::string text(static_cast<size_t>(std::max<int32_t>(width, hyphen)), ' ');
+  const int32_t markAt = viewer.Options.LineNumbers ? viewer.State.NumberWidth : 0;  // 0-based
+  std::string text(static_cast<size_t>(std::max<int32_t>(width, markAt + 1)), ' ');
   if (viewer.Options.LineNumbers) text[static_cast<size_t>(hyphen - 1)] = '-';
+  if (MarkColumns(viewer.Options) > 0) text[static_cast<size_t>(markAt)] = mark;
   text.resize(static_cast<size_t>(width));  // a pane narrower than 4 shows what fits
-  ClipPutString(text, row, col, RoleColor(clFiller));
+  ClipPutString(text, row, col, RoleColor(viewer.Options.Colors, clFiller));
 }
 
 // The in-line marks of a row whose lines differ when highlighting is on
@@ -54,7 +66,7 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
 
   const TPlace first = FirstLabelPlace(view, options);
   const TPlace second = SecondLabelPlace(view, options);
-  const uint8_t frame = RoleColor(clFrame);
+  const uint8_t frame = RoleColor(viewer.Options.Colors, clFrame);
   // The labels keep off the frame's left corner on a narrow screen (a
   // label's right end stands on the right corner, as on every screen).
   const int last = view.ScreenCols;
@@ -81,7 +93,7 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
       const bool foundRow = found.Row == File1Lines.Index;
       RowMarksOf(viewer, line1, line2, marks);
       if (IsFiller(line1)) {
-        DrawFillerRow(viewer, 3 + i, 1, width);
+        DrawFillerRow(viewer, 3 + i, 1, width, RowMark(line1, line2));
       } else {
         ++number1;
         DrawPaneRow(viewer, line1, line2, 3 + i, 1, width, number1, foundRow ? found.Column1 : 0, 1,
@@ -89,7 +101,7 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
       }
       const TPlace place = SecondPaneRow(view, options, i);
       if (IsFiller(line2)) {
-        DrawFillerRow(viewer, place.Row, place.Col, width);
+        DrawFillerRow(viewer, place.Row, place.Col, width, RowMark(line1, line2));
       } else {
         ++number2;
         DrawPaneRow(viewer, line2, line1, place.Row, place.Col, width, number2,
@@ -101,7 +113,7 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
       if (!more1 || !more2) break;
     }
   }
-  const uint8_t filler = RoleColor(clFiller);
+  const uint8_t filler = RoleColor(viewer.Options.Colors, clFiller);
   for (; i <= rows; ++i) {
     ClipPutRepeated(view.ScreenCols, ' ', 3 + i, 1, filler);
     if (options.Horizontal) ClipPutRepeated(view.ScreenCols, ' ', view.SplitRow + i, 1, filler);
@@ -119,9 +131,17 @@ void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntr
   if (viewer.Options.LineNumbers) label = NumberLabel(number, viewer.State.NumberWidth);
   // A pane narrower than the number field shows what of the field fits.
   if (static_cast<int32_t>(label.size()) > width) label.resize(static_cast<size_t>(width));
-  const int32_t textWidth = width - static_cast<int32_t>(label.size());
   const bool differs = entry.Mark == lmDiffers;
-  ClipPutString(label, row, col, RoleColor(differs ? clNumberDiffers : clNumber));
+  ClipPutString(label, row, col,
+                RoleColor(viewer.Options.Colors, differs ? clNumberDiffers : clNumber));
+  // Without colours, a column after the numbers tells the row's kind.
+  if (MarkColumns(viewer.Options) > 0 && static_cast<int32_t>(label.size()) < width) {
+    const char mark = pane == 1 ? RowMark(entry, partner) : RowMark(partner, entry);
+    label.push_back(mark);
+    ClipPutString(std::string_view(&label.back(), 1), row, col + static_cast<int>(label.size()) - 1,
+                  RoleColor(viewer.Options.Colors, clFrame));
+  }
+  const int32_t textWidth = width - static_cast<int32_t>(label.size());
   if (textWidth <= 0) return;
 
   const TCompareOptions& compare = viewer.Options.Compare;
@@ -132,10 +152,10 @@ void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntr
   EntryGlyphs(viewer.Text, pane, entry.Text, compare, glyphs, TGlyphLimit{lastColumn});
   std::vector<TGlyph> other;
   TRowColors colors;
-  colors.Attr = RoleColor(clSame);
+  colors.Attr = RoleColor(viewer.Options.Colors, clSame);
   if (differs) {
-    colors.Attr = RoleColor(clDiffers);
-    colors.DiffersAttr = RoleColor(clDiffersChar);
+    colors.Attr = RoleColor(viewer.Options.Colors, clDiffers);
+    colors.DiffersAttr = RoleColor(viewer.Options.Colors, clDiffersChar);
     colors.ControlsStandOut = true;
     if (viewer.Options.Highlight) {
       TRowMarks own;
@@ -162,7 +182,7 @@ void DrawPaneRow(const TViewer& viewer, const TLineEntry& entry, const TLineEntr
     const TFoundText& find = viewer.Search.Found;
     colors.MarkTo =
         colors.MarkFrom + static_cast<uint32_t>(pane == 1 ? find.Length1 : find.Length2);
-    colors.MarkAttr = RoleColor(clFound);
+    colors.MarkAttr = RoleColor(viewer.Options.Colors, clFound);
   }
   std::vector<TCell> cells;
   SliceCells(glyphs, viewer.State.FirstColumn, textWidth, colors, cells);

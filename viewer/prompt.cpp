@@ -166,5 +166,5 @@ void DrawBottomRow(const TViewer& viewer) {
     return;
   }
   line.resize(static_cast<size_t>(cols), ' ');
-  ClipPutString(line, row, 1, RoleColor(clPrompt));
+  ClipPutString(line, row, 1, RoleColor(viewer.Options.Colors, clPrompt));
 }

@@ -32,12 +32,12 @@ std::string RulerSlice(int32_t from, int32_t length) {
 void DrawRulers(TViewer& viewer) {
   const TViewState& view = viewer.State;
   const TViewOptions& options = viewer.Options;
-  const int offset = options.LineNumbers ? view.NumberWidth + 1 : 1;
+  const int offset = (options.LineNumbers ? view.NumberWidth + 1 : 1) + MarkColumns(options);
   const int32_t limit = options.Horizontal ? view.ScreenCols - offset + 1 : view.HalfCols - offset;
   const std::string slice = RulerSlice(view.FirstColumn, std::max<int32_t>(limit, 0));
 
   DrawFrame(viewer, true);
-  const uint8_t attr = RoleColor(clRuler);
+  const uint8_t attr = RoleColor(viewer.Options.Colors, clRuler);
   if (options.Horizontal) {
     ClipPutString(slice, 3, offset, attr);
     if (view.ScreenRows % 2 != 0) ClipPutString(slice, view.ScreenRows, offset, attr);

@@ -89,6 +89,7 @@ struct TViewer {
   std::optional<int64_t> File1Count;  // the files' lines as loaded, when known
   std::optional<int64_t> File2Count;
   bool (*FilesChanged)() = nullptr;  // whether a file shown changed on disk
+  std::string_view ColorsFile;       // where the colour setup saves
   TViewerLoop Loop;
   TViewerSearch Search;
 
@@ -105,5 +106,6 @@ struct TViewer {
         Utf8File2(input.Utf8File2),
         File1Count(input.File1Count),
         File2Count(input.File2Count),
-        FilesChanged(input.FilesChanged) {}
+        FilesChanged(input.FilesChanged),
+        ColorsFile(input.ColorsFile) {}
 };

@@ -31,6 +31,8 @@ struct TViewInput {
   // Whether a file shown changed on disk while it was held, so that what is
   // shown may be cut short (the frame then says so); asked at each drawing.
   bool (*FilesChanged)() = MapLostPages;
+  // The colours file the colour setup saves into (empty: none).
+  std::string_view ColorsFile = {};
 };
 
 // How the viewer ended.

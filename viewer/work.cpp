@@ -22,7 +22,7 @@ bool WorkStopped(TLongWork& work) {
     if (cols > 0 && viewer.State.ScreenRows > 0) {
       std::string line(work.Notice);
       line.resize(static_cast<size_t>(cols), ' ');
-      ClipPutString(line, viewer.State.ScreenRows, 1, RoleColor(clPrompt));
+      ClipPutString(line, viewer.State.ScreenRows, 1, RoleColor(viewer.Options.Colors, clPrompt));
     }
     // The bottom row is drawn afresh once the work is over.
     viewer.Loop.RulerDue = 1;

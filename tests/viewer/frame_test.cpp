@@ -263,7 +263,7 @@ TEST_F(FrameTest, HelpPage2Texts) {
   const THelpRow rows[] = {
       {4, "X          toggle HEX mode on/off", 0x08},
       {5, "A-F2,A-F3  call KEDIT (or internal HEX editor) for both files", 0x08},
-      {6, "Alt-C      color setup", 0x08},
+      {6, "Alt-C      color setup", 0x07},
       {7, "", 0x07},
       {8, "ERRORLEVEL returned to batch files", 0x07},
       {9, "0      files are identical -or- ENTER was pressed", 0x07},

@@ -181,3 +181,57 @@ TEST_F(GoldenTest, HelpPage2) {
 }
 
 }  // namespace
+
+namespace {
+
+class PlainGoldenTest : public ViewerTest {};
+
+// Without colours: the marks column after the numbers tells same (blank),
+// differing ('|'), first file only ('<') and second file only ('>') rows in
+// both panes; differing characters show in reverse video (0x70) and found
+// text underlined (0x01), everything else plain.
+TEST_F(PlainGoldenTest, MarksColumnWithAFind) {
+  Options.Colors.Plain = 1;
+  Load(kOld, kNew);
+  Open();
+  Press(Typed("/puts(\"t"));
+  Press(keys::Enter);
+  Press({keys::Up, keys::Up, keys::Up, keys::Up, keys::Up, keys::Up, keys::Up});
+  EXPECT_EQ(
+      CompareWithFixture("plain_marks", "no colours: same, differing and filler rows, a find"), "");
+  // What the fixture's '?' stands for, cell by cell.
+  const struct {
+    int Col;
+    int Row;
+    uint8_t Attr;
+    const char* What;
+  } cells[] = {
+      {6, 11, 0x07, "the '|' of a differing row"},
+      {19, 11, 0x70, "its differing 'h'"},
+      {20, 11, 0x07, "an equal character of it"},
+      {9, 14, 0x01, "the found text's first character"},
+      {15, 14, 0x01, "its last"},
+      {16, 14, 0x07, "after it"},
+      {47, 16, 0x07, "the '>' of a line only the second file has"},
+      {48, 16, 0x70, "that line, all of it differing"},
+  };
+  for (const auto& cell : cells) {
+    EXPECT_EQ(MemCellAttr(cell.Col, cell.Row), cell.Attr) << cell.What;
+  }
+  EXPECT_TRUE(MemColorless()) << "the console shows the cells without colours";
+}
+
+// Without colours, numbers off, one file above the other, rulers on: the
+// marks stand at each pane's edge and the rulers count from the column
+// after them.
+TEST_F(PlainGoldenTest, MarksAtThePaneEdgeWithRulers) {
+  Options.Colors.Plain = 1;
+  Load(kBlockOld, kBlockNew);
+  Open();
+  Press({keys::Up, keys::N, keys::H, keys::R});
+  EXPECT_EQ(CompareWithFixture("plain_marks_horizontal",
+                               "no colours, no numbers, horizontal split, rulers"),
+            "");
+}
+
+}  // namespace

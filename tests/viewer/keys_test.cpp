@@ -143,10 +143,11 @@ TEST_F(KeysTest, RightStopsPastTheLongestLineOnScreen) {
   EXPECT_EQ(ViewState.FirstColumn, 15) << "\"line forty-one\", 14 cells, the longest on screen";
 }
 
-// A key that changes nothing makes nothing due.
+// A key that changes nothing makes nothing due (Alt+C opens the colour
+// setup, which covers the screen: see color_setup_test).
 TEST_F(KeysTest, KeysThatChangeNothingDrawNothing) {
-  const TKeyCode quiet[] = {keys::X,    keys::F2,        keys::AltF2,    keys::AltF3,
-                            keys::AltC, keys::PadDigit1, keys::Digit(4), keys::Left};
+  const TKeyCode quiet[] = {keys::X,         keys::F2,       keys::AltF2, keys::AltF3,
+                            keys::PadDigit1, keys::Digit(4), keys::Left};
   for (const TKeyCode key : quiet) {
     ActOnKey(key);
     EXPECT_FALSE(ViewerLoop.FrameDue || ViewerLoop.RulerDue || ViewerLoop.PanesDue)
@@ -401,8 +402,8 @@ TEST_F(KeysTest, CaseKeyComparesAgain) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(MemCellAttr(10, 4 + i), 0x1F) << "row " << i << " matches without regard to case";
   }
-  ActOnKey(keys::AltC);
-  EXPECT_FALSE(ViewerLoop.CompareDue || ViewerLoop.FrameDue);
+  ActOnKey(keys::AltC);  // the colour setup, left at once with ESC
+  EXPECT_FALSE(ViewerLoop.CompareDue);
   EXPECT_EQ(Options.Compare.IgnoreCase, 1);
   Press(0x2E43);  // C
   EXPECT_EQ(Options.Compare.IgnoreCase, 0);

@@ -15,7 +15,9 @@ Plane as a placeholder, T stepping through the text forms and a search
 bringing a match after multi-byte letters into view by cells, and that
 controls in UTF-8 text (an override, a C1 CSI) show as marks, and that
 columns set with tabs line up (each tab up to the next stop of 8 cells)
-while a tab against eight blanks is a differing row. (Keys from the
+while a tab against eight blanks is a differing row, that --no-color marks
+the rows in a column instead of colouring them and that Alt+C saves a
+colour that the viewer then shows. (Keys from the
 console while standard input is redirected cannot be checked here: Wine's
 console reads the terminal through the program's standard input.)
 
@@ -369,6 +371,43 @@ def test_tabs(run):
         expect(status == 1, "ESC gave exit code %d" % status)
 
 
+def test_no_colours_and_the_colour_setup(run):
+    write_pair(run.work)  # the pair the earlier runs may have written over
+    # --no-color: no colours; the marks column tells the differing row.
+    with run.start("--no-color", "one.txt", "two.txt") as pane:
+        pane.wait_text(lambda s: "changed 10" in s, "the viewer without colours")
+        cells = row_of(pane, "changed 10")
+        text = "".join(c for c, _, _ in cells)
+        expect("  10 |line 10" in text and "  10 |changed 10" in text,
+               "the differing row is not marked: %r" % text)
+        # Differing characters stand in reverse video: black on light grey.
+        expect(all(bg in (None, 0, 7) for _, _, bg in cells), "colours without colour: %r" % cells)
+        expect(colours_of(cells, "changed 10") == [(0, 7)] * 10,
+               "the differing characters are not in reverse video: %r" % cells)
+        pane.keys("Escape")
+        expect(pane.exit_status() == 1, "ESC without colours")
+    # Alt+C saves a colour into the file --colors names, and the viewer
+    # shows it at once.
+    saved = os.path.join(run.work, "colours.txt")
+    with run.start("--colors", "colours.txt", "one.txt", "two.txt") as pane:
+        pane.wait_text(lambda s: "changed 10" in s, "the viewer")
+        pane.keys("M-c")
+        pane.wait_text(lambda s: s.startswith("Colour setup"), "the colour setup")
+        for _ in range(8):
+            pane.keys("Down")
+        pane.keys("PPage")
+        pane.wait_text(lambda s: "white on green" in s, "the same rows' role on green")
+        pane.keys("Enter")
+        pane.wait_text(lambda s: "F1=Help" in s, "the viewer again")
+        matched = colours_of(row_of(pane, "line 11"), "line 11")
+        expect(all(bg == 2 for _, bg in matched), "a matched line is not on green: %r" % matched)
+        pane.keys("Escape")
+        expect(pane.exit_status() == 1, "ESC after the colour setup")
+    with open(saved) as f:
+        text = f.read()
+    expect(text == "same = white on green\n", "the colours file: %r" % text)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -394,7 +433,8 @@ def main():
                      test_search_goto_and_q, test_keys_together_and_top_row_search,
                      test_ctrl_c_restores_the_console,
                      test_output_into_a_file_opens_no_viewer, test_utf8_pair,
-                     test_controls_in_utf8_text, test_tabs):
+                     test_controls_in_utf8_text, test_tabs,
+                     test_no_colours_and_the_colour_setup):
             try:
                 test(run)
                 print("ok   " + test.__name__)
