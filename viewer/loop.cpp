@@ -1,5 +1,6 @@
 #include "viewer/loop.h"
 
+#include <functional>
 #include <vector>
 
 #include "compare/sync.h"
@@ -8,6 +9,8 @@
 #include "viewer/colors.h"
 #include "viewer/frame.h"
 #include "viewer/help.h"
+#include "viewer/hex_moves.h"
+#include "viewer/hex_view.h"
 #include "viewer/layout.h"
 #include "viewer/panes.h"
 #include "viewer/prompt.h"
@@ -38,6 +41,8 @@ void BothToFirst(TViewer& viewer) {
   viewer.State.LinesAbove1 = 0;
   viewer.State.LinesAbove2 = 0;
 }
+
+void ToggleHex(TViewer& viewer);
 
 // The first key table: letters and main-keyboard digits by scan code alone,
 // whatever the character, case, layout or modifier (Alt+C stays free for a
@@ -98,6 +103,9 @@ void ActOnScanCode(TViewer& viewer, TKeyCode key) {
       break;
     case kScanQ:
       loop.Key = kKeyEsc;  // leaves as ESC does
+      break;
+    case kScanX:
+      ToggleHex(viewer);
       break;
     default:
       if (scan >= kScanDigit1 && scan <= kScanDigit9) {
@@ -265,6 +273,101 @@ int64_t RealLines(TRecordList& list) {
   return count;
 }
 
+// The lines for a viewer that opened in the byte view without them: loaded
+// and compared once, the number field and the text forms taken from them.
+// False when memory ran out (the viewer then ends so).
+bool LinesAtHand(TViewer& viewer) {
+  if (!viewer.LoadLines) return true;
+  ClipPutString(kComparing, 3, 2, RoleColor(clFrame));
+  FlushOutput();  // the notice shows during the work
+  const std::function<bool()> load = std::move(viewer.LoadLines);
+  viewer.LoadLines = nullptr;
+  if (!load()) {
+    viewer.Loop.Result = TViewEnd::NoMem;
+    viewer.Loop.Key = kKeyEsc;
+    return false;
+  }
+  viewer.State.NumberWidth =
+      NumberWidthFor(RealLines(viewer.File1Lines), RealLines(viewer.File2Lines));
+  const int32_t step = viewer.Text.Step;
+  DecideTextViews(viewer.Text, {viewer.File1Lines, viewer.Utf8File1},
+                  {viewer.File2Lines, viewer.Utf8File2}, viewer.CodePages);
+  while (viewer.Text.Step != step) StepTextView(viewer.Text);
+  BothToFirst(viewer);
+  return true;
+}
+
+// X: between the byte view and the lines, at the same place in the files.
+void ToggleHex(TViewer& viewer) {
+  if (viewer.Hex.On) {
+    if (!LinesAtHand(viewer)) return;
+    LeaveHex(viewer);
+  } else if (!EnterHex(viewer)) {
+    return;
+  }
+  AllDue(viewer.Loop);
+}
+
+// A key in the byte view: the split, the marks, the offsets, the table, the
+// rulers' setting and the moves apply to the rows of bytes; the keys of the
+// comparison's options, and Left and Right, do nothing there.
+void ActOnHexKey(TViewer& viewer, TKeyCode key) {
+  switch (ScanCode(key)) {
+    case kScanD:
+    case kScanH:
+    case kScanN:
+    case kScanQ:
+    case kScanR:
+    case kScanT:
+      if (key != kKeyAltC) ActOnScanCode(viewer, key);
+      return;
+    case kScanX:
+      ToggleHex(viewer);
+      return;
+    default:
+      break;
+  }
+  const int32_t rows = viewer.State.PaneRows;
+  bool moved = false;
+  switch (key) {
+    case kKeyHome:
+      moved = HexHome(viewer);
+      break;
+    case kKeyEnd:
+      moved = HexEnd(viewer);
+      break;
+    case kKeySpace:
+    case kKeyPadPlus:
+    case kKeyMainPlus:
+    case kKeyMainEquals:
+      moved = HexNextDifference(viewer);
+      break;
+    case kKeyPadMinus:
+    case kKeyMainMinus:
+      moved = HexPrevDifference(viewer);
+      break;
+    case kKeyUp:
+      moved = HexScrollUp(viewer, 1);
+      break;
+    case kKeyPgUp:
+      moved = HexScrollUp(viewer, rows);
+      break;
+    case kKeyDown:
+      moved = HexScrollDown(viewer, 1);
+      break;
+    case kKeyPgDn:
+      moved = HexScrollDown(viewer, rows);
+      break;
+    case kKeyLeft:
+    case kKeyRight:
+      return;
+    default:
+      ActOnKeyCode(viewer, key);  // the prompts, F3 and the help as in the lines
+      return;
+  }
+  if (moved) viewer.Loop.PanesDue = 1;
+}
+
 }  // namespace
 
 bool StartView(TViewer& viewer) {
@@ -290,6 +393,15 @@ bool StartView(TViewer& viewer) {
                   {viewer.File2Lines, viewer.Utf8File2}, viewer.CodePages);
   BothToFirst(viewer);
   AllDue(loop);
+  viewer.Hex = THexState{};
+  if (viewer.Options.Hex && EnterHex(viewer)) {
+    // The first differing row on top, as the lines start at their first
+    // difference.
+    if (!HexTopDiffers(viewer)) {
+      HexNextDifference(viewer);
+    }
+    return true;
+  }
   if (viewer.File1Lines.Count > 0 && CurrentLine(viewer.File1Lines).Mark == lmSame &&
       !viewer.Identical) {
     NextDifference(viewer);
@@ -319,14 +431,18 @@ void DrawDue(TViewer& viewer) {
   if (ChangeNoticeDue(viewer)) loop.RulerDue = 1;
   if (loop.FrameDue) DrawFrame(viewer, false);
   if (loop.RulerDue) {
-    if (viewer.Options.Rulers) {
+    if (viewer.Options.Rulers && !viewer.Hex.On) {
       DrawRulers(viewer);
     } else {
       DrawFrame(viewer, true);
     }
   }
   if (loop.PanesDue || loop.RulerDue) {
-    DrawPanes(viewer, viewer.State.LinesAbove1, viewer.State.LinesAbove2);
+    if (viewer.Hex.On) {
+      DrawHexPanes(viewer);
+    } else {
+      DrawPanes(viewer, viewer.State.LinesAbove1, viewer.State.LinesAbove2);
+    }
   }
   DrawBottomRow(viewer);
   loop.FrameDue = 0;
@@ -353,6 +469,10 @@ void ActOnKey(TViewer& viewer, TKeyCode key, std::string_view text) {
   }
   if (search.Prompt != TPromptKind::None) {
     ActOnPromptKey(viewer, key, text);
+    return;
+  }
+  if (viewer.Hex.On) {
+    ActOnHexKey(viewer, key);
     return;
   }
   const TViewOptions before = viewer.Options;

@@ -13,4 +13,5 @@ struct TViewOptions {
   uint8_t Horizontal = 0;   // one file above the other instead of side by side
   uint8_t LineNumbers = 1;  // line numbers in the panes
   uint8_t Rulers = 0;       // show the rulers
+  uint8_t Hex = 0;          // open in the byte view
 };

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "linestore/records.h"
+#include "viewer/hex_rows.h"
 #include "viewer/layout.h"
 #include "viewer/options.h"
 #include "viewer/text_views.h"
@@ -91,6 +93,9 @@ struct TViewer {
   bool (*FilesChanged)() = nullptr;  // whether a file shown changed on disk
   TViewerLoop Loop;
   TViewerSearch Search;
+  THexState Hex;  // the byte view
+  std::function<bool(TBytes&, TBytes&)> LoadBytes;
+  std::function<bool()> LoadLines;
 
   TViewer(const TViewInput& input, const TViewOptions& options)
       : File1Lines(input.File1Lines),
@@ -105,5 +110,7 @@ struct TViewer {
         Utf8File2(input.Utf8File2),
         File1Count(input.File1Count),
         File2Count(input.File2Count),
-        FilesChanged(input.FilesChanged) {}
+        FilesChanged(input.FilesChanged),
+        LoadBytes(input.LoadBytes),
+        LoadLines(input.LoadLines) {}
 };
