@@ -42,10 +42,12 @@ struct TSkip {
   int64_t Skip2 = -1;
 };
 
-// The nearest pair (i, j), i + j smallest, within `window` bytes ahead of
-// a and b, at which kByteMatch bytes agree: the second file's places go
-// into an index by the hash of their bytes, the first file's are looked up
-// in it in order, and the walk stops once no nearer pair can follow.
+// The nearest pair (i, j) within `window` bytes ahead of a and b at which
+// kByteMatch bytes agree: the fewest bytes skipped in the file that skips
+// more, max(i, j), and of equally near pairs one at equal offsets (a change
+// that keeps the files in step). The second file's places go into an index
+// by the hash of their bytes, the first file's are looked up in it in
+// order, and the walk stops once no nearer pair can follow.
 TSkip NearestMatch(const uint8_t* a, int64_t left1, const uint8_t* b, int64_t left2,
                    int64_t window) {
   TSkip best;
@@ -64,15 +66,18 @@ TSkip NearestMatch(const uint8_t* a, int64_t left1, const uint8_t* b, int64_t le
     heads[slot] = static_cast<int32_t>(j);
   }
   int64_t bestCost = INT64_MAX;
-  for (int64_t i = 0; i <= last1 && i < bestCost; ++i) {
+  for (int64_t i = 0; i <= last1 && i <= bestCost; ++i) {
     const uint8_t* at = a + i;
-    for (int32_t j = heads[MatchHash(at) & mask]; j >= 0 && i + j < bestCost;
+    for (int32_t j = heads[MatchHash(at) & mask]; j >= 0 && j <= bestCost;
          j = next[static_cast<size_t>(j)]) {
-      if (std::memcmp(at, b + j, kByteMatch) == 0) {
-        bestCost = i + j;
+      if (std::memcmp(at, b + j, kByteMatch) != 0) continue;
+      const int64_t cost = std::max<int64_t>(i, j);
+      const bool inStep = i == j && best.Skip1 != best.Skip2;
+      if (cost < bestCost || (cost == bestCost && inStep)) {
+        bestCost = cost;
         best = {i, j};
-        break;
       }
+      if (j >= i) break;  // a farther j only skips more
     }
   }
   return best;

@@ -18,16 +18,27 @@ TBytes TByteFile::Bytes() const {
   return {Raw.Bytes, Raw.Size};
 }
 
-TResult ReadByteFile(const std::string& name, TByteFile& file, uint32_t& error) {
-  if (name != kStandardInputName && IsRegularFile(name)) {
-    TFile opened;
-    if (OpenFile(name, opened, error) == TOpenResult::Opened) {
-      if (RegularFileSize(opened) > 0 && MapFile(opened, file.Map)) file.Mapped = 1;
-      CloseFile(opened);
-      if (file.Mapped) return TResult::Ok;
-    }
+TResult ReadByteFile(const std::string& name, TByteFile& file, uint32_t& error,
+                     TLoadProgress* progress) {
+  TFile opened;
+  switch (OpenFile(name, opened, error)) {
+    case TOpenResult::Opened:
+      break;
+    case TOpenResult::Failed:
+      return TResult::LdErr;
+    case TOpenResult::Device:
+      return TResult::Device;
   }
-  return ReadRawFile(name, file.Raw, error);
+  if (progress != nullptr) progress->Started(name);
+  TResult result = TResult::Ok;
+  if (IsRegularFile(opened) && RegularFileSize(opened) > 0 && MapFile(opened, file.Map)) {
+    file.Mapped = 1;
+    CloseFile(opened);
+  } else {
+    result = ReadOpenedFile(name, opened, file.Raw, error);
+  }
+  if (progress != nullptr) progress->Ended(result, error);
+  return result;
 }
 
 bool LooksBinary(TBytes bytes) {

@@ -8,6 +8,7 @@
 
 #include "compare/byte_align.h"
 #include "driver/raw_file.h"
+#include "linestore/loader.h"
 #include "linestore/result.h"
 #include "platform/files.h"
 
@@ -25,8 +26,10 @@ struct TByteFile {
 };
 
 // Takes the file's bytes: Ok, LdErr (error set to the system's number),
-// Device (a character device, refused) or NoMem.
-TResult ReadByteFile(const std::string& name, TByteFile& file, uint32_t& error);
+// Device (a character device, refused) or NoMem. Tells `progress` (when
+// given) once the file is open, and how the reading ended, as a load does.
+TResult ReadByteFile(const std::string& name, TByteFile& file, uint32_t& error,
+                     TLoadProgress* progress = nullptr);
 
 // Whether a NUL byte lies in the first 64 KiB of the bytes: a binary file
 // (UTF-16 text among them), which the viewer opens showing as bytes.

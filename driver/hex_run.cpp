@@ -25,10 +25,7 @@ TExitStatus FailureCode(TResult result) {
 // A file's bytes with its progress line.
 TResult TakeBytes(const std::string& name, TByteFile& file, uint32_t& error) {
   TProgressLine progress;
-  progress.Started(name);
-  const TResult result = ReadByteFile(name, file, error);
-  progress.Ended(result, error);
-  return result;
+  return ReadByteFile(name, file, error, &progress);
 }
 
 TExitStatus ViewStatus(TViewEnd end) {
