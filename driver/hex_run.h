@@ -27,8 +27,8 @@ bool LinesLookBinary(TRecordList& list);
 // The bytes of both files for the lines' viewer, taken when first asked:
 // only regular files (what came from standard input or a pipe is gone).
 struct TLaterBytes {
-  std::string Name1;
-  std::string Name2;
+  const std::string& Name1;
+  const std::string& Name2;
   std::unique_ptr<TByteFile> File1;
   std::unique_ptr<TByteFile> File2;
 };
