@@ -9,6 +9,7 @@
 #include "viewer/colors.h"
 #include "viewer/frame.h"
 #include "viewer/help.h"
+#include "viewer/hex_keys.h"
 #include "viewer/hex_moves.h"
 #include "viewer/hex_view.h"
 #include "viewer/layout.h"
@@ -308,66 +309,6 @@ void ToggleHex(TViewer& viewer) {
   AllDue(viewer.Loop);
 }
 
-// A key in the byte view: the split, the marks, the offsets, the table, the
-// rulers' setting and the moves apply to the rows of bytes; the keys of the
-// comparison's options, and Left and Right, do nothing there.
-void ActOnHexKey(TViewer& viewer, TKeyCode key) {
-  switch (ScanCode(key)) {
-    case kScanD:
-    case kScanH:
-    case kScanN:
-    case kScanQ:
-    case kScanR:
-    case kScanT:
-      if (key != kKeyAltC) ActOnScanCode(viewer, key);
-      return;
-    case kScanX:
-      ToggleHex(viewer);
-      return;
-    default:
-      break;
-  }
-  const int32_t rows = viewer.State.PaneRows;
-  bool moved = false;
-  switch (key) {
-    case kKeyHome:
-      moved = HexHome(viewer);
-      break;
-    case kKeyEnd:
-      moved = HexEnd(viewer);
-      break;
-    case kKeySpace:
-    case kKeyPadPlus:
-    case kKeyMainPlus:
-    case kKeyMainEquals:
-      moved = HexNextDifference(viewer);
-      break;
-    case kKeyPadMinus:
-    case kKeyMainMinus:
-      moved = HexPrevDifference(viewer);
-      break;
-    case kKeyUp:
-      moved = HexScrollUp(viewer, 1);
-      break;
-    case kKeyPgUp:
-      moved = HexScrollUp(viewer, rows);
-      break;
-    case kKeyDown:
-      moved = HexScrollDown(viewer, 1);
-      break;
-    case kKeyPgDn:
-      moved = HexScrollDown(viewer, rows);
-      break;
-    case kKeyLeft:
-    case kKeyRight:
-      return;
-    default:
-      ActOnKeyCode(viewer, key);  // the prompts, F3 and the help as in the lines
-      return;
-  }
-  if (moved) viewer.Loop.PanesDue = 1;
-}
-
 }  // namespace
 
 bool StartView(TViewer& viewer) {
@@ -472,7 +413,17 @@ void ActOnKey(TViewer& viewer, TKeyCode key, std::string_view text) {
     return;
   }
   if (viewer.Hex.On) {
-    ActOnHexKey(viewer, key);
+    switch (ActOnHexKey(viewer, key)) {
+      case THexKeyUse::Toggle:
+        ToggleHex(viewer);
+        break;
+      case THexKeyUse::Shared:
+        ActOnScanCode(viewer, key);
+        ActOnKeyCode(viewer, key);
+        break;
+      case THexKeyUse::Taken:
+        break;
+    }
     return;
   }
   const TViewOptions before = viewer.Options;

@@ -248,8 +248,16 @@ TEST_F(HexTest, XKeepsThePlace) {
   TypeAndSubmit(keys::Colon, std::to_string(offset));
   const int64_t rowStart = offset / 4 * 4;  // 4 bytes a row at 80 columns
   EXPECT_EQ(TopRowBytes().Side1.Offset, rowStart);
-  Press(keys::W);
+  for (const TKeyCode key : {keys::W, keys::M, keys::C, keys::O, keys::S, keys::P, keys::Digit(2),
+                             keys::Left, keys::Right}) {
+    Press(key);
+  }
   EXPECT_EQ(Options.Compare.CompressWhite, 0) << "W waits for the lines";
+  EXPECT_EQ(Options.Compare.Mask, 0);
+  EXPECT_EQ(Options.Compare.IgnoreCase, 0);
+  EXPECT_EQ(Options.Compare.MatchCount, 4) << "so do the digits";
+  EXPECT_EQ(ViewerLoop.Polarity, 0);
+  EXPECT_EQ(TopRowBytes().Side1.Offset, rowStart) << "Left and Right do nothing";
   Press(keys::X);
   EXPECT_EQ(LinesLoaded, 1);
   EXPECT_EQ(Viewer.Hex.On, 0);
