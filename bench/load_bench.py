@@ -11,6 +11,14 @@ the repository:
   block          1,000,000 lines, the second with 1,000 new lines inserted
                  in the middle
   crlf           the scattered pair with CR LF line ends
+  hex            two files of random bytes (1 GiB each unless --hex-mb says
+                 otherwise), the second with a few runs inserted, deleted
+                 and changed; shown with -x, and `cmp -s` timed on a
+                 byte-identical copy of the first as the byte comparer's
+                 anchor
+  scattered-1G   the scattered pair with as many lines as make about as many
+                 bytes as the hex pair (about 1 GiB each): the line view
+                 the hex pair's first screen is held against
 
 ltw runs on a pseudo-terminal of 100 x 30 cells (TERM=xterm-256color). The
 time is from the start until the last byte of the first full frame (the
@@ -28,7 +36,9 @@ reading both files, splitting them into lines, building the line entries,
 and comparing (see tools/ltw-phases.cpp).
 
 usage: load_bench.py [--ltw PATH] [--before PATH] [--phases PATH] [--runs N] [--dir DIR]
-                     [--pairs NAME,...] [--breakdown]
+                     [--pairs NAME,...] [--breakdown] [--hex-mb N]
+The hex and scattered-1G pairs take minutes to write and 5 GiB of disk:
+they run only when named in --pairs.
 This is a benchmark, not a test: the figures depend on the machine.
 """
 import argparse
@@ -62,7 +72,49 @@ PAIRS = {
     "crlf": (1_000_000, "scattered", b"\r\n"),
     "scattered-3M": (3_000_000, "scattered", b"\n"),
     "scattered-10M": (10_000_000, "scattered", b"\n"),
+    "hex": (0, "bytes", b""),
+    "scattered-1G": (0, "scattered", b"\n"),
 }
+# Pairs left out unless named.
+LARGE_PAIRS = ("hex", "scattered-1G")
+# The switches ltw is run with on a pair.
+PAIR_ARGS = {"hex": ["-x"]}
+# Bytes of each file of the hex pair; the lines of scattered-1G are as many
+# as make about that many bytes (lines of 20 to 120 characters).
+HEX_BYTES = 1 << 30
+AVERAGE_LINE = 71
+# Bytes made at a time, each piece from a generator of its own.
+HEX_PIECE = 16 << 20
+
+
+def write_bytes_pair(paths, size):
+    """Random bytes from the seed into the first file (and its copy); the
+    second the same with a few runs inserted, deleted and changed, spread
+    over the file."""
+    edits = {}  # piece index: [(offset in the piece, kind, length)]
+    random = bench.random.Random(bench.SEED + 7)
+    pieces = max(size // HEX_PIECE, 1)
+    for kind in ("insert", "delete", "change") * 3:
+        piece = random.randrange(pieces)
+        edits.setdefault(piece, []).append(
+            (random.randrange(HEX_PIECE // 2), kind, random.choice((1, 100, 1000, 50_000))))
+    with open(paths[0], "wb") as one, open(paths[1], "wb") as two, \
+            open(paths[2], "wb") as copy:
+        for piece in range((size + HEX_PIECE - 1) // HEX_PIECE):
+            data = bench.random.Random(bench.SEED + 100 + piece).randbytes(
+                min(HEX_PIECE, size - piece * HEX_PIECE))
+            one.write(data)
+            copy.write(data)
+            other = bytearray(data)
+            # From the piece's end back, so that each offset stays where it was.
+            for at, kind, length in sorted(edits.get(piece, []), reverse=True):
+                if kind == "insert":
+                    other[at:at] = random.randbytes(length)
+                elif kind == "delete":
+                    del other[at:at + length]
+                else:
+                    other[at:at + length] = bytes(b ^ 0x5A for b in other[at:at + length])
+            two.write(other)
 
 
 def write(path, lines, end):
@@ -76,12 +128,19 @@ def make_pair(name, directory):
     """Writes the pair in a child process (this one stays small: the peak
     memory a child reports includes what its parent held at the fork)."""
     paths = (os.path.join(directory, name + ".1"), os.path.join(directory, name + ".2"))
+    lines, form, end = PAIRS[name]
+    if form == "bytes":
+        paths += (os.path.join(directory, name + ".copy"),)
     if all(os.path.exists(p) for p in paths):
         return paths
     pid = os.fork()
     if pid == 0:
         try:
-            lines, form, end = PAIRS[name]
+            if form == "bytes":
+                write_bytes_pair(paths, HEX_BYTES)
+                os._exit(0)
+            if lines == 0:
+                lines = HEX_BYTES // AVERAGE_LINE
             maker = bench.LineMaker(bench.SEED)
             base = maker.lines(lines)
             if form == "copy":
@@ -210,19 +269,23 @@ def viewer_runs(ltws, names, directory, runs):
         "pair", "ltw", "size MB", "ltw ms", "End ms", "cat ms", "diff ms", "x cat", "x diff",
         "peak MB", "x size"))
     for name in names:
-        a, b = make_pair(name, directory)
+        paths = make_pair(name, directory)
+        a, b = paths[:2]
         size = os.path.getsize(a) + os.path.getsize(b)
         timed(["cat", a, b])  # warms the file cache
         rows = {label: [] for label, _ in ltws}
         tools = []
+        anchors = []
         for _ in range(runs):
             for label, ltw in ltws:
-                seconds, end, peak, code = on_terminal([ltw, a, b])
+                seconds, end, peak, code = on_terminal([ltw] + PAIR_ARGS.get(name, []) + [a, b])
                 want = 0 if name == "identical" else None
                 if want is not None and code != want:
                     sys.exit("load_bench: ltw ended with %r on %s" % (code, name))
                 rows[label].append((seconds, end, peak))
             tools.append((timed(["cat", a, b]), timed(["diff", a, b])))
+            if len(paths) > 2:
+                anchors.append(timed(["cmp", "-s", a, paths[2]]))
         cat_s = statistics.median(t[0] for t in tools)
         diff_s = statistics.median(t[1] for t in tools)
         for label, _ in ltws:
@@ -233,6 +296,9 @@ def viewer_runs(ltws, names, directory, runs):
             print("%-14s %-8s %8.1f %9.1f %s %8.1f %8.1f %9.2f %8.2f %8.1f %6.2f" % (
                 name, label, size / MB, ltw_s * 1e3, end_ms, cat_s * 1e3, diff_s * 1e3,
                 ltw_s / cat_s, ltw_s / diff_s, peak / MB, peak / size), flush=True)
+        if anchors:
+            print("%-14s cmp -s on a byte-identical copy: %.1f ms" % (
+                name, statistics.median(anchors) * 1e3), flush=True)
 
 
 def breakdown(phases, names, directory, runs):
@@ -251,16 +317,21 @@ def breakdown(phases, names, directory, runs):
 
 
 def main():
+    global HEX_BYTES
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--ltw", help="the ltw to measure (default: build one)")
     parser.add_argument("--before", help="another ltw, measured in turns with the first")
     parser.add_argument("--phases", help="the ltw-phases tool (default: build one)")
     parser.add_argument("--runs", type=int, default=5, help="runs per pair (default 5)")
     parser.add_argument("--dir", help="where the pairs are written (and kept)")
-    parser.add_argument("--pairs", default=",".join(PAIRS), help="comma-separated pair names")
+    parser.add_argument("--pairs", default=",".join(p for p in PAIRS if p not in LARGE_PAIRS),
+                        help="comma-separated pair names (hex and scattered-1G only when named)")
+    parser.add_argument("--hex-mb", type=int, default=HEX_BYTES >> 20,
+                        help="MiB of each file of the hex pair and of scattered-1G (default 1024)")
     parser.add_argument("--breakdown", action="store_true", help="time per phase instead")
     args = parser.parse_args()
     names = args.pairs.split(",")
+    HEX_BYTES = args.hex_mb << 20
     directory = args.dir or tempfile.mkdtemp(prefix="ltw-load-bench-")
     os.makedirs(directory, exist_ok=True)
     if args.breakdown:
@@ -273,8 +344,9 @@ def main():
         viewer_runs(ltws, names, directory, args.runs)
     if not args.dir:
         for name in names:
-            for suffix in (".1", ".2"):
-                os.remove(os.path.join(directory, name + suffix))
+            for suffix in (".1", ".2", ".copy"):
+                if os.path.exists(os.path.join(directory, name + suffix)):
+                    os.remove(os.path.join(directory, name + suffix))
         os.rmdir(directory)
     return 0
 

@@ -38,6 +38,10 @@ TResult ReadRawFile(const std::string& name, TRawFile& raw, uint32_t& error) {
     case TOpenResult::Device:
       return TResult::Device;
   }
+  return ReadOpenedFile(name, file, raw, error);
+}
+
+TResult ReadOpenedFile(const std::string& name, TFile& file, TRawFile& raw, uint32_t& error) {
   // Standard input has no time of its own in a diff's header: the time now.
   if (name == kStandardInputName || !FileChangedAt(file, raw.Changed)) raw.Changed = TimeNow();
   const int64_t size = RegularFileSize(file);

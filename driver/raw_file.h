@@ -13,6 +13,7 @@
 #include "linestore/loader.h"
 #include "linestore/result.h"
 #include "platform/file_time.h"
+#include "platform/files.h"
 
 struct TRawFile {
   uint8_t* Bytes = nullptr;  // the file's bytes, a block from the heap layer
@@ -31,6 +32,10 @@ struct TRawFile {
 // Reads the whole file: Ok, LdErr (error set to the system's number),
 // Device (a character device, refused) or NoMem.
 TResult ReadRawFile(const std::string& name, TRawFile& raw, uint32_t& error);
+
+// The same for a file already opened by that name (OpenFile), which it
+// closes: Ok, LdErr or NoMem.
+TResult ReadOpenedFile(const std::string& name, TFile& file, TRawFile& raw, uint32_t& error);
 
 // True when the bytes hold a line end that a unified diff's readers take
 // otherwise than the line store does: a return not followed by a line feed,

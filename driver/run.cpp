@@ -12,6 +12,7 @@
 #include "driver/closing.h"
 #include "driver/color_choice.h"
 #include "driver/exit_status.h"
+#include "driver/hex_run.h"
 #include "driver/linepair.h"
 #include "driver/loadpair.h"
 #include "driver/longoptions.h"
@@ -148,6 +149,9 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
   // Case folds through the first code page's table.
   options.View.Compare.Fold = &codePages->front().Fold;
 
+  // The files as bytes: the byte verdict, or the viewer showing bytes.
+  if (options.View.Hex) return RunHex(options, name1, name2, oneFile, *codePages);
+
   // Batch mode needs only the verdict: both files are read side by side
   // without being kept.
   if (options.Batch && config.StreamBatch) return StreamedBatchRun(options, name1, name2, oneFile);
@@ -196,7 +200,7 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
   TViewOptions view = options.View;
   std::string colorsFile;
   view.Colors = ViewerColors(options, colorsFile);
-  const TViewInput shown{
+  TViewInput shown{
       .File1Lines = lines.File1Lines,
       .File2Lines = lines.File2Lines,
       .File1Name = name1,
@@ -210,6 +214,10 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
       .File2Count = loadedLines2,
       .ColorsFile = colorsFile,
   };
+  // X shows the bytes, taken when first asked for; a binary file opens so.
+  TLaterBytes later{name1, name2, nullptr, nullptr};
+  shown.LoadBytes = BytesWhenAsked(later);
+  if (LinesLookBinary(lines.File1Lines) || LinesLookBinary(lines.File2Lines)) view.Hex = 1;
   const TViewEnd end = ViewFiles(shown, view);
   if (end == TViewEnd::NoMem) ReportLoadError(TResult::NoMem, "", options.Pause);
   lines.Release();

@@ -89,6 +89,8 @@ constexpr TSwitch kSwitches[] = {
    SetUnified},
   {'w', "white", V::None, "", 1, "compress white space before comparing",
    [](O o, S) { return Set(o.View.Compare.CompressWhite, 1); }},
+  {'x', "hex", V::None, "", 1, "HEX mode: show and compare the files as bytes",
+   [](O o, S) { return Set(o.View.Hex, 1); }},
   {'y', "side-by-side", V::Optional, "WIDTH", 1, "the rows in two columns, WIDTH wide",
    SetSideBySide},
   {0, "color", V::Attached, "WHEN", 1, "colours of -y and the viewer: always, never or auto",

@@ -8,7 +8,7 @@
 namespace {
 
 // The first page is fixed text: it shows the switches as the program has
-// always listed them (x among them, which is taken and does nothing yet).
+// always listed them.
 constexpr std::string_view kUsagePage1[] = {
     "  command line usage: LTW  [-options]  file1  [file2, or a different path]",
     "",

@@ -134,6 +134,10 @@ TExpected Expect(const std::vector<std::string>& args) {
           case 'W':
             o.View.Compare.CompressWhite = 1;
             break;
+          case 'x':
+          case 'X':
+            o.View.Hex = 1;
+            break;
           case 'u':
           case 'U':
             o.Text.Unified = 1;
@@ -216,7 +220,8 @@ bool SameOptions(const TOptions& a, const TOptions& b) {
          a.Pause == b.Pause && a.View.Rulers == b.View.Rulers &&
          a.View.Compare.Mask == b.View.Compare.Mask &&
          a.View.Compare.IgnoreCase == b.View.Compare.IgnoreCase &&
-         a.Text.Unified == b.Text.Unified && a.Text.SideBySide == b.Text.SideBySide;
+         a.Text.Unified == b.Text.Unified && a.Text.SideBySide == b.Text.SideBySide &&
+         a.View.Hex == b.View.Hex;
 }
 
 }  // namespace

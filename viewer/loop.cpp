@@ -1,5 +1,6 @@
 #include "viewer/loop.h"
 
+#include <functional>
 #include <vector>
 
 #include "compare/sync.h"
@@ -9,6 +10,9 @@
 #include "viewer/colors.h"
 #include "viewer/frame.h"
 #include "viewer/help.h"
+#include "viewer/hex_keys.h"
+#include "viewer/hex_moves.h"
+#include "viewer/hex_view.h"
 #include "viewer/layout.h"
 #include "viewer/panes.h"
 #include "viewer/prompt.h"
@@ -39,6 +43,8 @@ void BothToFirst(TViewer& viewer) {
   viewer.State.LinesAbove1 = 0;
   viewer.State.LinesAbove2 = 0;
 }
+
+void ToggleHex(TViewer& viewer);
 
 // The first key table: letters and main-keyboard digits by scan code alone,
 // whatever the character, case, layout or modifier (Alt+C, the colour
@@ -103,6 +109,9 @@ void ActOnScanCode(TViewer& viewer, TKeyCode key) {
       break;
     case kScanQ:
       loop.Key = kKeyEsc;  // leaves as ESC does
+      break;
+    case kScanX:
+      ToggleHex(viewer);
       break;
     default:
       if (scan >= kScanDigit1 && scan <= kScanDigit9) {
@@ -270,6 +279,41 @@ int64_t RealLines(TRecordList& list) {
   return count;
 }
 
+// The lines for a viewer that opened in the byte view without them: loaded
+// and compared once, the number field and the text forms taken from them.
+// False when memory ran out (the viewer then ends so).
+bool LinesAtHand(TViewer& viewer) {
+  if (!viewer.LoadLines) return true;
+  ClipPutString(kComparing, 3, 2, RoleColor(viewer.Options.Colors, clFrame));
+  FlushOutput();  // the notice shows during the work
+  const std::function<bool()> load = std::move(viewer.LoadLines);
+  viewer.LoadLines = nullptr;
+  if (!load()) {
+    viewer.Loop.Result = TViewEnd::NoMem;
+    viewer.Loop.Key = kKeyEsc;
+    return false;
+  }
+  viewer.State.NumberWidth =
+      NumberWidthFor(RealLines(viewer.File1Lines), RealLines(viewer.File2Lines));
+  const int32_t step = viewer.Text.Step;
+  DecideTextViews(viewer.Text, {viewer.File1Lines, viewer.Utf8File1},
+                  {viewer.File2Lines, viewer.Utf8File2}, viewer.CodePages);
+  while (viewer.Text.Step != step) StepTextView(viewer.Text);
+  BothToFirst(viewer);
+  return true;
+}
+
+// X: between the byte view and the lines, at the same place in the files.
+void ToggleHex(TViewer& viewer) {
+  if (viewer.Hex.On) {
+    if (!LinesAtHand(viewer)) return;
+    LeaveHex(viewer);
+  } else if (!EnterHex(viewer)) {
+    return;
+  }
+  AllDue(viewer.Loop);
+}
+
 }  // namespace
 
 bool StartView(TViewer& viewer) {
@@ -296,6 +340,15 @@ bool StartView(TViewer& viewer) {
                   {viewer.File2Lines, viewer.Utf8File2}, viewer.CodePages);
   BothToFirst(viewer);
   AllDue(loop);
+  viewer.Hex = THexState{};
+  if (viewer.Options.Hex && EnterHex(viewer)) {
+    // The first differing row on top, as the lines start at their first
+    // difference.
+    if (!HexTopDiffers(viewer)) {
+      HexNextDifference(viewer);
+    }
+    return true;
+  }
   if (viewer.File1Lines.Count > 0 && CurrentLine(viewer.File1Lines).Mark == lmSame &&
       !viewer.Identical) {
     NextDifference(viewer);
@@ -325,14 +378,18 @@ void DrawDue(TViewer& viewer) {
   if (ChangeNoticeDue(viewer)) loop.RulerDue = 1;
   if (loop.FrameDue) DrawFrame(viewer, false);
   if (loop.RulerDue) {
-    if (viewer.Options.Rulers) {
+    if (viewer.Options.Rulers && !viewer.Hex.On) {
       DrawRulers(viewer);
     } else {
       DrawFrame(viewer, true);
     }
   }
   if (loop.PanesDue || loop.RulerDue) {
-    DrawPanes(viewer, viewer.State.LinesAbove1, viewer.State.LinesAbove2);
+    if (viewer.Hex.On) {
+      DrawHexPanes(viewer);
+    } else {
+      DrawPanes(viewer, viewer.State.LinesAbove1, viewer.State.LinesAbove2);
+    }
   }
   DrawBottomRow(viewer);
   loop.FrameDue = 0;
@@ -359,6 +416,20 @@ void ActOnKey(TViewer& viewer, TKeyCode key, std::string_view text) {
   }
   if (search.Prompt != TPromptKind::None) {
     ActOnPromptKey(viewer, key, text);
+    return;
+  }
+  if (viewer.Hex.On) {
+    switch (ActOnHexKey(viewer, key)) {
+      case THexKeyUse::Toggle:
+        ToggleHex(viewer);
+        break;
+      case THexKeyUse::Shared:
+        ActOnScanCode(viewer, key);
+        ActOnKeyCode(viewer, key);
+        break;
+      case THexKeyUse::Taken:
+        break;
+    }
     return;
   }
   const TViewOptions before = viewer.Options;

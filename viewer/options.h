@@ -15,4 +15,5 @@ struct TViewOptions {
   uint8_t LineNumbers = 1;  // line numbers in the panes
   uint8_t Rulers = 0;       // show the rulers
   TViewColors Colors;       // the colour of each role, or none
+  uint8_t Hex = 0;          // open in the byte view
 };

@@ -8,6 +8,7 @@
 #include "linestore/lines.h"
 #include "viewer/clip.h"
 #include "viewer/colors.h"
+#include "viewer/hex_moves.h"
 #include "viewer/search.h"
 
 namespace {
@@ -32,11 +33,12 @@ char PromptSign(TPromptKind kind) {
 // What a key types into the prompt: its text, or without one its character
 // through code page 866; nothing for control keys and keys without a
 // character, and a line number takes digits only.
-std::string TypedBy(TPromptKind kind, TKeyCode key, std::string_view text) {
+std::string TypedBy(TPromptKind kind, TKeyCode key, std::string_view text, bool hex) {
   std::string typed = text.empty() ? TypedCharText(KeyChar(key)) : std::string(text);
-  if (kind == TPromptKind::Line && (typed.size() != 1 || typed[0] < '0' || typed[0] > '9')) {
-    return {};
-  }
+  if (kind != TPromptKind::Line) return typed;
+  // An offset of the byte view: decimal, or hex digits after 0x.
+  const std::string_view digits = hex ? "0123456789abcdefABCDEFxX" : "0123456789";
+  if (typed.size() != 1 || digits.find(typed[0]) == std::string_view::npos) return {};
   return typed;
 }
 
@@ -56,7 +58,8 @@ void BottomRowDue(TViewer& viewer) {
 // bottom row says that nothing was found and the console beeps.
 void SearchAndTell(TViewer& viewer, bool forward, bool again) {
   const int32_t column = viewer.State.FirstColumn;
-  const TSearchEnd end = SearchRows(viewer, forward, again);
+  const TSearchEnd end =
+      viewer.Hex.On ? HexSearch(viewer, forward, again) : SearchRows(viewer, forward, again);
   if (end == TSearchEnd::Stopped) return;
   if (end == TSearchEnd::Found) {
     viewer.Loop.PanesDue = 1;
@@ -79,6 +82,10 @@ void Submit(TViewer& viewer) {
   TViewerSearch& search = viewer.Search;
   const TPromptKind kind = search.Prompt;
   search.Prompt = TPromptKind::None;
+  if (kind == TPromptKind::Line && viewer.Hex.On) {
+    if (HexGoToOffset(viewer, TypedOffset(search.Typed))) viewer.Loop.PanesDue = 1;
+    return;
+  }
   if (kind == TPromptKind::Line) {
     if (!search.Typed.empty() && GoToLine(viewer, LineNumberOf(search.Typed))) {
       viewer.Loop.PanesDue = 1;
@@ -133,7 +140,7 @@ void ActOnPromptKey(TViewer& viewer, TKeyCode key, std::string_view text) {
     default:
       break;
   }
-  const std::string typed = TypedBy(search.Prompt, key, text);
+  const std::string typed = TypedBy(search.Prompt, key, text, viewer.Hex.On != 0);
   // A search text is a line's worth at most.
   if (search.Typed.size() + typed.size() <= static_cast<size_t>(kMaxLine)) search.Typed += typed;
 }

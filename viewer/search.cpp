@@ -72,10 +72,8 @@ int TableByteOf(char32_t c, const TByteTable& display) {
   return -1;
 }
 
-// The typed text (UTF-8) in the bytes of a pane's form: unchanged for a
-// UTF-8 pane, each character as the byte the display table shows it for in
-// a table pane (a byte that is no valid UTF-8 as itself); empty when the
-// table shows a character for no byte, so that the pane holds no match.
+}  // namespace
+
 std::string TypedInForm(std::string_view typed, TTextForm form, const TByteTable& display) {
   if (form == TTextForm::Utf8) return std::string(typed);
   std::string bytes;
@@ -94,6 +92,8 @@ std::string TypedInForm(std::string_view typed, TTextForm form, const TByteTable
   }
   return bytes;
 }
+
+namespace {
 
 // One search through the rows: each pane's needle, scratch space, the work.
 struct TRowSearch {

@@ -11,6 +11,7 @@
 #include "compare/equality.h"
 #include "compare/options.h"
 #include "viewer/session.h"
+#include "viewer/text_cells.h"
 
 // A text to search for, prepared once for a search through many lines.
 struct TNeedle {
@@ -30,6 +31,12 @@ TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options);
 // masked and folded as the options say (the line's equality form); 0 when
 // the line does not hold it. work is scratch space kept between calls.
 int32_t FindInBytes(std::string_view line, const TNeedle& needle, TFormBuffer& work);
+
+// The typed text (UTF-8) in the bytes of a pane's form: unchanged for a
+// UTF-8 pane, each character as the byte the display table shows it for in
+// a table pane (a byte that is no valid UTF-8 as itself); empty when the
+// table shows a character for no byte, so that the pane holds no match.
+std::string TypedInForm(std::string_view typed, TTextForm form, const TByteTable& display);
 
 // How a search ended.
 enum class TSearchEnd : uint8_t {

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "linestore/records.h"
+#include "viewer/hex_rows.h"
 #include "viewer/layout.h"
 #include "viewer/options.h"
 #include "viewer/text_views.h"
@@ -92,6 +94,9 @@ struct TViewer {
   std::string_view ColorsFile;       // where the colour setup saves
   TViewerLoop Loop;
   TViewerSearch Search;
+  THexState Hex;  // the byte view
+  std::function<bool(TBytes&, TBytes&)> LoadBytes;
+  std::function<bool()> LoadLines;
 
   TViewer(const TViewInput& input, const TViewOptions& options)
       : File1Lines(input.File1Lines),
@@ -107,5 +112,7 @@ struct TViewer {
         File1Count(input.File1Count),
         File2Count(input.File2Count),
         FilesChanged(input.FilesChanged),
-        ColorsFile(input.ColorsFile) {}
+        ColorsFile(input.ColorsFile),
+        LoadBytes(input.LoadBytes),
+        LoadLines(input.LoadLines) {}
 };

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
+#include "compare/byte_align.h"
 #include "compare/codepages.h"
 #include "linestore/records.h"
 #include "linestore/utf8_scan.h"
@@ -33,6 +35,14 @@ struct TViewInput {
   bool (*FilesChanged)() = MapLostPages;
   // The colours file the colour setup saves into (empty: none).
   std::string_view ColorsFile = {};
+  // Both files' bytes for the byte view (X, -x), asked for the first time
+  // the view shows; false when they cannot be had (a file read from a pipe
+  // that is gone). None: there is no byte view.
+  std::function<bool(TBytes&, TBytes&)> LoadBytes = nullptr;
+  // Fills and compares both line lists, for a viewer that opened in the
+  // byte view without them; asked the first time the lines show. None: the
+  // lists are there.
+  std::function<bool()> LoadLines = nullptr;
 };
 
 // How the viewer ended.

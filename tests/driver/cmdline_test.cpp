@@ -46,6 +46,7 @@ void ExpectOptions(const TOptions& actual, const TOptions& expected) {
   EXPECT_EQ(actual.View.Compare.Mask, expected.View.Compare.Mask);
   EXPECT_EQ(actual.View.Compare.IgnoreCase, expected.View.Compare.IgnoreCase);
   EXPECT_EQ(actual.View.Compare.Obtuse, expected.View.Compare.Obtuse);
+  EXPECT_EQ(actual.View.Hex, expected.View.Hex);
 }
 
 TEST(NameParts, SplitAtTheLastSlashAndTheLastDot) {
@@ -371,9 +372,16 @@ TEST_F(CommandLineTest, Switches) {
   };
   const std::vector<TCase> cases = {
       {{"-3", "-5", "a", "b"}, true, with([](TOptions& o) { o.View.Compare.MatchCount = 5; })},
-      // x and 0 set nothing; o is obtuse compare.
-      {{"-x", "-o", "-0", "a", "b"}, true, with([](TOptions& o) { o.View.Compare.Obtuse = 1; })},
-      {{"-xO", "a"}, true, with([](TOptions& o) { o.View.Compare.Obtuse = 1; })},
+      // 0 sets nothing; x is HEX mode, o obtuse compare.
+      {{"-x", "-o", "-0", "a", "b"}, true, with([](TOptions& o) {
+         o.View.Hex = 1;
+         o.View.Compare.Obtuse = 1;
+       })},
+      {{"-xO", "a"}, true, with([](TOptions& o) {
+         o.View.Hex = 1;
+         o.View.Compare.Obtuse = 1;
+       })},
+      {{"--hex", "a"}, true, with([](TOptions& o) { o.View.Hex = 1; })},
       {{"-s", "a", "b"}, true, with([](TOptions& o) { o.View.Compare.SyncWindow = 500; })},
       {{"-Sb", "-s", "a"}, true, with([](TOptions& o) {
          o.View.Compare.SyncWindow = 500;
@@ -381,6 +389,7 @@ TEST_F(CommandLineTest, Switches) {
        })},
       {{"-c", "a", "b"}, true, with([](TOptions& o) { o.View.Compare.IgnoreCase = 1; })},
       {{"-xCw", "a"}, true, with([](TOptions& o) {
+         o.View.Hex = 1;
          o.View.Compare.IgnoreCase = 1;
          o.View.Compare.CompressWhite = 1;
        })},

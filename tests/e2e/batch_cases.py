@@ -362,6 +362,33 @@ CASES = [
          lambda e: [n(e, "same1.txt"), "-"], 0,
          lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress("-")
          + e.verdict(n(e, "same1.txt"), "-") + e.closing(), stdin=b"one\r\ntwo\r\nthree\r\n"),
+    # -x judges bytes: the line ends count, and -w, -m and -c do not apply.
+    Case("-x: CR LF against LF differ byte for byte",
+         lambda e: ["-b", "-x", n(e, "same1.txt"), n(e, "same2.txt")], 1,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "same2.txt"))
+         + e.verdict(n(e, "same1.txt"), n(e, "same2.txt"), "not ") + e.closing()),
+    Case("-x: byte for byte identical",
+         lambda e: ["-bx", n(e, "same1.txt"), n(e, "sub/same1.txt")], 0,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt"))
+         + e.progress(n(e, "sub/same1.txt"))
+         + e.verdict(n(e, "same1.txt"), n(e, "sub/same1.txt")) + e.closing()),
+    Case("--hex ignores -w",
+         lambda e: ["-b", "-w", "--hex", n(e, "make1.txt"), n(e, "make2.txt")], 1,
+         lambda e: e.line(WAIT) + e.progress(n(e, "make1.txt")) + e.progress(n(e, "make2.txt"))
+         + e.verdict(n(e, "make1.txt"), n(e, "make2.txt"), "not ") + e.closing()),
+    Case("-x without a terminal: the byte verdict",
+         lambda e: ["-x", n(e, "notes.txt"), n(e, "notes.BAK")], 1,
+         lambda e: e.line(WAIT) + e.progress(n(e, "notes.txt")) + e.progress(n(e, "notes.BAK"))
+         + e.verdict(n(e, "notes.txt"), n(e, "notes.BAK"), "not ") + e.closing()),
+    # Standard input's returns arrive as they are (ltw32 reads it in binary).
+    Case("-x: standard input read as bytes",
+         lambda e: ["-bx", "-", n(e, "same2.txt")], 0,
+         lambda e: e.line(WAIT) + e.progress("-") + e.progress(n(e, "same2.txt"))
+         + e.verdict("-", n(e, "same2.txt")) + e.closing(), stdin=b"one\r\ntwo\r\nthree"),
+    Case("-x: a missing file",
+         lambda e: ["-bx", n(e, "same1.txt"), n(e, "missing.txt")], 2,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt"))
+         + e.cant_load(2, n(e, "missing.txt"), "missing") + e.closing()),
     # A pipe opened by its name, as <(sort a.txt) gives one: read once, and
     # the plain second name is the current directory's.
     Case("a pipe by name, then a plain second name",

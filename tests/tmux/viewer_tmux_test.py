@@ -543,6 +543,51 @@ def scenario_file_cut_while_shown(ltw, workdir):
         check_restored(tmux, 1)
 
 
+def scenario_hex(ltw, workdir):
+    """A binary pair (NUL bytes) opens showing bytes without -x; X goes to
+    the lines and back; -x shows two files that differ only in their line
+    ends, which the lines call identical."""
+    first = bytes(range(256)) * 100
+    second = first[:300] + b"\x00\x00inserted" + first[300:]
+    with open(os.path.join(workdir, "a.bin"), "wb") as f:
+        f.write(first)
+    with open(os.path.join(workdir, "b.bin"), "wb") as f:
+        f.write(second)
+    with open(os.path.join(workdir, "lf.txt"), "wb") as f:
+        f.write(b"one\ntwo\n")
+    with open(os.path.join(workdir, "crlf.txt"), "wb") as f:
+        f.write(b"one\r\ntwo\r\n")
+    with session() as tmux:
+        start_ltw(tmux, ltw, workdir, "a.bin b.bin")
+        tmux.wait(lambda: " X " in tmux.row(1), "the byte view, X on the top edge")
+        # 4 bytes a row at 80 columns: the inserted bytes' first row on top,
+        # blank in the first pane, marked red in the second.
+        tmux.wait(lambda: tmux.row(4)[41:50] == "0000012C ", "the inserted row in the second pane")
+        expect(tmux.row(4)[:40].strip() == "", tmux.row(4))
+        expect(row_background(tmux, 4) is None, "the first pane's blank cells")
+        expect(background_colours(tmux.screen(escapes=True)[3])[50] == RED, "the inserted bytes red")
+        # Offset 300 is in the second file's fifth line (line ends at 10,
+        # 13, 266 and 269), which X shows on top (a filler in the first
+        # file); back in bytes, that line starts at 270, in the row at 268
+        # (10Ch).
+        tmux.keys("x")
+        tmux.wait(lambda: " X " not in tmux.row(1) and tmux.row(4)[41:46].strip() == "5",
+                  "the lines after X, at the fifth line")
+        tmux.keys("x")
+        tmux.wait(lambda: " X " in tmux.row(1) and tmux.row(4).startswith("0000010C "),
+                  "back at the row of that line's first byte")
+        tmux.keys("Escape")
+        check_restored(tmux, 1)
+    with session() as tmux:
+        start_ltw(tmux, ltw, workdir, "-x lf.txt crlf.txt")
+        tmux.wait(lambda: " X " in tmux.row(1), "the byte view under -x")
+        expect(tmux.row(4).startswith("00000000 6F 6E 65 0A  one"), tmux.row(4))
+        expect(tmux.row(4)[41:67] == "00000000 6F 6E 65 0D  one\u266a", tmux.row(4))
+        expect(background_colours(tmux.screen(escapes=True)[3])[10] == RED, "the line ends differ")
+        tmux.keys("Enter")
+        check_restored(tmux, 0)
+
+
 def main():
     ltw = tmuxdriver.program_or_exit(__doc__)
     workdir = tempfile.mkdtemp(prefix="ltw-viewer-")
@@ -555,7 +600,7 @@ def main():
                          scenario_no_second_screen, scenario_standard_input_pipe,
                          scenario_standard_input_terminal, scenario_dumb_terminal, scenario_utf8,
                          scenario_tabs, scenario_inline_marks,
-                         scenario_file_cut_while_shown):
+                         scenario_file_cut_while_shown, scenario_hex):
             scenario(ltw, workdir)
             print("ok", scenario.__name__)
     except Failure as failure:

@@ -17,7 +17,8 @@ controls in UTF-8 text (an override, a C1 CSI) show as marks, and that
 columns set with tabs line up (each tab up to the next stop of 8 cells)
 while a tab against eight blanks is a differing row, that --no-color marks
 the rows in a column instead of colouring them and that Alt+C saves a
-colour that the viewer then shows. (Keys from the
+colour that the viewer then shows, and that -x shows the bytes with the
+changed one marked and X goes to the lines. (Keys from the
 console while standard input is redirected cannot be checked here: Wine's
 console reads the terminal through the program's standard input.)
 
@@ -408,6 +409,31 @@ def test_no_colours_and_the_colour_setup(run):
     expect(text == "same = white on green\n", "the colours file: %r" % text)
 
 
+def test_hex(run):
+    # Two binary files of 64 bytes, byte 20 changed: -x opens on its row, 8
+    # bytes a row at 100 columns, the changed byte in yellow on red.
+    first = bytes(range(64))
+    second = first[:20] + b"\xee" + first[21:]
+    for name, data in (("one.bin", first), ("two.bin", second)):
+        with open(os.path.join(run.work, name), "wb") as out:
+            out.write(data)
+    with run.start("-x", "one.bin", "two.bin") as pane:
+        row = "00000010 10 11 12 13 14 15 16 17"
+        pane.wait_text(lambda s: "F1=Help" in s and top_pane_row(pane).startswith(row),
+                       "the viewer on the changed byte's row")
+        expect(" X " in pane.screen()[0], "no X on the top edge: " + pane.screen()[0])
+        expect("00000010 10 11 12 13 EE 15 16 17" in top_pane_row(pane), top_pane_row(pane))
+        cells = row_of(pane, "EE 15")
+        changed = colours_of(cells, "EE")
+        expect(all(fg == BRIGHT_YELLOW and bg == ANSI_RED for fg, bg in changed),
+               "the changed byte is not yellow on red: %r" % changed)
+        pane.press("x", lambda: " X " not in pane.screen()[0],
+                   lambda: " X " in pane.screen()[0], "X to the lines")
+        pane.keys("Escape")
+        status = pane.exit_status()
+        expect(status == 1, "ESC gave exit code %d" % status)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -434,7 +460,7 @@ def main():
                      test_ctrl_c_restores_the_console,
                      test_output_into_a_file_opens_no_viewer, test_utf8_pair,
                      test_controls_in_utf8_text, test_tabs,
-                     test_no_colours_and_the_colour_setup):
+                     test_no_colours_and_the_colour_setup, test_hex):
             try:
                 test(run)
                 print("ok   " + test.__name__)

@@ -1,0 +1,36 @@
+// Both files' bytes for the byte view and the byte verdict of -x: a regular
+// file mapped (guarded as the loader maps it), anything else (standard
+// input, a pipe, a file the platform cannot map) read whole into memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "compare/byte_align.h"
+#include "driver/raw_file.h"
+#include "linestore/loader.h"
+#include "linestore/result.h"
+#include "platform/files.h"
+
+struct TByteFile {
+  TFileMap Map;
+  TRawFile Raw;
+  uint8_t Mapped = 0;
+
+  TByteFile() = default;
+  ~TByteFile();
+  TByteFile(const TByteFile&) = delete;
+  TByteFile& operator=(const TByteFile&) = delete;
+
+  TBytes Bytes() const;
+};
+
+// Takes the file's bytes: Ok, LdErr (error set to the system's number),
+// Device (a character device, refused) or NoMem. Tells `progress` (when
+// given) once the file is open, and how the reading ended, as a load does.
+TResult ReadByteFile(const std::string& name, TByteFile& file, uint32_t& error,
+                     TLoadProgress* progress = nullptr);
+
+// Whether a NUL byte lies in the first 64 KiB of the bytes: a binary file
+// (UTF-16 text among them), which the viewer opens showing as bytes.
+bool LooksBinary(TBytes bytes);
