@@ -17,9 +17,10 @@ enum TColorRole : uint8_t {
   clFiller = 9,           // filler rows and the blank rows below the lists' end
   clPrompt = 10,          // the bottom row's prompt and its messages
   clFound = 11,           // the text a search found, in its pane
+  clFold = 12,            // a fold row: a stretch of same rows shown as one
 };
 
-constexpr int kColorRoles = 12;
+constexpr int kColorRoles = 13;
 
 // One text attribute per role, in role order.
 constexpr std::array<uint8_t, kColorRoles> ColorTable = {
@@ -35,6 +36,7 @@ constexpr std::array<uint8_t, kColorRoles> ColorTable = {
     0x07,  // clFiller
     0x0F,  // clPrompt: bright white on black
     0x70,  // clFound: black on light grey
+    0x07,  // clFold: as the frame
 };
 
 // The attribute of a role.

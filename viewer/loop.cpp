@@ -99,6 +99,13 @@ void ActOnScanCode(TViewer& viewer, TKeyCode key) {
     case kScanQ:
       loop.Key = kKeyEsc;  // leaves as ESC does
       break;
+    case kScanZ:
+      // On: the same rows fold afresh; off: every fold opens.
+      Toggle(options.Fold);
+      RemakeFolds(viewer);
+      loop.RulerDue = 1;
+      loop.PanesDue = 1;
+      break;
     default:
       if (scan >= kScanDigit1 && scan <= kScanDigit9) {
         const auto count = static_cast<uint8_t>(scan - 1);
@@ -247,7 +254,8 @@ void CompareAgain(TViewer& viewer, const TViewOptions& before, uint8_t polarity)
     return;
   }
   BothToFirst(viewer);
-  ScrollDown(viewer, loop.SavedRow);
+  RemakeFolds(viewer);  // the rows are made again
+  ScrollToRow(viewer, loop.SavedRow);
   loop.SavedRow = -1;
   if (result != TCompareResult::Stopped) viewer.Search.Found = TFoundText{};  // the rows are new
 }
@@ -289,6 +297,7 @@ bool StartView(TViewer& viewer) {
   DecideTextViews(viewer.Text, {viewer.File1Lines, viewer.Utf8File1},
                   {viewer.File2Lines, viewer.Utf8File2}, viewer.CodePages);
   BothToFirst(viewer);
+  RemakeFolds(viewer);
   AllDue(loop);
   if (viewer.File1Lines.Count > 0 && CurrentLine(viewer.File1Lines).Mark == lmSame &&
       !viewer.Identical) {
@@ -316,6 +325,7 @@ TWaitingKey NextKey(TViewer& viewer) {
 
 void DrawDue(TViewer& viewer) {
   TViewerLoop& loop = viewer.Loop;
+  KeepFolds(viewer);  // rows may have arrived since the last key
   if (ChangeNoticeDue(viewer)) loop.RulerDue = 1;
   if (loop.FrameDue) DrawFrame(viewer, false);
   if (loop.RulerDue) {
@@ -344,6 +354,7 @@ void ActOnKey(TViewer& viewer, TKeyCode key, std::string_view text) {
     AllDue(loop);
     return;
   }
+  KeepFolds(viewer);
   TViewerSearch& search = viewer.Search;
   if (!search.Message.empty()) {
     // The message of the last key goes with the next one.

@@ -13,4 +13,6 @@ struct TViewOptions {
   uint8_t Horizontal = 0;   // one file above the other instead of side by side
   uint8_t LineNumbers = 1;  // line numbers in the panes
   uint8_t Rulers = 0;       // show the rulers
+  uint8_t Fold = 0;         // long stretches of same rows shown as one row each
+  int32_t FoldContext = 3;  // same rows kept next to each difference when folding
 };

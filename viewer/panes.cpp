@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "viewer/clip.h"
 #include "viewer/colors.h"
+#include "viewer/fold_map.h"
 #include "viewer/inline_marks.h"
 #include "viewer/layout.h"
 #include "viewer/text_cells.h"
@@ -29,6 +30,14 @@ void DrawFillerRow(const TViewer& viewer, int row, int col, int32_t width) {
   if (viewer.Options.LineNumbers) text[static_cast<size_t>(hyphen - 1)] = '-';
   text.resize(static_cast<size_t>(width));  // a pane narrower than 4 shows what fits
   ClipPutString(text, row, col, RoleColor(clFiller));
+}
+
+// A fold row: its label from the pane's first cell, blanks after it.
+void DrawFoldRow(int row, int col, int32_t width, int32_t count) {
+  if (width <= 0) return;
+  std::string text = FoldLabel(count);
+  text.resize(static_cast<size_t>(width), ' ');
+  ClipPutString(text, row, col, RoleColor(clFold));
 }
 
 // The in-line marks of a row whose lines differ when highlighting is on
@@ -76,6 +85,18 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
   TRowMarks marks;
   if (File1Lines.Count > 0 && File2Lines.Count > 0) {
     while (i <= rows) {
+      if (const TFold* fold = FoldStartingAt(viewer.Folds, File1Lines.Index)) {
+        DrawFoldRow(3 + i, 1, width, fold->Count);
+        const TPlace place = SecondPaneRow(view, options, i);
+        DrawFoldRow(place.Row, place.Col, width, fold->Count);
+        number1 += fold->Count;
+        number2 += fold->Count;
+        ++i;
+        if (fold->After1.Node == nullptr) break;
+        GoTo(File1Lines, fold->After1);
+        GoTo(File2Lines, fold->After2);
+        continue;
+      }
       const TLineEntry& line1 = CurrentLine(File1Lines);
       const TLineEntry& line2 = CurrentLine(File2Lines);
       const bool foundRow = found.Row == File1Lines.Index;
@@ -185,6 +206,12 @@ bool LineOnScreenReaches(TViewer& viewer, int64_t columns) {
     reaches = GlyphColumns(glyphs) >= columns;
   };
   for (int32_t i = 1; i <= viewer.State.PaneRows && !reaches; ++i) {
+    if (const TFold* fold = FoldStartingAt(viewer.Folds, File1Lines.Index)) {
+      if (fold->After1.Node == nullptr) break;
+      GoTo(File1Lines, fold->After1);
+      GoTo(File2Lines, fold->After2);
+      continue;
+    }
     measure(CurrentLine(File1Lines), 1);
     measure(CurrentLine(File2Lines), 2);
     const bool more1 = Next(File1Lines);

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "linestore/records.h"
+#include "viewer/fold_map.h"
 #include "viewer/layout.h"
 #include "viewer/options.h"
 #include "viewer/text_views.h"
@@ -91,6 +92,7 @@ struct TViewer {
   bool (*FilesChanged)() = nullptr;  // whether a file shown changed on disk
   TViewerLoop Loop;
   TViewerSearch Search;
+  TFoldMap Folds;  // the screen rows over the rows while folding is on
 
   TViewer(const TViewInput& input, const TViewOptions& options)
       : File1Lines(input.File1Lines),
