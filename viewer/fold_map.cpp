@@ -1,6 +1,7 @@
 #include "viewer/fold_map.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "linestore/lines.h"
 

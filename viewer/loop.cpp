@@ -6,6 +6,7 @@
 #include "linestore/lines.h"
 #include "viewer/clip.h"
 #include "viewer/colors.h"
+#include "viewer/fold_map.h"
 #include "viewer/frame.h"
 #include "viewer/help.h"
 #include "viewer/layout.h"
@@ -234,6 +235,7 @@ void CompareAgain(TViewer& viewer, const TViewOptions& before, uint8_t polarity)
   if (loop.SavedRow < 0) loop.SavedRow = File1Lines.Index;
   const std::vector<TLineEntry> kept1 = EntriesOf(File1Lines);
   const std::vector<TLineEntry> kept2 = EntriesOf(File2Lines);
+  ClearFolds(viewer.Folds);  // its places are in the rows about to be made again
   PrepareForCompare(File1Lines);
   PrepareForCompare(File2Lines);
   TLongWork work = StartWork(viewer, kComparingLong);

@@ -441,6 +441,8 @@ TEST_F(FoldKeysTest, KeysOverFolds) {
        103,
        4},
       {"an opened fold stays open for PgUp", {Typed(":300"), enter, {keys::PgUp}}, 292, 3},
+      {"a comparison again makes the folds again", {{keys::W, keys::PgDn}}, 498, 4},
+      {"and closes the opened ones", {Typed(":300"), enter, {keys::W}}, 103, 4},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
