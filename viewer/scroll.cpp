@@ -54,6 +54,7 @@ void StepUp(TViewer& viewer) {
 
 bool ScrollDown(TViewer& viewer, int32_t n) {
   if (IsEmpty(viewer)) return false;
+  KeepFolds(viewer);  // a fold that reached the end may have grown
   // The last entry stops on the bottom row. A pane of no rows (a screen too
   // small for one, or before the first drawing) stops it on the top row, so
   // a step always has an entry to go to.
@@ -69,6 +70,7 @@ bool ScrollDown(TViewer& viewer, int32_t n) {
 
 bool ScrollUp(TViewer& viewer, int32_t n) {
   if (IsEmpty(viewer)) return false;
+  KeepFolds(viewer);
   int64_t steps = std::min<int64_t>(n, ScreenRowOf(viewer.Folds, viewer.File1Lines.Index));
   const bool moved = steps > 0;
   for (; steps > 0; --steps) StepUp(viewer);

@@ -371,6 +371,55 @@ TEST_F(FoldViewTest, ZFoldsAndOpensTheRows) {
   ExpectLineRow(20, 20, "line 20", "line 20 changed");
 }
 
+// Rows that arrive while the viewer runs (both lists grow at their end):
+// the fold at the end grows with them, and a difference among them ends it.
+TEST_F(FoldViewTest, RowsArrivingWhileShown) {
+  LoadSmallPair();
+  Options.Fold = 1;
+  Open();
+  Press(keys::Home);
+  static const char kGrown[] = "grown";
+  static const char kOther[] = "other";
+  auto append = [&](TLineMark mark, int count) {
+    const TLineText text{reinterpret_cast<const uint8_t*>(kGrown), 5};
+    const TLineText other{reinterpret_cast<const uint8_t*>(kOther), 5};
+    for (int k = 0; k < count; ++k) {
+      const TListPos keep1 = Here(File1Lines);
+      const TListPos keep2 = Here(File2Lines);
+      const TLineEntry entry1{mark, text};
+      const TLineEntry entry2{mark, mark == lmSame ? text : other};
+      Last(File1Lines);
+      Last(File2Lines);
+      ASSERT_TRUE(Append(File1Lines, &entry1));
+      ASSERT_TRUE(Append(File2Lines, &entry2));
+      ::GoTo(File1Lines, keep1);
+      ::GoTo(File2Lines, keep2);
+    }
+  };
+  append(lmSame, 30);
+  Press(keys::D);
+  ExpectFoldRow(9, 47);
+  append(lmDiffers, 1);
+  append(lmSame, 10);
+  Press(keys::D);
+  ExpectFoldRow(9, 44);
+  ExpectLineRow(10, 68, "grown", "grown");
+  ExpectLineRow(13, 71, "grown", "other");
+  ExpectLineRow(16, 74, "grown", "grown");
+  ExpectFoldRow(17, 7);
+  // On 7 rows a pane, Space and End go over the new rows as over the
+  // others: 17 screen rows, the last 7 from row 68 on.
+  MemPushResize(80, 10);
+  Press(ReadKeyCode());
+  Press(keys::Space);
+  EXPECT_EQ(TopRow(), 19);
+  Press(keys::End);
+  EXPECT_EQ(TopRow(), 68);
+  EXPECT_EQ(ViewState.LinesAbove1, 68);
+  EXPECT_EQ(ViewState.LinesAbove2, 68);
+  ExpectFoldRow(7, 7);
+}
+
 // Line numbers stay the files' own past a fold and beside fillers.
 TEST_F(FoldViewTest, LineNumbersPastAFold) {
   std::vector<std::string> first = NumberedLines("line ", 30);
