@@ -17,6 +17,57 @@ bool IsEmpty(const TViewer& viewer) {
   return viewer.File1Lines.Count == 0 || viewer.File2Lines.Count == 0;
 }
 
+// Down by up to n rows where no row is folded: the difference keys step
+// through a million rows one call at a time, so this stays a plain walk.
+// The last entry stops on the bottom row. A pane of no rows (a screen too
+// small for one, or before the first drawing) stops it on the top row, so
+// a step always has an entry to go to.
+bool RowsDown(TViewer& viewer, int32_t n) {
+  TRecordList& File1Lines = viewer.File1Lines;
+  TRecordList& File2Lines = viewer.File2Lines;
+  TViewState& view = viewer.State;
+  const int32_t rows = std::max<int32_t>(view.PaneRows, 1);
+  bool moved = false;
+  int32_t carry1 = RealLine(File1Lines);
+  int32_t carry2 = RealLine(File2Lines);
+  while (n > 0) {
+    if (rows + File1Lines.Index < File1Lines.Count) {
+      Next(File1Lines);
+      view.LinesAbove1 += carry1;
+      carry1 = RealLine(File1Lines);
+      Next(File2Lines);
+      view.LinesAbove2 += carry2;
+      carry2 = RealLine(File2Lines);
+      moved = true;
+    } else {
+      n = 0;
+    }
+    --n;
+  }
+  return moved;
+}
+
+// Up by up to n rows where no row is folded.
+bool RowsUp(TViewer& viewer, int32_t n) {
+  TRecordList& File1Lines = viewer.File1Lines;
+  TRecordList& File2Lines = viewer.File2Lines;
+  TViewState& view = viewer.State;
+  bool moved = false;
+  while (n > 0) {
+    if (File1Lines.Index > 0) {
+      Prev(File1Lines);
+      view.LinesAbove1 -= RealLine(File1Lines);
+      Prev(File2Lines);
+      view.LinesAbove2 -= RealLine(File2Lines);
+      moved = true;
+    } else {
+      n = 0;
+    }
+    --n;
+  }
+  return moved;
+}
+
 // One screen row down: over a fold at the top (every row of it a line of
 // both files), else one row.
 void StepDown(TViewer& viewer) {
@@ -54,10 +105,9 @@ void StepUp(TViewer& viewer) {
 
 bool ScrollDown(TViewer& viewer, int32_t n) {
   if (IsEmpty(viewer)) return false;
-  KeepFolds(viewer);  // a fold that reached the end may have grown
-  // The last entry stops on the bottom row. A pane of no rows (a screen too
-  // small for one, or before the first drawing) stops it on the top row, so
-  // a step always has an entry to go to.
+  if (viewer.Options.Fold) KeepFolds(viewer);  // a fold that reached the end may have grown
+  if (viewer.Folds.Folds.empty()) return RowsDown(viewer, n);
+  // The same stop as RowsDown's, counted in screen rows.
   const int64_t rows = std::max<int32_t>(viewer.State.PaneRows, 1);
   const TFoldMap& folds = viewer.Folds;
   const int64_t room = ScreenRowCount(folds, viewer.File1Lines.Count) - rows -
@@ -70,7 +120,8 @@ bool ScrollDown(TViewer& viewer, int32_t n) {
 
 bool ScrollUp(TViewer& viewer, int32_t n) {
   if (IsEmpty(viewer)) return false;
-  KeepFolds(viewer);
+  if (viewer.Options.Fold) KeepFolds(viewer);
+  if (viewer.Folds.Folds.empty()) return RowsUp(viewer, n);
   int64_t steps = std::min<int64_t>(n, ScreenRowOf(viewer.Folds, viewer.File1Lines.Index));
   const bool moved = steps > 0;
   for (; steps > 0; --steps) StepUp(viewer);
