@@ -23,14 +23,24 @@ bytes it sent to the terminal. The same is measured for less on the first
 file (first screen, PgDn, End with G) and for `diff` on the pair (wall and
 CPU time of a whole run), and the ratios printed.
 
+Folding is measured on a second pair: bench.py's scattered pair (1,000,000
+lines of 20 to 120 characters, about 1% changed and 0.4% inserted or
+deleted) with blank lines added to the second file (after 0.3% of its
+lines). On it, from the first screen:
+  Z             folding on: the fold map made over every row, the screen
+                drawn (target: within 16 ms of CPU)
+  PgDn, Space   one page down and to the next difference over fold rows
+  Z again       every fold opened
+
 This is a benchmark, not a test: the figures depend on the machine.
 
-usage: viewer_bench.py [--ltw PATH] [--runs N] [--dir DIR] [--keep]
+usage: viewer_bench.py [--ltw PATH] [--runs N] [--dir DIR] [--keep] [--fold-only]
 Without --ltw, ltw is built in Release into build/bench-viewer of the
 repository.
 """
 import argparse
 import os
+import random
 import resource
 import shutil
 import statistics
@@ -41,7 +51,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from bench import build_release  # noqa: E402
+from bench import SEED, LineMaker, build_release, scattered, write  # noqa: E402
 from ptyrun import OnTerminal  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -81,6 +91,50 @@ def run_ltw(ltw, paths, workdir):
     return figures
 
 
+def make_blank_pair(directory):
+    """bench.py's scattered pair, with an empty line after 0.3% of the second
+    file's lines."""
+    maker = LineMaker(SEED)
+    rnd = random.Random(SEED + 1)
+    base = maker.lines(LINES)
+    second = []
+    for line in scattered(base, maker, rnd):
+        second.append(line)
+        if rnd.random() < 0.003:
+            second.append(b"")
+    paths = [os.path.join(directory, "fold1.txt"), os.path.join(directory, "fold2.txt")]
+    write(paths[0], base)
+    write(paths[1], second)
+    return paths
+
+
+def run_fold(ltw, paths, workdir):
+    term = OnTerminal([ltw, paths[0], paths[1]], workdir, COLS, ROWS)
+    term.settle()
+    figures = {}
+    for name, keys in (("Z", b"z"), ("PgDn folded", PGDN), ("Space folded", b" "),
+                       ("Z again", b"z")):
+        figures[name] = term.step(keys)
+    code = term.finish(b"\r")
+    if code != 0:
+        raise SystemExit("ltw ended with %r instead of 0" % code)
+    return figures
+
+
+def report_fold(ltw, workdir, runs):
+    print("writing the scattered pair with blank lines ...", flush=True)
+    paths = make_blank_pair(workdir)
+    run_diff(paths)  # warms the file cache
+    fold_runs = [run_fold(ltw, paths, workdir) for _ in range(runs)]
+    print("\nfolding, medians of %d runs" % runs)
+    print("%-13s %10s %9s" % ("step", "CPU ms", "bytes"))
+    for name in ("Z", "PgDn folded", "Space folded", "Z again"):
+        cpu = statistics.median(run[name][0] for run in fold_runs)
+        count = statistics.median(run[name][1] for run in fold_runs)
+        target = "   target 16 ms: %s" % ("met" if cpu <= 0.016 else "MISSED") if name == "Z" else ""
+        print("%-13s %10.3f %9d%s" % (name, cpu * 1e3, count, target))
+
+
 def run_less(paths, workdir):
     less = shutil.which("less")
     term = OnTerminal([less, paths[0]], workdir, COLS, ROWS)
@@ -117,12 +171,16 @@ def main():
     parser.add_argument("--runs", type=int, default=3, help="runs of each program (default 3)")
     parser.add_argument("--dir", help="where to write the file pair")
     parser.add_argument("--keep", action="store_true", help="keep the file pair")
+    parser.add_argument("--fold-only", action="store_true", help="measure only the folding")
     args = parser.parse_args()
 
     ltw = os.path.abspath(args.ltw) if args.ltw else build_ltw()
     workdir = args.dir or tempfile.mkdtemp(prefix="ltw-viewer-bench-")
     os.makedirs(workdir, exist_ok=True)
     try:
+        if args.fold_only:
+            report_fold(ltw, workdir, args.runs)
+            return 0
         print("writing the pair of %d-line files ..." % LINES, flush=True)
         paths = make_pair(workdir)
         run_diff(paths)  # warms the file cache
@@ -163,6 +221,7 @@ def main():
         print("\nless: first screen %.1f ms wall, %d bytes; PgDn %d bytes; G %.1f ms CPU"
               % (less_first * 1e3, median_of(less_runs, "first screen", 2), less_pgdn_bytes,
                  less_end_cpu * 1e3))
+        report_fold(ltw, workdir, args.runs)
     finally:
         if not args.keep and not args.dir:
             shutil.rmtree(workdir, ignore_errors=True)

@@ -42,6 +42,15 @@ TCommandLine SetSideBySide(TOptions& options, std::string_view value) {
   return Set(options.Text.SideBySide, 1);
 }
 
+// --fold[=N]: the viewer folds the same rows, N kept next to each
+// difference (3 unless given).
+TCommandLine SetFold(TOptions& options, std::string_view value) {
+  int32_t context = 3;
+  if (!value.empty() && !ReadCount(value, 0, 1000000000, context)) return TCommandLine::BadValue;
+  options.View.FoldContext = context;
+  return Set(options.View.Fold, 1);
+}
+
 TCommandLine SetColor(TOptions& options, std::string_view value) {
   if (value == "always") {
     options.Text.Color = TColorWhen::Always;
@@ -101,6 +110,8 @@ constexpr TSwitch kSwitches[] = {
    [](O o, S value) { o.ColorsFile = std::string(value); return TCommandLine::Names; }},
   {0, "suppress-common-lines", V::None, "", 1, "the rows of -y without the same rows",
    [](O o, S) { return Set(o.Text.SuppressCommon, 1); }},
+  {0, "fold", V::Optional, "N", 1, "the viewer folds the same rows, N kept (default 3)",
+   SetFold},
   {'z', "quiet", V::None, "", 1, "quiet: no usage screen, no messages on the files",
    [](O o, S) { return Set(o.Quiet, 1); }},
   {0, "help", V::None, "", 1, "this screen", [](O, S) { return TCommandLine::Help; }},

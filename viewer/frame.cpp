@@ -42,6 +42,7 @@ constexpr std::array kStateLetters = std::to_array<TStateLetter>({
     {[](const TViewer& v) -> std::string_view { return v.Loop.Polarity ? "P" : ""; }},
     {[](const TViewer& v) -> std::string_view { return v.Options.Compare.Obtuse ? "O" : ""; }},
     {[](const TViewer& v) -> std::string_view { return v.Hex.On ? "X" : ""; }},
+    {[](const TViewer& v) -> std::string_view { return v.Options.Fold ? "Z" : ""; }},
 });
 
 // Drops the bytes of a UTF-8 sequence that a shortening cut short, just

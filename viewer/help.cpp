@@ -37,6 +37,7 @@ constexpr std::array kHelpLines = std::to_array<THelpLine>({
     // The code-page list always has Auto, Default and UTF-8.
     {"T          switch between file code page", clHelp, kKeys},
     {"W          white space compression on/off", clHelp, kKeys},
+    {"Z          only the differences: fold the same rows on/off", clHelp, kKeys},
     {"X          toggle HEX mode on/off", clHelp, kKeys},
     {"A-F2,A-F3  call KEDIT (or internal HEX editor) for both files", clHelpUnavailable,
      kUnavailable},

@@ -8,6 +8,7 @@
 #include "viewer/clip.h"
 #include "viewer/color_setup.h"
 #include "viewer/colors.h"
+#include "viewer/fold_map.h"
 #include "viewer/frame.h"
 #include "viewer/help.h"
 #include "viewer/hex_keys.h"
@@ -112,6 +113,13 @@ void ActOnScanCode(TViewer& viewer, TKeyCode key) {
       break;
     case kScanX:
       ToggleHex(viewer);
+      break;
+    case kScanZ:
+      // On: the same rows fold afresh; off: every fold opens.
+      Toggle(options.Fold);
+      RemakeFolds(viewer);
+      loop.RulerDue = 1;
+      loop.PanesDue = 1;
       break;
     default:
       if (scan >= kScanDigit1 && scan <= kScanDigit9) {
@@ -241,6 +249,7 @@ void CompareAgain(TViewer& viewer, const TViewOptions& before, uint8_t polarity)
   if (loop.SavedRow < 0) loop.SavedRow = File1Lines.Index;
   const std::vector<TLineEntry> kept1 = EntriesOf(File1Lines);
   const std::vector<TLineEntry> kept2 = EntriesOf(File2Lines);
+  ClearFolds(viewer.Folds);  // its places are in the rows about to be made again
   PrepareForCompare(File1Lines);
   PrepareForCompare(File2Lines);
   TLongWork work = StartWork(viewer, kComparingLong);
@@ -261,7 +270,8 @@ void CompareAgain(TViewer& viewer, const TViewOptions& before, uint8_t polarity)
     return;
   }
   BothToFirst(viewer);
-  ScrollDown(viewer, loop.SavedRow);
+  RemakeFolds(viewer);  // the rows are made again
+  ScrollToRow(viewer, loop.SavedRow);
   loop.SavedRow = -1;
   if (result != TCompareResult::Stopped) viewer.Search.Found = TFoundText{};  // the rows are new
 }
@@ -339,6 +349,7 @@ bool StartView(TViewer& viewer) {
   DecideTextViews(viewer.Text, {viewer.File1Lines, viewer.Utf8File1},
                   {viewer.File2Lines, viewer.Utf8File2}, viewer.CodePages);
   BothToFirst(viewer);
+  RemakeFolds(viewer);
   AllDue(loop);
   viewer.Hex = THexState{};
   if (viewer.Options.Hex && EnterHex(viewer)) {
@@ -375,6 +386,7 @@ TWaitingKey NextKey(TViewer& viewer) {
 
 void DrawDue(TViewer& viewer) {
   TViewerLoop& loop = viewer.Loop;
+  KeepFolds(viewer);  // rows may have arrived since the last key
   if (ChangeNoticeDue(viewer)) loop.RulerDue = 1;
   if (loop.FrameDue) DrawFrame(viewer, false);
   if (loop.RulerDue) {
@@ -407,6 +419,7 @@ void ActOnKey(TViewer& viewer, TKeyCode key, std::string_view text) {
     AllDue(loop);
     return;
   }
+  KeepFolds(viewer);
   TViewerSearch& search = viewer.Search;
   if (!search.Message.empty()) {
     // The message of the last key goes with the next one.

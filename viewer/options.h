@@ -16,4 +16,6 @@ struct TViewOptions {
   uint8_t Rulers = 0;       // show the rulers
   TViewColors Colors;       // the colour of each role, or none
   uint8_t Hex = 0;          // open in the byte view
+  uint8_t Fold = 0;         // long stretches of same rows shown as one row each
+  int32_t FoldContext = 3;  // same rows kept next to each difference when folding
 };

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "viewer/clip.h"
 #include "viewer/colors.h"
+#include "viewer/fold_map.h"
 #include "viewer/inline_marks.h"
 #include "viewer/layout.h"
 #include "viewer/text_cells.h"
@@ -41,6 +42,14 @@ void DrawFillerRow(const TViewer& viewer, int row, int col, int32_t width, char 
   if (MarkColumns(viewer.Options) > 0) text[static_cast<size_t>(markAt)] = mark;
   text.resize(static_cast<size_t>(width));  // a pane narrower than 4 shows what fits
   ClipPutString(text, row, col, RoleColor(viewer.Options.Colors, clFiller));
+}
+
+// A fold row: its label from the pane's first cell, blanks after it.
+void DrawFoldRow(const TViewer& viewer, int row, int col, int32_t width, int32_t count) {
+  if (width <= 0) return;
+  std::string text = FoldLabel(count);
+  text.resize(static_cast<size_t>(width), ' ');
+  ClipPutString(text, row, col, RoleColor(viewer.Options.Colors, clFold));
 }
 
 // The in-line marks of a row whose lines differ when highlighting is on
@@ -88,6 +97,18 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
   TRowMarks marks;
   if (File1Lines.Count > 0 && File2Lines.Count > 0) {
     while (i <= rows) {
+      if (const TFold* fold = FoldStartingAt(viewer.Folds, File1Lines.Index)) {
+        DrawFoldRow(viewer, 3 + i, 1, width, fold->Count);
+        const TPlace place = SecondPaneRow(view, options, i);
+        DrawFoldRow(viewer, place.Row, place.Col, width, fold->Count);
+        number1 += fold->Count;
+        number2 += fold->Count;
+        ++i;
+        if (fold->After1.Node == nullptr) break;
+        GoTo(File1Lines, fold->After1);
+        GoTo(File2Lines, fold->After2);
+        continue;
+      }
       const TLineEntry& line1 = CurrentLine(File1Lines);
       const TLineEntry& line2 = CurrentLine(File2Lines);
       const bool foundRow = found.Row == File1Lines.Index;
@@ -205,6 +226,12 @@ bool LineOnScreenReaches(TViewer& viewer, int64_t columns) {
     reaches = GlyphColumns(glyphs) >= columns;
   };
   for (int32_t i = 1; i <= viewer.State.PaneRows && !reaches; ++i) {
+    if (const TFold* fold = FoldStartingAt(viewer.Folds, File1Lines.Index)) {
+      if (fold->After1.Node == nullptr) break;
+      GoTo(File1Lines, fold->After1);
+      GoTo(File2Lines, fold->After2);
+      continue;
+    }
     measure(CurrentLine(File1Lines), 1);
     measure(CurrentLine(File2Lines), 2);
     const bool more1 = Next(File1Lines);

@@ -17,16 +17,15 @@ bool IsEmpty(const TViewer& viewer) {
   return viewer.File1Lines.Count == 0 || viewer.File2Lines.Count == 0;
 }
 
-}  // namespace
-
-bool ScrollDown(TViewer& viewer, int32_t n) {
-  if (IsEmpty(viewer)) return false;
+// Down by up to n rows where no row is folded: the difference keys step
+// through a million rows one call at a time, so this stays a plain walk.
+// The last entry stops on the bottom row. A pane of no rows (a screen too
+// small for one, or before the first drawing) stops it on the top row, so
+// a step always has an entry to go to.
+bool RowsDown(TViewer& viewer, int32_t n) {
   TRecordList& File1Lines = viewer.File1Lines;
   TRecordList& File2Lines = viewer.File2Lines;
   TViewState& view = viewer.State;
-  // The last entry stops on the bottom row. A pane of no rows (a screen too
-  // small for one, or before the first drawing) stops it on the top row, so
-  // a step always has an entry to go to.
   const int32_t rows = std::max<int32_t>(view.PaneRows, 1);
   bool moved = false;
   int32_t carry1 = RealLine(File1Lines);
@@ -48,8 +47,8 @@ bool ScrollDown(TViewer& viewer, int32_t n) {
   return moved;
 }
 
-bool ScrollUp(TViewer& viewer, int32_t n) {
-  if (IsEmpty(viewer)) return false;
+// Up by up to n rows where no row is folded.
+bool RowsUp(TViewer& viewer, int32_t n) {
   TRecordList& File1Lines = viewer.File1Lines;
   TRecordList& File2Lines = viewer.File2Lines;
   TViewState& view = viewer.State;
@@ -67,6 +66,102 @@ bool ScrollUp(TViewer& viewer, int32_t n) {
     --n;
   }
   return moved;
+}
+
+// One screen row down: over a fold at the top (every row of it a line of
+// both files), else one row.
+void StepDown(TViewer& viewer) {
+  TViewState& view = viewer.State;
+  if (const TFold* fold = FoldStartingAt(viewer.Folds, viewer.File1Lines.Index)) {
+    GoTo(viewer.File1Lines, fold->After1);
+    GoTo(viewer.File2Lines, fold->After2);
+    view.LinesAbove1 += fold->Count;
+    view.LinesAbove2 += fold->Count;
+    return;
+  }
+  view.LinesAbove1 += RealLine(viewer.File1Lines);
+  view.LinesAbove2 += RealLine(viewer.File2Lines);
+  Next(viewer.File1Lines);
+  Next(viewer.File2Lines);
+}
+
+// One screen row up: onto the first row of a fold above, else one row.
+void StepUp(TViewer& viewer) {
+  TViewState& view = viewer.State;
+  Prev(viewer.File1Lines);
+  Prev(viewer.File2Lines);
+  if (const TFold* fold = FoldHolding(viewer.Folds, viewer.File1Lines.Index)) {
+    GoTo(viewer.File1Lines, fold->From1);
+    GoTo(viewer.File2Lines, fold->From2);
+    view.LinesAbove1 -= fold->Count;
+    view.LinesAbove2 -= fold->Count;
+    return;
+  }
+  view.LinesAbove1 -= RealLine(viewer.File1Lines);
+  view.LinesAbove2 -= RealLine(viewer.File2Lines);
+}
+
+}  // namespace
+
+bool ScrollDown(TViewer& viewer, int32_t n) {
+  if (IsEmpty(viewer)) return false;
+  if (viewer.Options.Fold) KeepFolds(viewer);  // a fold that reached the end may have grown
+  if (viewer.Folds.Folds.empty()) return RowsDown(viewer, n);
+  // The same stop as RowsDown's, counted in screen rows.
+  const int64_t rows = std::max<int32_t>(viewer.State.PaneRows, 1);
+  const TFoldMap& folds = viewer.Folds;
+  const int64_t room = ScreenRowCount(folds, viewer.File1Lines.Count) - rows -
+                       ScreenRowOf(folds, viewer.File1Lines.Index);
+  int64_t steps = std::min<int64_t>(n, room);
+  const bool moved = steps > 0;
+  for (; steps > 0; --steps) StepDown(viewer);
+  return moved;
+}
+
+bool ScrollUp(TViewer& viewer, int32_t n) {
+  if (IsEmpty(viewer)) return false;
+  if (viewer.Options.Fold) KeepFolds(viewer);
+  if (viewer.Folds.Folds.empty()) return RowsUp(viewer, n);
+  int64_t steps = std::min<int64_t>(n, ScreenRowOf(viewer.Folds, viewer.File1Lines.Index));
+  const bool moved = steps > 0;
+  for (; steps > 0; --steps) StepUp(viewer);
+  return moved;
+}
+
+bool ScrollToRow(TViewer& viewer, int32_t row) {
+  if (IsEmpty(viewer)) return false;
+  const int64_t target = ScreenRowOf(viewer.Folds, row);
+  const int64_t top = ScreenRowOf(viewer.Folds, viewer.File1Lines.Index);
+  if (target > top) return ScrollDown(viewer, static_cast<int32_t>(target - top));
+  if (target < top) return ScrollUp(viewer, static_cast<int32_t>(top - target));
+  return false;
+}
+
+void KeepFolds(TViewer& viewer) {
+  TFoldMap& folds = viewer.Folds;
+  if (!viewer.Options.Fold) {
+    if (folds.Scanned > 0) ClearFolds(folds);
+    return;
+  }
+  const int32_t count = std::min(viewer.File1Lines.Count, viewer.File2Lines.Count);
+  if (folds.Scanned == 0 || count < folds.Scanned) {
+    MakeFolds(folds, viewer.File1Lines, viewer.File2Lines, viewer.Options.FoldContext);
+  } else {
+    ExtendFolds(folds, viewer.File1Lines, viewer.File2Lines);
+  }
+  const TFold* fold = FoldHolding(folds, viewer.File1Lines.Index);
+  if (fold == nullptr || fold->First == viewer.File1Lines.Index) return;
+  // Every row of a fold is a line of both files.
+  const int32_t over = viewer.File1Lines.Index - fold->First;
+  GoTo(viewer.File1Lines, fold->From1);
+  GoTo(viewer.File2Lines, fold->From2);
+  viewer.State.LinesAbove1 -= over;
+  viewer.State.LinesAbove2 -= over;
+}
+
+void RemakeFolds(TViewer& viewer) {
+  ClearFolds(viewer.Folds);
+  KeepFolds(viewer);
 }
 
 bool NextDifference(TViewer& viewer) {

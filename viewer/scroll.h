@@ -1,11 +1,25 @@
-// Vertical movement of both panes together: by rows, and to the next or the
-// previous block of unmatched rows. Each keeps LinesAbove1 and LinesAbove2
-// (the real lines above the top rows) and reports whether the view moved.
+// Vertical movement of both panes together: by screen rows (a fold row is
+// one), and to the next or the previous block of unmatched rows. Each keeps
+// LinesAbove1 and LinesAbove2 (the real lines above the top rows) and
+// reports whether the view moved.
 #pragma once
 
 #include <cstdint>
 
 #include "viewer/session.h"
+
+// Keeps the fold map in step with the option and the rows: made when
+// folding is turned on, extended by rows that arrived, cleared when it is
+// off; a top row inside a fold then moves up to the fold's first row.
+void KeepFolds(TViewer& viewer);
+
+// Makes the fold map again (the rows were compared again, or Z was pressed),
+// and the top row as KeepFolds leaves it.
+void RemakeFolds(TViewer& viewer);
+
+// Brings the screen row that holds `row` to the top (or as far down as the
+// view goes).
+bool ScrollToRow(TViewer& viewer, int32_t row);
 
 // Moves down by up to n rows; stops once the last entry is on the bottom row.
 bool ScrollDown(TViewer& viewer, int32_t n);

@@ -237,11 +237,9 @@ TSearchEnd SearchRows(TViewer& viewer, bool forward, bool again) {
   if (stopped) return TSearchEnd::Stopped;
   if (find.Row < 0) return TSearchEnd::NotFound;
 
-  if (find.Row > top) {
-    ScrollDown(viewer, find.Row - top);
-  } else if (find.Row < top) {
-    ScrollUp(viewer, top - find.Row);
-  }
+  // A find inside a fold opens it, so that its row can come to the top.
+  OpenFoldAt(viewer.Folds, find.Row);
+  ScrollToRow(viewer, find.Row);
   find.Length1 = static_cast<int32_t>(search.Needle1.Text.size());
   find.Length2 = static_cast<int32_t>(search.Needle2.Text.size());
   find.ViewTop = File1Lines.Index;
@@ -255,7 +253,6 @@ bool GoToLine(TViewer& viewer, int64_t line) {
   TRecordList& File1Lines = viewer.File1Lines;
   TRecordList& File2Lines = viewer.File2Lines;
   if (File1Lines.Count == 0 || File2Lines.Count == 0) return false;
-  const int32_t top = File1Lines.Index;
 
   // The first row with line - 1 real lines of the first file above it; past
   // the end, the first row that belongs to the last real line.
@@ -280,7 +277,7 @@ bool GoToLine(TViewer& viewer, int64_t line) {
   if (row < 0) row = lastLine;
   GoTo(File1Lines, keep);
 
-  if (row > top) return ScrollDown(viewer, row - top);
-  if (row < top) return ScrollUp(viewer, top - row);
-  return false;
+  // A line inside a fold opens it.
+  const bool opened = OpenFoldAt(viewer.Folds, row);
+  return ScrollToRow(viewer, row) || opened;
 }

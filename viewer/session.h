@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "linestore/records.h"
 #include "viewer/hex_rows.h"
+#include "viewer/fold_map.h"
 #include "viewer/layout.h"
 #include "viewer/options.h"
 #include "viewer/text_views.h"
@@ -97,6 +98,7 @@ struct TViewer {
   THexState Hex;  // the byte view
   std::function<bool(TBytes&, TBytes&)> LoadBytes;
   std::function<bool()> LoadLines;
+  TFoldMap Folds;  // the screen rows over the rows while folding is on
 
   TViewer(const TViewInput& input, const TViewOptions& options)
       : File1Lines(input.File1Lines),

@@ -47,6 +47,8 @@ void ExpectOptions(const TOptions& actual, const TOptions& expected) {
   EXPECT_EQ(actual.View.Compare.IgnoreCase, expected.View.Compare.IgnoreCase);
   EXPECT_EQ(actual.View.Compare.Obtuse, expected.View.Compare.Obtuse);
   EXPECT_EQ(actual.View.Hex, expected.View.Hex);
+  EXPECT_EQ(actual.View.Fold, expected.View.Fold);
+  EXPECT_EQ(actual.View.FoldContext, expected.View.FoldContext);
 }
 
 TEST(NameParts, SplitAtTheLastSlashAndTheLastDot) {
@@ -418,6 +420,20 @@ TEST_F(CommandLineTest, Switches) {
       {{"-n", "-n", "-", "a"}, true, with([](TOptions& o) { o.View.LineNumbers = 0; })},
       {{"-b"}, false, with([](TOptions& o) { o.Batch = 1; })},
       {{"-z", "*.txt", "-b"}, false, with([](TOptions& o) { o.Quiet = 1; })},
+      // --fold takes its value only after "=": a next argument is a name.
+      {{"--fold", "a"}, true, with([](TOptions& o) { o.View.Fold = 1; })},
+      {{"--fold", "5", "a"}, true, with([](TOptions& o) { o.View.Fold = 1; })},
+      {{"--fold=0", "a"}, true, with([](TOptions& o) {
+         o.View.Fold = 1;
+         o.View.FoldContext = 0;
+       })},
+      {{"a", "--fold=12"}, true, with([](TOptions& o) {
+         o.View.Fold = 1;
+         o.View.FoldContext = 12;
+       })},
+      {{"--fold=", "a"}, true, with([](TOptions& o) { o.View.Fold = 1; })},
+      {{"--fold=-1", "a"}, false, TOptions{}},
+      {{"--fold=x", "a"}, false, TOptions{}},
   };
   int number = 0;
   for (const TCase& test : cases) {

@@ -230,6 +230,23 @@ def case_loose_options(runner, work):
     return None
 
 
+def case_fold_viewer_only(runner, work):
+    """--fold changes neither -u nor the verdict of -b."""
+    write(os.path.join(work, "a"), b"".join(b"line %d\n" % i for i in range(40)))
+    write(os.path.join(work, "b"), b"".join(b"line %d\n" % (i if i != 20 else 99)
+                                            for i in range(40)))
+    _, plain, _ = runner.run(["-u", "a", "b"], work)
+    for switch in ("--fold", "--fold=0"):
+        code, out, err = runner.run([switch, "-u", "a", "b"], work)
+        if code != 1 or err or comparable(runner, out) != comparable(runner, plain):
+            return "%s -u: exit code %d, %r, %r" % (switch, code, out, err)
+    for pair, wanted in ((["a", "b"], 1), (["a", "a"], 0)):
+        code, _, err = runner.run(["--fold", "-b"] + pair, work)
+        if code != wanted:
+            return "--fold -b %s: exit code %d, %r" % (pair, code, err)
+    return None
+
+
 # --- Standard input, the command line, output failures -----------------------
 
 
@@ -268,6 +285,7 @@ def case_command_line(runner, work):
         (["--side-by-side=0", "a", "b"], 2, b"", b"bad value in option --side-by-side=0"),
         (["--color=sometimes", "-y", "a", "b"], 2, b"", b"bad value in option --color=sometimes"),
         (["--suppress-common-lines=1", "-y", "a", "b"], 2, b"", b"bad value"),
+        (["--fold=x", "-u", "a", "b"], 2, b"", b"bad value in option --fold=x"),
         (["-u", "a", "a"], 0, b"", b""),
         (["-y", "-n", "--side-by-side=11", "a", "a"], 0, b"x      x\n", b""),
         (["-u", "a", "nothere"], 2, b"", b"Can't load file 2 \"nothere\""),
@@ -318,6 +336,8 @@ GOLDEN = [
     ("w80_color", ["--side-by-side=80", "--color=always"]),
     ("w40_color_suppress", ["--side-by-side=40", "--color=always", "--suppress-common-lines"]),
     ("default_width", ["-y"]),
+    # Folding is the viewer's alone: -y writes every same row.
+    ("w80", ["--side-by-side=80", "--fold=0"]),
 ]
 
 
@@ -357,6 +377,7 @@ def main():
         ("round trip, one hard thing each", lambda w: case_round_trip_fixed(runner, w, tools)),
         ("headers and hunks as GNU diff's", lambda w: case_against_diff(runner, w)),
         ("-w -c: equal lines as context", lambda w: case_loose_options(runner, w)),
+        ("--fold: the viewer's alone", lambda w: case_fold_viewer_only(runner, w)),
         ("standard input as either file", lambda w: case_standard_input(runner, w)),
         ("command lines", lambda w: case_command_line(runner, w)),
         ("a full disk and a closed pipe", lambda w: case_output_failures(runner, w)),

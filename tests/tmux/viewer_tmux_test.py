@@ -26,6 +26,10 @@ Columns set with tabs line up (each tab up to the next stop of 8 cells), and
 a tab against eight blanks is a differing row.
 The differing-character colour marks what changed in a line (a word
 inserted, a UTF-8 word changed after a tab), and D turns it off.
+Z folds the long stretches of same rows into one row each (the top edge
+shows Z), Space goes on to the next difference, PgDn counts a fold row as
+one, ":" into a fold opens it, Z again opens every fold, and --fold=1 folds
+from the start.
 
 Usage: viewer_tmux_test.py PATH-TO-ltw
 Exit status 77 (skipped) when tmux is missing.
@@ -588,6 +592,58 @@ def scenario_hex(ltw, workdir):
         check_restored(tmux, 0)
 
 
+def write_fold_pair(workdir):
+    """Two files of 600 lines, the second with lines 100, 200, 300, 400 and
+    500 changed."""
+    first = ["row %d of the pair" % i for i in range(1, 601)]
+    second = list(first)
+    for line in (100, 200, 300, 400, 500):
+        second[line - 1] = "row %d changed" % line
+    for name, lines in (("f1.txt", first), ("f2.txt", second)):
+        with open(os.path.join(workdir, name), "w") as f:
+            f.write("\n".join(lines) + "\n")
+
+
+def scenario_fold(ltw, workdir):
+    fold = "\u2500" * 4
+    write_fold_pair(workdir)
+    with session() as tmux:
+        start_ltw(tmux, ltw, workdir, "f1.txt f2.txt")
+        tmux.wait(lambda: "F1=Help" in tmux.row(1), "the viewer")
+        tmux.wait(lambda: top_number(tmux) == 100, "line 100 on top")
+        tmux.keys("z")
+        # Lines 100 to 103, the 93 same lines 104 to 196 as one row, 197 on.
+        tmux.wait(lambda: tmux.row(8).startswith(fold + " 93 same lines " + fold), "a fold row")
+        expect(tmux.row(1).startswith("\u250c\u2500 4 Z \u2500"),
+               "no Z on the top edge: " + tmux.row(1))
+        expect(top_number(tmux) == 100, "the view moved: " + tmux.row(4))
+        expect(int(tmux.row(9)[:5]) == 197, "the line after the fold: " + tmux.row(9))
+        expect(tmux.row(8)[41:45] == fold, "no fold in the second pane: " + tmux.row(8))
+        tmux.keys("Space")
+        tmux.wait(lambda: top_number(tmux) == 200, "line 200 after Space")
+        # A fold row is one row for PgDn: 22 screen rows on is line 299.
+        tmux.keys("PageDown")
+        tmux.wait(lambda: top_number(tmux) == 299, "line 299 after PgDn")
+        # A line inside a fold opens it.
+        tmux.type_text(":150")
+        tmux.wait(lambda: tmux.row(25).startswith(":150_"), "the line prompt")
+        tmux.keys("Enter")
+        tmux.wait(lambda: top_number(tmux) == 150, "line 150 on top")
+        expect(int(tmux.row(5)[:5]) == 151, "the fold did not open: " + tmux.row(5))
+        tmux.keys("z")
+        tmux.wait(lambda: not tmux.row(1).startswith("\u250c\u2500 4 Z"), "Z off")
+        expect(all(fold not in tmux.row(n) for n in range(4, 26)), "a fold row is left")
+        tmux.keys("Enter")
+        check_restored(tmux, 0)
+    with session() as tmux:
+        start_ltw(tmux, ltw, workdir, "--fold=1 f1.txt f2.txt")
+        tmux.wait(lambda: "F1=Help" in tmux.row(1), "the viewer")
+        tmux.wait(lambda: top_number(tmux) == 100, "line 100 on top")
+        tmux.wait(lambda: tmux.row(6).startswith(fold + " 97 same lines " + fold), "a fold of 97")
+        tmux.keys("Escape")
+        check_restored(tmux, 1)
+
+
 def main():
     ltw = tmuxdriver.program_or_exit(__doc__)
     workdir = tempfile.mkdtemp(prefix="ltw-viewer-")
@@ -600,7 +656,7 @@ def main():
                          scenario_no_second_screen, scenario_standard_input_pipe,
                          scenario_standard_input_terminal, scenario_dumb_terminal, scenario_utf8,
                          scenario_tabs, scenario_inline_marks,
-                         scenario_file_cut_while_shown, scenario_hex):
+                         scenario_file_cut_while_shown, scenario_hex, scenario_fold):
             scenario(ltw, workdir)
             print("ok", scenario.__name__)
     except Failure as failure:

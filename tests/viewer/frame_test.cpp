@@ -250,28 +250,29 @@ TEST(HelpLayoutTest, SubjectsOntoPages) {
     }
     EXPECT_EQ(pages, c.Pages) << c.Name;
   }
-  // The help itself: its two pages of 20 and 10 lines (X, the last key, on
-  // the second page; a blank line before the unavailable keys and another
-  // before the exit codes).
+  // The help itself: its two pages of 20 and 11 lines (the last key's line,
+  // then a blank line before the unavailable keys and one before the exit
+  // codes).
   const std::vector<std::vector<THelpLine>> pages = LayOutHelp(HelpLines(), kHelpPageLines);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].size(), 20u);
-  EXPECT_EQ(pages[1].size(), 10u);
+  EXPECT_EQ(pages[1].size(), 11u);
 }
 
 TEST_F(FrameTest, HelpPage2Texts) {
   DrawHelpPage(2, 25);
   const THelpRow rows[] = {
-      {4, "X          toggle HEX mode on/off", 0x07},
-      {5, "", 0x07},
-      {6, "A-F2,A-F3  call KEDIT (or internal HEX editor) for both files", 0x08},
-      {7, "Alt-C      color setup", 0x07},
-      {8, "", 0x07},
-      {9, "ERRORLEVEL returned to batch files", 0x07},
-      {10, "0      files are identical -or- ENTER was pressed", 0x07},
-      {11, "1      files are not identical -or- ESC was pressed", 0x07},
-      {12, "2      can't find file", 0x07},
-      {13, "3      out of memory", 0x07},
+      {4, "Z          only the differences: fold the same rows on/off", 0x07},
+      {5, "X          toggle HEX mode on/off", 0x07},
+      {6, "", 0x07},
+      {7, "A-F2,A-F3  call KEDIT (or internal HEX editor) for both files", 0x08},
+      {8, "Alt-C      color setup", 0x07},
+      {9, "", 0x07},
+      {10, "ERRORLEVEL returned to batch files", 0x07},
+      {11, "0      files are identical -or- ENTER was pressed", 0x07},
+      {12, "1      files are not identical -or- ESC was pressed", 0x07},
+      {13, "2      can't find file", 0x07},
+      {14, "3      out of memory", 0x07},
   };
   CheckHelpRows(rows, std::size(rows));
   CheckBannerAndFooter("ESC cancel", 24);
@@ -283,8 +284,8 @@ const std::vector<std::string> kHelpLineStarts = {
     "KEY        ", "ESC, Q     ", "ENTER      ", "ARROWS     ", "SPACE,+,=  ", "-          ",
     "/, ?       ", ":          ", "1,2 .. 9   ", "C          ", "D          ", "H          ",
     "M          ", "N          ", "O          ", "P          ", "R          ", "S          ",
-    "T          ", "W          ", "X          ", "A-F2,A-F3  ", "Alt-C      ", "ERRORLEVEL ",
-    "0      file", "1      file", "2      can'", "3      out "};
+    "T          ", "W          ", "Z          ", "X          ", "A-F2,A-F3  ", "Alt-C      ",
+    "ERRORLEVEL ", "0      file", "1      file", "2      can'", "3      out "};
 
 // On a short screen a page runs on over more screens: the footer stays
 // whole on its own row, with the page's lines on the rows above it.
@@ -325,9 +326,8 @@ TEST_F(FrameTest, HelpScreensOnAShortScreenShowEveryLine) {
   EXPECT_EQ(footers[4], "ESC cancel" + std::string(17, ' ')) << "the last screen";
   EXPECT_EQ(footers[5], footers[4]) << "F1 on the last screen does nothing";
   std::vector<std::string> expected = kHelpLineStarts;
-  expected.push_back(kHelpLineStarts[25]);  // the last screen, read twice
-  expected.push_back(kHelpLineStarts[26]);
-  expected.push_back(kHelpLineStarts[27]);
+  // The last screen (page 2's lines from its eighth on), read twice.
+  for (size_t k = 25; k < kHelpLineStarts.size(); ++k) expected.push_back(kHelpLineStarts[k]);
   EXPECT_EQ(lines, expected);
 }
 

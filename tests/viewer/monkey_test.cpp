@@ -50,6 +50,7 @@ const std::vector<TKeyCode> kTableKeys = {
     kKeyHome, kKeyEnd, kKeySpace, kKeyPadPlus, kKeyPadMinus, kKeyUp, kKeyPgUp, kKeyDown, kKeyPgDn,
     kKeyLeft, kKeyRight, kKeyMainPlus, kKeyMainEquals, kKeyMainMinus, kKeyF3, kKeyShiftF3,
     KeyWithChar(kScanT, 't'), KeyWithChar(kScanT, 'T'), KeyWithChar(kScanT, 0),
+    KeyWithChar(kScanZ, 'z'), KeyWithChar(kScanZ, 'Z'),
     // Ignored: S X, F2, Alt+F2, Alt+F3, Alt+C, keypad 1, 0.
     KeyWithChar(kScanS, 's'), KeyWithChar(kScanX, 'x'), FunctionKeyCode(2),
     FunctionKeyCode(2, TFnModifier::Alt), FunctionKeyCode(3, TFnModifier::Alt), kKeyAltC, kKeyPad1,
@@ -189,6 +190,8 @@ class Monkey {
     Options.LineNumbers = !Chance(4);
     Options.Rulers = Chance(3);
     Options.Highlight = !Chance(4);
+    Options.Fold = Chance(3);
+    Options.FoldContext = Below(5);
 
     const size_t size1 = rng_() % (Chance(5) ? 400 : 60);
     const size_t size2 = Chance(6) ? size1 : rng_() % (Chance(5) ? 400 : 60);
@@ -358,6 +361,10 @@ class Monkey {
       ASSERT_LT(File1Lines.Index, File1Lines.Count) << Where(step);
     }
     const int32_t top = std::max<int32_t>(File1Lines.Index, 0);
+    // While folding, the top row is the first row of its screen row.
+    if (const TFold* fold = FoldHolding(Viewer->Folds, top)) {
+      ASSERT_EQ(fold->First, top) << Where(step);
+    }
     ASSERT_EQ(Viewer->State.LinesAbove1, RealLinesAbove(File1Lines, top)) << Where(step);
     ASSERT_EQ(Viewer->State.LinesAbove2, RealLinesAbove(File2Lines, top)) << Where(step);
     ASSERT_EQ(MemOutOfBoundsWrites(), 0u) << Where(step);

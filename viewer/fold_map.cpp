@@ -1,0 +1,181 @@
+#include "viewer/fold_map.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "linestore/lines.h"
+
+namespace {
+
+constexpr char kThinLine = '\xC4';  // ─ in code page 866
+constexpr int32_t kSmallestFold = 2;
+
+// The rows the folds take away from the screen, from fold k on: Hidden of
+// every fold is made again from there.
+void CountHidden(TFoldMap& map, size_t k) {
+  map.Hidden.resize(map.Folds.size());
+  for (; k < map.Folds.size(); ++k) {
+    map.Hidden[k] = k == 0 ? 0 : map.Hidden[k - 1] + map.Folds[k - 1].Count - 1;
+  }
+}
+
+// Both lists at the place, then `steps` rows on (or back, for steps < 0).
+void Walk(TRecordList& list1, TRecordList& list2, TListPos at1, TListPos at2, int32_t steps) {
+  GoTo(list1, at1);
+  GoTo(list2, at2);
+  for (; steps > 0; --steps) {
+    Next(list1);
+    Next(list2);
+  }
+  for (; steps < 0; ++steps) {
+    Prev(list1);
+    Prev(list2);
+  }
+}
+
+// Folds the stretch of same rows [RunFirst, end) when it is long enough:
+// `open` when it reaches the end of the rows read, else the lists stand on
+// the differing row `end`. The lists are back where they were afterwards.
+// True when a fold was made.
+bool FoldRun(TFoldMap& map, TRecordList& list1, TRecordList& list2, int32_t end, bool open) {
+  const int32_t context = map.Context;
+  // Context rows stay after a difference before the stretch, or at the
+  // files' start when no difference follows either; before a difference
+  // after it.
+  const int32_t head = map.RunFirst > 0 || open ? context : 0;
+  const int32_t tail = open ? 0 : context;
+  const int64_t count = int64_t{end} - map.RunFirst - head - tail;
+  if (count < kSmallestFold) return false;
+  TFold fold;
+  fold.First = map.RunFirst + head;
+  fold.Count = static_cast<int32_t>(count);
+  if (std::find(map.Opened.begin(), map.Opened.end(), fold.First) != map.Opened.end()) {
+    return false;
+  }
+  const TListPos here1 = Here(list1);
+  const TListPos here2 = Here(list2);
+  Walk(list1, list2, map.Run1, map.Run2, head);
+  fold.From1 = Here(list1);
+  fold.From2 = Here(list2);
+  if (!open) {
+    Walk(list1, list2, here1, here2, -tail);
+    fold.After1 = Here(list1);
+    fold.After2 = Here(list2);
+  }
+  GoTo(list1, here1);
+  GoTo(list2, here2);
+  map.Folds.push_back(fold);
+  CountHidden(map, map.Folds.size() - 1);
+  return true;
+}
+
+// The last fold with First <= row, as an index, or -1.
+int64_t FoldBefore(const TFoldMap& map, int32_t row) {
+  const auto after = std::upper_bound(map.Folds.begin(), map.Folds.end(), row,
+                                      [](int32_t r, const TFold& fold) { return r < fold.First; });
+  return (after - map.Folds.begin()) - 1;
+}
+
+// 12345 as "12,345".
+std::string Grouped(int32_t number) {
+  const std::string digits = std::to_string(number);
+  std::string grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped.push_back(',');
+    grouped.push_back(digits[i]);
+  }
+  return grouped;
+}
+
+}  // namespace
+
+void ClearFolds(TFoldMap& map) {
+  const int32_t context = map.Context;
+  map = TFoldMap{};
+  map.Context = context;
+}
+
+void MakeFolds(TFoldMap& map, TRecordList& list1, TRecordList& list2, int32_t context) {
+  ClearFolds(map);
+  map.Context = std::max<int32_t>(context, 0);
+  ExtendFolds(map, list1, list2);
+}
+
+void ExtendFolds(TFoldMap& map, TRecordList& list1, TRecordList& list2) {
+  const int32_t count = std::min(list1.Count, list2.Count);
+  if (count <= map.Scanned) return;
+  const TListPos keep1 = Here(list1);
+  const TListPos keep2 = Here(list2);
+  if (map.TailFolded) {
+    // The stretch at the end goes on, or a difference now ends it.
+    map.Folds.pop_back();
+    map.Hidden.pop_back();
+    map.TailFolded = 0;
+  }
+  if (map.Scanned == 0) {
+    First(list1);
+    First(list2);
+  } else {
+    Walk(list1, list2, map.Last1, map.Last2, 1);
+  }
+  for (int32_t row = map.Scanned;;) {
+    if (CurrentLine(list1).Mark != lmSame) {
+      if (map.RunFirst < row) FoldRun(map, list1, list2, row, false);
+      map.RunFirst = row + 1;
+    } else if (map.RunFirst == row) {
+      map.Run1 = Here(list1);
+      map.Run2 = Here(list2);
+    }
+    map.Last1 = Here(list1);
+    map.Last2 = Here(list2);
+    if (++row == count) break;
+    Next(list1);
+    Next(list2);
+  }
+  map.Scanned = count;
+  if (map.RunFirst < count) map.TailFolded = FoldRun(map, list1, list2, count, true) ? 1 : 0;
+  GoTo(list1, keep1);
+  GoTo(list2, keep2);
+}
+
+const TFold* FoldStartingAt(const TFoldMap& map, int32_t row) {
+  const int64_t k = FoldBefore(map, row);
+  if (k < 0 || map.Folds[static_cast<size_t>(k)].First != row) return nullptr;
+  return &map.Folds[static_cast<size_t>(k)];
+}
+
+const TFold* FoldHolding(const TFoldMap& map, int32_t row) {
+  const int64_t k = FoldBefore(map, row);
+  if (k < 0) return nullptr;
+  const TFold& fold = map.Folds[static_cast<size_t>(k)];
+  return row - fold.First < fold.Count ? &fold : nullptr;
+}
+
+int64_t ScreenRowOf(const TFoldMap& map, int32_t row) {
+  const int64_t k = FoldBefore(map, row);
+  if (k < 0) return row;
+  const TFold& fold = map.Folds[static_cast<size_t>(k)];
+  const int64_t hidden = map.Hidden[static_cast<size_t>(k)];
+  if (row - fold.First < fold.Count) return fold.First - hidden;
+  return row - hidden - (fold.Count - 1);
+}
+
+int64_t ScreenRowCount(const TFoldMap& map, int32_t rows) {
+  return rows <= 0 ? 0 : ScreenRowOf(map, rows - 1) + 1;
+}
+
+bool OpenFoldAt(TFoldMap& map, int32_t row) {
+  const TFold* fold = FoldHolding(map, row);
+  if (fold == nullptr) return false;
+  const auto k = static_cast<size_t>(fold - map.Folds.data());
+  map.Opened.push_back(fold->First);
+  if (k + 1 == map.Folds.size()) map.TailFolded = 0;
+  map.Folds.erase(map.Folds.begin() + static_cast<std::ptrdiff_t>(k));
+  CountHidden(map, k);
+  return true;
+}
+
+std::string FoldLabel(int32_t count) {
+  const std::string line(4, kThinLine);
+  return line + " " + Grouped(count) + " same lines " + line;
+}
