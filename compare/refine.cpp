@@ -28,13 +28,15 @@ struct TNumberSlot {
 };
 
 // One stretch: where it starts in each list, how many rows it has, and the
-// row after it (nullptr when it runs to the end of the lists).
+// row after it (nullptr when it runs to the end of the lists). Same counts
+// the equal rows it took in between its differences (short runs of them).
 struct TStretch {
   TListPos A;
   TListPos B;
   int32_t Rows = 0;
   TNode* AfterA = nullptr;
   TNode* AfterB = nullptr;
+  int32_t Same = 0;
 };
 
 // A run of changes and the run of equal lines after it.
@@ -223,9 +225,17 @@ bool LaySide(TRecordList& list, TListPos start, int32_t oldRows, TNode* const* l
   return true;
 }
 
+int32_t RefineRange(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch& range,
+                    int32_t looseRun);
+
 // Aligns one stretch again. Gives its number of rows now, or -1 when
-// memory runs out.
+// memory runs out. A stretch that took in equal rows and cannot be aligned
+// whole within its budget has its parts between them aligned one by one.
 int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch& stretch) {
+  const int32_t budget = stretch.Rows - stretch.Same;
+  auto keep = [&] {
+    return stretch.Same > 0 ? RefineRange(refine, a, b, stretch, 0) : stretch.Rows;
+  };
   int32_t n = 0, m = 0;
   TNode* nodeA = stretch.A.Node;
   TNode* nodeB = stretch.B.Node;
@@ -237,7 +247,7 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
   }
   // With the lines of one side only, every row is a line against a filler
   // already; a stretch past the bound keeps its rows.
-  if (n == 0 || m == 0 || int64_t{n} + m > kLargestStretchLines) return stretch.Rows;
+  if (n == 0 || m == 0 || int64_t{n} + m > kLargestStretchLines) return keep();
   const auto lines = static_cast<size_t>(n + m);
   if (!refine.Lines.Reserve(lines) || !refine.Matched.Reserve(lines) ||
       !refine.Kinds.Reserve(lines) || !refine.Units.Reserve(lines + 1)) {
@@ -270,6 +280,9 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
   }
   const int32_t middleA = n - head - tail;
   const int32_t middleB = m - head - tail;
+  // Only an exact alignment is sure to line up at least the equal rows the
+  // stretch took in: a longer one is aligned part by part.
+  if (stretch.Same > 0 && middleA + middleB > kExactLines) return keep();
   if (middleA > 0 && middleB > 0) {
     int32_t distinct = 0;
     if (!NumberLines(refine, {head, n - tail}, {n + head, n + m - tail}, distinct)) return -1;
@@ -280,8 +293,8 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
       return -1;
     }
   }
-  const int32_t rows = LayRows(refine, n, m, stretch.Rows);
-  if (rows < 0) return stretch.Rows;
+  const int32_t rows = LayRows(refine, n, m, budget);
+  if (rows < 0) return keep();
   TNode* const* linesA = refine.Lines.Data;
   TNode* const* linesB = refine.Lines.Data + n;
   if (!LaySide(a, stretch.A, stretch.Rows, linesA, n, stretch.AfterA, refine.Kinds.Data, rows,
@@ -293,39 +306,67 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
   return rows;
 }
 
+// Aligns again the stretches in the rows of `range`: a stretch ends at a
+// run of more than `looseRun` equal rows (or at the end of the range), so
+// that shorter runs between two differences are lined up again with them.
+// Gives the range's number of rows now, or -1 when memory runs out.
+int32_t RefineRange(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch& range,
+                    int32_t looseRun) {
+  TNode* nodeA = range.A.Node;
+  TNode* nodeB = range.B.Node;
+  int32_t gained = 0;  // rows the stretches aligned so far gained (or lost)
+  TStretch stretch;
+  bool inStretch = false;
+  int32_t run = 0;  // equal rows since the stretch's last difference
+  TListPos runA, runB;
+  // Ends the stretch before the run of equal rows, or at the range's end.
+  auto close = [&](bool atEnd) {
+    inStretch = false;
+    if (atEnd && run == 0) {
+      stretch.Rows = range.A.Index + range.Rows + gained - stretch.A.Index;
+      stretch.AfterA = range.AfterA;
+      stretch.AfterB = range.AfterB;
+    } else {
+      stretch.Rows = runA.Index - stretch.A.Index;
+      stretch.AfterA = runA.Node;
+      stretch.AfterB = runB.Node;
+    }
+    run = 0;
+    const int32_t rows = Realign(refine, a, b, stretch);
+    if (rows < 0) return false;
+    gained += rows - stretch.Rows;
+    return true;
+  };
+  for (int32_t k = 0; k < range.Rows; k++) {
+    const int32_t row = range.A.Index + k + gained;
+    const bool same = EntryOf(nodeA).Mark == lmSame && EntryOf(nodeB).Mark == lmSame;
+    if (!same) {
+      if (!inStretch) {
+        inStretch = true;
+        stretch = TStretch{{nodeA, row}, {nodeB, row}};
+      }
+      stretch.Same += run;
+      run = 0;
+    } else if (inStretch) {
+      if (run == 0) {
+        runA = {nodeA, row};
+        runB = {nodeB, row};
+      }
+      if (++run > looseRun && !close(false)) return -1;
+    }
+    nodeA = nodeA->Next;
+    nodeB = nodeB->Next;
+  }
+  if (inStretch && !close(true)) return -1;
+  return range.Rows + gained;
+}
+
 }  // namespace
 
 bool RefineRows(TRecordList& a, TRecordList& b, const TCompareOptions& options) {
   if (a.Count != b.Count || a.Count == 0) return true;
   TRefine refine;
   refine.Options = &options;
-  TNode* nodeA = a.Head;
-  TNode* nodeB = b.Head;
-  TStretch stretch;
-  bool inStretch = false;
-  for (int32_t row = 0; row < a.Count; row++) {
-    const bool same = EntryOf(nodeA).Mark == lmSame && EntryOf(nodeB).Mark == lmSame;
-    if (!same && !inStretch) {
-      inStretch = true;
-      stretch.A = {nodeA, row};
-      stretch.B = {nodeB, row};
-    } else if (same && inStretch) {
-      inStretch = false;
-      stretch.Rows = row - stretch.A.Index;
-      stretch.AfterA = nodeA;
-      stretch.AfterB = nodeB;
-      const int32_t rows = Realign(refine, a, b, stretch);
-      if (rows < 0) return false;
-      row = stretch.A.Index + rows;  // the equal row after the stretch
-    }
-    nodeA = nodeA->Next;
-    nodeB = nodeB->Next;
-  }
-  if (inStretch) {
-    stretch.Rows = a.Count - stretch.A.Index;
-    stretch.AfterA = nullptr;
-    stretch.AfterB = nullptr;
-    if (Realign(refine, a, b, stretch) < 0) return false;
-  }
-  return true;
+  const TStretch whole{{a.Head, 0}, {b.Head, 0}, a.Count};
+  return RefineRange(refine, a, b, whole, kLooseRunRows) >= 0;
 }

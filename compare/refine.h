@@ -16,6 +16,12 @@
 // compare/linediff.h. A stretch of more lines than this keeps the rows of the resynchronisation.
 constexpr int32_t kLargestStretchLines = 4000000;
 
+// A run of at most this many equal rows between two stretches joins them
+// into one, lined up again as a whole: the first pass takes a line as back
+// in step when it stands level with its equal, and the lines of a short run
+// may belong elsewhere in the difference around it.
+constexpr int32_t kLooseRunRows = 16;
+
 // Aligns again every stretch of two compared lists (of equal row counts).
 // Equal rows outside the stretches stay as they are. A stretch never gets
 // more differing rows than before: where lining up every equal line would
