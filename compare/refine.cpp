@@ -37,6 +37,8 @@ struct TStretch {
   TNode* AfterA = nullptr;
   TNode* AfterB = nullptr;
   int32_t Same = 0;
+  int32_t LineA = 0;  // the file's number of its first line of A
+  int32_t LineB = 0;
 };
 
 // A run of changes and the run of equal lines after it.
@@ -47,9 +49,22 @@ struct TUnit {
   int32_t Next;     // the next unit, -1 after the last
 };
 
+// Where the comparison's index holds the hashes of one side's lines of a
+// stretch: First is the index's number of the stretch's first line of that
+// side (negative: before the index's first line), Run the last run of
+// known lines looked up.
+struct TKnownHashes {
+  const TIndexSide* Side = nullptr;  // none: every line is hashed here
+  int32_t First = 0;
+  TKnownRun Run{0, 0};
+};
+
 // The room the stretches are aligned in, kept from one stretch to the next.
 struct TRefine {
   const TCompareOptions* Options = nullptr;
+  const TRefineIndex* Index = nullptr;
+  TKnownHashes KnownA, KnownB;  // of the stretch being aligned
+  int32_t LinesA = 0;           // its lines of A (the first in Lines)
   TWorkArray<TNode*> Lines;     // the stretch's lines of A, then those of B
   TWorkArray<int32_t> Numbers;  // each line's number: equal lines share one
   TWorkArray<uint8_t> Matched;  // 1 for each line that stands level with its equal
@@ -75,26 +90,53 @@ bool NumberLines(TRefine& refine, TLineRange first, TLineRange second, int32_t& 
   std::fill_n(refine.Slots.Data, slotCount, TNumberSlot{0, -1, 0});
   const TCompareOptions& options = *refine.Options;
   TFormBuffer buffer;
+  auto textOf = [&](int32_t line) { return EntryOf(refine.Lines[static_cast<size_t>(line)]).Text; };
+  auto home = [&](uint32_t hash) { return (hash * 0x9E3779B1u) & (slotCount - 1); };
+  // A line's hash: the index's where it has the line's, else made here.
+  auto hashOf = [&](int32_t at) {
+    const bool sideA = at < refine.LinesA;
+    TKnownHashes& known = sideA ? refine.KnownA : refine.KnownB;
+    const int32_t line = known.First + (sideA ? at : at - refine.LinesA);
+    if (known.Side != nullptr && line >= 0) {
+      if (line >= known.Run.To) known.Run = KnownRunAfter(*known.Side, line);
+      if (line >= known.Run.From && line < known.Run.To) return known.Side->Hash[line];
+    }
+    return FormHash(EqualityForm(textOf(at), options, buffer));
+  };
   distinct = 0;
-  for (int32_t line = first.From; line < second.To; line++) {
-    if (line == first.To) line = second.From;
-    if (line == second.To) break;
-    const TLineText text = EntryOf(refine.Lines[static_cast<size_t>(line)]).Text;
-    const uint32_t hash = FormHash(EqualityForm(text, options, buffer));
-    size_t i = (hash * 0x9E3779B1u) & (slotCount - 1);
-    while (true) {
-      TNumberSlot& slot = refine.Slots[i];
-      if (slot.Number < 0) {
-        slot = {hash, distinct, line};
-        refine.Numbers[static_cast<size_t>(line)] = distinct++;
-        break;
+  // The hashes of a batch of lines first, their slots asked for at once: a
+  // long stretch's table is larger than the caches.
+  constexpr int32_t kBatch = 32;
+  int32_t lines[kBatch];
+  uint32_t hashes[kBatch];
+  int32_t next = first.From;
+  while (true) {
+    int32_t batch = 0;
+    for (; batch < kBatch; batch++) {
+      if (next == first.To) next = second.From;
+      if (next >= second.To) break;
+      lines[batch] = next++;
+    }
+    if (batch == 0) break;
+    for (int32_t k = 0; k < batch; k++) {
+      hashes[k] = hashOf(lines[k]);
+      __builtin_prefetch(&refine.Slots[home(hashes[k])], 1);
+    }
+    for (int32_t k = 0; k < batch; k++) {
+      const int32_t line = lines[k];
+      const uint32_t hash = hashes[k];
+      for (size_t i = home(hash);; i = (i + 1) & (slotCount - 1)) {
+        TNumberSlot& slot = refine.Slots[i];
+        if (slot.Number < 0) {
+          slot = {hash, distinct, line};
+          refine.Numbers[static_cast<size_t>(line)] = distinct++;
+          break;
+        }
+        if (slot.Hash == hash && !LinesDiffer(textOf(slot.Line), textOf(line), options)) {
+          refine.Numbers[static_cast<size_t>(line)] = slot.Number;
+          break;
+        }
       }
-      if (slot.Hash == hash &&
-          !LinesDiffer(EntryOf(refine.Lines[static_cast<size_t>(slot.Line)]).Text, text, options)) {
-        refine.Numbers[static_cast<size_t>(line)] = slot.Number;
-        break;
-      }
-      i = (i + 1) & (slotCount - 1);
     }
   }
   return true;
@@ -285,6 +327,11 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
   if (stretch.Same > 0 && middleA + middleB > kExactLines) return keep();
   if (middleA > 0 && middleB > 0) {
     int32_t distinct = 0;
+    refine.LinesA = n;
+    if (refine.Index != nullptr) {
+      refine.KnownA = {&refine.Index->Index->A, stretch.LineA - refine.Index->BaseA};
+      refine.KnownB = {&refine.Index->Index->B, stretch.LineB - refine.Index->BaseB};
+    }
     if (!NumberLines(refine, {head, n - tail}, {n + head, n + m - tail}, distinct)) return -1;
     const int32_t* numbers = refine.Numbers.Data;
     uint8_t* matched = refine.Matched.Data;
@@ -319,6 +366,7 @@ int32_t RefineRange(TRefine& refine, TRecordList& a, TRecordList& b, const TStre
   bool inStretch = false;
   int32_t run = 0;  // equal rows since the stretch's last difference
   TListPos runA, runB;
+  int32_t lineA = range.LineA, lineB = range.LineB;  // the files' lines of the row
   // Ends the stretch before the run of equal rows, or at the range's end.
   auto close = [&](bool atEnd) {
     inStretch = false;
@@ -344,6 +392,8 @@ int32_t RefineRange(TRefine& refine, TRecordList& a, TRecordList& b, const TStre
       if (!inStretch) {
         inStretch = true;
         stretch = TStretch{{nodeA, row}, {nodeB, row}};
+        stretch.LineA = lineA;
+        stretch.LineB = lineB;
       }
       stretch.Same += run;
       run = 0;
@@ -354,6 +404,8 @@ int32_t RefineRange(TRefine& refine, TRecordList& a, TRecordList& b, const TStre
       }
       if (++run > looseRun && !close(false)) return -1;
     }
+    lineA += !IsFiller(EntryOf(nodeA));
+    lineB += !IsFiller(EntryOf(nodeB));
     nodeA = nodeA->Next;
     nodeB = nodeB->Next;
   }
@@ -363,10 +415,12 @@ int32_t RefineRange(TRefine& refine, TRecordList& a, TRecordList& b, const TStre
 
 }  // namespace
 
-bool RefineRows(TRecordList& a, TRecordList& b, const TCompareOptions& options) {
+bool RefineRows(TRecordList& a, TRecordList& b, const TCompareOptions& options,
+                const TRefineIndex* index) {
   if (a.Count != b.Count || a.Count == 0) return true;
   TRefine refine;
   refine.Options = &options;
+  if (index != nullptr && index->Index != nullptr && index->Index->Built) refine.Index = index;
   const TStretch whole{{a.Head, 0}, {b.Head, 0}, a.Count};
   return RefineRange(refine, a, b, whole, kLooseRunRows) >= 0;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "compare/lineindex.h"
 #include "compare/options.h"
 #include "linestore/records.h"
 
@@ -22,10 +23,20 @@ constexpr int32_t kLargestStretchLines = 4000000;
 // may belong elsewhere in the difference around it.
 constexpr int32_t kLooseRunRows = 16;
 
+// The comparison's index, whose hashes of the lines it looked at are taken
+// instead of hashing those lines again: line l of a file is line l - Base
+// of the index's side.
+struct TRefineIndex {
+  const TLineIndex* Index = nullptr;
+  int32_t BaseA = 0;
+  int32_t BaseB = 0;
+};
+
 // Aligns again every stretch of two compared lists (of equal row counts).
 // Equal rows outside the stretches stay as they are. A stretch never gets
 // more differing rows than before: where lining up every equal line would
 // give it more, runs of equal lines join the changes around them, those
 // that save the most rows for each equal line first. False when memory
 // runs out (the lists are then fit only to be released).
-bool RefineRows(TRecordList& a, TRecordList& b, const TCompareOptions& options);
+bool RefineRows(TRecordList& a, TRecordList& b, const TCompareOptions& options,
+                const TRefineIndex* index = nullptr);

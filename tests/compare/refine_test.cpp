@@ -300,6 +300,47 @@ TEST(RefineTest, StretchesHoldTheLongestCommonSubsequence) {
   EXPECT_LT(kept * 20, stretches) << kept << " of " << stretches << " stretches gave some up";
 }
 
+// The second alignment takes the hashes the comparison's index made for
+// the lines it looked at and hashes the others itself: the rows are those
+// of the same alignment with every line hashed anew (RefineRows without
+// the index, on the plain rows), whichever lines the index skipped.
+TEST(RefineTest, HashesOfTheIndexGiveTheRowsOfHashesMadeAnew) {
+  std::mt19937 random(20270104);
+  const char* const alphabet[] = {"a", "b", "c", "d", "a  b", " a b", "\x80", "\x81"};
+  for (int round = 0; round < 400; round++) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TCompareOptions options;
+    options.MatchCount = static_cast<uint8_t>(1 + random() % 6);
+    options.SyncWindow = round % 3 == 0 ? 2 : 100;
+    options.CompressWhite = random() % 3 == 0;
+    options.Mask = random() % 3 == 0;
+    const int letters = 2 + static_cast<int>(random() % 7);
+    auto make = [&] {
+      std::vector<std::string> lines(random() % 300);
+      for (std::string& line : lines) line = alphabet[random() % static_cast<unsigned>(letters)];
+      return lines;
+    };
+    const std::vector<std::string> x = make();
+    std::vector<std::string> y = make();
+    // Long equal runs, where the walk passes lines the index never hashes.
+    if (round % 2 == 0 && !x.empty())
+      y.insert(y.begin() + random() % (y.size() + 1), x.begin(), x.end());
+    TTestLines first(x), second(y);
+    ASSERT_NE(CompareFiles(first.List, second.List, options, nullptr, TSearchMethod::Indexed),
+              TCompareResult::NoMem);
+    TTestLines plainFirst(x), plainSecond(y);
+    options.Obtuse = 1;
+    const TCompareResult plain =
+        CompareFiles(plainFirst.List, plainSecond.List, options, nullptr, TSearchMethod::Indexed);
+    options.Obtuse = 0;
+    if (plain == TCompareResult::Differ) {
+      ASSERT_TRUE(RefineRows(plainFirst.List, plainSecond.List, options));
+    }
+    EXPECT_EQ(RowsOf(first.List, second.List, options),
+              RowsOf(plainFirst.List, plainSecond.List, options));
+  }
+}
+
 // A block of lines only one file has, 200 common lines before it, common
 // lines after: exactly the block's rows differ, whichever file has it and
 // whichever is walked, also where the plain rows differ for longer (the
