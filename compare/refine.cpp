@@ -1,6 +1,7 @@
 #include "compare/refine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "compare/equality.h"
@@ -10,6 +11,14 @@
 #include "linestore/lines.h"
 
 namespace {
+
+// A node's line text, its entry taken whole in one load: the text read
+// from a copy of its seven bytes alone would wait for the copy's stores.
+TLineText TextOf(TNode* node) {
+  TLineEntry entry;
+  std::memcpy(&entry, NodeRecord(node), sizeof(entry));
+  return entry.Text;
+}
 
 // What a row of a stretch's new rows holds.
 enum class TRowKind : uint8_t {
@@ -90,7 +99,7 @@ bool NumberLines(TRefine& refine, TLineRange first, TLineRange second, int32_t& 
   std::fill_n(refine.Slots.Data, slotCount, TNumberSlot{0, -1, 0});
   const TCompareOptions& options = *refine.Options;
   TFormBuffer buffer;
-  auto textOf = [&](int32_t line) { return EntryOf(refine.Lines[static_cast<size_t>(line)]).Text; };
+  auto textOf = [&](int32_t line) { return TextOf(refine.Lines[static_cast<size_t>(line)]); };
   auto home = [&](uint32_t hash) { return (hash * 0x9E3779B1u) & (slotCount - 1); };
   // A line's hash: the index's where it has the line's, else made here.
   auto hashOf = [&](int32_t at) {
@@ -308,7 +317,7 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
   // are numbered and searched.
   std::fill_n(refine.Matched.Data, lines, uint8_t{0});
   const TCompareOptions& options = *refine.Options;
-  auto textOf = [&](int32_t line) { return EntryOf(refine.Lines[static_cast<size_t>(line)]).Text; };
+  auto textOf = [&](int32_t line) { return TextOf(refine.Lines[static_cast<size_t>(line)]); };
   int32_t head = 0, tail = 0;
   while (head < n && head < m && !LinesDiffer(textOf(head), textOf(n + head), options)) {
     refine.Matched[static_cast<size_t>(head)] = refine.Matched[static_cast<size_t>(n + head)] = 1;
