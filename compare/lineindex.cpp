@@ -143,6 +143,32 @@ bool TakeSide(TIndexSide& side, TNode* first, int32_t count, bool keepForms, boo
   return true;
 }
 
+// Before the side's lines are hashed from its frontier on: a new run of
+// known lines there, unless the last one ends there. Where memory runs out
+// for it, no run is told any more.
+void OpenKnownRun(TIndexSide& side) {
+  if (side.RunsLost) return;
+  if (side.RunCount > 0 && side.Runs[side.RunCount - 1].To == side.Hashed) return;
+  if (side.RunCount == side.RunRoom) {
+    const size_t room = side.RunRoom == 0 ? 16 : 2 * side.RunRoom;
+    TKnownRun* runs = TakeArray<TKnownRun>(room);
+    if (runs == nullptr) {
+      side.RunsLost = true;
+      return;
+    }
+    if (side.RunCount > 0) std::memcpy(runs, side.Runs, side.RunCount * sizeof(TKnownRun));
+    GiveArray(side.Runs, side.RunRoom);
+    side.Runs = runs;
+    side.RunRoom = room;
+  }
+  side.Runs[side.RunCount++] = {side.Hashed, side.Hashed};
+}
+
+// After hashing: the last run ends at the frontier.
+void CloseKnownRun(TIndexSide& side) {
+  if (!side.RunsLost) side.Runs[side.RunCount - 1].To = side.Hashed;
+}
+
 // Hashes the side's lines up to `line` (when there is one). A frontier
 // behind `from` (whose node is fromNode) jumps there first: the lines in
 // between are behind the walk and never needed.
@@ -153,6 +179,7 @@ void HashUpTo(TLineIndex& index, TIndexSide& side, int32_t line, int32_t from, T
   }
   if (line >= side.Count) line = side.Count - 1;
   if (side.Hashed > line) return;
+  OpenKnownRun(side);
   const TCompareOptions& options = *index.Options;
   TFormBuffer buffer;
   for (; side.Hashed <= line; side.Hashed++) {
@@ -167,6 +194,7 @@ void HashUpTo(TLineIndex& index, TIndexSide& side, int32_t line, int32_t from, T
       if (room == nullptr) {
         index.NoMem = true;
         side.Form[side.Hashed] = nullptr;
+        CloseKnownRun(side);
         return;
       }
       std::memcpy(room, &length, sizeof length);
@@ -174,6 +202,7 @@ void HashUpTo(TLineIndex& index, TIndexSide& side, int32_t line, int32_t from, T
       side.Form[side.Hashed] = room;
     }
   }
+  CloseKnownRun(side);
 }
 
 size_t FilterBit(const TLineIndex& index, uint32_t key) {
@@ -315,6 +344,7 @@ bool WholeRunLeft(const TLineIndex& index, int32_t lineA) {
 }
 
 void ReleaseSide(TIndexSide& side) {
+  GiveArray(side.Runs, side.RunRoom);
   const auto count = static_cast<size_t>(side.Count);
   GiveArray(side.Hash, count);
   GiveArray(side.Form, count);
@@ -342,6 +372,15 @@ void Release(TLineIndex& index) {
 }  // namespace
 
 TLineIndex::~TLineIndex() { Release(*this); }
+
+TKnownRun KnownRunAfter(const TIndexSide& side, int32_t line) {
+  if (side.RunsLost) return {side.Count, side.Count};
+  const TKnownRun* first = side.Runs;
+  const TKnownRun* end = first + side.RunCount;
+  const TKnownRun* run =
+      std::upper_bound(first, end, line, [](int32_t l, const TKnownRun& r) { return l < r.To; });
+  return run != end ? *run : TKnownRun{side.Count, side.Count};
+}
 
 bool BuildIndex(TLineIndex& index, TNode* firstA, int32_t countA, TNode* firstB, int32_t countB,
                 const TCompareOptions& options) {

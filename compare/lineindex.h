@@ -27,6 +27,11 @@ constexpr int32_t kMaxCandidates = 10000;
 // One list's lines from the index's first row on; line l is the l-th of
 // them, whatever fillers the comparison puts between them. Lines are hashed
 // in order, from a frontier that skips the lines the walk has left behind.
+// A run of lines [From, To) of a side whose hashes the index holds.
+struct TKnownRun {
+  int32_t From, To;
+};
+
 struct TIndexSide {
   int32_t Count = 0;
   int32_t Hashed = 0;              // lines below this one have their hash (those still needed)
@@ -34,6 +39,13 @@ struct TIndexSide {
   uint32_t* Hash = nullptr;        // hash of each line's equality form
   const uint8_t** Form = nullptr;  // each line's form (length, bytes), when forms are not the texts
   TNode** Node = nullptr;          // each line's node (B only)
+  // The lines hashed, as runs in order (the frontier's jumps leave gaps),
+  // so that the second alignment takes their hashes instead of hashing
+  // them again. RunsLost: memory ran out for a run, and none is told.
+  TKnownRun* Runs = nullptr;
+  size_t RunCount = 0;
+  size_t RunRoom = 0;
+  bool RunsLost = false;
 };
 
 struct TFormChunk;
@@ -82,6 +94,10 @@ struct TLineIndex {
 // The hash kept for a line's equality form. Different forms may share one
 // (the index then confirms with the forms themselves).
 uint32_t FormHash(std::string_view form);
+
+// The first run of hashed lines of the side that ends after `line`, or
+// {Count, Count} when there is none.
+TKnownRun KnownRunAfter(const TIndexSide& side, int32_t line);
 
 // Prepares the index for A's lines from firstA on and B's from firstB on,
 // to the ends of the lists. False, with nothing held, when memory runs out.

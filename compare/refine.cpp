@@ -1,6 +1,7 @@
 #include "compare/refine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "compare/equality.h"
@@ -10,6 +11,14 @@
 #include "linestore/lines.h"
 
 namespace {
+
+// A node's line text, its entry taken whole in one load: the text read
+// from a copy of its seven bytes alone would wait for the copy's stores.
+TLineText TextOf(TNode* node) {
+  TLineEntry entry;
+  std::memcpy(&entry, NodeRecord(node), sizeof(entry));
+  return entry.Text;
+}
 
 // What a row of a stretch's new rows holds.
 enum class TRowKind : uint8_t {
@@ -28,13 +37,17 @@ struct TNumberSlot {
 };
 
 // One stretch: where it starts in each list, how many rows it has, and the
-// row after it (nullptr when it runs to the end of the lists).
+// row after it (nullptr when it runs to the end of the lists). Same counts
+// the equal rows it took in between its differences (short runs of them).
 struct TStretch {
   TListPos A;
   TListPos B;
   int32_t Rows = 0;
   TNode* AfterA = nullptr;
   TNode* AfterB = nullptr;
+  int32_t Same = 0;
+  int32_t LineA = 0;  // the file's number of its first line of A
+  int32_t LineB = 0;
 };
 
 // A run of changes and the run of equal lines after it.
@@ -45,9 +58,22 @@ struct TUnit {
   int32_t Next;     // the next unit, -1 after the last
 };
 
+// Where the comparison's index holds the hashes of one side's lines of a
+// stretch: First is the index's number of the stretch's first line of that
+// side (negative: before the index's first line), Run the last run of
+// known lines looked up.
+struct TKnownHashes {
+  const TIndexSide* Side = nullptr;  // none: every line is hashed here
+  int32_t First = 0;
+  TKnownRun Run{0, 0};
+};
+
 // The room the stretches are aligned in, kept from one stretch to the next.
 struct TRefine {
   const TCompareOptions* Options = nullptr;
+  const TRefineIndex* Index = nullptr;
+  TKnownHashes KnownA, KnownB;  // of the stretch being aligned
+  int32_t LinesA = 0;           // its lines of A (the first in Lines)
   TWorkArray<TNode*> Lines;     // the stretch's lines of A, then those of B
   TWorkArray<int32_t> Numbers;  // each line's number: equal lines share one
   TWorkArray<uint8_t> Matched;  // 1 for each line that stands level with its equal
@@ -73,26 +99,53 @@ bool NumberLines(TRefine& refine, TLineRange first, TLineRange second, int32_t& 
   std::fill_n(refine.Slots.Data, slotCount, TNumberSlot{0, -1, 0});
   const TCompareOptions& options = *refine.Options;
   TFormBuffer buffer;
+  auto textOf = [&](int32_t line) { return TextOf(refine.Lines[static_cast<size_t>(line)]); };
+  auto home = [&](uint32_t hash) { return (hash * 0x9E3779B1u) & (slotCount - 1); };
+  // A line's hash: the index's where it has the line's, else made here.
+  auto hashOf = [&](int32_t at) {
+    const bool sideA = at < refine.LinesA;
+    TKnownHashes& known = sideA ? refine.KnownA : refine.KnownB;
+    const int32_t line = known.First + (sideA ? at : at - refine.LinesA);
+    if (known.Side != nullptr && line >= 0) {
+      if (line >= known.Run.To) known.Run = KnownRunAfter(*known.Side, line);
+      if (line >= known.Run.From && line < known.Run.To) return known.Side->Hash[line];
+    }
+    return FormHash(EqualityForm(textOf(at), options, buffer));
+  };
   distinct = 0;
-  for (int32_t line = first.From; line < second.To; line++) {
-    if (line == first.To) line = second.From;
-    if (line == second.To) break;
-    const TLineText text = EntryOf(refine.Lines[static_cast<size_t>(line)]).Text;
-    const uint32_t hash = FormHash(EqualityForm(text, options, buffer));
-    size_t i = (hash * 0x9E3779B1u) & (slotCount - 1);
-    while (true) {
-      TNumberSlot& slot = refine.Slots[i];
-      if (slot.Number < 0) {
-        slot = {hash, distinct, line};
-        refine.Numbers[static_cast<size_t>(line)] = distinct++;
-        break;
+  // The hashes of a batch of lines first, their slots asked for at once: a
+  // long stretch's table is larger than the caches.
+  constexpr int32_t kBatch = 32;
+  int32_t lines[kBatch];
+  uint32_t hashes[kBatch];
+  int32_t next = first.From;
+  while (true) {
+    int32_t batch = 0;
+    for (; batch < kBatch; batch++) {
+      if (next == first.To) next = second.From;
+      if (next >= second.To) break;
+      lines[batch] = next++;
+    }
+    if (batch == 0) break;
+    for (int32_t k = 0; k < batch; k++) {
+      hashes[k] = hashOf(lines[k]);
+      __builtin_prefetch(&refine.Slots[home(hashes[k])], 1);
+    }
+    for (int32_t k = 0; k < batch; k++) {
+      const int32_t line = lines[k];
+      const uint32_t hash = hashes[k];
+      for (size_t i = home(hash);; i = (i + 1) & (slotCount - 1)) {
+        TNumberSlot& slot = refine.Slots[i];
+        if (slot.Number < 0) {
+          slot = {hash, distinct, line};
+          refine.Numbers[static_cast<size_t>(line)] = distinct++;
+          break;
+        }
+        if (slot.Hash == hash && !LinesDiffer(textOf(slot.Line), textOf(line), options)) {
+          refine.Numbers[static_cast<size_t>(line)] = slot.Number;
+          break;
+        }
       }
-      if (slot.Hash == hash &&
-          !LinesDiffer(EntryOf(refine.Lines[static_cast<size_t>(slot.Line)]).Text, text, options)) {
-        refine.Numbers[static_cast<size_t>(line)] = slot.Number;
-        break;
-      }
-      i = (i + 1) & (slotCount - 1);
     }
   }
   return true;
@@ -223,9 +276,17 @@ bool LaySide(TRecordList& list, TListPos start, int32_t oldRows, TNode* const* l
   return true;
 }
 
+int32_t RefineRange(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch& range,
+                    int32_t looseRun);
+
 // Aligns one stretch again. Gives its number of rows now, or -1 when
-// memory runs out.
+// memory runs out. A stretch that took in equal rows and cannot be aligned
+// whole within its budget has its parts between them aligned one by one.
 int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch& stretch) {
+  const int32_t budget = stretch.Rows - stretch.Same;
+  auto keep = [&] {
+    return stretch.Same > 0 ? RefineRange(refine, a, b, stretch, 0) : stretch.Rows;
+  };
   int32_t n = 0, m = 0;
   TNode* nodeA = stretch.A.Node;
   TNode* nodeB = stretch.B.Node;
@@ -237,7 +298,7 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
   }
   // With the lines of one side only, every row is a line against a filler
   // already; a stretch past the bound keeps its rows.
-  if (n == 0 || m == 0 || int64_t{n} + m > kLargestStretchLines) return stretch.Rows;
+  if (n == 0 || m == 0 || int64_t{n} + m > kLargestStretchLines) return keep();
   const auto lines = static_cast<size_t>(n + m);
   if (!refine.Lines.Reserve(lines) || !refine.Matched.Reserve(lines) ||
       !refine.Kinds.Reserve(lines) || !refine.Units.Reserve(lines + 1)) {
@@ -256,7 +317,7 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
   // are numbered and searched.
   std::fill_n(refine.Matched.Data, lines, uint8_t{0});
   const TCompareOptions& options = *refine.Options;
-  auto textOf = [&](int32_t line) { return EntryOf(refine.Lines[static_cast<size_t>(line)]).Text; };
+  auto textOf = [&](int32_t line) { return TextOf(refine.Lines[static_cast<size_t>(line)]); };
   int32_t head = 0, tail = 0;
   while (head < n && head < m && !LinesDiffer(textOf(head), textOf(n + head), options)) {
     refine.Matched[static_cast<size_t>(head)] = refine.Matched[static_cast<size_t>(n + head)] = 1;
@@ -270,8 +331,16 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
   }
   const int32_t middleA = n - head - tail;
   const int32_t middleB = m - head - tail;
+  // Only an exact alignment is sure to line up at least the equal rows the
+  // stretch took in: a longer one is aligned part by part.
+  if (stretch.Same > 0 && middleA + middleB > kExactLines) return keep();
   if (middleA > 0 && middleB > 0) {
     int32_t distinct = 0;
+    refine.LinesA = n;
+    if (refine.Index != nullptr) {
+      refine.KnownA = {&refine.Index->Index->A, stretch.LineA - refine.Index->BaseA};
+      refine.KnownB = {&refine.Index->Index->B, stretch.LineB - refine.Index->BaseB};
+    }
     if (!NumberLines(refine, {head, n - tail}, {n + head, n + m - tail}, distinct)) return -1;
     const int32_t* numbers = refine.Numbers.Data;
     uint8_t* matched = refine.Matched.Data;
@@ -280,8 +349,8 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
       return -1;
     }
   }
-  const int32_t rows = LayRows(refine, n, m, stretch.Rows);
-  if (rows < 0) return stretch.Rows;
+  const int32_t rows = LayRows(refine, n, m, budget);
+  if (rows < 0) return keep();
   TNode* const* linesA = refine.Lines.Data;
   TNode* const* linesB = refine.Lines.Data + n;
   if (!LaySide(a, stretch.A, stretch.Rows, linesA, n, stretch.AfterA, refine.Kinds.Data, rows,
@@ -293,39 +362,74 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
   return rows;
 }
 
-}  // namespace
-
-bool RefineRows(TRecordList& a, TRecordList& b, const TCompareOptions& options) {
-  if (a.Count != b.Count || a.Count == 0) return true;
-  TRefine refine;
-  refine.Options = &options;
-  TNode* nodeA = a.Head;
-  TNode* nodeB = b.Head;
+// Aligns again the stretches in the rows of `range`: a stretch ends at a
+// run of more than `looseRun` equal rows (or at the end of the range), so
+// that shorter runs between two differences are lined up again with them.
+// Gives the range's number of rows now, or -1 when memory runs out.
+int32_t RefineRange(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch& range,
+                    int32_t looseRun) {
+  TNode* nodeA = range.A.Node;
+  TNode* nodeB = range.B.Node;
+  int32_t gained = 0;  // rows the stretches aligned so far gained (or lost)
   TStretch stretch;
   bool inStretch = false;
-  for (int32_t row = 0; row < a.Count; row++) {
-    const bool same = EntryOf(nodeA).Mark == lmSame && EntryOf(nodeB).Mark == lmSame;
-    if (!same && !inStretch) {
-      inStretch = true;
-      stretch.A = {nodeA, row};
-      stretch.B = {nodeB, row};
-    } else if (same && inStretch) {
-      inStretch = false;
-      stretch.Rows = row - stretch.A.Index;
-      stretch.AfterA = nodeA;
-      stretch.AfterB = nodeB;
-      const int32_t rows = Realign(refine, a, b, stretch);
-      if (rows < 0) return false;
-      row = stretch.A.Index + rows;  // the equal row after the stretch
+  int32_t run = 0;  // equal rows since the stretch's last difference
+  TListPos runA, runB;
+  int32_t lineA = range.LineA, lineB = range.LineB;  // the files' lines of the row
+  // Ends the stretch before the run of equal rows, or at the range's end.
+  auto close = [&](bool atEnd) {
+    inStretch = false;
+    if (atEnd && run == 0) {
+      stretch.Rows = range.A.Index + range.Rows + gained - stretch.A.Index;
+      stretch.AfterA = range.AfterA;
+      stretch.AfterB = range.AfterB;
+    } else {
+      stretch.Rows = runA.Index - stretch.A.Index;
+      stretch.AfterA = runA.Node;
+      stretch.AfterB = runB.Node;
     }
+    run = 0;
+    const int32_t rows = Realign(refine, a, b, stretch);
+    if (rows < 0) return false;
+    gained += rows - stretch.Rows;
+    return true;
+  };
+  for (int32_t k = 0; k < range.Rows; k++) {
+    const int32_t row = range.A.Index + k + gained;
+    const bool same = EntryOf(nodeA).Mark == lmSame && EntryOf(nodeB).Mark == lmSame;
+    if (!same) {
+      if (!inStretch) {
+        inStretch = true;
+        stretch = TStretch{{nodeA, row}, {nodeB, row}};
+        stretch.LineA = lineA;
+        stretch.LineB = lineB;
+      }
+      stretch.Same += run;
+      run = 0;
+    } else if (inStretch) {
+      if (run == 0) {
+        runA = {nodeA, row};
+        runB = {nodeB, row};
+      }
+      if (++run > looseRun && !close(false)) return -1;
+    }
+    lineA += !IsFiller(EntryOf(nodeA));
+    lineB += !IsFiller(EntryOf(nodeB));
     nodeA = nodeA->Next;
     nodeB = nodeB->Next;
   }
-  if (inStretch) {
-    stretch.Rows = a.Count - stretch.A.Index;
-    stretch.AfterA = nullptr;
-    stretch.AfterB = nullptr;
-    if (Realign(refine, a, b, stretch) < 0) return false;
-  }
-  return true;
+  if (inStretch && !close(true)) return -1;
+  return range.Rows + gained;
+}
+
+}  // namespace
+
+bool RefineRows(TRecordList& a, TRecordList& b, const TCompareOptions& options,
+                const TRefineIndex* index) {
+  if (a.Count != b.Count || a.Count == 0) return true;
+  TRefine refine;
+  refine.Options = &options;
+  if (index != nullptr && index->Index != nullptr && index->Index->Built) refine.Index = index;
+  const TStretch whole{{a.Head, 0}, {b.Head, 0}, a.Count};
+  return RefineRange(refine, a, b, whole, kLooseRunRows) >= 0;
 }

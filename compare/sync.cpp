@@ -356,7 +356,8 @@ TCompareResult CompareFiles(TRecordList& aList, TRecordList& bList, const TCompa
   if (AllSame(aList)) return TCompareResult::Identical;
   // Inside each difference the stretch's own lines are lined up again
   // (unless obtuse); the verdict stays, as the lines themselves do.
-  if (!options.Obtuse && !RefineRows(aList, bList, options)) return TCompareResult::NoMem;
+  const TRefineIndex index{&sync.Index, sync.BaseA, sync.BaseB};
+  if (!options.Obtuse && !RefineRows(aList, bList, options, &index)) return TCompareResult::NoMem;
   return TCompareResult::Differ;
 }
 

@@ -15,8 +15,9 @@ constexpr size_t kFirstBlock = 64 * 1024;
 bool Grow(TRawFile& raw, size_t capacity) {
   auto* bytes = static_cast<uint8_t*>(HeapAlloc(capacity));
   if (bytes == nullptr) return false;
-  if (raw.Size > 0) std::memcpy(bytes, raw.Bytes, raw.Size);
-  if (raw.Bytes != nullptr) HeapFree(raw.Bytes, raw.Capacity);
+  if (raw.Size > 0) std::memcpy(bytes, raw.Block, raw.Size);
+  if (raw.Block != nullptr) HeapFree(raw.Block, raw.Capacity);
+  raw.Block = bytes;
   raw.Bytes = bytes;
   raw.Capacity = capacity;
   return true;
@@ -25,7 +26,8 @@ bool Grow(TRawFile& raw, size_t capacity) {
 }  // namespace
 
 TRawFile::~TRawFile() {
-  if (Bytes != nullptr) HeapFree(Bytes, Capacity);
+  if (Block != nullptr) HeapFree(Block, Capacity);
+  if (Map.Bytes != nullptr) UnmapFile(Map);
 }
 
 TResult ReadRawFile(const std::string& name, TRawFile& raw, uint32_t& error) {
@@ -45,6 +47,12 @@ TResult ReadOpenedFile(const std::string& name, TFile& file, TRawFile& raw, uint
   // Standard input has no time of its own in a diff's header: the time now.
   if (name == kStandardInputName || !FileChangedAt(file, raw.Changed)) raw.Changed = TimeNow();
   const int64_t size = RegularFileSize(file);
+  if (size > 0 && MapFile(file, raw.Map)) {
+    raw.Bytes = raw.Map.Bytes;
+    raw.Size = raw.Map.Size;
+    CloseFile(file);
+    return TResult::Ok;
+  }
   // A regular file's block holds it and one byte more, so that the read that
   // finds its end needs no other block.
   size_t next = size >= 0 ? static_cast<size_t>(size) + 1 : kFirstBlock;
@@ -56,7 +64,7 @@ TResult ReadOpenedFile(const std::string& name, TFile& file, TRawFile& raw, uint
         break;
       }
     }
-    const int64_t got = ReadBlock(file, raw.Bytes + raw.Size, raw.Capacity - raw.Size, error);
+    const int64_t got = ReadBlock(file, raw.Block + raw.Size, raw.Capacity - raw.Size, error);
     if (got < 0) {
       result = TResult::LdErr;
       break;
@@ -86,21 +94,4 @@ bool NeedsLineFeedRule(std::string_view bytes) {
     at += 2;
   }
   return false;
-}
-
-std::vector<size_t> LineStarts(std::string_view bytes, int64_t lines) {
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  const size_t size = bytes.size();
-  std::vector<size_t> starts;
-  starts.reserve(static_cast<size_t>(lines) + 1);
-  starts.push_back(0);
-  size_t at = 0;
-  while (at < size) {
-    const void* found = std::memchr(data + at, kLineFeed, size - at);
-    if (found == nullptr) break;
-    at = static_cast<size_t>(static_cast<const uint8_t*>(found) - data) + 1;
-    starts.push_back(at);
-  }
-  if (starts.back() != size) starts.push_back(size);
-  return starts;
 }

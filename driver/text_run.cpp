@@ -80,11 +80,9 @@ TRunEnd RunAsText(const TOptions& options, const std::string& name1, const std::
   TTextOut out = StartTextOut();
   bool differs = compared != TCompareResult::Identical;
   if (unified) {
-    const std::vector<size_t> starts1 = LineStarts(raw1.View(), count1);
-    const std::vector<size_t> starts2 = LineStarts(raw2.View(), count2);
     const TUnifiedInput input{
-        .One = {lines.File1Lines, raw1, starts1, name1, PaneForm(views, 1)},
-        .Two = {lines.File2Lines, raw2, starts2, name2, PaneForm(views, 2)},
+        .One = {lines.File1Lines, raw1, count1, name1, PaneForm(views, 1)},
+        .Two = {lines.File2Lines, raw2, count2, name2, PaneForm(views, 2)},
         .Context = options.Text.Context,
         .SameRowsEqual = compare.CompressWhite || compare.Mask || compare.IgnoreCase,
         .Display = views.Display,

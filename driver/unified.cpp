@@ -8,19 +8,51 @@
 
 namespace {
 
-// Line i of a file, its line end included.
-std::string_view RawLine(const TUnifiedFile& file, int64_t i) {
-  const auto at = static_cast<size_t>(i);
-  return file.Raw.View().substr(file.Starts[at], file.Starts[at + 1] - file.Starts[at]);
+// A line's bytes, its line end included. The end follows the text in the
+// file's bytes: a line feed, the CR LF that the line store ends lines at
+// (a lone CR or an LF CR pair never ends one here: the lines are then taken
+// at line feeds only, the returns in their texts), or none after the last.
+std::string_view RawLine(const TUnifiedFile& file, TLineText text) {
+  const std::string_view whole = WholeLine(text);
+  const char* end = whole.data() + whole.size();
+  const char* last = reinterpret_cast<const char*>(file.Raw.Bytes) + file.Raw.Size;
+  size_t ending = 0;
+  if (end < last && *end == '\n') {
+    ending = 1;
+  } else if (last - end >= 2 && end[0] == '\r' && end[1] == '\n') {
+    ending = 2;
+  }
+  return {whole.data(), whole.size() + ending};
 }
 
-int64_t LineCount(const TUnifiedFile& file) { return static_cast<int64_t>(file.Starts.size()) - 1; }
+// A file's lines one after the other, fillers passed: the writer asks for
+// them in order, so no table of where lines start is needed.
+struct TLineCursor {
+  const TUnifiedFile& File;
+  TNode* Node = nullptr;  // the node of line Line
+  int64_t Line = -1;
+
+  // Line i's bytes (i at or after the last line asked for).
+  std::string_view At(int64_t i) {
+    if (Line < 0) {
+      Node = File.Lines.Head;
+      while (IsFiller(EntryOf(Node))) Node = Node->Next;
+      Line = 0;
+    }
+    for (; Line < i; ++Line) {
+      do {
+        Node = Node->Next;
+      } while (IsFiller(EntryOf(Node)));
+    }
+    return RawLine(File, EntryOf(Node).Text);
+  }
+};
 
 // One line after its mark: its bytes and line end, or a line end and the
 // note for a last line without one.
-void PutLine(TTextOut& out, char mark, const TUnifiedFile& file, int64_t i,
-             const TByteTable& display) {
-  std::string_view line = RawLine(file, i);
+void PutLine(TTextOut& out, char mark, TLineCursor& lines, int64_t i, const TByteTable& display) {
+  const TUnifiedFile& file = lines.File;
+  std::string_view line = lines.At(i);
   const bool ended = !line.empty() && line.back() == '\n';
   if (ended) line.remove_suffix(1);
   PutText(out, std::string_view(&mark, 1));
@@ -66,9 +98,11 @@ std::vector<TChange> FindChanges(const TUnifiedInput& input) {
   while (more) {
     const TLineEntry& entry1 = CurrentLine(list1);
     const TLineEntry& entry2 = CurrentLine(list2);
-    const bool same =
-        entry1.Mark == lmSame && entry2.Mark == lmSame &&
-        (input.SameRowsEqual || RawLine(input.One, line1) == RawLine(input.Two, line2));
+    // A same row's texts are equal bytes unless the comparison was loose;
+    // then only the line ends may tell its lines apart.
+    const bool same = entry1.Mark == lmSame && entry2.Mark == lmSame &&
+                      (input.SameRowsEqual || RawLine(input.One, entry1.Text).size() ==
+                                                  RawLine(input.Two, entry2.Text).size());
     if (same) {
       ++line1;
       ++line2;
@@ -122,7 +156,9 @@ bool WriteUnified(const TUnifiedInput& input, TTextOut& out) {
   PutHeader(out, "--- ", input.One);
   PutHeader(out, "+++ ", input.Two);
   const int64_t context = input.Context;
-  const int64_t count1 = LineCount(input.One);
+  const int64_t count1 = input.One.Count;
+  TLineCursor lines1{input.One};
+  TLineCursor lines2{input.Two};
   for (size_t first = 0; first < changes.size();) {
     // The hunk's changes: those whose context meets the one before.
     size_t last = first;
@@ -151,14 +187,14 @@ bool WriteUnified(const TUnifiedInput& input, TTextOut& out) {
     int64_t line1 = from1;
     for (size_t k = first; k <= last; ++k) {
       const TChange& change = changes[k];
-      for (; line1 < change.Start1; ++line1) PutLine(out, ' ', input.One, line1, display);
+      for (; line1 < change.Start1; ++line1) PutLine(out, ' ', lines1, line1, display);
       for (int64_t i = 0; i < change.Removed; ++i)
-        PutLine(out, '-', input.One, change.Start1 + i, display);
+        PutLine(out, '-', lines1, change.Start1 + i, display);
       for (int64_t i = 0; i < change.Added; ++i)
-        PutLine(out, '+', input.Two, change.Start2 + i, display);
+        PutLine(out, '+', lines2, change.Start2 + i, display);
       line1 = change.Start1 + change.Removed;
     }
-    for (; line1 < end1 + after; ++line1) PutLine(out, ' ', input.One, line1, display);
+    for (; line1 < end1 + after; ++line1) PutLine(out, ' ', lines1, line1, display);
     first = last + 1;
   }
   return true;

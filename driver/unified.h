@@ -19,12 +19,13 @@
 #include "linestore/records.h"
 #include "viewer/text_cells.h"
 
-// One file of the diff: its compared line list, its bytes and where its
-// lines start in them (LineStarts, under the rule its lines were taken by).
+// One file of the diff: its compared line list, taken from its bytes by
+// LoadBytes (the entries point into them, each line's end right after its
+// text), and how many lines it has.
 struct TUnifiedFile {
   TRecordList& Lines;
   const TRawFile& Raw;
-  const std::vector<size_t>& Starts;
+  int64_t Count = 0;
   std::string_view Name;
   TTextForm Form = TTextForm::Table;  // how its lines show on a terminal
 };

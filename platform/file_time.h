@@ -10,7 +10,7 @@
 struct TFileTime {
   int64_t Seconds = 0;      // since 1970-01-01 00:00:00 UTC
   int32_t Nanoseconds = 0;  // 0 .. 999999999
-  int32_t ZoneMinutes = 0;  // local time minus UTC then, in minutes (ltw32: 0, UTC)
+  int32_t ZoneMinutes = 0;  // local time minus UTC then, in minutes
 };
 
 // The time of the last change of an open file's content; false when the

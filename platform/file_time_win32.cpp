@@ -23,6 +23,33 @@ TFileTime FromFileTime(const FILETIME& stamp) {
   return time;
 }
 
+// The local zone's offset at the moment (a UTC FILETIME), in minutes, as
+// the system's time zone rules give it then, summer time included; 0 when
+// the system cannot tell.
+int32_t ZoneMinutesAt(const FILETIME& stamp) {
+  SYSTEMTIME utc, local;
+  FILETIME localStamp;
+  if (!FileTimeToSystemTime(&stamp, &utc) ||
+      !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local) ||
+      !SystemTimeToFileTime(&local, &localStamp)) {
+    return 0;
+  }
+  auto steps = [](const FILETIME& t) {
+    return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+  };
+  // Both stamps are in whole milliseconds after the round through
+  // SYSTEMTIME; the offset is whole minutes.
+  const int64_t utcSteps = steps(stamp) - steps(stamp) % 10000;
+  return static_cast<int32_t>((steps(localStamp) - utcSteps) / 600000000);
+}
+
+// A FILETIME as a header's time: UTC seconds and the local zone's offset.
+TFileTime LocalFileTime(const FILETIME& stamp) {
+  TFileTime time = FromFileTime(stamp);
+  time.ZoneMinutes = ZoneMinutesAt(stamp);
+  return time;
+}
+
 }  // namespace
 
 bool FileChangedAt(const TFile& file, TFileTime& time) {
@@ -31,12 +58,12 @@ bool FileChangedAt(const TFile& file, TFileTime& time) {
   FILETIME written;
   if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileTime(handle, nullptr, nullptr, &written))
     return false;
-  time = FromFileTime(written);
+  time = LocalFileTime(written);
   return true;
 }
 
 TFileTime TimeNow() {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
-  return FromFileTime(now);
+  return LocalFileTime(now);
 }

@@ -11,8 +11,8 @@
 
 #include "console/console.h"
 #include "linestore/records.h"
-#include "viewer/hex_rows.h"
 #include "viewer/fold_map.h"
+#include "viewer/hex_rows.h"
 #include "viewer/layout.h"
 #include "viewer/options.h"
 #include "viewer/text_views.h"

@@ -126,8 +126,10 @@ struct TRefineCase {
 const TRefineCase kRefineCases[] = {
     {"coincidental equal line inside a difference", "a b Q d e f g h", "a b R d Z f g h", 4,
      "=a|=a =b|=b *Q|*R =d|=d *e|*Z =f|=f =g|=g =h|=h", nullptr},
+    // The plain rows differ with the order; lined up again over the short
+    // run of equal rows between the differences, they agree.
     {"argument order changed the rows", "g a a a d a f e", "a d a f", 4,
-     "*g|- =a|=a *a|- *a|- =d|=d =a|=a =f|=f *e|-", "*g|- *a|- *a|- =a|=a =d|=d =a|=a =f|=f *e|-"},
+     "*g|- =a|=a *a|- *a|- =d|=d =a|=a =f|=f *e|-", nullptr},
     {"equal pairs on level rows inside a difference", "a X p q r s t u", "a Z p q Y p q r s t u", 4,
      "=a|=a *X|*Z -|*p -|*q -|*Y =p|=p =q|=q =r|=r =s|=s =t|=t =u|=u", nullptr},
     {"short run at the end of B", "a b c", "z a b", 4, "-|*z =a|=a =b|=b *c|-", nullptr},
@@ -156,6 +158,13 @@ const TRefineCase kRefineCases[] = {
      "s1 s2 s3 s4 x c d p q f s5 s6 s7 s8", 4,
      "=s1|=s1 =s2|=s2 =s3|=s3 =s4|=s4 *a|- *b|- =x|=x -|*c -|*d =p|=p =q|=q *e|*f =s5|=s5 "
      "=s6|=s6 =s7|=s7 =s8|=s8",
+     nullptr},
+    // The plain rows hold b e b e level, between two differences; lined up
+    // again with them, the stretch gives 8 changed lines, not 10.
+    {"a short run of equal rows between two differences", "s1 s2 s3 s4 e a a b e b e t1 t2 t3 t4",
+     "s1 s2 s3 s4 b e b e d e d b e e a t1 t2 t3 t4", 4,
+     "=s1|=s1 =s2|=s2 =s3|=s3 =s4|=s4 -|*b =e|=e *a|- *a|- =b|=b =e|=e -|*d -|*e -|*d =b|=b -|*e "
+     "=e|=e -|*a =t1|=t1 =t2|=t2 =t3|=t3 =t4|=t4",
      nullptr},
     {"repeated lines", "x x x q x x x x x x", "x x z x x x x x x x", 9,
      "=x|=x =x|=x -|*z =x|=x *q|- =x|=x =x|=x =x|=x =x|=x =x|=x =x|=x", nullptr},
@@ -194,11 +203,13 @@ int32_t LcsLength(const std::vector<std::string>& x, const std::vector<std::stri
   return table[x.size()][y.size()];
 }
 
-// A stretch of the plain rows: rows From..To-1, and the lines of each file
-// in it.
+// A stretch of the plain rows: rows From..To-1, the lines of each file in
+// it, and how many of its rows differ. Stretches apart by no more than
+// kLooseRunRows equal rows are one, those rows' lines in it.
 struct TStretchRows {
   size_t From, To;
   std::vector<std::string> A, B;
+  int64_t Differing = 0;
 };
 
 std::vector<TStretchRows> StretchesOf(const std::vector<TRow>& rows,
@@ -207,11 +218,16 @@ std::vector<TStretchRows> StretchesOf(const std::vector<TRow>& rows,
   std::vector<TStretchRows> stretches;
   for (size_t r = 0; r < rows.size(); r++) {
     if (rows[r].MarkA == '=') continue;
-    if (stretches.empty() || stretches.back().To != r) stretches.push_back({r, r, {}, {}});
+    if (stretches.empty() || r - stretches.back().To > static_cast<size_t>(kLooseRunRows)) {
+      stretches.push_back({r, r, {}, {}});
+    }
     TStretchRows& s = stretches.back();
+    for (size_t t = s.To; t <= r; t++) {
+      if (rows[t].LineA >= 0) s.A.push_back(x[static_cast<size_t>(rows[t].LineA)]);
+      if (rows[t].LineB >= 0) s.B.push_back(y[static_cast<size_t>(rows[t].LineB)]);
+    }
     s.To = r + 1;
-    if (rows[r].LineA >= 0) s.A.push_back(x[static_cast<size_t>(rows[r].LineA)]);
-    if (rows[r].LineB >= 0) s.B.push_back(y[static_cast<size_t>(rows[r].LineB)]);
+    s.Differing++;
   }
   return stretches;
 }
@@ -269,7 +285,7 @@ TEST(RefineTest, StretchesHoldTheLongestCommonSubsequence) {
       }
       const int32_t lcs = LcsLength(s.A, s.B, options);
       EXPECT_LE(same, lcs);
-      EXPECT_LE(DifferingRows(refined.Rows, begin, at), static_cast<int64_t>(s.To - s.From));
+      EXPECT_LE(DifferingRows(refined.Rows, begin, at), s.Differing);
       kept += same < lcs;
       plainAt = s.To;
     }
@@ -282,6 +298,47 @@ TEST(RefineTest, StretchesHoldTheLongestCommonSubsequence) {
   // Giving up equal lines is the exception.
   EXPECT_GT(stretches, 1000);
   EXPECT_LT(kept * 20, stretches) << kept << " of " << stretches << " stretches gave some up";
+}
+
+// The second alignment takes the hashes the comparison's index made for
+// the lines it looked at and hashes the others itself: the rows are those
+// of the same alignment with every line hashed anew (RefineRows without
+// the index, on the plain rows), whichever lines the index skipped.
+TEST(RefineTest, HashesOfTheIndexGiveTheRowsOfHashesMadeAnew) {
+  std::mt19937 random(20270104);
+  const char* const alphabet[] = {"a", "b", "c", "d", "a  b", " a b", "\x80", "\x81"};
+  for (int round = 0; round < 400; round++) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TCompareOptions options;
+    options.MatchCount = static_cast<uint8_t>(1 + random() % 6);
+    options.SyncWindow = round % 3 == 0 ? 2 : 100;
+    options.CompressWhite = random() % 3 == 0;
+    options.Mask = random() % 3 == 0;
+    const int letters = 2 + static_cast<int>(random() % 7);
+    auto make = [&] {
+      std::vector<std::string> lines(random() % 300);
+      for (std::string& line : lines) line = alphabet[random() % static_cast<unsigned>(letters)];
+      return lines;
+    };
+    const std::vector<std::string> x = make();
+    std::vector<std::string> y = make();
+    // Long equal runs, where the walk passes lines the index never hashes.
+    if (round % 2 == 0 && !x.empty())
+      y.insert(y.begin() + random() % (y.size() + 1), x.begin(), x.end());
+    TTestLines first(x), second(y);
+    ASSERT_NE(CompareFiles(first.List, second.List, options, nullptr, TSearchMethod::Indexed),
+              TCompareResult::NoMem);
+    TTestLines plainFirst(x), plainSecond(y);
+    options.Obtuse = 1;
+    const TCompareResult plain =
+        CompareFiles(plainFirst.List, plainSecond.List, options, nullptr, TSearchMethod::Indexed);
+    options.Obtuse = 0;
+    if (plain == TCompareResult::Differ) {
+      ASSERT_TRUE(RefineRows(plainFirst.List, plainSecond.List, options));
+    }
+    EXPECT_EQ(RowsOf(first.List, second.List, options),
+              RowsOf(plainFirst.List, plainSecond.List, options));
+  }
 }
 
 // A block of lines only one file has, 200 common lines before it, common

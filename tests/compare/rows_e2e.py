@@ -158,6 +158,10 @@ REFINED = {
     "polarity as loaded":
     rows("*g|-", "=a|=a", "*a|-", "*a|-", "=d|=d", "=a|=a", "=f|=f", "*e|-") + ["not identical"],
     "a block of the searched file, window grown": counts(600, 0, 0, 150),
+    # Lined up again over the short run of equal rows between the
+    # differences: the rows of either order.
+    "polarity reversed":
+    rows("*g|-", "=a|=a", "*a|-", "*a|-", "=d|=d", "=a|=a", "=f|=f", "*e|-") + ["not identical"],
 }
 
 

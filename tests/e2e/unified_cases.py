@@ -40,9 +40,9 @@ class Runner:
         self.command = shlex.split(runner) + [program] if runner else [program]
         self.wine = bool(runner)
 
-    def run(self, args, cwd, stdin=None, stdout=subprocess.PIPE):
+    def run(self, args, cwd, stdin=None, stdout=subprocess.PIPE, env=None):
         done = subprocess.run(self.command + args, cwd=cwd, stdin=stdin, stdout=stdout,
-                              stderr=subprocess.PIPE, timeout=120)
+                              stderr=subprocess.PIPE, timeout=120, env=env)
         return done.returncode, done.stdout, done.stderr
 
 
@@ -247,6 +247,26 @@ def case_fold_viewer_only(runner, work):
     return None
 
 
+def case_local_time(runner, work):
+    """The headers' times are local, with the zone's offset at each file's
+    last change (summer time or not), as GNU diff writes them under the
+    same TZ. The times are whole 100 ns steps, which ltw32 keeps exactly."""
+    write(os.path.join(work, "a"), b"1\n2\n")
+    write(os.path.join(work, "b"), b"1\n3\n")
+    winter = 1736000000 * 10**9 + 123456700  # 2025-01-04, +0100 in Berlin
+    summer = 1751000000 * 10**9 + 987654300  # 2025-06-27, +0200
+    os.utime(os.path.join(work, "a"), ns=(winter, winter))
+    os.utime(os.path.join(work, "b"), ns=(summer, summer))
+    for zone in ("Europe/Berlin", "Asia/Kolkata", "America/St_Johns", "UTC"):
+        env = dict(os.environ, TZ=zone)
+        code, ours, err = runner.run(["-u", "a", "b"], work, env=env)
+        theirs = subprocess.run(["diff", "-u", "a", "b"], cwd=work, capture_output=True,
+                                env=env).stdout
+        if code != 1 or ours != theirs:
+            return "TZ=%s: exit code %d %r\nGNU diff: %r" % (zone, code, ours + err, theirs)
+    return None
+
+
 # --- Standard input, the command line, output failures -----------------------
 
 
@@ -378,6 +398,7 @@ def main():
         ("headers and hunks as GNU diff's", lambda w: case_against_diff(runner, w)),
         ("-w -c: equal lines as context", lambda w: case_loose_options(runner, w)),
         ("--fold: the viewer's alone", lambda w: case_fold_viewer_only(runner, w)),
+        ("header times in the local zone", lambda w: case_local_time(runner, w)),
         ("standard input as either file", lambda w: case_standard_input(runner, w)),
         ("command lines", lambda w: case_command_line(runner, w)),
         ("a full disk and a closed pipe", lambda w: case_output_failures(runner, w)),
