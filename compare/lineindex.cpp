@@ -154,11 +154,12 @@ void HashUpTo(TLineIndex& index, TIndexSide& side, int32_t line, int32_t from, T
   if (line >= side.Count) line = side.Count - 1;
   if (side.Hashed > line) return;
   const TCompareOptions& options = *index.Options;
+  const TSide fileSide = &side == &index.A ? TSide::First : TSide::Second;
   TFormBuffer buffer;
   for (; side.Hashed <= line; side.Hashed++) {
     TNode* const node = side.Frontier;
     if (side.Hashed + 1 < side.Count) side.Frontier = NextLineNode(node);
-    const std::string_view form = EqualityForm(EntryOf(node).Text, options, buffer);
+    const std::string_view form = EqualityForm(EntryOf(node).Text, options, buffer, fileSide);
     side.Hash[side.Hashed] = FormHash(form);
     if (side.Node != nullptr) side.Node[side.Hashed] = node;
     if (side.Form != nullptr) {

@@ -78,7 +78,8 @@ bool NumberLines(TRefine& refine, TLineRange first, TLineRange second, int32_t& 
     if (line == first.To) line = second.From;
     if (line == second.To) break;
     const TLineText text = EntryOf(refine.Lines[static_cast<size_t>(line)]).Text;
-    const uint32_t hash = FormHash(EqualityForm(text, options, buffer));
+    const TSide side = line >= second.From ? TSide::Second : TSide::First;
+    const uint32_t hash = FormHash(EqualityForm(text, options, buffer, side));
     size_t i = (hash * 0x9E3779B1u) & (slotCount - 1);
     while (true) {
       TNumberSlot& slot = refine.Slots[i];
@@ -88,7 +89,9 @@ bool NumberLines(TRefine& refine, TLineRange first, TLineRange second, int32_t& 
         break;
       }
       if (slot.Hash == hash &&
-          !LinesDiffer(EntryOf(refine.Lines[static_cast<size_t>(slot.Line)]).Text, text, options)) {
+          !SidedLinesDiffer(EntryOf(refine.Lines[static_cast<size_t>(slot.Line)]).Text,
+                            slot.Line >= second.From ? TSide::Second : TSide::First, text, side,
+                            options)) {
         refine.Numbers[static_cast<size_t>(line)] = slot.Number;
         break;
       }

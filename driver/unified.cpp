@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "compare/codepages.h"
+#include "compare/equality.h"
 #include "linestore/lines.h"
 
 namespace {
@@ -61,7 +62,8 @@ std::vector<TChange> FindChanges(const TUnifiedInput& input) {
   TRecordList& list1 = input.One.Lines;
   TRecordList& list2 = input.Two.Lines;
   int64_t line1 = 0, line2 = 0;
-  bool open = false;  // the last row was part of the last change
+  bool open = false;               // the last row was part of the last change
+  std::vector<uint8_t> blankOnly;  // for each change: all its lines are blank
   bool more = First(list1) && First(list2);
   while (more) {
     const TLineEntry& entry1 = CurrentLine(list1);
@@ -74,8 +76,15 @@ std::vector<TChange> FindChanges(const TUnifiedInput& input) {
       ++line2;
       open = false;
     } else {
-      if (!open) changes.push_back({line1, line2, 0, 0});
+      if (!open) {
+        changes.push_back({line1, line2, 0, 0});
+        blankOnly.push_back(1);
+      }
       open = true;
+      if ((!IsFiller(entry1) && !IsBlankLine(static_cast<TLineText>(entry1.Text))) ||
+          (!IsFiller(entry2) && !IsBlankLine(static_cast<TLineText>(entry2.Text)))) {
+        blankOnly.back() = 0;
+      }
       if (!IsFiller(entry1)) {
         ++changes.back().Removed;
         ++line1;
@@ -86,6 +95,13 @@ std::vector<TChange> FindChanges(const TUnifiedInput& input) {
       }
     }
     more = Next(list1) && Next(list2);
+  }
+  if (input.IgnoreBlankLines) {
+    size_t kept = 0;
+    for (size_t k = 0; k < changes.size(); ++k) {
+      if (!blankOnly[k]) changes[kept++] = changes[k];
+    }
+    changes.resize(kept);
   }
   return changes;
 }

@@ -37,6 +37,9 @@ struct TUnifiedInput {
   // compressed white space, masked or ignored case); else a row whose
   // lines differ in a byte or a line end is a change.
   bool SameRowsEqual = false;
+  // Changes made only of blank lines are left out, as diff's -B leaves them
+  // out (their lines of the first file stay as context).
+  bool IgnoreBlankLines = false;
   const TByteTable* Display = nullptr;
 };
 

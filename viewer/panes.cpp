@@ -22,13 +22,16 @@ constexpr int kLabelWidth = 9;  // cells a label's erasing covers
 
 // A filler row: a hyphen under the numbers' last digit when line numbers are
 // on, blanks otherwise, across the pane.
-void DrawFillerRow(const TViewer& viewer, int row, int col, int32_t width) {
+void DrawFillerRow(const TViewer& viewer, int row, int col, int32_t width,
+                   const TLineEntry& partner) {
   if (width <= 0) return;
   const int32_t hyphen = viewer.State.NumberWidth - 1;  // 1-based column
   std::string text(static_cast<size_t>(std::max<int32_t>(width, hyphen)), ' ');
   if (viewer.Options.LineNumbers) text[static_cast<size_t>(hyphen - 1)] = '-';
   text.resize(static_cast<size_t>(width));  // a pane narrower than 4 shows what fits
-  ClipPutString(text, row, col, RoleColor(clFiller));
+  // Opposite a blank line that counts as equal to nothing, in the colour of
+  // the same rows.
+  ClipPutString(text, row, col, RoleColor(partner.Mark == lmSame ? clSame : clFiller));
 }
 
 // The in-line marks of a row whose lines differ when highlighting is on
@@ -81,7 +84,7 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
       const bool foundRow = found.Row == File1Lines.Index;
       RowMarksOf(viewer, line1, line2, marks);
       if (IsFiller(line1)) {
-        DrawFillerRow(viewer, 3 + i, 1, width);
+        DrawFillerRow(viewer, 3 + i, 1, width, line2);
       } else {
         ++number1;
         DrawPaneRow(viewer, line1, line2, 3 + i, 1, width, number1, foundRow ? found.Column1 : 0, 1,
@@ -89,7 +92,7 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
       }
       const TPlace place = SecondPaneRow(view, options, i);
       if (IsFiller(line2)) {
-        DrawFillerRow(viewer, place.Row, place.Col, width);
+        DrawFillerRow(viewer, place.Row, place.Col, width, line1);
       } else {
         ++number2;
         DrawPaneRow(viewer, line2, line1, place.Row, place.Col, width, number2,

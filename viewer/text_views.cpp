@@ -91,6 +91,15 @@ TTextForm PaneForm(const TTextViews& views, int pane) {
   }
 }
 
+bool TakeTextForms(const TTextViews& views, TCompareOptions& options) {
+  const uint8_t first = PaneForm(views, 1) == TTextForm::Utf8 ? 1 : 0;
+  const uint8_t second = PaneForm(views, 2) == TTextForm::Utf8 ? 1 : 0;
+  const bool changed = first != options.Utf8First || second != options.Utf8Second;
+  options.Utf8First = first;
+  options.Utf8Second = second;
+  return changed;
+}
+
 void StepTextView(TTextViews& views) {
   views.Step = (views.Step + 1) % StepCount(views);
   if (PageCount(views) > 0) {

@@ -47,6 +47,11 @@ void DecideTextViews(TTextViews& views, const TFileText& file1, const TFileText&
 // The form pane 1 or 2 shows its file in now.
 TTextForm PaneForm(const TTextViews& views, int pane);
 
+// Tells the comparison which file each pane shows as UTF-8 (pane 1 the
+// first file), where case folds by Unicode's simple case folding; true when
+// that changed.
+bool TakeTextForms(const TTextViews& views, TCompareOptions& options);
+
 // Steps on to the next entry of the list (after the last, back to Auto) and
 // takes its display table.
 void StepTextView(TTextViews& views);
