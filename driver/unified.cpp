@@ -62,8 +62,7 @@ std::vector<TChange> FindChanges(const TUnifiedInput& input) {
   TRecordList& list1 = input.One.Lines;
   TRecordList& list2 = input.Two.Lines;
   int64_t line1 = 0, line2 = 0;
-  bool open = false;               // the last row was part of the last change
-  std::vector<uint8_t> blankOnly;  // for each change: all its lines are blank
+  bool open = false;  // the last row was part of the last change
   bool more = First(list1) && First(list2);
   while (more) {
     const TLineEntry& entry1 = CurrentLine(list1);
@@ -76,14 +75,11 @@ std::vector<TChange> FindChanges(const TUnifiedInput& input) {
       ++line2;
       open = false;
     } else {
-      if (!open) {
-        changes.push_back({line1, line2, 0, 0});
-        blankOnly.push_back(1);
-      }
+      if (!open) changes.push_back({line1, line2, 0, 0, 1});
       open = true;
       if ((!IsFiller(entry1) && !IsBlankLine(static_cast<TLineText>(entry1.Text))) ||
           (!IsFiller(entry2) && !IsBlankLine(static_cast<TLineText>(entry2.Text)))) {
-        blankOnly.back() = 0;
+        changes.back().BlankOnly = 0;
       }
       if (!IsFiller(entry1)) {
         ++changes.back().Removed;
@@ -95,13 +91,6 @@ std::vector<TChange> FindChanges(const TUnifiedInput& input) {
       }
     }
     more = Next(list1) && Next(list2);
-  }
-  if (input.IgnoreBlankLines) {
-    size_t kept = 0;
-    for (size_t k = 0; k < changes.size(); ++k) {
-      if (!blankOnly[k]) changes[kept++] = changes[k];
-    }
-    changes.resize(kept);
   }
   return changes;
 }
@@ -131,22 +120,40 @@ std::string HeaderTime(const TFileTime& time) {
   return text;
 }
 
+std::vector<THunk> FindHunks(const std::vector<TChange>& changes, int64_t context,
+                             bool ignoreBlankLines) {
+  std::vector<THunk> hunks;
+  for (size_t first = 0; first < changes.size();) {
+    // The hunk's changes: those whose context meets the one before; as
+    // diff's -B has it, a change of blank lines only where its own context
+    // reaches the change before.
+    size_t last = first;
+    while (last + 1 < changes.size()) {
+      const TChange& next = changes[last + 1];
+      const int64_t gap = next.Start1 - (changes[last].Start1 + changes[last].Removed);
+      if (gap >= (ignoreBlankLines && next.BlankOnly ? context : 2 * context + 1)) break;
+      ++last;
+    }
+    bool blank = ignoreBlankLines;
+    for (size_t k = first; k <= last; ++k) blank = blank && changes[k].BlankOnly;
+    if (!blank) hunks.push_back({first, last});
+    first = last + 1;
+  }
+  return hunks;
+}
+
 bool WriteUnified(const TUnifiedInput& input, TTextOut& out) {
   const std::vector<TChange> changes = FindChanges(input);
-  if (changes.empty()) return false;
+  const std::vector<THunk> hunks = FindHunks(changes, input.Context, input.IgnoreBlankLines);
+  if (hunks.empty()) return false;
   const TByteTable& display = input.Display != nullptr ? *input.Display : kDefaultDisplay;
   PutHeader(out, "--- ", input.One);
   PutHeader(out, "+++ ", input.Two);
   const int64_t context = input.Context;
   const int64_t count1 = LineCount(input.One);
-  for (size_t first = 0; first < changes.size();) {
-    // The hunk's changes: those whose context meets the one before.
-    size_t last = first;
-    while (last + 1 < changes.size() &&
-           changes[last + 1].Start1 - (changes[last].Start1 + changes[last].Removed) <=
-               2 * context) {
-      ++last;
-    }
+  for (const THunk& hunk : hunks) {
+    const size_t first = hunk.First;
+    const size_t last = hunk.Last;
     const TChange& a = changes[first];
     const TChange& z = changes[last];
     const int64_t before = std::min(
@@ -175,7 +182,6 @@ bool WriteUnified(const TUnifiedInput& input, TTextOut& out) {
       line1 = change.Start1 + change.Removed;
     }
     for (; line1 < end1 + after; ++line1) PutLine(out, ' ', input.One, line1, display);
-    first = last + 1;
   }
   return true;
 }

@@ -230,6 +230,28 @@ def case_loose_options(runner, work):
     return None
 
 
+def case_blank_lines(runner, work):
+    """With --ignore-blank-lines a change made only of blank lines is left
+    out, as GNU diff's -B leaves it out; blank lines beside a real change
+    stay in its hunk. (GNU diff takes only empty lines as blank.)"""
+    ten = b"".join(b"%c\n" % c for c in b"abcdefghij")
+    pairs = [
+        ("a blank line inserted", ten, ten.replace(b"b\n", b"\nb\n")),
+        ("blank lines removed and added", b"a\n\n\nb\n" + ten, b"a\nb\n\n" + ten + b"\n"),
+        ("a blank line beside a changed one", ten, ten.replace(b"g\n", b"X\n\n")),
+        ("blank lines far from a change", b"\n" + ten + b"\n", ten.replace(b"e\n", b"E\n")),
+    ]
+    for name, one, two in pairs:
+        write(os.path.join(work, "a"), one)
+        write(os.path.join(work, "b"), two)
+        done = subprocess.run(["diff", "-u", "-B", "a", "b"], cwd=work, capture_output=True)
+        code, ours, _ = runner.run(["-1", "--ignore-blank-lines", "-u", "a", "b"], work)
+        ours, theirs = comparable(runner, ours), comparable(runner, done.stdout)
+        if ours != theirs or code != (1 if theirs else 0):
+            return "%s: exit code %d, %r, GNU diff %r" % (name, code, ours, theirs)
+    return None
+
+
 # --- Standard input, the command line, output failures -----------------------
 
 
@@ -357,6 +379,8 @@ def main():
         ("round trip, one hard thing each", lambda w: case_round_trip_fixed(runner, w, tools)),
         ("headers and hunks as GNU diff's", lambda w: case_against_diff(runner, w)),
         ("-w -c: equal lines as context", lambda w: case_loose_options(runner, w)),
+        ("--ignore-blank-lines: changes of blank lines left out",
+         lambda w: case_blank_lines(runner, w)),
         ("standard input as either file", lambda w: case_standard_input(runner, w)),
         ("command lines", lambda w: case_command_line(runner, w)),
         ("a full disk and a closed pipe", lambda w: case_output_failures(runner, w)),
