@@ -1,7 +1,9 @@
 #include "compare/casefold.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
+#include <vector>
 
 #include "compare/unicode_fold_data.h"
 
@@ -63,10 +65,45 @@ void Encode(char32_t c, uint8_t* out) {
 
 uint8_t FoldAscii(uint8_t b) { return b >= 'A' && b <= 'Z' ? static_cast<uint8_t>(b | 0x20) : b; }
 
+// The foldings of the Basic Multilingual Plane, looked up at once: for
+// each block of 256 code points either none (0) or the number of its row
+// in Rows, which gives each code point's folding. Made from the table the
+// first time it is asked.
+struct TPlaneFolds {
+  std::array<uint8_t, 256> Block{};
+  std::vector<std::array<char16_t, 256>> Rows;
+
+  TPlaneFolds() {
+    Rows.emplace_back();  // row 0: never used, so that 0 means none
+    for (const TCaseFold& fold : kCaseFolds) {
+      if (fold.From > 0xFFFF) break;
+      uint8_t& row = Block[fold.From >> 8];
+      if (row == 0) {
+        row = static_cast<uint8_t>(Rows.size());
+        Rows.emplace_back();
+        for (size_t k = 0; k < 256; ++k) {
+          Rows.back()[k] = static_cast<char16_t>((fold.From & ~char32_t{0xFF}) | k);
+        }
+      }
+      Rows[row][fold.From & 0xFF] = static_cast<char16_t>(fold.To);
+    }
+  }
+};
+
+const TPlaneFolds& PlaneFolds() {
+  static const TPlaneFolds folds;
+  return folds;
+}
+
 }  // namespace
 
 char32_t SimpleCaseFold(char32_t c) {
   if (c < 0x80) return FoldAscii(static_cast<uint8_t>(c));
+  if (c <= 0xFFFF) {
+    const TPlaneFolds& folds = PlaneFolds();
+    const uint8_t row = folds.Block[c >> 8];
+    return row == 0 ? c : folds.Rows[row][c & 0xFF];
+  }
   const auto* end = std::end(kCaseFolds);
   const auto* at = std::lower_bound(std::begin(kCaseFolds), end, c,
                                     [](const TCaseFold& f, char32_t x) { return f.From < x; });

@@ -75,6 +75,12 @@ std::string_view EqualityForm(TLineText text, const TCompareOptions& options, TF
   return EqualityForm(WholeLine(text), options, buffer, side);
 }
 
+bool SameBytes(TLineText x, TLineText y) {
+  if (x.Length != y.Length) return false;
+  if (x.Length != 0 && std::memcmp(x.Chars, y.Chars, x.Length) != 0) return false;
+  return x.Length != kMaxLine || WholeLine(x) == WholeLine(y);
+}
+
 bool IsBlankLine(std::string_view text) {
   for (const char c : text) {
     if (!IsWhite(static_cast<uint8_t>(c))) return false;

@@ -43,6 +43,17 @@ inline bool FormIsText(const TCompareOptions& options) {
   return !options.CompressWhite && !options.Mask && !options.IgnoreCase;
 }
 
+// True when case folds alike in the lines of both files, so that the form
+// is the same function of the bytes on both sides: lines of equal bytes are
+// then equal whatever the options.
+inline bool FoldsAlike(const TCompareOptions& options) {
+  return FoldsUtf8(options, TSide::First) == FoldsUtf8(options, TSide::Second);
+}
+
+// True when two stored lines hold the same bytes (whole lines behind cut
+// ones).
+bool SameBytes(TLineText x, TLineText y);
+
 // Room for one equality form: on the stack for the usual short lines.
 struct TFormBuffer {
   std::array<uint8_t, 256> Small;
@@ -88,7 +99,11 @@ bool NormalisedTextsDiffer(std::string_view x, std::string_view y, const TCompar
 // pair of lines.
 inline bool WholeTextsDiffer(std::string_view x, std::string_view y,
                              const TCompareOptions& options) {
-  if (!FormIsText(options)) return NormalisedTextsDiffer(x, y, options);
+  if (!FormIsText(options)) {
+    // Most lines compared are equal: equal bytes need no forms.
+    if (FoldsAlike(options) && x == y) return false;
+    return NormalisedTextsDiffer(x, y, options);
+  }
   return x.size() != y.size() || (!x.empty() && std::memcmp(x.data(), y.data(), x.size()) != 0);
 }
 

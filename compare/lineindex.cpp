@@ -363,6 +363,10 @@ bool BuildIndex(TLineIndex& index, TNode* firstA, int32_t countA, TNode* firstB,
 
 bool IndexedLinesDiffer(TLineIndex& index, int32_t lineA, TNode* nodeA, int32_t lineB,
                         TNode* nodeB) {
+  // Lines of equal bytes are equal and need no hashes: most rows in step are.
+  if (FoldsAlike(*index.Options) && SameBytes(EntryOf(nodeA).Text, EntryOf(nodeB).Text)) {
+    return false;
+  }
   HashUpTo(index, index.A, lineA, lineA, nodeA);
   HashUpTo(index, index.B, lineB, lineB, nodeB);
   if (index.NoMem) return true;
