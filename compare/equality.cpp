@@ -33,6 +33,19 @@ size_t CompressBytes(uint8_t* s, size_t length, uint8_t all) {
   return j;
 }
 
+// True when compression leaves the text as it is: no tab, no blank at
+// either end, no two blanks together (with `all`, no blank at all).
+bool CompressionKeeps(std::string_view text, uint8_t all) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t length = text.size();
+  if (length == 0) return true;
+  if (IsWhite(s[0]) || IsWhite(s[length - 1])) return false;
+  for (size_t k = 1; k < length; k++) {
+    if (s[k] == kTab || (s[k] == kBlank && (all != 0 || s[k - 1] == kBlank))) return false;
+  }
+  return true;
+}
+
 void MaskBytes(uint8_t* s, size_t length) {
   for (size_t k = 0; k < length; k++) {
     if (Masked(s[k])) s[k] = kMaskByte;
@@ -48,6 +61,10 @@ void FoldBytes(uint8_t* s, size_t length, const TByteTable& fold) {
 std::string_view EqualityForm(std::string_view text, const TCompareOptions& options,
                               TFormBuffer& buffer, TSide side) {
   if (FormIsText(options)) return text;
+  // Compression alone, on a line it leaves as it is: the form is the text.
+  if (!options.Mask && !options.IgnoreCase && CompressionKeeps(text, options.IgnoreAllWhite)) {
+    return text;
+  }
   uint8_t* bytes = buffer.Small.data();
   if (text.size() > buffer.Small.size()) {
     buffer.Large.assign(text);

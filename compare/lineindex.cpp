@@ -159,10 +159,15 @@ void HashUpTo(TLineIndex& index, TIndexSide& side, int32_t line, int32_t from, T
   for (; side.Hashed <= line; side.Hashed++) {
     TNode* const node = side.Frontier;
     if (side.Hashed + 1 < side.Count) side.Frontier = NextLineNode(node);
-    const std::string_view form = EqualityForm(EntryOf(node).Text, options, buffer, fileSide);
+    const TLineText text = EntryOf(node).Text;
+    const std::string_view form = EqualityForm(text, options, buffer, fileSide);
     side.Hash[side.Hashed] = FormHash(form);
     if (side.Node != nullptr) side.Node[side.Hashed] = node;
-    if (side.Form != nullptr) {
+    if (side.Form != nullptr && form.data() == WholeLine(text).data()) {
+      // The form is the line itself (compression left it as it was): none
+      // is kept, the line's equality is asked again when it is needed.
+      side.Form[side.Hashed] = nullptr;
+    } else if (side.Form != nullptr) {
       const auto length = static_cast<uint32_t>(form.size());
       uint8_t* room = FormRoom(index, sizeof length + form.size());
       if (room == nullptr) {
@@ -371,7 +376,7 @@ bool IndexedLinesDiffer(TLineIndex& index, int32_t lineA, TNode* nodeA, int32_t 
   HashUpTo(index, index.B, lineB, lineB, nodeB);
   if (index.NoMem) return true;
   if (index.A.Hash[lineA] != index.B.Hash[lineB]) return true;
-  if (index.A.Form != nullptr) {
+  if (index.A.Form != nullptr && index.A.Form[lineA] != nullptr && index.B.Form[lineB] != nullptr) {
     return StoredForm(index.A.Form[lineA]) != StoredForm(index.B.Form[lineB]);
   }
   return LinesDiffer(EntryOf(nodeA).Text, EntryOf(nodeB).Text, *index.Options);

@@ -213,9 +213,14 @@ TSearchEnd SearchRows(TViewer& viewer, bool forward, bool again) {
   if (typed.empty()) return TSearchEnd::NotFound;
   const TCompareOptions& options = viewer.Options.Compare;
   const TByteTable& display = *viewer.Text.Display;
+  // Each pane's lines are searched folded by their own form, whatever the
+  // other file's.
+  TCompareOptions own = options;
+  own.Utf8First = PaneFoldsUtf8(viewer.Text, 1) ? 1 : 0;
+  own.Utf8Second = PaneFoldsUtf8(viewer.Text, 2) ? 1 : 0;
   TRowSearch search{
-      MakeNeedle(TypedInForm(typed, PaneForm(viewer.Text, 1), display), options, TSide::First),
-      MakeNeedle(TypedInForm(typed, PaneForm(viewer.Text, 2), display), options, TSide::Second),
+      MakeNeedle(TypedInForm(typed, PaneForm(viewer.Text, 1), display), own, TSide::First),
+      MakeNeedle(TypedInForm(typed, PaneForm(viewer.Text, 2), display), own, TSide::Second),
       StartWork(viewer, kSearching)};
   if (search.Needle1.Text.empty() && search.Needle2.Text.empty()) return TSearchEnd::NotFound;
 
