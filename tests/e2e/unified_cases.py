@@ -249,6 +249,14 @@ def case_blank_lines(runner, work):
         ours, theirs = comparable(runner, ours), comparable(runner, done.stdout)
         if ours != theirs or code != (1 if theirs else 0):
             return "%s: exit code %d, %r, GNU diff %r" % (name, code, ours, theirs)
+    # -y: a blank line against nothing is a same row, left out with the others.
+    write(os.path.join(work, "a"), b"a\nb\n")
+    write(os.path.join(work, "b"), b"a\n\nb\n")
+    for switches, want in (([], b"a    a\n\nb    b\n"), (["--suppress-common-lines"], b"")):
+        code, out, _ = runner.run(["--ignore-blank-lines", "-n", "--side-by-side=7"] + switches
+                                  + ["a", "b"], work)
+        if code != 0 or out.replace(b"\r\n", b"\n") != want:
+            return "-y %s: exit code %d, %r" % (switches, code, out)
     return None
 
 
