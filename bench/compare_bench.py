@@ -46,10 +46,17 @@ ltw-rows (with and without -o, in both orders) against diff's changed lines
 (its "<" and ">" lines), with the targets: within 1.05 x diff, and the two
 orders within 2% of each other; and the times of the three.
 
+The settings that look past a kind of difference, each timed with
+ltw-rows --count against the same comparison without it, target at most
+1.2 x: -w and --ignore-all-space on the scattered pair, -c on the UTF-8 pair
+of utf8_viewer_bench.py, --ignore-blank-lines on the scattered pair with
+blank lines added (about one line in 25 of each file, at places of its own).
+--settings times only these.
+
 This is a benchmark, not a test: the figures depend on the machine.
 
 usage: compare_bench.py [--runs N] [--before REV] [--dir DIR] [--keep]
-                        [--real DIR1 DIR2] [--only PAIR ...]
+                        [--real DIR1 DIR2] [--only PAIR ...] [--settings]
 The current sources and the revision REV (default: where this branch left
 main) are built in Release into build/bench-compare and build/bench-before.
 """
@@ -64,6 +71,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench import make_pairs  # noqa: E402
+import utf8_viewer_bench  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -199,6 +207,55 @@ def real_pair(directory, tree1, tree2, rows_new, rows_before, runs):
              / times["ltw-rows -o --count"], 1.1)]
 
 
+def with_blank_lines(source, path, seed):
+    """The file's lines with blank lines (empty, or blanks and a tab) put in
+    at places of the seed's choosing, about one in 25."""
+    import random
+    rnd = random.Random(seed)
+    with open(source, "rb") as f:
+        lines = f.read().split(b"\n")
+    out = []
+    for line in lines:
+        if rnd.random() < 0.04:
+            out.append(rnd.choice([b"", b"  ", b"\t"]))
+        out.append(line)
+    with open(path, "wb") as f:
+        f.write(b"\n".join(out))
+    return path
+
+
+def settings_checks(rows_tool, directory, scattered, runs):
+    """Times each setting against the comparison without it; gives the
+    checks (label, value, limit)."""
+    print("writing the UTF-8 pair and the pair with blank lines ...", flush=True)
+    utf8 = utf8_viewer_bench.make_pair(directory)
+    blanks = (with_blank_lines(scattered[0], os.path.join(directory, "blank1.txt"), 5),
+              with_blank_lines(scattered[1], os.path.join(directory, "blank2.txt"), 6))
+    settings = [
+        ("-w, scattered", scattered, ["-w"]),
+        ("--ignore-all-space, scattered", scattered, ["--ignore-all-space"]),
+        ("-c, UTF-8", utf8, ["-c"]),
+        ("--ignore-blank-lines, blank lines", blanks, ["--ignore-blank-lines"]),
+    ]
+
+    def median(switches, pair):
+        command = [rows_tool, "--count", *switches, *pair]
+        timed(command)
+        return statistics.median(timed(command)[0] for _ in range(runs))
+
+    checks = []
+    print()
+    print(f"settings, medians of {runs} runs of ltw-rows --count, wall seconds")
+    for label, pair, switches in settings:
+        without = median([], pair)
+        on = median(switches, pair)
+        table, _ = counts(rows_tool, *pair, *switches)
+        shape = " / ".join(str(v) for v in table.values())
+        print(f"  {label:<36} {on:7.3f} against {without:7.3f} without   rows {shape}")
+        checks.append((f"{label} / without", on / without, 1.2))
+    return checks
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--runs", type=int, default=3, help="runs of each program per pair")
@@ -208,11 +265,28 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the generated files")
     parser.add_argument("--real", nargs=2, metavar="DIR", help="two versions of a source tree")
     parser.add_argument("--only", nargs="*", help="only these pairs")
+    parser.add_argument("--settings", action="store_true", help="only the settings' times")
     args = parser.parse_args()
     if shutil.which("diff") is None:
         sys.exit("bench: diff is not installed (Debian package diffutils)")
 
     ltw, rows_new = build(REPO, os.path.join(REPO, "build", "bench-compare"))
+    if args.settings:
+        directory = args.dir or tempfile.mkdtemp(prefix="ltw-compare-bench-")
+        os.makedirs(directory, exist_ok=True)
+        try:
+            pairs = make_pairs(directory)
+            checks = settings_checks(rows_new, directory, pairs["scattered"], args.runs)
+            failed = 0
+            for label, value, limit in checks:
+                ok = value <= limit
+                failed += not ok
+                print(f"{label:<44} {value:6.3f}  (target <= {limit:g})  "
+                      f"{'ok' if ok else 'MISSED'}")
+            return 1 if failed else 0
+        finally:
+            if not args.keep and not args.dir:
+                shutil.rmtree(directory, ignore_errors=True)
     ltw_before, rows_before = build_before(args.before)
 
     directory = args.dir or tempfile.mkdtemp(prefix="ltw-compare-bench-")
@@ -271,6 +345,8 @@ def main():
             if pair not in ("scattered", "last-line"):
                 ratio = results[pair, "ltw"] / results[pair, "ltw before"]
                 print(f"ltw / ltw before, {pair}: {ratio:.3f} (shown, no target)")
+        if "scattered" in pairs:
+            checks += settings_checks(rows_new, directory, pairs["scattered"], args.runs)
         if args.real:
             checks += real_pair(directory, args.real[0], args.real[1], rows_new, rows_before,
                                 args.runs)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "compare/casefold.h"
 #include "linestore/lines.h"
 
 namespace {
@@ -12,15 +13,15 @@ constexpr uint8_t kBlank = 0x20;
 
 // Compresses the white space of s[0..length) in place and gives the new
 // length. One pass from left to right with a read and a write position:
-// leading blanks and tabs go, each inner run of them shrinks to one blank,
-// and a run left at the end is cut off. Every byte is looked at and moved at most once, so a
-// long line with many runs of blanks costs no more than its length.
-size_t CompressBytes(uint8_t* s, size_t length) {
+// leading blanks and tabs go, each inner run of them shrinks to one blank
+// (or goes too, with `all`), and a run left at the end is cut off. Every byte is looked at and
+// moved at most once, so a long line with many runs of blanks costs no more than its length.
+size_t CompressBytes(uint8_t* s, size_t length, uint8_t all) {
   size_t j = 0;           // write position
   bool blankDue = false;  // a run of blanks after a word waits to be written as one
   for (size_t i = 0; i < length; i++) {
     if (IsWhite(s[i])) {
-      blankDue = j > 0;
+      blankDue = j > 0 && all == 0;
       continue;
     }
     if (blankDue) {
@@ -30,6 +31,19 @@ size_t CompressBytes(uint8_t* s, size_t length) {
     s[j++] = s[i];
   }
   return j;
+}
+
+// True when compression leaves the text as it is: no tab, no blank at
+// either end, no two blanks together (with `all`, no blank at all).
+bool CompressionKeeps(std::string_view text, uint8_t all) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t length = text.size();
+  if (length == 0) return true;
+  if (IsWhite(s[0]) || IsWhite(s[length - 1])) return false;
+  for (size_t k = 1; k < length; k++) {
+    if (s[k] == kTab || (s[k] == kBlank && (all != 0 || s[k - 1] == kBlank))) return false;
+  }
+  return true;
 }
 
 void MaskBytes(uint8_t* s, size_t length) {
@@ -45,8 +59,12 @@ void FoldBytes(uint8_t* s, size_t length, const TByteTable& fold) {
 }  // namespace
 
 std::string_view EqualityForm(std::string_view text, const TCompareOptions& options,
-                              TFormBuffer& buffer) {
+                              TFormBuffer& buffer, TSide side) {
   if (FormIsText(options)) return text;
+  // Compression alone, on a line it leaves as it is: the form is the text.
+  if (!options.Mask && !options.IgnoreCase && CompressionKeeps(text, options.IgnoreAllWhite)) {
+    return text;
+  }
   uint8_t* bytes = buffer.Small.data();
   if (text.size() > buffer.Small.size()) {
     buffer.Large.assign(text);
@@ -58,30 +76,66 @@ std::string_view EqualityForm(std::string_view text, const TCompareOptions& opti
   // Compression, then masking (masking never makes or removes a blank, so
   // the order gives the same form either way), then case folding (last, so
   // that a fold table can neither make nor hide a blank or a masked byte).
-  if (options.CompressWhite) length = CompressBytes(bytes, length);
+  if (options.CompressWhite) length = CompressBytes(bytes, length, options.IgnoreAllWhite);
   if (options.Mask) MaskBytes(bytes, length);
-  if (options.IgnoreCase) FoldBytes(bytes, length, *options.Fold);
+  if (FoldsUtf8(options, side)) {
+    length = FoldUtf8(bytes, length, buffer.Grown);
+    if (length == SIZE_MAX) return buffer.Grown;
+  } else if (options.IgnoreCase) {
+    FoldBytes(bytes, length, *options.Fold);
+  }
   return {reinterpret_cast<const char*>(bytes), length};
 }
 
-std::string_view EqualityForm(TLineText text, const TCompareOptions& options, TFormBuffer& buffer) {
-  return EqualityForm(WholeLine(text), options, buffer);
+std::string_view EqualityForm(TLineText text, const TCompareOptions& options, TFormBuffer& buffer,
+                              TSide side) {
+  return EqualityForm(WholeLine(text), options, buffer, side);
+}
+
+bool SameBytes(TLineText x, TLineText y) {
+  if (x.Length != y.Length) return false;
+  if (x.Length != 0 && std::memcmp(x.Chars, y.Chars, x.Length) != 0) return false;
+  return x.Length != kMaxLine || WholeLine(x) == WholeLine(y);
+}
+
+bool IsBlankLine(std::string_view text) {
+  for (const char c : text) {
+    if (!IsWhite(static_cast<uint8_t>(c))) return false;
+  }
+  return true;
+}
+
+bool IsBlankLine(TLineText text) {
+  // A cut line is stored with its first 255 characters: when they are all
+  // white, the rest is looked at too.
+  for (uint8_t k = 0; k < text.Length; k++) {
+    if (!IsWhite(text.Chars[k])) return false;
+  }
+  return text.Length != kMaxLine || IsBlankLine(WholeLine(text));
 }
 
 void FoldText(std::string& text, const TByteTable& fold) {
   FoldBytes(reinterpret_cast<uint8_t*>(text.data()), text.size(), fold);
 }
 
-void CompressBlanks(std::string& text) {
+void CompressBlanks(std::string& text, uint8_t all) {
   if (text.empty()) return;
-  size_t length = CompressBytes(reinterpret_cast<uint8_t*>(text.data()), text.size());
+  size_t length = CompressBytes(reinterpret_cast<uint8_t*>(text.data()), text.size(), all);
   text.resize(length);
 }
 
 bool NormalisedTextsDiffer(std::string_view x, std::string_view y, const TCompareOptions& options) {
   TFormBuffer bx;
   TFormBuffer by;
-  return EqualityForm(x, options, bx) != EqualityForm(y, options, by);
+  return EqualityForm(x, options, bx, TSide::First) != EqualityForm(y, options, by, TSide::Second);
+}
+
+bool SidedLinesDiffer(TLineText x, TSide sideX, TLineText y, TSide sideY,
+                      const TCompareOptions& options) {
+  if (sideX == TSide::First && sideY == TSide::Second) return LinesDiffer(x, y, options);
+  TFormBuffer bx;
+  TFormBuffer by;
+  return EqualityForm(x, options, bx, sideX) != EqualityForm(y, options, by, sideY);
 }
 
 bool LinesDiffer(TLineText x, TLineText y, const TCompareOptions& options) {

@@ -23,8 +23,19 @@ inline bool Masked(uint8_t c) { return (c < 0x20 && c != kTab) || c > 0x7F; }
 inline bool IsWhite(uint8_t c) { return c == 0x20 || c == kTab; }
 
 // Removes leading and trailing white space (blanks and tabs) and reduces
-// each inner run of it to one blank.
-void CompressBlanks(std::string& text);
+// each inner run of it to one blank; with `all` every blank and tab goes.
+void CompressBlanks(std::string& text, uint8_t all = 0);
+
+// True for a line that is empty or holds only blanks and tabs: with
+// IgnoreBlankLines such a line counts as equal to nothing.
+bool IsBlankLine(std::string_view text);
+bool IsBlankLine(TLineText text);
+
+// True when case folds by Unicode's simple case folding in the side's
+// lines: IgnoreCase is on and that file is shown as UTF-8.
+inline bool FoldsUtf8(const TCompareOptions& options, TSide side) {
+  return options.IgnoreCase && (side == TSide::First ? options.Utf8First : options.Utf8Second);
+}
 
 // True when the options leave every line's equality form equal to its text:
 // equality is then plain byte equality of the whole lines.
@@ -32,27 +43,48 @@ inline bool FormIsText(const TCompareOptions& options) {
   return !options.CompressWhite && !options.Mask && !options.IgnoreCase;
 }
 
+// True when case folds alike in the lines of both files, so that the form
+// is the same function of the bytes on both sides: lines of equal bytes are
+// then equal whatever the options.
+inline bool FoldsAlike(const TCompareOptions& options) {
+  return FoldsUtf8(options, TSide::First) == FoldsUtf8(options, TSide::Second);
+}
+
+// True when two stored lines hold the same bytes (whole lines behind cut
+// ones).
+bool SameBytes(TLineText x, TLineText y);
+
 // Room for one equality form: on the stack for the usual short lines.
 struct TFormBuffer {
   std::array<uint8_t, 256> Small;
   std::string Large;
+  std::string Grown;  // a UTF-8 form whose folding takes more bytes than the text
 };
 
 // The equality form of a whole line (not cut at 255 characters): the bytes
 // that equality compares. A tab is a tab, equal only to a tab, unless
 // CompressWhite is on: white space (blanks and tabs) is compressed then, then bytes outside
-// 20h..7Fh masked when Mask is on, then every byte through the options' fold table when IgnoreCase
-// is on. This is the one place that says what two lines must share to be equal. The view is `text`
-// itself when FormIsText, else it lies in `buffer` and stays valid until the buffer is used again.
+// 20h..7Fh masked when Mask is on, then, when IgnoreCase is on, every byte through the options'
+// fold table, or every character by Unicode's simple case folding where the side's file is shown
+// as UTF-8. This is the one place that says what two lines must share to be equal. The view is
+// `text` itself when FormIsText, else it lies in `buffer` and stays valid until the buffer is used
+// again.
 std::string_view EqualityForm(std::string_view text, const TCompareOptions& options,
-                              TFormBuffer& buffer);
+                              TFormBuffer& buffer, TSide side = TSide::First);
 
 // The same for a stored line (the whole line behind a cut one).
-std::string_view EqualityForm(TLineText text, const TCompareOptions& options, TFormBuffer& buffer);
+std::string_view EqualityForm(TLineText text, const TCompareOptions& options, TFormBuffer& buffer,
+                              TSide side = TSide::First);
 
-// True when the two lines (texts from the line store) differ under the
-// current options. Lines cut at 255 characters compare by their whole text.
+// True when the two lines (texts from the line store; x of the first file,
+// y of the second) differ under the current options. Lines cut at 255
+// characters compare by their whole text.
 bool LinesDiffer(TLineText x, TLineText y, const TCompareOptions& options);
+
+// The same for two lines of any sides (a line may be compared with one of
+// its own file).
+bool SidedLinesDiffer(TLineText x, TSide sideX, TLineText y, TSide sideY,
+                      const TCompareOptions& options);
 
 // Passes a text through a fold table in place (the case-folding step alone).
 void FoldText(std::string& text, const TByteTable& fold);
@@ -67,15 +99,21 @@ bool NormalisedTextsDiffer(std::string_view x, std::string_view y, const TCompar
 // pair of lines.
 inline bool WholeTextsDiffer(std::string_view x, std::string_view y,
                              const TCompareOptions& options) {
-  if (!FormIsText(options)) return NormalisedTextsDiffer(x, y, options);
+  if (!FormIsText(options)) {
+    // Most lines compared are equal: equal bytes need no forms.
+    if (FoldsAlike(options) && x == y) return false;
+    return NormalisedTextsDiffer(x, y, options);
+  }
   return x.size() != y.size() || (!x.empty() && std::memcmp(x.data(), y.data(), x.size()) != 0);
 }
 
 // A quick answer for the common case: true when the stored lengths alone
 // show that LinesDiffer is true (compression is off, so the form keeps every
-// length: masking and folding change bytes, never their number; and the
-// lengths differ; a cut line is stored with 255 characters and is at least
-// that long). False settles nothing.
+// length: masking and folding through a table change bytes, never their
+// number, which Unicode's folding may change; and the lengths differ; a cut
+// line is stored with 255 characters and is at least that long). False
+// settles nothing.
 inline bool StoredLengthsDiffer(TLineText x, TLineText y, const TCompareOptions& options) {
-  return !options.CompressWhite && x.Length != y.Length;
+  return !options.CompressWhite && !FoldsUtf8(options, TSide::First) &&
+         !FoldsUtf8(options, TSide::Second) && x.Length != y.Length;
 }

@@ -181,14 +181,20 @@ void HashUpTo(TLineIndex& index, TIndexSide& side, int32_t line, int32_t from, T
   if (side.Hashed > line) return;
   OpenKnownRun(side);
   const TCompareOptions& options = *index.Options;
+  const TSide fileSide = &side == &index.A ? TSide::First : TSide::Second;
   TFormBuffer buffer;
   for (; side.Hashed <= line; side.Hashed++) {
     TNode* const node = side.Frontier;
     if (side.Hashed + 1 < side.Count) side.Frontier = NextLineNode(node);
-    const std::string_view form = EqualityForm(EntryOf(node).Text, options, buffer);
+    const TLineText text = EntryOf(node).Text;
+    const std::string_view form = EqualityForm(text, options, buffer, fileSide);
     side.Hash[side.Hashed] = FormHash(form);
     if (side.Node != nullptr) side.Node[side.Hashed] = node;
-    if (side.Form != nullptr) {
+    if (side.Form != nullptr && form.data() == WholeLine(text).data()) {
+      // The form is the line itself (compression left it as it was): none
+      // is kept, the line's equality is asked again when it is needed.
+      side.Form[side.Hashed] = nullptr;
+    } else if (side.Form != nullptr) {
       const auto length = static_cast<uint32_t>(form.size());
       uint8_t* room = FormRoom(index, sizeof length + form.size());
       if (room == nullptr) {
@@ -401,11 +407,15 @@ bool BuildIndex(TLineIndex& index, TNode* firstA, int32_t countA, TNode* firstB,
 
 bool IndexedLinesDiffer(TLineIndex& index, int32_t lineA, TNode* nodeA, int32_t lineB,
                         TNode* nodeB) {
+  // Lines of equal bytes are equal and need no hashes: most rows in step are.
+  if (FoldsAlike(*index.Options) && SameBytes(EntryOf(nodeA).Text, EntryOf(nodeB).Text)) {
+    return false;
+  }
   HashUpTo(index, index.A, lineA, lineA, nodeA);
   HashUpTo(index, index.B, lineB, lineB, nodeB);
   if (index.NoMem) return true;
   if (index.A.Hash[lineA] != index.B.Hash[lineB]) return true;
-  if (index.A.Form != nullptr) {
+  if (index.A.Form != nullptr && index.A.Form[lineA] != nullptr && index.B.Form[lineB] != nullptr) {
     return StoredForm(index.A.Form[lineA]) != StoredForm(index.B.Form[lineB]);
   }
   return LinesDiffer(EntryOf(nodeA).Text, EntryOf(nodeB).Text, *index.Options);

@@ -30,12 +30,26 @@ struct TStopCheck {
   void* Context = nullptr;
 };
 
+// Which file a line comes from: the files may be shown in different text
+// forms, and case folds by each file's own.
+enum class TSide : uint8_t {
+  First = 0,
+  Second = 1,
+};
+
 struct TCompareOptions {
   uint8_t MatchCount = 4;            // consecutive equal pairs needed to resynchronise, 1..9
   int32_t SyncWindow = kSyncWindow;  // how far ahead a resynchronisation is searched at first
   uint8_t CompressWhite = 0;         // compress blanks before comparing and showing
-  uint8_t Mask = 0;                  // bytes outside 20h..7Fh compare and show as 07h
-  uint8_t IgnoreCase = 0;            // lines compare through the fold table
+  // With CompressWhite: every blank and tab goes, not only those at the ends
+  // (`a = b` equals `a=b`).
+  uint8_t IgnoreAllWhite = 0;
+  // Lines that are empty or hold only blanks and tabs count as equal to
+  // nothing: they stand opposite fillers as same rows, and pairs differing
+  // only in them are identical.
+  uint8_t IgnoreBlankLines = 0;
+  uint8_t Mask = 0;        // bytes outside 20h..7Fh compare and show as 07h
+  uint8_t IgnoreCase = 0;  // lines compare through the fold table
   // Obtuse compare: the rows of the resynchronisation as they come, without
   // the second alignment inside each difference (and, in the viewer, the
   // differing characters marked by position).
@@ -43,5 +57,9 @@ struct TCompareOptions {
   // The fold table in use: the first code page's (the driver's), else the
   // built-in one. It outlives the comparisons made with these options.
   const TByteTable* Fold = &kDefaultFold;
+  // Each file's text shown as UTF-8: IgnoreCase then folds its characters by
+  // Unicode's simple case folding instead of the fold table.
+  uint8_t Utf8First = 0;
+  uint8_t Utf8Second = 0;
   TStopCheck Stop;
 };

@@ -101,6 +101,7 @@ bool NumberLines(TRefine& refine, TLineRange first, TLineRange second, int32_t& 
   TFormBuffer buffer;
   auto textOf = [&](int32_t line) { return TextOf(refine.Lines[static_cast<size_t>(line)]); };
   auto home = [&](uint32_t hash) { return (hash * 0x9E3779B1u) & (slotCount - 1); };
+  auto sideOf = [&](int32_t line) { return line < refine.LinesA ? TSide::First : TSide::Second; };
   // A line's hash: the index's where it has the line's, else made here.
   auto hashOf = [&](int32_t at) {
     const bool sideA = at < refine.LinesA;
@@ -110,7 +111,7 @@ bool NumberLines(TRefine& refine, TLineRange first, TLineRange second, int32_t& 
       if (line >= known.Run.To) known.Run = KnownRunAfter(*known.Side, line);
       if (line >= known.Run.From && line < known.Run.To) return known.Side->Hash[line];
     }
-    return FormHash(EqualityForm(textOf(at), options, buffer));
+    return FormHash(EqualityForm(textOf(at), options, buffer, sideOf(at)));
   };
   distinct = 0;
   // The hashes of a batch of lines first, their slots asked for at once: a
@@ -141,7 +142,8 @@ bool NumberLines(TRefine& refine, TLineRange first, TLineRange second, int32_t& 
           refine.Numbers[static_cast<size_t>(line)] = distinct++;
           break;
         }
-        if (slot.Hash == hash && !LinesDiffer(textOf(slot.Line), textOf(line), options)) {
+        if (slot.Hash == hash && !SidedLinesDiffer(textOf(slot.Line), sideOf(slot.Line),
+                                                   textOf(line), sideOf(line), options)) {
           refine.Numbers[static_cast<size_t>(line)] = slot.Number;
           break;
         }

@@ -1,5 +1,6 @@
 #include "compare/sync.h"
 
+#include "compare/blank_lines.h"
 #include "compare/equality.h"
 #include "compare/lineindex.h"
 #include "compare/refine.h"
@@ -335,9 +336,7 @@ bool AllSame(const TRecordList& list) {
   return true;
 }
 
-}  // namespace
-
-TCompareResult CompareFiles(TRecordList& aList, TRecordList& bList, const TCompareOptions& options,
+TCompareResult CompareLines(TRecordList& aList, TRecordList& bList, const TCompareOptions& options,
                             TCompareStats* stats, TSearchMethod method) {
   TCompareStats ignored;
   TSync sync(aList, bList, options, method, stats != nullptr ? *stats : ignored);
@@ -359,6 +358,22 @@ TCompareResult CompareFiles(TRecordList& aList, TRecordList& bList, const TCompa
   const TRefineIndex index{&sync.Index, sync.BaseA, sync.BaseB};
   if (!options.Obtuse && !RefineRows(aList, bList, options, &index)) return TCompareResult::NoMem;
   return TCompareResult::Differ;
+}
+
+}  // namespace
+
+TCompareResult CompareFiles(TRecordList& aList, TRecordList& bList, const TCompareOptions& options,
+                            TCompareStats* stats, TSearchMethod method) {
+  if (!options.IgnoreBlankLines) return CompareLines(aList, bList, options, stats, method);
+  // Blank lines count as equal to nothing: the other lines are lined up
+  // without them, and they go back between those lines as same rows.
+  TBlankLines blanksA, blanksB;
+  SetBlankLinesAside(aList, blanksA);
+  SetBlankLinesAside(bList, blanksB);
+  const TCompareResult result = CompareLines(aList, bList, options, stats, method);
+  if (result == TCompareResult::NoMem || result == TCompareResult::Stopped) return result;
+  if (!PutBlankLinesBack(aList, bList, blanksA, blanksB)) return TCompareResult::NoMem;
+  return result;
 }
 
 void PrepareForCompare(TRecordList& list) {

@@ -23,6 +23,7 @@
 #include "linestore/lines.h"
 #include "linestore/loader.h"
 #include "platform/files.h"
+#include "viewer/text_views.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -154,12 +155,19 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
 
   // Batch mode needs only the verdict: both files are read side by side
   // without being kept.
-  if (options.Batch && config.StreamBatch) return StreamedBatchRun(options, name1, name2, oneFile);
+  // Reading side by side answers only where each pair of lines decides on its
+  // own: not when blank lines are ignored, nor when case folds by each file's
+  // text form, which is known once the file is loaded.
+  const TCompareOptions& compare = options.View.Compare;
+  const bool pairwise = !compare.IgnoreBlankLines && !compare.IgnoreCase;
+  if (options.Batch && config.StreamBatch && pairwise) {
+    return StreamedBatchRun(options, name1, name2, oneFile);
+  }
 
   TLinePair lines;
   const TPairLoaded loaded =
       LoadPair(lines.File1Lines, lines.File2Lines, name1, name2, options.View.Compare,
-               {config.StreamFirst, config.LoadTogether});
+               {config.StreamFirst && pairwise, config.LoadTogether});
   if (loaded.File1 != TResult::Ok) {
     lines.Release();
     ReportFileFailure(loaded.File1, '1', name1, loaded.Error1, options);
@@ -174,6 +182,13 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
   // The lines loaded, before the comparison inserts fillers.
   const int64_t loadedLines1 = lines.File1Lines.Count;
   const int64_t loadedLines2 = lines.File2Lines.Count;
+  if (options.View.Compare.IgnoreCase) {
+    // Case folds by each file's own text form, as the viewer shows it.
+    TTextViews views;
+    DecideTextViews(views, {lines.File1Lines, loaded.Utf8File1},
+                    {lines.File2Lines, loaded.Utf8File2}, *codePages);
+    TakeTextForms(views, options.View.Compare);
+  }
   const TCompareResult compared =
       loaded.Identical ? TCompareResult::Identical
                        : CompareFiles(lines.File1Lines, lines.File2Lines, options.View.Compare);

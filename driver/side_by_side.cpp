@@ -54,6 +54,7 @@ void SideCells(const TSideBySideInput& input, const TLineEntry& entry, const TLi
 }  // namespace
 
 char RowMarker(const TLineEntry& entry1, const TLineEntry& entry2) {
+  if (RowIsSame(entry1, entry2)) return ' ';  // a blank line against nothing too
   if (IsFiller(entry2)) return '<';
   if (IsFiller(entry1)) return '>';
   return entry1.Mark == lmSame && entry2.Mark == lmSame ? ' ' : '|';

@@ -69,13 +69,14 @@ TRunEnd RunAsText(const TOptions& options, const std::string& name1, const std::
   }
   const int64_t count1 = lines.File1Lines.Count;
   const int64_t count2 = lines.File2Lines.Count;
+  TTextViews views;
+  DecideTextViews(views, {lines.File1Lines, utf8a}, {lines.File2Lines, utf8b}, *codePages);
+  TakeTextForms(views, compare);
   const TCompareResult compared = CompareFiles(lines.File1Lines, lines.File2Lines, compare);
   if (compared == TCompareResult::NoMem) {
     WriteError(kMsgOutOfMemory);
     return {TExitStatus::NoMemory, false};
   }
-  TTextViews views;
-  DecideTextViews(views, {lines.File1Lines, utf8a}, {lines.File2Lines, utf8b}, *codePages);
 
   TTextOut out = StartTextOut();
   bool differs = compared != TCompareResult::Identical;
@@ -85,6 +86,7 @@ TRunEnd RunAsText(const TOptions& options, const std::string& name1, const std::
         .Two = {lines.File2Lines, raw2, count2, name2, PaneForm(views, 2)},
         .Context = options.Text.Context,
         .SameRowsEqual = compare.CompressWhite || compare.Mask || compare.IgnoreCase,
+        .IgnoreBlankLines = compare.IgnoreBlankLines != 0,
         .Display = views.Display,
     };
     differs = WriteUnified(input, out);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "compare/codepages.h"
+#include "compare/equality.h"
 #include "linestore/lines.h"
 
 namespace {
@@ -108,8 +109,12 @@ std::vector<TChange> FindChanges(const TUnifiedInput& input) {
       ++line2;
       open = false;
     } else {
-      if (!open) changes.push_back({line1, line2, 0, 0});
+      if (!open) changes.push_back({line1, line2, 0, 0, 1});
       open = true;
+      if ((!IsFiller(entry1) && !IsBlankLine(static_cast<TLineText>(entry1.Text))) ||
+          (!IsFiller(entry2) && !IsBlankLine(static_cast<TLineText>(entry2.Text)))) {
+        changes.back().BlankOnly = 0;
+      }
       if (!IsFiller(entry1)) {
         ++changes.back().Removed;
         ++line1;
@@ -149,9 +154,32 @@ std::string HeaderTime(const TFileTime& time) {
   return text;
 }
 
+std::vector<THunk> FindHunks(const std::vector<TChange>& changes, int64_t context,
+                             bool ignoreBlankLines) {
+  std::vector<THunk> hunks;
+  for (size_t first = 0; first < changes.size();) {
+    // The hunk's changes: those whose context meets the one before; as
+    // diff's -B has it, a change of blank lines only where its own context
+    // reaches the change before.
+    size_t last = first;
+    while (last + 1 < changes.size()) {
+      const TChange& next = changes[last + 1];
+      const int64_t gap = next.Start1 - (changes[last].Start1 + changes[last].Removed);
+      if (gap >= (ignoreBlankLines && next.BlankOnly ? context : 2 * context + 1)) break;
+      ++last;
+    }
+    bool blank = ignoreBlankLines;
+    for (size_t k = first; k <= last; ++k) blank = blank && changes[k].BlankOnly;
+    if (!blank) hunks.push_back({first, last});
+    first = last + 1;
+  }
+  return hunks;
+}
+
 bool WriteUnified(const TUnifiedInput& input, TTextOut& out) {
   const std::vector<TChange> changes = FindChanges(input);
-  if (changes.empty()) return false;
+  const std::vector<THunk> hunks = FindHunks(changes, input.Context, input.IgnoreBlankLines);
+  if (hunks.empty()) return false;
   const TByteTable& display = input.Display != nullptr ? *input.Display : kDefaultDisplay;
   PutHeader(out, "--- ", input.One);
   PutHeader(out, "+++ ", input.Two);
@@ -159,14 +187,9 @@ bool WriteUnified(const TUnifiedInput& input, TTextOut& out) {
   const int64_t count1 = input.One.Count;
   TLineCursor lines1{input.One};
   TLineCursor lines2{input.Two};
-  for (size_t first = 0; first < changes.size();) {
-    // The hunk's changes: those whose context meets the one before.
-    size_t last = first;
-    while (last + 1 < changes.size() &&
-           changes[last + 1].Start1 - (changes[last].Start1 + changes[last].Removed) <=
-               2 * context) {
-      ++last;
-    }
+  for (const THunk& hunk : hunks) {
+    const size_t first = hunk.First;
+    const size_t last = hunk.Last;
     const TChange& a = changes[first];
     const TChange& z = changes[last];
     const int64_t before = std::min(
@@ -195,7 +218,6 @@ bool WriteUnified(const TUnifiedInput& input, TTextOut& out) {
       line1 = change.Start1 + change.Removed;
     }
     for (; line1 < end1 + after; ++line1) PutLine(out, ' ', lines1, line1, display);
-    first = last + 1;
   }
   return true;
 }

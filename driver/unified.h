@@ -38,6 +38,9 @@ struct TUnifiedInput {
   // compressed white space, masked or ignored case); else a row whose
   // lines differ in a byte or a line end is a change.
   bool SameRowsEqual = false;
+  // Hunks made only of changes of blank lines are left out, as diff's -B
+  // leaves them out.
+  bool IgnoreBlankLines = false;
   const TByteTable* Display = nullptr;
 };
 
@@ -48,10 +51,24 @@ struct TChange {
   int64_t Start2 = 0;
   int64_t Removed = 0;
   int64_t Added = 0;
+  uint8_t BlankOnly = 0;  // every line of it is blank (IsBlankLine)
+};
+
+// A hunk: changes First..Last, whose context meets.
+struct THunk {
+  size_t First = 0;
+  size_t Last = 0;
 };
 
 // The changes of the compared lists, in order (the lists' positions move).
 std::vector<TChange> FindChanges(const TUnifiedInput& input);
+
+// The hunks of the changes with `context` lines of context. With
+// ignoreBlankLines, as diff's -B: a hunk of changes of blank lines only is
+// left out, and such a change joins the hunk before only where its own
+// context reaches it.
+std::vector<THunk> FindHunks(const std::vector<TChange>& changes, int64_t context,
+                             bool ignoreBlankLines);
 
 // A hunk's range in its header: "l,s", "l" for one line, "l,0" (the line
 // before) for none.

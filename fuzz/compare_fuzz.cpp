@@ -1,5 +1,7 @@
 // The comparison on any two small line lists, any matching line count and
-// search window, with CompressWhite and Mask on or off, in either order;
+// search window, with CompressWhite (squeezing or dropping every blank),
+// Mask and case folding (by the table or as UTF-8, each file its own) on or
+// off, in either order;
 // one list may also get a block of 100 to 5,000 lines inserted, so that a
 // file falls behind by more than a window. The search through the index
 // and (on short lists) the search row by row must give the same rows.
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compare/equality.h"
@@ -30,8 +33,11 @@ namespace {
 // Few distinct lines, so that runs of equal lines are common: blanks that
 // compression removes, bytes that mask mode hides, 7Fh that it does not,
 // capitals that case folding takes as small letters.
-const char* const kLines[] = {"a",    "b",    "c",    "d",    "",  "  a", "a  b", "a b",
-                              "\x80", "\x81", "\x7f", "\x07", " ", "A",   "A  B"};
+const char* const kLines[] = {
+    "a", "b", "c", "d", "", "  a", "a  b", "a b", "\x80", "\x81", "\x7f", "\x07", " ", "A", "A  B",
+    // UTF-8 letters whose simple folding keeps, shortens and
+    // lengthens them: É, the Kelvin sign, U+023A.
+    "\xc3\x89", "\xc3\xa9", "\xe2\x84\xaa", "k", "\xc8\xba", "\xe2\xb1\xa5", "ab"};
 
 struct TRow {
   TLineMark Mark1, Mark2;
@@ -154,6 +160,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t blockAt = in.ConsumeIntegral<size_t>();
   const size_t blockLetters = in.ConsumeIntegralInRange<size_t>(1, 6);
   uint32_t blockSeed = in.ConsumeIntegral<uint32_t>();
+  // Every blank ignored; each file's lines folded as UTF-8 or by the table.
+  options.IgnoreAllWhite = options.CompressWhite && in.ConsumeBool();
+  options.Utf8First = in.ConsumeBool();
+  options.Utf8Second = in.ConsumeBool();
 
   std::vector<TLineText> texts1, texts2;
   constexpr size_t kChoices = sizeof(kLines) / sizeof(kLines[0]);
@@ -179,6 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Fill(list2, texts2);
   TRecordList& a = secondFirst ? list2 : list1;
   TRecordList& b = secondFirst ? list1 : list2;
+  // The rows are checked list1 first: each file keeps its own folding.
+  TCompareOptions listOptions = options;
+  if (secondFirst) std::swap(listOptions.Utf8First, listOptions.Utf8Second);
 
   if (budgeted) HeapSetBudget(budget);
   TCompareResult result = CompareFiles(a, b, options);
@@ -187,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<TRow> rows = Rows(list1, list2);
     // The verdict reads the walked list's marks; a row is equal in both
     // lists or in neither, so either order is checked against the first's.
-    CheckRows(rows, texts1, texts2, options, result);
+    CheckRows(rows, texts1, texts2, listOptions, result);
     const TCompareResult verdict = result;
 
     PrepareForCompare(list1);
@@ -220,7 +233,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     result = CompareFiles(a, b, obtuse);
     if (result == TCompareResult::NoMem) Fail("out of memory without a budget", 0);
     const std::vector<TRow> plain = Rows(list1, list2);
-    CheckRows(plain, texts1, texts2, obtuse, result);
+    TCompareOptions listObtuse = listOptions;
+    listObtuse.Obtuse = 1;
+    CheckRows(plain, texts1, texts2, listObtuse, result);
     if (result != verdict) Fail("the plain rows' verdict differs", 0);
     if (DifferingRows(rows) > DifferingRows(plain))
       Fail("more differing rows than the plain rows", 0);

@@ -81,6 +81,14 @@ static_assert(sizeof(TLineEntry) == 8);
 // comparison passes.
 inline bool IsFiller(const TLineEntry& entry) { return entry.Mark == lmFiller; }
 
+// A row of two compared lists is a same row when its first entry is marked
+// lmSame, or when that is a filler opposite a line marked lmSame: a blank
+// line that a comparison ignoring blank lines set against nothing. Every
+// other filler stands opposite a line marked lmDiffers.
+inline bool RowIsSame(const TLineEntry& first, const TLineEntry& second) {
+  return first.Mark == lmSame || (IsFiller(first) && second.Mark == lmSame);
+}
+
 // The entry a line list's node holds.
 inline TLineEntry& EntryOf(TNode* node) { return *static_cast<TLineEntry*>(NodeRecord(node)); }
 

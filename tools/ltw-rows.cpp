@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "compare/codepages.h"
@@ -39,6 +40,7 @@
 #include "linestore/lines.h"
 #include "linestore/loader.h"
 #include "platform/files.h"
+#include "viewer/text_views.h"
 
 namespace {
 
@@ -97,6 +99,11 @@ void PrintCounts(TLinePair& lines) {
     do {
       const TLineMark first = CurrentLine(lines.File1Lines).Mark;
       const TLineMark second = CurrentLine(lines.File2Lines).Mark;
+      // A blank line set against a filler counts as a same row.
+      if (RowIsSame(CurrentLine(lines.File1Lines), CurrentLine(lines.File2Lines))) {
+        pairings[0].Rows++;
+        continue;
+      }
       for (TPairing& p : pairings) p.Rows += p.First == first && p.Second == second;
     } while (Next(lines.File1Lines) && Next(lines.File2Lines));
   }
@@ -156,6 +163,12 @@ int Run(int argc, char** argv) {
   if (result2 != TResult::Ok) return Fail(LoadFailure(result2), "can't load file 2 " + File2Name);
   TCompareOptions options = parsed.Options.View.Compare;
   options.Fold = &codePages->front().Fold;
+  // Case folds by each file's own text form, as the viewer shows it.
+  TTextViews views;
+  DecideTextViews(views, {lines.File1Lines, std::nullopt}, {lines.File2Lines, std::nullopt},
+                  *codePages);
+  TakeTextForms(views, options);
+  if (reversed) std::swap(options.Utf8First, options.Utf8Second);
   TCompareStats stats;
   const TCompareResult compared =
       reversed ? CompareFiles(lines.File2Lines, lines.File1Lines, options, &stats)

@@ -32,7 +32,8 @@ struct TStateLetter {
 
 constexpr std::array kStateLetters = std::to_array<TStateLetter>({
     {[](const TViewer& v) -> std::string_view {
-      return v.Options.Compare.CompressWhite ? "W" : "";
+      if (!v.Options.Compare.CompressWhite) return "";
+      return v.Options.Compare.IgnoreAllWhite ? "W*" : "W";
     }},
     {[](const TViewer& v) -> std::string_view { return v.Options.Compare.Mask ? "M" : ""; }},
     {[](const TViewer& v) -> std::string_view { return v.Options.Compare.IgnoreCase ? "C" : ""; }},
@@ -43,6 +44,9 @@ constexpr std::array kStateLetters = std::to_array<TStateLetter>({
     {[](const TViewer& v) -> std::string_view { return v.Options.Compare.Obtuse ? "O" : ""; }},
     {[](const TViewer& v) -> std::string_view { return v.Hex.On ? "X" : ""; }},
     {[](const TViewer& v) -> std::string_view { return v.Options.Fold ? "Z" : ""; }},
+    {[](const TViewer& v) -> std::string_view {
+      return v.Options.Compare.IgnoreBlankLines ? "B" : "";
+    }},
 });
 
 // Drops the bytes of a UTF-8 sequence that a shortening cut short, just

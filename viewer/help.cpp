@@ -25,7 +25,8 @@ constexpr std::array kHelpLines = std::to_array<THelpLine>({
     {"/, ?       search forward, backward (F3, Shift-F3 search again)", clHelp, kKeys},
     {":          go to a line of the first file", clHelp, kKeys},
     {"1,2 .. 9   set matching line count", clHelp, kKeys},
-    {"C          case sensitivity on/off (only A..Z in UTF-8 text)", clHelp, kKeys},
+    {"B          ignore blank lines on/off", clHelp, kKeys},
+    {"C          case sensitivity on/off", clHelp, kKeys},
     {"D          toggle differing chars highlighting mode", clHelp, kKeys},
     {"H          toggle vertical/horizontal split screen", clHelp, kKeys},
     {"M          toggle mask mode on/off", clHelp, kKeys},
@@ -36,7 +37,7 @@ constexpr std::array kHelpLines = std::to_array<THelpLine>({
     {"S          toggle re-sync scan from 100 to 500 lines", clHelp, kKeys},
     // The code-page list always has Auto, Default and UTF-8.
     {"T          switch between file code page", clHelp, kKeys},
-    {"W          white space compression on/off", clHelp, kKeys},
+    {"W          white space: compressed, all ignored (W*), off", clHelp, kKeys},
     {"Z          only the differences: fold the same rows on/off", clHelp, kKeys},
     {"X          toggle HEX mode on/off", clHelp, kKeys},
     {"A-F2,A-F3  call KEDIT (or internal HEX editor) for both files", clHelpUnavailable,

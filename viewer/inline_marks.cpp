@@ -1,5 +1,6 @@
 #include "viewer/inline_marks.h"
 
+#include "compare/casefold.h"
 #include "console/unicode_width.h"
 #include "console/utf8.h"
 
@@ -15,7 +16,13 @@ bool MakeUnits(const TTextViews& views, int pane, TLineText text, const TCompare
   const std::string_view shown = ShownBytes(views, pane, text);
   // A character takes at most four bytes: longer texts hold too many.
   if (shown.size() > 4 * kMaxAlignUnits) return false;
-  const std::string_view form = EqualityForm(shown, options, units.Form);
+  // Unicode's folding may change a character's length: in a UTF-8 pane the
+  // form is made unfolded, and each unit folded on its own below.
+  const TSide side = pane == 1 ? TSide::First : TSide::Second;
+  const bool foldUnits = FoldsUtf8(options, side) && PaneForm(views, pane) == TTextForm::Utf8;
+  TCompareOptions formOptions = options;
+  if (foldUnits) formOptions.IgnoreCase = 0;
+  const std::string_view form = EqualityForm(shown, formOptions, units.Form, side);
   units.End = static_cast<uint32_t>(form.size());
   if (PaneForm(views, pane) == TTextForm::Table) {
     if (form.size() > kMaxAlignUnits) return false;
@@ -29,14 +36,21 @@ bool MakeUnits(const TTextViews& views, int pane, TLineText text, const TCompare
   std::string_view glyphText = shown;
   if (options.CompressWhite) {
     compressed.assign(shown);
-    CompressBlanks(compressed);
+    CompressBlanks(compressed, options.IgnoreAllWhite);
     glyphText = compressed;
   }
   GlyphStarts(glyphText, TTextForm::Utf8, options.Mask != 0, units.Starts);
   if (units.Starts.size() > kMaxAlignUnits) return false;
   for (size_t u = 0; u < units.Starts.size(); ++u) {
     const uint32_t end = u + 1 < units.Starts.size() ? units.Starts[u + 1] : units.End;
-    units.Keys.push_back(UnitKey(form.substr(units.Starts[u], end - units.Starts[u])));
+    const std::string_view unit = form.substr(units.Starts[u], end - units.Starts[u]);
+    if (!foldUnits) {
+      units.Keys.push_back(UnitKey(unit));
+      continue;
+    }
+    std::string folded(unit), grown;
+    const size_t length = FoldUtf8(reinterpret_cast<uint8_t*>(folded.data()), folded.size(), grown);
+    units.Keys.push_back(UnitKey(length == SIZE_MAX ? grown : folded.substr(0, length)));
   }
   return true;
 }

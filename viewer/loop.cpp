@@ -1,6 +1,7 @@
 #include "viewer/loop.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "compare/sync.h"
@@ -31,6 +32,20 @@ constexpr std::string_view kComparing = " Please wait, loading and comparing... 
 constexpr std::string_view kComparingLong = " Comparing... ESC stops ";
 
 void Toggle(uint8_t& flag) { flag = flag ? 0 : 1; }
+
+// W's three settings in turn: off, runs of blanks squeezed, every blank
+// ignored.
+void StepWhiteSpace(TCompareOptions& options) {
+  if (!options.CompressWhite) {
+    options.CompressWhite = 1;
+    options.IgnoreAllWhite = 0;
+  } else if (!options.IgnoreAllWhite) {
+    options.IgnoreAllWhite = 1;
+  } else {
+    options.CompressWhite = 0;
+    options.IgnoreAllWhite = 0;
+  }
+}
 
 void AllDue(TViewerLoop& loop) {
   loop.FrameDue = 1;
@@ -91,7 +106,11 @@ void ActOnScanCode(TViewer& viewer, TKeyCode key) {
       loop.CompareDue = 1;
       break;
     case kScanW:
-      Toggle(options.Compare.CompressWhite);
+      StepWhiteSpace(options.Compare);
+      loop.CompareDue = 1;
+      break;
+    case kScanB:
+      Toggle(options.Compare.IgnoreBlankLines);
       loop.CompareDue = 1;
       break;
     case kScanO:
@@ -104,6 +123,10 @@ void ActOnScanCode(TViewer& viewer, TKeyCode key) {
       break;
     case kScanT:
       StepTextView(viewer.Text);
+      // Case folds by each pane's form: a new form may make other lines equal.
+      if (TakeTextForms(viewer.Text, options.Compare) && options.Compare.IgnoreCase) {
+        loop.CompareDue = 1;
+      }
       loop.FrameDue = 1;
       loop.RulerDue = 1;
       loop.PanesDue = 1;
@@ -255,6 +278,8 @@ void CompareAgain(TViewer& viewer, const TViewOptions& before, uint8_t polarity)
   TLongWork work = StartWork(viewer, kComparingLong);
   TCompareOptions options = viewer.Options.Compare;
   options.Stop = TStopCheck{AskWorkStopped, &work};
+  if (loop.Polarity)
+    std::swap(options.Utf8First, options.Utf8Second);  // the second file goes first
   TCompareResult result = loop.Polarity ? CompareFiles(File2Lines, File1Lines, options)
                                         : CompareFiles(File1Lines, File2Lines, options);
   if (result == TCompareResult::Stopped) {
@@ -348,6 +373,7 @@ bool StartView(TViewer& viewer) {
   SetTextWindow(1, 1, view.ScreenCols, view.ScreenRows);
   DecideTextViews(viewer.Text, {viewer.File1Lines, viewer.Utf8File1},
                   {viewer.File2Lines, viewer.Utf8File2}, viewer.CodePages);
+  TakeTextForms(viewer.Text, viewer.Options.Compare);
   BothToFirst(viewer);
   RemakeFolds(viewer);
   AllDue(loop);
@@ -360,7 +386,8 @@ bool StartView(TViewer& viewer) {
     }
     return true;
   }
-  if (viewer.File1Lines.Count > 0 && CurrentLine(viewer.File1Lines).Mark == lmSame &&
+  if (viewer.File1Lines.Count > 0 && viewer.File2Lines.Count > 0 &&
+      RowIsSame(CurrentLine(viewer.File1Lines), CurrentLine(viewer.File2Lines)) &&
       !viewer.Identical) {
     NextDifference(viewer);
   }

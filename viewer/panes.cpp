@@ -23,8 +23,10 @@ constexpr int kLabelWidth = 9;  // cells a label's erasing covers
 
 // The mark of a row in the marks column shown without colours: '|'
 // differing, '<' a line of the first file only, '>' of the second only,
-// blank same.
+// blank same (a blank line against nothing too, when such lines count as
+// equal to nothing).
 char RowMark(const TLineEntry& line1, const TLineEntry& line2) {
+  if (RowIsSame(line1, line2)) return ' ';
   if (IsFiller(line1)) return '>';
   if (IsFiller(line2)) return '<';
   return line1.Mark == lmDiffers ? '|' : ' ';
@@ -32,8 +34,10 @@ char RowMark(const TLineEntry& line1, const TLineEntry& line2) {
 
 // A filler row: a hyphen under the numbers' last digit when line numbers are
 // on, blanks otherwise, across the pane; the row's mark after the numbers
-// when the panes have a marks column.
-void DrawFillerRow(const TViewer& viewer, int row, int col, int32_t width, char mark) {
+// when the panes have a marks column. Opposite a blank line that counts as
+// equal to nothing it takes the colour of the same rows.
+void DrawFillerRow(const TViewer& viewer, int row, int col, int32_t width, char mark,
+                   const TLineEntry& partner) {
   if (width <= 0) return;
   const int32_t hyphen = viewer.State.NumberWidth - 1;  // 1-based column
   const int32_t markAt = viewer.Options.LineNumbers ? viewer.State.NumberWidth : 0;  // 0-based
@@ -41,7 +45,8 @@ void DrawFillerRow(const TViewer& viewer, int row, int col, int32_t width, char 
   if (viewer.Options.LineNumbers) text[static_cast<size_t>(hyphen - 1)] = '-';
   if (MarkColumns(viewer.Options) > 0) text[static_cast<size_t>(markAt)] = mark;
   text.resize(static_cast<size_t>(width));  // a pane narrower than 4 shows what fits
-  ClipPutString(text, row, col, RoleColor(viewer.Options.Colors, clFiller));
+  const TColorRole role = partner.Mark == lmSame ? clSame : clFiller;
+  ClipPutString(text, row, col, RoleColor(viewer.Options.Colors, role));
 }
 
 // A fold row: its label from the pane's first cell, blanks after it.
@@ -114,7 +119,7 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
       const bool foundRow = found.Row == File1Lines.Index;
       RowMarksOf(viewer, line1, line2, marks);
       if (IsFiller(line1)) {
-        DrawFillerRow(viewer, 3 + i, 1, width, RowMark(line1, line2));
+        DrawFillerRow(viewer, 3 + i, 1, width, RowMark(line1, line2), line2);
       } else {
         ++number1;
         DrawPaneRow(viewer, line1, line2, 3 + i, 1, width, number1, foundRow ? found.Column1 : 0, 1,
@@ -122,7 +127,7 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
       }
       const TPlace place = SecondPaneRow(view, options, i);
       if (IsFiller(line2)) {
-        DrawFillerRow(viewer, place.Row, place.Col, width, RowMark(line1, line2));
+        DrawFillerRow(viewer, place.Row, place.Col, width, RowMark(line1, line2), line1);
       } else {
         ++number2;
         DrawPaneRow(viewer, line2, line1, place.Row, place.Col, width, number2,

@@ -6,9 +6,12 @@
 
 namespace {
 
-// Only the first list's marks are looked at: a row is lmSame in both lists
-// or in neither.
-TLineMark TopMark(TViewer& viewer) { return CurrentLine(viewer.File1Lines).Mark; }
+// The top row as lmSame or lmDiffers: a row is lmSame in both lists or in
+// neither, but for a blank line set against a filler (RowIsSame).
+TLineMark TopMark(TViewer& viewer) {
+  return RowIsSame(CurrentLine(viewer.File1Lines), CurrentLine(viewer.File2Lines)) ? lmSame
+                                                                                   : lmDiffers;
+}
 
 // 1 for a line of the file, 0 for a filler.
 int32_t RealLine(TRecordList& list) { return IsFiller(CurrentLine(list)) ? 0 : 1; }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "compare/casefold.h"
 #include "compare/codepages.h"
 #include "compare/equality.h"
 #include "console/cp866.h"
@@ -41,7 +42,7 @@ bool SearchedForm(std::string_view& line, const TNeedle& needle, TFormBuffer& wo
   if (!FormIsText(needle.Options)) {
     // Most lines hold no byte that can start a match: they need no copy.
     if (needle.Leads.size() <= 4 && !HoldsLead(line, needle.Leads)) return false;
-    line = EqualityForm(line, needle.Options, work);
+    line = EqualityForm(line, needle.Options, work, needle.Side);
   }
   return true;
 }
@@ -163,9 +164,23 @@ void ShowColumns(TViewer& viewer, const TCellRange& cells) {
 
 }  // namespace
 
-TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options) {
-  TNeedle needle{std::string(text), {}, options};
-  if (options.IgnoreCase) FoldText(needle.Text, *options.Fold);
+TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options, TSide side) {
+  TNeedle needle{std::string(text), {}, options, side};
+  // With every blank ignored the lines searched hold none.
+  if (options.CompressWhite && options.IgnoreAllWhite) CompressBlanks(needle.Text, 1);
+  const bool unicode = FoldsUtf8(options, side);
+  if (unicode) {
+    std::string grown;
+    const size_t length =
+        FoldUtf8(reinterpret_cast<uint8_t*>(needle.Text.data()), needle.Text.size(), grown);
+    if (length == SIZE_MAX) {
+      needle.Text = grown;
+    } else {
+      needle.Text.resize(length);
+    }
+  } else if (options.IgnoreCase) {
+    FoldText(needle.Text, *options.Fold);
+  }
   if (needle.Text.empty()) return needle;
   TCompareOptions byteForm = options;
   byteForm.CompressWhite = 0;  // a single byte: masked and folded only
@@ -175,6 +190,11 @@ TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options) {
     if (EqualityForm(std::string_view(&one, 1), byteForm, buffer)[0] == needle.Text[0]) {
       needle.Leads.push_back(one);
     }
+  }
+  // A character of another length may fold into the first byte (U+212A
+  // KELVIN SIGN to k): any byte of a sequence may start a match.
+  if (unicode) {
+    for (int b = 0x80; b < 0x100; ++b) needle.Leads.push_back(static_cast<char>(b));
   }
   return needle;
 }
@@ -193,9 +213,15 @@ TSearchEnd SearchRows(TViewer& viewer, bool forward, bool again) {
   if (typed.empty()) return TSearchEnd::NotFound;
   const TCompareOptions& options = viewer.Options.Compare;
   const TByteTable& display = *viewer.Text.Display;
-  TRowSearch search{MakeNeedle(TypedInForm(typed, PaneForm(viewer.Text, 1), display), options),
-                    MakeNeedle(TypedInForm(typed, PaneForm(viewer.Text, 2), display), options),
-                    StartWork(viewer, kSearching)};
+  // Each pane's lines are searched folded by their own form, whatever the
+  // other file's.
+  TCompareOptions own = options;
+  own.Utf8First = PaneFoldsUtf8(viewer.Text, 1) ? 1 : 0;
+  own.Utf8Second = PaneFoldsUtf8(viewer.Text, 2) ? 1 : 0;
+  TRowSearch search{
+      MakeNeedle(TypedInForm(typed, PaneForm(viewer.Text, 1), display), own, TSide::First),
+      MakeNeedle(TypedInForm(typed, PaneForm(viewer.Text, 2), display), own, TSide::Second),
+      StartWork(viewer, kSearching)};
   if (search.Needle1.Text.empty() && search.Needle2.Text.empty()) return TSearchEnd::NotFound;
 
   const int32_t top = File1Lines.Index;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "compare/casefold.h"
 #include "compare/codepages.h"
 #include "compare/equality.h"
 #include "console/cp866.h"
@@ -147,7 +148,10 @@ void Utf8Glyphs(std::string_view text, bool mask, const TByteTable* fold, bool t
       }
       if (added) AddMark(c, glyphs);
     } else {
-      added = sink.Add(Glyph(c, static_cast<uint8_t>(width)), own);
+      TGlyph g = Glyph(c, static_cast<uint8_t>(width));
+      // Folding case, a character compares as its simple case folding.
+      if (fold != nullptr) g.Key = SimpleCaseFold(c);
+      added = sink.Add(g, own);
     }
     if (!added) return;
   }
@@ -159,7 +163,7 @@ void MakeGlyphs(std::string_view bytes, TTextForm form, const TByteTable& displa
   std::string compressed;
   if (options.CompressWhite) {
     compressed.assign(bytes);
-    CompressBlanks(compressed);
+    CompressBlanks(compressed, options.IgnoreAllWhite);
     bytes = compressed;
   }
   sink.Glyphs.reserve(std::min<size_t>(bytes.size(), 1024));

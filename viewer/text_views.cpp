@@ -25,8 +25,9 @@ void UseCodePage(TTextViews& views, int32_t index) {
 
 }  // namespace
 
-TTextForm DecideFileForm(const TFileText& file, const uint8_t*& bom) {
+TTextForm DecideFileForm(const TFileText& file, const uint8_t*& bom, uint8_t* ascii) {
   bom = nullptr;
+  if (ascii != nullptr) *ascii = 1;
   TRecordList& lines = file.Lines;
   if (lines.Count == 0) return TTextForm::Table;
   const TListPos keep = Here(lines);
@@ -52,6 +53,7 @@ TTextForm DecideFileForm(const TFileText& file, const uint8_t*& bom) {
     } while (Next(lines));
   }
   GoTo(lines, keep);
+  if (ascii != nullptr) *ascii = valid && !multibyte ? 1 : 0;
   if (bom != nullptr) return TTextForm::Utf8;
   return valid && multibyte ? TTextForm::Utf8 : TTextForm::Table;
 }
@@ -66,15 +68,15 @@ void DecideTextViews(TTextViews& views, const TFileText& file1, const TFileText&
   std::thread second;
   if (!file2.Loaded.has_value()) {
     try {
-      second = std::thread([&] { views.Auto2 = DecideFileForm(file2, views.Bom2); });
+      second = std::thread([&] { views.Auto2 = DecideFileForm(file2, views.Bom2, &views.Ascii2); });
     } catch (const std::system_error&) {
     }
   }
-  views.Auto1 = DecideFileForm(file1, views.Bom1);
+  views.Auto1 = DecideFileForm(file1, views.Bom1, &views.Ascii1);
   if (second.joinable()) {
     second.join();
   } else {
-    views.Auto2 = DecideFileForm(file2, views.Bom2);
+    views.Auto2 = DecideFileForm(file2, views.Bom2, &views.Ascii2);
   }
   views.Pages = &pages;
   if (PageCount(views) > 0) UseCodePage(views, 0);
@@ -89,6 +91,18 @@ TTextForm PaneForm(const TTextViews& views, int pane) {
     default:
       return TTextForm::Table;
   }
+}
+
+bool PaneFoldsUtf8(const TTextViews& views, int pane) {
+  return PaneForm(views, pane) == TTextForm::Utf8 || (pane == 1 ? views.Ascii1 : views.Ascii2);
+}
+
+bool TakeTextForms(const TTextViews& views, TCompareOptions& options) {
+  const uint8_t both = PaneFoldsUtf8(views, 1) && PaneFoldsUtf8(views, 2) ? 1 : 0;
+  const bool changed = both != options.Utf8First || both != options.Utf8Second;
+  options.Utf8First = both;
+  options.Utf8Second = both;
+  return changed;
 }
 
 void StepTextView(TTextViews& views) {

@@ -19,6 +19,8 @@
 struct TTextViews {
   TTextForm Auto1 = TTextForm::Table;  // the first file's own form
   TTextForm Auto2 = TTextForm::Table;  // the second file's
+  uint8_t Ascii1 = 0;  // the first file holds only ASCII bytes (valid UTF-8 in any form)
+  uint8_t Ascii2 = 0;
   const uint8_t* Bom1 = nullptr;  // the first line's text when it starts with a byte order mark
   const uint8_t* Bom2 = nullptr;
   int32_t Step = 0;  // 0 Auto, 1 Default, 2 UTF-8, 3 and on the code-page files after Default
@@ -36,8 +38,8 @@ struct TFileText {
 // one multi-byte sequence, or when its first line starts with a byte order
 // mark (bom then holds where that line's characters are); the table form
 // otherwise. Looks at every line unless loading already did. The list keeps
-// its position.
-TTextForm DecideFileForm(const TFileText& file, const uint8_t*& bom);
+// its position. With `ascii`, also tells whether every byte is ASCII.
+TTextForm DecideFileForm(const TFileText& file, const uint8_t*& bom, uint8_t* ascii = nullptr);
 
 // Decides both files' forms, back at Auto with the first code page's
 // display table; the views step through those code pages from then on.
@@ -46,6 +48,15 @@ void DecideTextViews(TTextViews& views, const TFileText& file1, const TFileText&
 
 // The form pane 1 or 2 shows its file in now.
 TTextForm PaneForm(const TTextViews& views, int pane);
+
+// True when the pane's file folds as UTF-8: shown so, or all ASCII.
+bool PaneFoldsUtf8(const TTextViews& views, int pane);
+
+// Tells the comparison how case folds: by Unicode's simple case folding
+// where both files fold as UTF-8 (PaneFoldsUtf8), else through the fold
+// table, in both files alike, so that lines of the same bytes stay equal;
+// true when that changed.
+bool TakeTextForms(const TTextViews& views, TCompareOptions& options);
 
 // Steps on to the next entry of the list (after the last, back to Auto) and
 // takes its display table.

@@ -182,7 +182,7 @@ const TFoldCase kFoldCases[] = {
     {"case and a blank removed", "AB", "a b",
      "1111"
      "1111"},
-    {"UTF-8 letters beyond ASCII compare as they are", "\xc3\x84x", "\xc3\xa4x",
+    {"UTF-8 letters in a file shown in a code page compare as they are", "\xc3\x84x", "\xc3\xa4x",
      "1100"
      "1100"},
     {"Cyrillic code page 866 letters are not folded", "\x80", "\xa0",
@@ -325,6 +325,66 @@ TEST_F(EqualityTest, CompressBlanks) {
     std::string text = c.In;
     CompressBlanks(text);
     EXPECT_EQ(text, c.Out) << "from '" << c.In << "'";
+  }
+}
+
+// W's three settings: off, runs of blanks and tabs squeezed (the ends cut),
+// every blank and tab ignored. Differs holds the three answers, '1' for
+// differ, in that order; each pair in both orders, stored and whole.
+TEST_F(EqualityTest, WhiteSpaceSettings) {
+  const struct {
+    const char* Name;
+    std::string X, Y;
+    const char* Differs;
+  } cases[] = {
+      {"a tab against a blank", "a\tb", "a b", "100"},
+      {"a run of blanks against one", "a   b", "a b", "100"},
+      {"a blank against none", "a = b", "a=b", "110"},
+      {"tabs between letters against none", "\ta\t\tb", "ab", "110"},
+      {"blanks and tabs at the ends", "  a b\t", "a b", "100"},
+      {"a line of blanks and tabs against an empty one", " \t ", "", "100"},
+      {"a line of blanks against a word", "  ", "a", "111"},
+      {"other words", "a b", "a c", "111"},
+      {"past column 255", std::string(300, ' ') + "x y", "xy", "110"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (int setting = 0; setting < 3; ++setting) {
+      Options.CompressWhite = setting > 0 ? 1 : 0;
+      Options.IgnoreAllWhite = setting > 1 ? 1 : 0;
+      const bool expected = c.Differs[setting] == '1';
+      TLinePair pair(c.X, c.Y);
+      EXPECT_EQ(LinesDiffer(pair.X, pair.Y, Options), expected) << "setting " << setting;
+      TLinePair reversed(c.Y, c.X);
+      EXPECT_EQ(LinesDiffer(reversed.X, reversed.Y, Options), expected) << "setting " << setting;
+      EXPECT_EQ(WholeTextsDiffer(c.X, c.Y, Options), expected) << "setting " << setting;
+    }
+  }
+  Options.CompressWhite = 1;
+  Options.IgnoreAllWhite = 1;
+  TFormBuffer buffer;
+  EXPECT_EQ(EqualityForm(std::string_view(" a \t b  c "), Options, buffer), "abc");
+}
+
+TEST_F(EqualityTest, BlankLines) {
+  const struct {
+    std::string Line;
+    bool Blank;
+  } cases[] = {
+      {"", true},
+      {" ", true},
+      {"\t", true},
+      {" \t  \t", true},
+      {"\r", false},
+      {" a ", false},
+      {"\x0b", false},
+      {std::string(300, ' '), true},
+      {std::string(300, ' ') + "x", false},
+  };
+  for (const auto& c : cases) {
+    TLinePair pair(c.Line, "");
+    EXPECT_EQ(IsBlankLine(pair.X), c.Blank) << "'" << c.Line << "'";
+    EXPECT_EQ(IsBlankLine(std::string_view(c.Line)), c.Blank) << "'" << c.Line << "'";
   }
 }
 

@@ -11,7 +11,8 @@
    version are left out too.
 2. The data files of the table's source (/usr/share/unicode, Debian's
    unicode-data): when they are there and of the table's version, the
-   generator gives the table byte for byte.
+   generator gives the table byte for byte, and the case folding table
+   (compare/unicode_fold_data.h) too.
 
     unicode_width_test.py PATH-TO-ltw-width-dump
 """
@@ -78,6 +79,12 @@ def main():
             if f.read() != gen_unicode_width.render(UCD):
                 failures.append("the generator gives another table from %s" % UCD)
         print("the generator gives the table from %s" % UCD)
+        # The case folding table, of the same version, from CaseFolding.txt.
+        fold = os.path.join(REPO, "compare", "unicode_fold_data.h")
+        with open(fold, encoding="utf-8") as f:
+            if f.read() != gen_unicode_width.render_fold(UCD):
+                failures.append("the generator gives another fold table from %s" % UCD)
+        print("the generator gives the fold table from %s" % UCD)
     else:
         print("skip: no Unicode data files of version %s in %s" % (version, UCD))
 

@@ -49,6 +49,8 @@ void ExpectOptions(const TOptions& actual, const TOptions& expected) {
   EXPECT_EQ(actual.View.Hex, expected.View.Hex);
   EXPECT_EQ(actual.View.Fold, expected.View.Fold);
   EXPECT_EQ(actual.View.FoldContext, expected.View.FoldContext);
+  EXPECT_EQ(actual.View.Compare.IgnoreAllWhite, expected.View.Compare.IgnoreAllWhite);
+  EXPECT_EQ(actual.View.Compare.IgnoreBlankLines, expected.View.Compare.IgnoreBlankLines);
 }
 
 TEST(NameParts, SplitAtTheLastSlashAndTheLastDot) {
@@ -328,10 +330,7 @@ TEST_F(CommandLineTest, LongOptions) {
       {{"--white", "a"}, TCommandLine::Names, "-w"},
       {{"a", "--quiet"}, TCommandLine::Names, "-z"},
       // Before long options were known, these letters were taken one by one.
-      {{"--ignore-blank-lines", "a", "b"},
-       TCommandLine::UnknownOption,
-       "-",
-       "--ignore-blank-lines"},
+      {{"--ignore-blanks", "a", "b"}, TCommandLine::UnknownOption, "-", "--ignore-blanks"},
       {{"--b", "a"}, TCommandLine::UnknownOption, "-", "--b"},
       {{"--Batch", "a"}, TCommandLine::UnknownOption, "-", "--Batch"},
       {{"--lines=0", "a"}, TCommandLine::BadValue, "-", "--lines=0"},
@@ -359,6 +358,32 @@ TEST_F(CommandLineTest, LongOptions) {
   ASSERT_EQ(parsed.Outcome, TCommandLine::Names);
   EXPECT_EQ(parsed.File1Name, "--batch");
   EXPECT_EQ(parsed.File2Name, "--white");
+}
+
+// The long options without a letter of their own: what each sets, and the
+// letters that stay as they were (-B is -b, a repeated w is still -w).
+TEST_F(CommandLineTest, LongOptionsWithoutLetters) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    uint8_t Batch, CompressWhite, IgnoreAllWhite, IgnoreBlankLines;
+  };
+  const std::vector<TCase> cases = {
+      {{"--ignore-blank-lines", "a"}, 0, 0, 0, 1},
+      {{"--ignore-all-space", "a"}, 0, 1, 1, 0},
+      {{"--ignore-all-space", "-w", "a"}, 0, 1, 1, 0},
+      {{"-ww", "a"}, 0, 1, 0, 0},
+      {{"-B", "a"}, 1, 0, 0, 0},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Arguments[0]);
+    const TParsedCommandLine parsed = ParseLine(test.Arguments);
+    ASSERT_EQ(parsed.Outcome, TCommandLine::Names);
+    const TCompareOptions& compare = parsed.Options.View.Compare;
+    EXPECT_EQ(parsed.Options.Batch, test.Batch);
+    EXPECT_EQ(compare.CompressWhite, test.CompressWhite);
+    EXPECT_EQ(compare.IgnoreAllWhite, test.IgnoreAllWhite);
+    EXPECT_EQ(compare.IgnoreBlankLines, test.IgnoreBlankLines);
+  }
 }
 
 TEST_F(CommandLineTest, Switches) {
@@ -584,7 +609,7 @@ TEST(Usage, LongOptionsListed) {
   for (std::string_view name :
        {"--batch", "--lines=N", "--match=N", "--ignore-case", "--highlight", "--horizontal",
         "--mask", "--no-numbers", "--obtuse", "--pause", "--rulers", "--sync500", "--white",
-        "--quiet", "--help", "--version"}) {
+        "--quiet", "--ignore-blank-lines", "--ignore-all-space", "--help", "--version"}) {
     EXPECT_NE(expected.find("    " + std::string(name) + " "), expected.npos) << name;
   }
 }

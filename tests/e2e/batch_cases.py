@@ -401,8 +401,8 @@ CASES = [
     Case("--version: the banner line", lambda e: ["--version", "a", "b"], 0,
          lambda e: e.line(BANNER)),
     Case("an unknown long option: a line on standard error",
-         lambda e: ["--ignore-blank-lines", n(e, "same1.txt"), n(e, "other.txt")], 2,
-         lambda e: "", stderr=lambda e: e.line("ltw: unknown option --ignore-blank-lines")),
+         lambda e: ["--ignore-blanks", n(e, "same1.txt"), n(e, "other.txt")], 2,
+         lambda e: "", stderr=lambda e: e.line("ltw: unknown option --ignore-blanks")),
     Case("a long option's bad value",
          lambda e: ["--lines=12", n(e, "same1.txt"), n(e, "other.txt")], 2,
          lambda e: "", stderr=lambda e: e.line("ltw: bad value in option --lines=12")),
@@ -607,6 +607,55 @@ CASES = [
          + e.verdict(n(e, "big1.txt"), n(e, "big3.txt"), "not ") + e.closing(),
          platforms=("posix",), address_limit=96 * 1024 * 1024, setup=big_files),
 ]
+
+
+def noise_files(env):
+    # Blank lines (empty, blanks, a tab; LF against CR LF), white space
+    # everywhere, and case beyond ASCII in UTF-8 text.
+    env.write("blank1.txt", "one\n\ntwo\n  \nthree\n")
+    env.write("blank2.txt", "\r\none\r\ntwo\r\n\t\r\n\r\nthree\r\n\r\n")
+    env.write("blank3.txt", "one\n\nTWO\nthree\n")
+    env.write("space1.txt", "a = b\n\tif (x)\n")
+    env.write("space2.txt", "a=b\nif(x)  \n")
+    env.write("case1.txt", "Caf\u00e9 \u03a3\u0391\u03a3\nstra\u00dfe\n".encode("utf-8"))
+    env.write("case2.txt", "CAF\u00c9 \u03c3\u03b1\u03c2\nstra\u00dfe\n".encode("utf-8"))
+    env.write("case3.txt", "CAF\u00c9 \u03c3\u03b1\u03c2\nSTRASSE\n".encode("utf-8"))
+
+
+def noise_cases():
+    """Each setting that looks past a kind of difference, in batch mode, with
+    the files in both orders."""
+    settings = [
+        ("--ignore-blank-lines: blank lines only", ["--ignore-blank-lines"], "blank1.txt",
+         "blank2.txt", 0),
+        ("without it blank lines differ", [], "blank1.txt", "blank2.txt", 1),
+        ("--ignore-blank-lines: a changed line still differs", ["--ignore-blank-lines"],
+         "blank1.txt", "blank3.txt", 1),
+        ("--ignore-all-space: blanks and tabs anywhere", ["--ignore-all-space"], "space1.txt",
+         "space2.txt", 0),
+        ("-w: a blank removed still differs", ["-w"], "space1.txt", "space2.txt", 1),
+        ("-c: case beyond ASCII in UTF-8", ["-c"], "case1.txt", "case2.txt", 0),
+        ("-c: sharp s is no ss", ["-c"], "case1.txt", "case3.txt", 1),
+        ("without -c case beyond ASCII differs", [], "case1.txt", "case2.txt", 1),
+        ("-B is -b", ["-B"], "blank1.txt", "blank2.txt", 1),
+    ]
+    cases = []
+    for name, switches, one, two, code in settings:
+        for first, second in ((one, two), (two, one)):
+            def args(e, switches=switches, first=first, second=second):
+                return ["-b"] + switches + [n(e, first), n(e, second)]
+
+            def out(e, first=first, second=second, code=code):
+                return (e.line(WAIT) + e.progress(n(e, first)) + e.progress(n(e, second))
+                        + e.verdict(n(e, first), n(e, second), "not " if code else "")
+                        + e.closing())
+
+            cases.append(Case("%s (%s first)" % (name, first), args, code, out,
+                              setup=noise_files))
+    return cases
+
+
+CASES += noise_cases()
 
 
 NOTHING_WRITTEN = "got      ''"

@@ -264,6 +264,35 @@ def case_local_time(runner, work):
                                 env=env).stdout
         if code != 1 or ours != theirs:
             return "TZ=%s: exit code %d %r\nGNU diff: %r" % (zone, code, ours + err, theirs)
+
+
+def case_blank_lines(runner, work):
+    """With --ignore-blank-lines a change made only of blank lines is left
+    out, as GNU diff's -B leaves it out; blank lines beside a real change
+    stay in its hunk. (GNU diff takes only empty lines as blank.)"""
+    ten = b"".join(b"%c\n" % c for c in b"abcdefghij")
+    pairs = [
+        ("a blank line inserted", ten, ten.replace(b"b\n", b"\nb\n")),
+        ("blank lines removed and added", b"a\n\n\nb\n" + ten, b"a\nb\n\n" + ten + b"\n"),
+        ("a blank line beside a changed one", ten, ten.replace(b"g\n", b"X\n\n")),
+        ("blank lines far from a change", b"\n" + ten + b"\n", ten.replace(b"e\n", b"E\n")),
+    ]
+    for name, one, two in pairs:
+        write(os.path.join(work, "a"), one)
+        write(os.path.join(work, "b"), two)
+        done = subprocess.run(["diff", "-u", "-B", "a", "b"], cwd=work, capture_output=True)
+        code, ours, _ = runner.run(["-1", "--ignore-blank-lines", "-u", "a", "b"], work)
+        ours, theirs = comparable(runner, ours), comparable(runner, done.stdout)
+        if ours != theirs or code != (1 if theirs else 0):
+            return "%s: exit code %d, %r, GNU diff %r" % (name, code, ours, theirs)
+    # -y: a blank line against nothing is a same row, left out with the others.
+    write(os.path.join(work, "a"), b"a\nb\n")
+    write(os.path.join(work, "b"), b"a\n\nb\n")
+    for switches, want in (([], b"a    a\n\nb    b\n"), (["--suppress-common-lines"], b"")):
+        code, out, _ = runner.run(["--ignore-blank-lines", "-n", "--side-by-side=7"] + switches
+                                  + ["a", "b"], work)
+        if code != 0 or out.replace(b"\r\n", b"\n") != want:
+            return "-y %s: exit code %d, %r" % (switches, code, out)
     return None
 
 
@@ -399,6 +428,8 @@ def main():
         ("-w -c: equal lines as context", lambda w: case_loose_options(runner, w)),
         ("--fold: the viewer's alone", lambda w: case_fold_viewer_only(runner, w)),
         ("header times in the local zone", lambda w: case_local_time(runner, w)),
+        ("--ignore-blank-lines: changes of blank lines left out",
+         lambda w: case_blank_lines(runner, w)),
         ("standard input as either file", lambda w: case_standard_input(runner, w)),
         ("command lines", lambda w: case_command_line(runner, w)),
         ("a full disk and a closed pipe", lambda w: case_output_failures(runner, w)),

@@ -640,6 +640,48 @@ def scenario_fold(ltw, workdir):
         tmux.wait(lambda: "F1=Help" in tmux.row(1), "the viewer")
         tmux.wait(lambda: top_number(tmux) == 100, "line 100 on top")
         tmux.wait(lambda: tmux.row(6).startswith(fold + " 97 same lines " + fold), "a fold of 97")
+def write_noise_pair(workdir):
+    """Two files of 200 lines that differ in blank lines (two inserted), in a
+    line's blanks (all of them gone at line 20) and in one word at line 50."""
+    first = ["line %d of the first file" % i for i in range(1, 201)]
+    first[19] = "x = y + z"
+    second = list(first)
+    second[19] = "x=y+z"
+    second[49] = "line 50 of the second file"
+    second.insert(40, "")
+    second.insert(10, "   ")
+    with open(os.path.join(workdir, "g.txt"), "w", encoding="utf-8") as f:
+        f.write("\n".join(first) + "\n")
+    with open(os.path.join(workdir, "h.txt"), "w", encoding="utf-8") as f:
+        f.write("\n".join(second) + "\n")
+
+
+def scenario_quiet_the_noise(ltw, workdir):
+    with session() as tmux:
+        start_ltw(tmux, ltw, workdir, "g.txt h.txt")
+        tmux.wait(lambda: "F1=Help" in tmux.row(1), "the viewer")
+        # B: the blank lines count as equal to nothing; W twice: every blank
+        # ignored. Each shows on the top edge.
+        tmux.keys("b")
+        tmux.wait(lambda: " 4 B " in tmux.row(1), "B on the top edge: " + tmux.row(1))
+        tmux.keys("w")
+        tmux.wait(lambda: " 4 W B " in tmux.row(1), "W on the top edge: " + tmux.row(1))
+        tmux.keys("w")
+        tmux.wait(lambda: " 4 W* B " in tmux.row(1), "W* on the top edge: " + tmux.row(1))
+        # Only line 50 is left to differ: Space goes from the top to it (its
+        # text shown as compared, without blanks).
+        tmux.keys("Home")
+        tmux.wait(lambda: top_number(tmux) == 1, "the first line on top")
+        tmux.keys("Space")
+        tmux.wait(lambda: "line50ofthesecondfile" in tmux.row(4), "line 50 on top")
+        expect(top_number(tmux) == 50, tmux.row(4))
+        expect(row_background(tmux, 4) == 1, "line 50 is not on red")
+        # W a third time: off again, and line 20 differs.
+        tmux.keys("w")
+        tmux.wait(lambda: " 4 B " in tmux.row(1), "W off: " + tmux.row(1))
+        tmux.keys("Home")
+        tmux.keys("Space")
+        tmux.wait(lambda: top_number(tmux) == 20, "line 20 on top after W off: " + tmux.row(4))
         tmux.keys("Escape")
         check_restored(tmux, 1)
 
@@ -650,13 +692,15 @@ def main():
     try:
         write_pair(workdir)
         write_block_pair(workdir)
+        write_noise_pair(workdir)
         for scenario in (scenario_enter, scenario_sync_scan, scenario_escape, scenario_keypad_enter,
                          scenario_search_goto_and_q, scenario_keys_together_and_top_row_search,
                          scenario_resize_and_escape_while_loading,
                          scenario_no_second_screen, scenario_standard_input_pipe,
                          scenario_standard_input_terminal, scenario_dumb_terminal, scenario_utf8,
                          scenario_tabs, scenario_inline_marks,
-                         scenario_file_cut_while_shown, scenario_hex, scenario_fold):
+                         scenario_file_cut_while_shown, scenario_hex, scenario_fold,
+                         scenario_quiet_the_noise):
             scenario(ltw, workdir)
             print("ok", scenario.__name__)
     except Failure as failure:

@@ -164,21 +164,17 @@ const THelpRow kPage1Start[] = {
     {10, "/, ?       search forward, backward (F3, Shift-F3 search again)", 0x07},
     {11, ":          go to a line of the first file", 0x07},
     {12, "1,2 .. 9   set matching line count", 0x07},
-    {13, "C          case sensitivity on/off (only A..Z in UTF-8 text)", 0x07},
-    {14, "D          toggle differing chars highlighting mode", 0x07},
-    {15, "H          toggle vertical/horizontal split screen", 0x07},
-    {16, "M          toggle mask mode on/off", 0x07},
-    {17, "N          toggle line numbers on/off", 0x07},
-    {18, "O          obtuse compare (rows of the first alignment) on/off", 0x07},
-    {19, "P          reverse the polarity of the file sync logic", 0x07},
-    {20, "R          toggle rulers on/off", 0x07},
-    {21, "S          toggle re-sync scan from 100 to 500 lines", 0x07},
+    {13, "B          ignore blank lines on/off", 0x07},
+    {14, "C          case sensitivity on/off", 0x07},
+    {15, "D          toggle differing chars highlighting mode", 0x07},
+    {16, "H          toggle vertical/horizontal split screen", 0x07},
+    {17, "M          toggle mask mode on/off", 0x07},
+    {18, "N          toggle line numbers on/off", 0x07},
+    {19, "O          obtuse compare (rows of the first alignment) on/off", 0x07},
+    {20, "P          reverse the polarity of the file sync logic", 0x07},
+    {21, "R          toggle rulers on/off", 0x07},
+    {22, "S          toggle re-sync scan from 100 to 500 lines", 0x07},
 };
-
-const char* const kPage1End[] = {
-    "W          white space compression on/off",
-};
-const uint8_t kPage1EndAttrs[] = {0x07};
 
 void CheckBannerAndFooter(const std::string& footer, int footerRow) {
   const std::string banner(BannerText());
@@ -198,12 +194,8 @@ TEST_F(FrameTest, HelpPage1Texts) {
     Reset(80, 25);
     DrawHelpPage(1, 25);
     CheckHelpRows(kPage1Start, std::size(kPage1Start));
-    const THelpRow t = {22, "T          switch between file code page", 0x07};
+    const THelpRow t = {23, "T          switch between file code page", 0x07};
     CheckHelpRows(&t, 1);
-    for (size_t i = 0; i < std::size(kPage1End); ++i) {
-      const THelpRow r = {23 + static_cast<int>(i), kPage1End[i], kPage1EndAttrs[i]};
-      CheckHelpRows(&r, 1);
-    }
     // The last command line is on row 23, the page's 20th; the footer on
     // row 24.
     for (const std::string gone : {"F2,F3 ", "X    ", "A-F2"}) {
@@ -250,29 +242,30 @@ TEST(HelpLayoutTest, SubjectsOntoPages) {
     }
     EXPECT_EQ(pages, c.Pages) << c.Name;
   }
-  // The help itself: its two pages of 20 and 11 lines (the last key's line,
+  // The help itself: its two pages of 20 and 12 lines (the last key's line,
   // then a blank line before the unavailable keys and one before the exit
   // codes).
   const std::vector<std::vector<THelpLine>> pages = LayOutHelp(HelpLines(), kHelpPageLines);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].size(), 20u);
-  EXPECT_EQ(pages[1].size(), 11u);
+  EXPECT_EQ(pages[1].size(), 12u);
 }
 
 TEST_F(FrameTest, HelpPage2Texts) {
   DrawHelpPage(2, 25);
   const THelpRow rows[] = {
-      {4, "Z          only the differences: fold the same rows on/off", 0x07},
-      {5, "X          toggle HEX mode on/off", 0x07},
-      {6, "", 0x07},
-      {7, "A-F2,A-F3  call KEDIT (or internal HEX editor) for both files", 0x08},
-      {8, "Alt-C      color setup", 0x07},
-      {9, "", 0x07},
-      {10, "ERRORLEVEL returned to batch files", 0x07},
-      {11, "0      files are identical -or- ENTER was pressed", 0x07},
-      {12, "1      files are not identical -or- ESC was pressed", 0x07},
-      {13, "2      can't find file", 0x07},
-      {14, "3      out of memory", 0x07},
+      {4, "W          white space: compressed, all ignored (W*), off", 0x07},
+      {5, "Z          only the differences: fold the same rows on/off", 0x07},
+      {6, "X          toggle HEX mode on/off", 0x07},
+      {7, "", 0x07},
+      {8, "A-F2,A-F3  call KEDIT (or internal HEX editor) for both files", 0x08},
+      {9, "Alt-C      color setup", 0x07},
+      {10, "", 0x07},
+      {11, "ERRORLEVEL returned to batch files", 0x07},
+      {12, "0      files are identical -or- ENTER was pressed", 0x07},
+      {13, "1      files are not identical -or- ESC was pressed", 0x07},
+      {14, "2      can't find file", 0x07},
+      {15, "3      out of memory", 0x07},
   };
   CheckHelpRows(rows, std::size(rows));
   CheckBannerAndFooter("ESC cancel", 24);
@@ -282,10 +275,10 @@ TEST_F(FrameTest, HelpPage2Texts) {
 // page 1, then page 2.
 const std::vector<std::string> kHelpLineStarts = {
     "KEY        ", "ESC, Q     ", "ENTER      ", "ARROWS     ", "SPACE,+,=  ", "-          ",
-    "/, ?       ", ":          ", "1,2 .. 9   ", "C          ", "D          ", "H          ",
-    "M          ", "N          ", "O          ", "P          ", "R          ", "S          ",
-    "T          ", "W          ", "Z          ", "X          ", "A-F2,A-F3  ", "Alt-C      ",
-    "ERRORLEVEL ", "0      file", "1      file", "2      can'", "3      out "};
+    "/, ?       ", ":          ", "1,2 .. 9   ", "B          ", "C          ", "D          ",
+    "H          ", "M          ", "N          ", "O          ", "P          ", "R          ",
+    "S          ", "T          ", "W          ", "Z          ", "X          ", "A-F2,A-F3  ",
+    "Alt-C      ", "ERRORLEVEL ", "0      file", "1      file", "2      can'", "3      out "};
 
 // On a short screen a page runs on over more screens: the footer stays
 // whole on its own row, with the page's lines on the rows above it.
@@ -303,8 +296,8 @@ TEST_F(FrameTest, HelpFooterStaysWholeOnShortScreens) {
 }
 
 // ShowHelp on a 12-row screen (7 lines a screen): F1 goes through the three
-// screens of page 1, then the two of page 2; every help line shows once, and
-// the last screen has no "F1 more help" and ignores F1.
+// screens of page 1, then the two of page 2 (the second of four lines); every help line shows once,
+// and the last screen has no "F1 more help" and ignores F1.
 TEST_F(FrameTest, HelpScreensOnAShortScreenShowEveryLine) {
   Reset(80, 12);
   std::vector<std::string> lines;

@@ -3,6 +3,7 @@
 // whether a comparison ran again.
 #include <gtest/gtest.h>
 
+#include "viewer/frame.h"
 #include "viewer/viewer.h"
 #include "viewer_env.h"
 
@@ -224,6 +225,60 @@ TEST_F(KeysTest, RecomparisonShowsNoticeAndKeepsRow) {
   Press(keys::M);
   EXPECT_EQ(Options.Compare.Mask, 1);
   EXPECT_EQ(TopRow(), 20);
+}
+
+// W steps through its three settings and back, comparing again each time;
+// the top edge shows W, then W*.
+TEST_F(KeysTest, WhiteSpaceKeyStepsThroughThreeSettings) {
+  const struct {
+    uint8_t Compress, All;
+    const char* State;
+  } steps[] = {{1, 0, "4 W"}, {1, 1, "4 W*"}, {0, 0, "4"}, {1, 0, "4 W"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.State);
+    ActOnKey(keys::W);
+    EXPECT_TRUE(Compared(ViewerLoop));
+    DrawDue();
+    EXPECT_EQ(Options.Compare.CompressWhite, step.Compress);
+    EXPECT_EQ(Options.Compare.IgnoreAllWhite, step.All);
+    EXPECT_EQ(StateText(Viewer), step.State);
+  }
+}
+
+// B compares again with blank lines counted as equal to nothing: a blank
+// line opposite a filler is a same row, drawn in the same rows' colour
+// (the filler too), and Space passes it.
+TEST_F(KeysTest, BlankLinesKey) {
+  FreeTestLines(File1Lines);
+  FreeTestLines(File2Lines);
+  Options.Compare.MatchCount = 1;
+  std::vector<std::string> first = {"a", "b", "", "c", "x", "d"};
+  std::vector<std::string> second = {"a", "", "b", "c", "y", "d"};
+  for (const std::string& line : NumberedLines("line ", 40)) {
+    first.push_back(line);
+    second.push_back(line);
+  }
+  Load(first, second);
+  Open();
+  ActOnKey(keys::B);
+  EXPECT_TRUE(Compared(ViewerLoop));
+  DrawDue();
+  EXPECT_EQ(Options.Compare.IgnoreBlankLines, 1);
+  EXPECT_EQ(StateText(Viewer), "1 B");
+  Press(keys::Home);
+  // Rows a|a, -|"", b|b, ""|-, c|c, x|y, d|d from screen row 4: the fillers
+  // opposite the blank lines in the same rows' colour, not the fillers'.
+  EXPECT_EQ(MemRowAttrs(5).substr(0, 39), std::string(39, '\x1F'));
+  EXPECT_EQ(MemRowAttrs(7).substr(47, 33), std::string(33, '\x1F'));
+  EXPECT_EQ(MemRowAttrs(7).substr(5, 34), std::string(34, '\x1F'));
+  EXPECT_EQ(MemRowText(7).substr(0, 5), "   3 ") << "the first file's blank line";
+  EXPECT_NE(MemRowText(5).find("   2 ", 40), std::string::npos) << "the second file's";
+  Press(keys::Space);
+  EXPECT_EQ(TopRow(), 5) << "the row of x and y";
+  ActOnKey(keys::B);
+  DrawDue();
+  EXPECT_EQ(Options.Compare.IgnoreBlankLines, 0);
+  EXPECT_EQ(StateText(Viewer), "1");
 }
 
 // O toggles obtuse compare and compares again at the same row: the plain
@@ -485,7 +540,7 @@ TEST_F(KeysTest, EscStopsALongComparison) {
     const char* Name;
     TKeyCode Key;
   } cases[] = {{"W", keys::W}, {"C", keys::C}, {"M", keys::M}, {"digit 2", keys::Digit(2)},
-               {"S", keys::S}, {"P", keys::P}};
+               {"S", keys::S}, {"P", keys::P}, {"B", keys::B}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     FreeTestLines(File1Lines);
@@ -511,6 +566,7 @@ TEST_F(KeysTest, EscStopsALongComparison) {
     EXPECT_EQ(Options.Compare.Mask, before.Compare.Mask);
     EXPECT_EQ(Options.Compare.MatchCount, before.Compare.MatchCount);
     EXPECT_EQ(Options.Compare.SyncWindow, before.Compare.SyncWindow);
+    EXPECT_EQ(Options.Compare.IgnoreBlankLines, before.Compare.IgnoreBlankLines);
     EXPECT_EQ(ViewerLoop.Polarity, 0);
     EXPECT_EQ(TopRow(), top);
     EXPECT_EQ(File2Lines.Index, top);

@@ -323,7 +323,9 @@ TEST_F(PanesTest, MaskedBytesAreNotHighlighted) {
 
 // With case ignored, a differing row marks its characters by the same case
 // rule as the comparison: E against e is no difference, in either text
-// form; letters beyond ASCII in UTF-8 text compare as they are.
+// form; letters beyond ASCII in UTF-8 text fold by Unicode's simple case
+// folding (Ж against ж is none either), in the table form only through the
+// fold table.
 TEST_F(PanesTest, IgnoredCaseIsNoMarkedDifference) {
   const struct {
     const char* Name;
@@ -337,12 +339,12 @@ TEST_F(PanesTest, IgnoredCaseIsNoMarkedDifference) {
        "\xD0\x96"
        "ex2",
        "\x4F\x4F\x4F\x4E\x4F"},
-      {"letters beyond ASCII in UTF-8 differ",
+      {"letters beyond ASCII in UTF-8 fold too",
        "\xD0\x96"
        "E1",
        "\xD0\xB6"
        "e2",
-       "\x4E\x4F\x4E\x4F\x4F"},
+       "\x4F\x4F\x4E\x4F\x4F"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -562,6 +562,37 @@ TEST(FindInBytesTest, LineAsSearched) {
   }
 }
 
+// With every blank ignored the line and the needle are searched without
+// blanks; in a pane that folds as UTF-8 case folds by Unicode's simple
+// folding, also where a character folds to one of another length.
+TEST(FindInBytesTest, EveryBlankIgnoredAndUnicodeFolding) {
+  const struct {
+    const char* Line;
+    const char* Text;
+    bool All, Utf8;
+    int32_t Column;
+  } cases[] = {
+      {"a = b", "a=b", true, false, 1},
+      {"x  a = b", "a = b", true, false, 2},
+      {"a = b", "a=b", false, false, 0},
+      {"Caf\xc3\xa9 au lait", "CAF\xc3\x89", false, true, 1},
+      {"Bonjour CAF\xc3\x89", "caf\xc3\xa9", false, true, 9},
+      {"Bonjour CAF\xc3\x89", "caf\xc3\xa9", false, false, 0},
+      {"5\xe2\x84\xaa", "k", false, true, 2},
+      {"5K", "\xe2\x84\xaa", false, true, 2},
+  };
+  for (const auto& c : cases) {
+    TCompareOptions options;
+    options.CompressWhite = c.All;
+    options.IgnoreAllWhite = c.All;
+    options.IgnoreCase = 1;
+    options.Utf8First = c.Utf8;
+    TFormBuffer work;
+    EXPECT_EQ(FindInBytes(c.Line, MakeNeedle(c.Text, options, TSide::First), work), c.Column)
+        << c.Line << " / " << c.Text;
+  }
+}
+
 // Keys typed into the prompt are text: letters do not toggle options, q does
 // not leave, ENTER and ESC do not end the viewer.
 TEST_F(SearchTest, PromptKeysAreText) {

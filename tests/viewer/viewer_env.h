@@ -67,6 +67,7 @@ constexpr TKeyCode AltF2 = kKeyAltF2;
 constexpr TKeyCode AltF3 = kKeyAltF3;
 constexpr TKeyCode AltC = KeyWithChar(kScanC, 0);
 constexpr TKeyCode AltD = KeyWithChar(kScanD, 0);
+constexpr TKeyCode B = KeyWithChar(kScanB, 'b');
 constexpr TKeyCode C = KeyWithChar(kScanC, 'c');
 constexpr TKeyCode D = KeyWithChar(kScanD, 'd');
 constexpr TKeyCode H = KeyWithChar(kScanH, 'h');
