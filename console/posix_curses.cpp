@@ -76,6 +76,7 @@ bool TCurses::ReadTerminal(TCapabilities& caps) {
   // buffer) shows line output but no full screen.
   caps.CanAddress = !Capability("cup").empty();
   StartTerminal = cur_term;
+  caps.HasMouse = !Capability("kmous").empty();
   caps.Civis = Capability("civis");
   caps.Cnorm = Capability("cnorm");
   caps.Smkx = Capability("smkx");

@@ -20,6 +20,7 @@ struct term;    // terminfo's TERMINAL
 // Capabilities of the terminal (empty when the terminal has none).
 struct TCapabilities {
   bool CanAddress = false;  // the cursor can be moved anywhere
+  bool HasMouse = false;    // the entry names a mouse report (kmous)
   std::string Civis, Cnorm, Smkx, Rmkx, Sgr0, Smcup, Rmcup;
 };
 

@@ -184,3 +184,14 @@ void BackendScreenSize(int32_t& width, int32_t& height) {
   TerminalSize(width, height);
   ResizeOutput(width, height);
 }
+
+bool BackendWaitKey(int32_t ms) {
+  if (Term.TtyFd < 0 || gPeeked >= 0 || gKeys.Length > 0) return true;
+  if (Term.ResizePending || Term.RedrawPending) return true;
+  const bool lineWait = !Term.RawActive;
+  SetRawMode(true);
+  BackendFlush();
+  const bool came = ReadTerminal(ms) != rrTimedOut;
+  if (lineWait) SetRawMode(false);
+  return came || gKeys.Length > 0;
+}

@@ -237,6 +237,23 @@ void TerminalGone() {
   _exit(128 + SIGHUP);
 }
 
+void SuspendTerminal() {
+  BlockTerminalSignals();
+  SignalSafeLeave();
+  Term.Suspended = true;
+  UnblockTerminalSignals();
+}
+
+void ResumeSuspended() {
+  BlockTerminalSignals();
+  if (Term.Suspended) {
+    if (Term.RawActive && Term.TtyFd >= 0) tcsetattr(Term.TtyFd, TCSANOW, &Term.Raw);
+    SignalSafeWrite(gEnter);
+    Term.Suspended = false;
+  }
+  UnblockTerminalSignals();
+}
+
 void BackendLeaveAtOnce() {
   BlockTerminalSignals();
   SignalSafeLeave();

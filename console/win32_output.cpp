@@ -41,6 +41,7 @@ std::vector<int32_t> gShown;
 // Full-screen mode: the window's cells as they were when it began, and
 // where they were.
 bool gFullScreen = false;
+bool gSuspended = false;  // full-screen mode put away for another program
 std::vector<CHAR_INFO> gSavedCells;
 SMALL_RECT gSavedRect = {0, 0, -1, -1};
 COORD gSavedCursor = {0, 0};
@@ -322,12 +323,14 @@ bool BackendBeginFullScreen(bool& blankScreen) {
   gSavedCells.assign(static_cast<size_t>(gWidth) * gHeight, CHAR_INFO{});
   if (!CopyRows(gSavedRect, gSavedCells, true)) gSavedCells.clear();
   gFullScreen = true;
+  if (WinCon.MouseWanted) SetInputMode(TInputMode::imKeysAndMouse);
   return true;
 }
 
 void BackendEndFullScreen() {
   TLockGuard guard;
   if (!WinCon.Open || !WinCon.OutputIsConsole) return;
+  if (gFullScreen) SetInputMode(TInputMode::imKeys);
   LeaveFullScreen();
   // The window may have changed meanwhile.
   CONSOLE_SCREEN_BUFFER_INFO info;
@@ -468,4 +471,34 @@ void BackendScreenSize(int32_t& width, int32_t& height) {
   TLockGuard guard;
   width = gWidth;
   height = gHeight;
+}
+
+void BackendSetMouseWheel(bool on) {
+  TLockGuard guard;
+  if (!gFullScreen) WinCon.MouseWanted = on;
+}
+
+void BackendSuspend() {
+  TLockGuard guard;
+  if (!WinCon.Open || !WinCon.OutputIsConsole || !gFullScreen) return;
+  // The screen as it was before the viewer, and the input mode as found
+  // (Quick Edit too), for the other program.
+  LeaveFullScreen();
+  gSuspended = true;
+  SetInputMode(TInputMode::imFound);
+}
+
+void BackendResume() {
+  bool blank = false;
+  {
+    TLockGuard guard;
+    if (!gSuspended) return;
+    gSuspended = false;
+    SetInputMode(TInputMode::imKeys);
+  }
+  BackendBeginFullScreen(blank);
+  TLockGuard guard;
+  // The other program may have left anything on the screen, or a new size.
+  ForgetShown();
+  if (CheckSize()) WinCon.ResizePending = true;
 }
