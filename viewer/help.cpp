@@ -37,6 +37,8 @@ constexpr std::array kHelpLines = std::to_array<THelpLine>({
     // The code-page list always has Auto, Default and UTF-8.
     {"T          switch between file code page", clHelp, kKeys},
     {"W          white space compression on/off", clHelp, kKeys},
+    {"F2,F4      call editor for first,second file (set EDITOR= )", clHelp, kKeys},
+    {"F5         load both files again", clHelp, kKeys},
     {"X          toggle HEX mode on/off", clHelpUnavailable, kUnavailable},
     {"A-F2,A-F3  call KEDIT (or internal HEX editor) for both files", clHelpUnavailable,
      kUnavailable},

@@ -109,3 +109,11 @@ bool PrevDifference(TViewer& viewer) {
   }
   return moved;
 }
+
+void ScrollToRow(TViewer& viewer, int32_t row) {
+  First(viewer.File1Lines);
+  First(viewer.File2Lines);
+  viewer.State.LinesAbove1 = 0;
+  viewer.State.LinesAbove2 = 0;
+  ScrollDown(viewer, row);
+}

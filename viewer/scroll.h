@@ -20,3 +20,7 @@ bool NextDifference(TViewer& viewer);
 // Brings the first row of the previous unmatched block to the top (or the
 // first row when there is none above).
 bool PrevDifference(TViewer& viewer);
+
+// Brings the row to the top, as far down as the view goes: both lists from
+// their first row, then down.
+void ScrollToRow(TViewer& viewer, int32_t row);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,7 @@ struct TViewerLoop {
   uint8_t PanesDue = 0;             // the panes must be drawn
   uint8_t CompareDue = 0;           // both lists must be compared again
   uint8_t ChangeShown = 0;          // the frame was drawn since a file changed on disk
+  uint8_t DiskChanged = 0;          // a file changed on disk since it was loaded (until F5)
   TKeyCode Key = 0;                 // the last key read
   TViewEnd Result = TViewEnd::Esc;  // how the viewer ends
   uint32_t CursorPosition = 0;      // the cursor as found at the start
@@ -89,6 +91,8 @@ struct TViewer {
   std::optional<int64_t> File1Count;  // the files' lines as loaded, when known
   std::optional<int64_t> File2Count;
   bool (*FilesChanged)() = nullptr;  // whether a file shown changed on disk
+  std::function<TFileActionDone(const TFileActionRequest&)> FileAction;  // F2, F4, F5
+  std::function<bool()> DiskChanged;  // whether a file changed on disk since loaded
   TViewerLoop Loop;
   TViewerSearch Search;
 
@@ -105,5 +109,7 @@ struct TViewer {
         Utf8File2(input.Utf8File2),
         File1Count(input.File1Count),
         File2Count(input.File2Count),
-        FilesChanged(input.FilesChanged) {}
+        FilesChanged(input.FilesChanged),
+        FileAction(input.FileAction),
+        DiskChanged(input.DiskChanged) {}
 };

@@ -250,26 +250,30 @@ TEST(HelpLayoutTest, SubjectsOntoPages) {
     }
     EXPECT_EQ(pages, c.Pages) << c.Name;
   }
-  // The help itself: its two pages of 20 and 9 lines (the blank line between
-  // the unavailable keys and the exit codes).
+  // The help itself: its two pages of 20 and 12 lines (the keys that run
+  // over from page 1, then a blank line before the unavailable keys and
+  // one before the exit codes).
   const std::vector<std::vector<THelpLine>> pages = LayOutHelp(HelpLines(), kHelpPageLines);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].size(), 20u);
-  EXPECT_EQ(pages[1].size(), 9u);
+  EXPECT_EQ(pages[1].size(), 12u);
 }
 
 TEST_F(FrameTest, HelpPage2Texts) {
   DrawHelpPage(2, 25);
   const THelpRow rows[] = {
-      {4, "X          toggle HEX mode on/off", 0x08},
-      {5, "A-F2,A-F3  call KEDIT (or internal HEX editor) for both files", 0x08},
-      {6, "Alt-C      color setup", 0x08},
-      {7, "", 0x07},
-      {8, "ERRORLEVEL returned to batch files", 0x07},
-      {9, "0      files are identical -or- ENTER was pressed", 0x07},
-      {10, "1      files are not identical -or- ESC was pressed", 0x07},
-      {11, "2      can't find file", 0x07},
-      {12, "3      out of memory", 0x07},
+      {4, "F2,F4      call editor for first,second file (set EDITOR= )", 0x07},
+      {5, "F5         load both files again", 0x07},
+      {6, "", 0x07},
+      {7, "X          toggle HEX mode on/off", 0x08},
+      {8, "A-F2,A-F3  call KEDIT (or internal HEX editor) for both files", 0x08},
+      {9, "Alt-C      color setup", 0x08},
+      {10, "", 0x07},
+      {11, "ERRORLEVEL returned to batch files", 0x07},
+      {12, "0      files are identical -or- ENTER was pressed", 0x07},
+      {13, "1      files are not identical -or- ESC was pressed", 0x07},
+      {14, "2      can't find file", 0x07},
+      {15, "3      out of memory", 0x07},
   };
   CheckHelpRows(rows, std::size(rows));
   CheckBannerAndFooter("ESC cancel", 24);
@@ -281,8 +285,8 @@ const std::vector<std::string> kHelpLineStarts = {
     "KEY        ", "ESC, Q     ", "ENTER      ", "ARROWS     ", "SPACE,+,=  ", "-          ",
     "/, ?       ", ":          ", "1,2 .. 9   ", "C          ", "D          ", "H          ",
     "M          ", "N          ", "O          ", "P          ", "R          ", "S          ",
-    "T          ", "W          ", "X          ", "A-F2,A-F3  ", "Alt-C      ", "ERRORLEVEL ",
-    "0      file", "1      file", "2      can'", "3      out "};
+    "T          ", "W          ", "F2,F4      ", "F5         ", "X          ", "A-F2,A-F3  ",
+    "Alt-C      ", "ERRORLEVEL ", "0      file", "1      file", "2      can'", "3      out "};
 
 // On a short screen a page runs on over more screens: the footer stays
 // whole on its own row, with the page's lines on the rows above it.
@@ -323,8 +327,8 @@ TEST_F(FrameTest, HelpScreensOnAShortScreenShowEveryLine) {
   EXPECT_EQ(footers[4], "ESC cancel" + std::string(17, ' ')) << "the last screen";
   EXPECT_EQ(footers[5], footers[4]) << "F1 on the last screen does nothing";
   std::vector<std::string> expected = kHelpLineStarts;
-  expected.push_back(kHelpLineStarts[26]);  // the last screen, read twice
-  expected.push_back(kHelpLineStarts[27]);
+  // The last screen (page 2 from its eighth line: the exit codes), read twice.
+  expected.insert(expected.end(), kHelpLineStarts.end() - 5, kHelpLineStarts.end());
   EXPECT_EQ(lines, expected);
 }
 
