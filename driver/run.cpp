@@ -10,6 +10,7 @@
 #include "driver/banner.h"
 #include "driver/batch.h"
 #include "driver/closing.h"
+#include "driver/editing.h"
 #include "driver/exit_status.h"
 #include "driver/linepair.h"
 #include "driver/loadpair.h"
@@ -152,6 +153,8 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
   if (options.Batch && config.StreamBatch) return StreamedBatchRun(options, name1, name2, oneFile);
 
   TLinePair lines;
+  // Taken before the loads: a change while they read shows as one.
+  const TPairStamps stamps = StampPair(name1, name2);
   const TPairLoaded loaded =
       LoadPair(lines.File1Lines, lines.File2Lines, name1, name2, options.View.Compare,
                {config.StreamFirst, config.LoadTogether});
@@ -192,6 +195,7 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
     return {TExitStatus::Differ, true};
   }
 
+  TShownPair pair{lines, name1, name2, stamps};
   const TViewInput shown{
       .File1Lines = lines.File1Lines,
       .File2Lines = lines.File2Lines,
@@ -204,7 +208,13 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
       .Utf8File2 = loaded.Utf8File2,
       .File1Count = loadedLines1,
       .File2Count = loadedLines2,
+      .FileAction =
+          [&pair](const TFileActionRequest& request) { return CarryOutFileAction(pair, request); },
+      .DiskChanged = [&pair] { return PairChanged(pair.Stamps, pair.File1Name, pair.File2Name); },
   };
+  if (options.Mouse != TMouseChoice::mcAsConsole) {
+    SetMouseWheel(options.Mouse == TMouseChoice::mcOn);
+  }
   const TViewEnd end = ViewFiles(shown, options.View);
   if (end == TViewEnd::NoMem) ReportLoadError(TResult::NoMem, "", options.Pause);
   lines.Release();

@@ -559,7 +559,7 @@ TEST(Usage, LongOptionsListed) {
   for (std::string_view name :
        {"--batch", "--lines=N", "--match=N", "--ignore-case", "--highlight", "--horizontal",
         "--mask", "--no-numbers", "--obtuse", "--pause", "--rulers", "--sync500", "--white",
-        "--quiet", "--help", "--version"}) {
+        "--no-mouse", "--mouse", "--quiet", "--help", "--version"}) {
     EXPECT_NE(expected.find("    " + std::string(name) + " "), expected.npos) << name;
   }
 }
