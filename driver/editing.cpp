@@ -60,8 +60,13 @@ std::string Edit(const std::string& file, int64_t line) {
 
 // The bottom row's line on a file that cannot be loaded again.
 std::string LoadFailure(const TReloaded& reloaded, const std::string& name) {
-  if (reloaded.Result == TResult::Device) return "\"" + name + "\"" + std::string(kMsgIsDevice);
-  return std::string(kMsgCantLoad) + FileLabel(reloaded.Digit, name, reloaded.Error);
+  std::string line;
+  if (reloaded.Result == TResult::Device) {
+    line.append("\"").append(name).append("\"").append(kMsgIsDevice);
+  } else {
+    line.append(kMsgCantLoad).append(FileLabel(reloaded.Digit, name, reloaded.Error));
+  }
+  return line;
 }
 
 }  // namespace
@@ -72,7 +77,7 @@ std::vector<std::string> EditorArguments(std::string_view command, int64_t line,
   const std::string name = ProgramName(command);
   bool takesLine = false;
   for (const std::string_view editor : kLineEditors) takesLine = takesLine || name == editor;
-  if (takesLine && line > 0) args.push_back("+" + std::to_string(line));
+  if (takesLine && line > 0) args.push_back(std::string("+").append(std::to_string(line)));
   args.push_back(file);
   return args;
 }
@@ -108,7 +113,8 @@ TFileActionDone CarryOutFileAction(TShownPair& pair, const TFileActionRequest& r
   done.File1Count = reloaded.File1Count;
   done.File2Count = reloaded.File2Count;
   if (reloaded.Identical) {
-    done.Message = "\"" + pair.File1Name + "\" and \"" + pair.File2Name + "\" are identical";
+    done.Message.append("\"").append(pair.File1Name).append("\" and \"");
+    done.Message.append(pair.File2Name).append("\" are identical");
   }
   return done;
 }
