@@ -26,8 +26,8 @@ struct TTerminal {
   int WakePipe[2] = {-1, -1};
   volatile sig_atomic_t ResizePending = 0;
   volatile sig_atomic_t RedrawPending = 0;
-  bool MouseWanted = true;  // full-screen mode asks for mouse reports (--no-mouse: not)
-  bool Suspended = false;   // handed to another program (BackendSuspend)
+  bool MouseWanted = true;              // full-screen mode asks for mouse reports (--no-mouse: not)
+  volatile sig_atomic_t Suspended = 0;  // handed to another program (BackendSuspend)
 };
 
 extern TTerminal Term;

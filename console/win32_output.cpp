@@ -42,6 +42,11 @@ std::vector<int32_t> gShown;
 // where they were.
 bool gFullScreen = false;
 bool gSuspended = false;  // full-screen mode put away for another program
+// What full-screen mode found, kept while another program has the console:
+// the screen that comes back at the end is the one before the viewer.
+std::vector<CHAR_INFO> gHeldCells;
+SMALL_RECT gHeldRect = {0, 0, -1, -1};
+COORD gHeldCursor = {0, 0};
 std::vector<CHAR_INFO> gSavedCells;
 SMALL_RECT gSavedRect = {0, 0, -1, -1};
 COORD gSavedCursor = {0, 0};
@@ -483,6 +488,9 @@ void BackendSuspend() {
   if (!WinCon.Open || !WinCon.OutputIsConsole || !gFullScreen) return;
   // The screen as it was before the viewer, and the input mode as found
   // (Quick Edit too), for the other program.
+  gHeldCells = gSavedCells;
+  gHeldRect = gSavedRect;
+  gHeldCursor = gSavedCursor;
   LeaveFullScreen();
   gSuspended = true;
   SetInputMode(TInputMode::imFound);
@@ -498,6 +506,10 @@ void BackendResume() {
   }
   BackendBeginFullScreen(blank);
   TLockGuard guard;
+  gSavedCells.swap(gHeldCells);
+  gSavedRect = gHeldRect;
+  gSavedCursor = gHeldCursor;
+  gHeldCells.clear();
   // The other program may have left anything on the screen, or a new size.
   ForgetShown();
   if (CheckSize()) WinCon.ResizePending = true;
