@@ -8,8 +8,9 @@ cursor shown, keypad and mouse reporting off), then adds a line above the
 top row and waits to be let go. Afterwards the viewer is back on the
 alternate screen with mouse reporting on, the new line loaded and the same
 line number of file 1 at the top; a notch of the mouse wheel (an SGR report)
-scrolls three rows; with --no-mouse no mouse mode is asked for; ESC leaves
-with the terminal as before.
+scrolls three rows; with --no-mouse, and on a terminal whose terminfo entry
+names no mouse (vt100), no mouse mode is asked for; ESC leaves with the
+terminal as before.
 
 Usage: edit_tmux_test.py PATH-TO-ltw
 Exit status 77 (skipped) when tmux is missing.
@@ -99,13 +100,14 @@ def edit_and_come_back(program, workdir):
         run.check_restored(title)
 
 
-def no_mouse(program, workdir):
+def no_mouse(program, workdir, switch="--no-mouse", term="tmux-256color"):
     first, second, _ = write_files(workdir)
-    with tmuxdriver.Tmux("ltwedit", timeout=TIMEOUT) as tmux:
-        run = Run(tmux, workdir, '%s --no-mouse "%s" "%s"' % (program, first, second))
-        tmux.wait(lambda: viewer_up(tmux), "the viewer")
+    with tmuxdriver.Tmux("ltwedit", timeout=TIMEOUT, term=term) as tmux:
+        run = Run(tmux, workdir, '%s %s "%s" "%s"' % (program, switch, first, second))
+        # (vt100 has no alternate screen: the viewer is on the normal one.)
+        tmux.wait(lambda: "F1=Help" in tmux.text(), "the viewer")
         for flag in ("mouse_any_flag", "mouse_standard_flag", "mouse_sgr_flag", "mouse_button_flag"):
-            expect(tmux.flag(flag) == "0", "%s on with --no-mouse" % flag)
+            expect(tmux.flag(flag) == "0", "%s on with %s on %s" % (flag, switch, term))
         tmux.keys("Escape")
         run.status()
 
@@ -113,7 +115,13 @@ def no_mouse(program, workdir):
 def main():
     program = tmuxdriver.program_or_exit(__doc__)
     failed = 0
-    for name, case in (("F2 and back", edit_and_come_back), ("--no-mouse", no_mouse)):
+    cases = (
+        ("F2 and back", edit_and_come_back),
+        ("--no-mouse", no_mouse),
+        # vt100's entry names no mouse (no kmous): the mouse stays the terminal's.
+        ("no kmous", lambda program, workdir: no_mouse(program, workdir, "", "vt100")),
+    )
+    for name, case in cases:
         with tempfile.TemporaryDirectory() as workdir:
             try:
                 case(program, workdir)

@@ -351,7 +351,8 @@ TABBED_SHOWN = [" " * 8 + "echo hi", "ssh" + " " * 13 + "22/tcp", "http" + " " *
 
 # The editor of test_f2_edits_and_comes_back: a batch file run by cmd, which
 # records its arguments and adds a line at the end of the file it got.
-EDIT_BAT = "@echo off\r\necho %*> args.txt\r\necho line 121 added>> %1\r\n"
+EDIT_BAT = ("@echo off\r\necho written by the editor\r\necho %*> args.txt\r\n"
+            "echo line 121 added>> %1\r\n")
 
 
 def test_f2_edits_and_comes_back(run):
@@ -381,6 +382,11 @@ def test_f2_edits_and_comes_back(run):
             pane.keys("Escape")
             status = pane.exit_status()
             expect(status == 1, "ESC gave exit code %d" % status)
+            # The screen from before the viewer comes back, not the editor's.
+            pane.wait_text(lambda s: CLOSING in s, "the closing line")
+            screen = pane.text()
+            expect(WAIT in screen and "written by the editor" not in screen,
+                   "the screen before the viewer did not come back:\n" + screen)
     finally:
         with open(os.path.join(run.work, "one.txt"), "w", encoding="utf-8") as out:
             out.write("\n".join("line %d" % i for i in range(1, 121)) + "\n")
