@@ -46,6 +46,7 @@ void ExpectOptions(const TOptions& actual, const TOptions& expected) {
   EXPECT_EQ(actual.View.Compare.Mask, expected.View.Compare.Mask);
   EXPECT_EQ(actual.View.Compare.IgnoreCase, expected.View.Compare.IgnoreCase);
   EXPECT_EQ(actual.View.Compare.Obtuse, expected.View.Compare.Obtuse);
+  EXPECT_EQ(actual.Mouse, expected.Mouse);
 }
 
 TEST(NameParts, SplitAtTheLastSlashAndTheLastDot) {
@@ -409,6 +410,12 @@ TEST_F(CommandLineTest, Switches) {
       {{"-n", "-n", "-", "a"}, true, with([](TOptions& o) { o.View.LineNumbers = 0; })},
       {{"-b"}, false, with([](TOptions& o) { o.Batch = 1; })},
       {{"-z", "*.txt", "-b"}, false, with([](TOptions& o) { o.Quiet = 1; })},
+      // The mouse: as the console has it unless asked; the last word counts.
+      {{"--no-mouse", "a"}, true, with([](TOptions& o) { o.Mouse = TMouseChoice::mcOff; })},
+      {{"a", "--mouse"}, true, with([](TOptions& o) { o.Mouse = TMouseChoice::mcOn; })},
+      {{"--mouse", "--no-mouse", "a"}, true, with([](TOptions& o) {
+         o.Mouse = TMouseChoice::mcOff;
+       })},
   };
   int number = 0;
   for (const TCase& test : cases) {
