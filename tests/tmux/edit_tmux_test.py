@@ -8,7 +8,9 @@ cursor shown, keypad and mouse reporting off), then adds a line above the
 top row and waits to be let go. Afterwards the viewer is back on the
 alternate screen with mouse reporting on, the new line loaded and the same
 line number of file 1 at the top; a notch of the mouse wheel (an SGR report)
-scrolls three rows; with --no-mouse, and on a terminal whose terminfo entry
+scrolls three rows; a line written to a file by another program brings
+"changed on disk: F5" to the top edge with no key pressed, until F5 loads
+it; with --no-mouse, and on a terminal whose terminfo entry
 names no mouse (vt100), no mouse mode is asked for; ESC leaves with the
 terminal as before.
 
@@ -94,6 +96,17 @@ def edit_and_come_back(program, workdir):
         # A notch of the wheel towards the user: three rows down.
         tmux.run("send-keys", "-t", "t", "-H", *("%02x" % b for b in b"\x1b[<65;20;10M"))
         tmux.wait(lambda: top_line(tmux) == "33", "the wheel to scroll three rows")
+        # Another program writes the second file: without a key the top edge
+        # says so (the viewer looks every 2 s), until F5 loads it again.
+        with open(second, "a") as f:
+            f.write("written by another program\n")
+        tmux.wait(lambda: "changed on disk: F5" in tmux.row(1), "the changed-on-disk notice")
+        expect(top_line(tmux) == "33", "the view moved by itself")
+        tmux.keys("F5")
+        tmux.wait(lambda: "changed on disk" not in tmux.row(1) and top_line(tmux) == "33",
+                  "the notice gone after F5, at the same line")
+        tmux.keys("End")
+        tmux.wait(lambda: "written by another program" in tmux.text(), "the new line after F5")
         tmux.keys("Escape")
         found = run.status()
         expect(found == 1, "exit status %d, expected 1" % found)
