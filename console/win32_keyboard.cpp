@@ -184,6 +184,7 @@ bool BackendKeyWaiting() {
 }
 
 bool BackendWaitKey(int32_t ms) {
+  FailWhenTestAsks();  // a wait for a key as much as a read of one
   const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(std::max<int32_t>(ms, 0));
   for (;;) {
     {
