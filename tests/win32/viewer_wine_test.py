@@ -359,6 +359,7 @@ def test_f2_edits_and_comes_back(run):
     """F2 starts $EDITOR (an editor with arguments: cmd /c and a batch
     file) on the first file with CreateProcessW; afterwards the viewer is
     back at the same line with the file loaded again."""
+    write_pair(run.work)  # the tests before may leave other files under these names
     with open(os.path.join(run.work, "edit.bat"), "w", newline="") as out:
         out.write(EDIT_BAT)
     args = os.path.join(run.work, "args.txt")
@@ -388,8 +389,7 @@ def test_f2_edits_and_comes_back(run):
             expect(WAIT in screen and "written by the editor" not in screen,
                    "the screen before the viewer did not come back:\n" + screen)
     finally:
-        with open(os.path.join(run.work, "one.txt"), "w", encoding="utf-8") as out:
-            out.write("\n".join("line %d" % i for i in range(1, 121)) + "\n")
+        write_pair(run.work)
 
 
 def test_tabs(run):
