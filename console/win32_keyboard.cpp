@@ -200,3 +200,8 @@ bool BackendWaitKey(int32_t ms) {
     if (WaitForSingleObject(WinCon.Input, left) == WAIT_FAILED) return true;
   }
 }
+
+void BackendSetMouseWheel(bool on) {
+  TLockGuard guard;
+  WinCon.MouseWanted = on;  // taken when full-screen mode begins
+}

@@ -42,11 +42,6 @@ std::vector<int32_t> gShown;
 // where they were.
 bool gFullScreen = false;
 bool gSuspended = false;  // full-screen mode put away for another program
-// What full-screen mode found, kept while another program has the console:
-// the screen that comes back at the end is the one before the viewer.
-std::vector<CHAR_INFO> gHeldCells;
-SMALL_RECT gHeldRect = {0, 0, -1, -1};
-COORD gHeldCursor = {0, 0};
 std::vector<CHAR_INFO> gSavedCells;
 SMALL_RECT gSavedRect = {0, 0, -1, -1};
 COORD gSavedCursor = {0, 0};
@@ -478,39 +473,26 @@ void BackendScreenSize(int32_t& width, int32_t& height) {
   height = gHeight;
 }
 
-void BackendSetMouseWheel(bool on) {
-  TLockGuard guard;
-  if (!gFullScreen) WinCon.MouseWanted = on;
-}
-
 void BackendSuspend() {
   TLockGuard guard;
-  if (!WinCon.Open || !WinCon.OutputIsConsole || !gFullScreen) return;
-  // The screen as it was before the viewer, and the input mode as found
-  // (Quick Edit too), for the other program.
-  gHeldCells = gSavedCells;
-  gHeldRect = gSavedRect;
-  gHeldCursor = gSavedCursor;
-  LeaveFullScreen();
-  gSuspended = true;
+  if (!WinCon.Open || !WinCon.OutputIsConsole || !gFullScreen || gSuspended) return;
+  // The other program gets the screen from before the viewer (kept for the
+  // end: what it leaves is never put back), the cursor as found and the
+  // input mode as found (Quick Edit too).
+  if (!gSavedCells.empty()) CopyRows(gSavedRect, gSavedCells, false);
+  SetConsoleCursorPosition(WinCon.Buffer, gSavedCursor);
+  SetConsoleCursorInfo(WinCon.Buffer, &gCursorInfo);
   SetInputMode(TInputMode::imFound);
+  gSuspended = true;
 }
 
 void BackendResume() {
-  bool blank = false;
-  {
-    TLockGuard guard;
-    if (!gSuspended) return;
-    gSuspended = false;
-    SetInputMode(TInputMode::imKeys);
-  }
-  BackendBeginFullScreen(blank);
   TLockGuard guard;
-  gSavedCells.swap(gHeldCells);
-  gSavedRect = gHeldRect;
-  gSavedCursor = gHeldCursor;
-  gHeldCells.clear();
+  if (!gSuspended) return;
+  gSuspended = false;
+  SetInputMode(WinCon.MouseWanted ? TInputMode::imKeysAndMouse : TInputMode::imKeys);
   // The other program may have left anything on the screen, or a new size.
   ForgetShown();
+  gCursorKnown = false;
   if (CheckSize()) WinCon.ResizePending = true;
 }
