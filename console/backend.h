@@ -50,6 +50,14 @@ void BackendEndFullScreen();
 int32_t BackendColors();
 void BackendSetColorless(bool on);
 
+// ConsoleSuspend and ConsoleResume: the screen and the terminal's modes
+// handed to another program and taken back (the screen shown afresh).
+void BackendSuspend();
+void BackendResume();
+
+// Whether full-screen mode asks for mouse wheel reports.
+void BackendSetMouseWheel(bool on);
+
 // --- Output --------------------------------------------------------------------
 
 // Shows cells of one row from (col, row). Cells that already show the same
@@ -111,6 +119,10 @@ TKeyCode BackendReadKey(bool allowResize);
 
 // True when a key can be read without waiting (a pending resize is no key).
 bool BackendKeyWaiting();
+
+// Waits up to ms milliseconds for a key or a resize; true when one is there
+// (or no key can ever be read), false when the time ran out.
+bool BackendWaitKey(int32_t ms);
 
 // The character the key BackendReadKey returned last typed, as UTF-8 (empty
 // for a key that types none, and after a resize).

@@ -125,6 +125,22 @@ int32_t ConsoleColors();
 // foreground bold, the rest plain.
 void SetColorless(bool on);
 
+// Hands the terminal to another program (an editor) until ConsoleResume:
+// what is written so far is shown, then the full screen is put away and
+// the terminal's modes (and mouse reporting) are as they were found, as a
+// stop by Ctrl+Z leaves them.
+void ConsoleSuspend();
+
+// Takes the terminal again after ConsoleSuspend: full-screen mode and key
+// mode come back, and the next flush shows every cell afresh.
+void ConsoleResume();
+
+// Whether full-screen mode asks the terminal for mouse wheel reports
+// (kKeyWheelUp, kKeyWheelDown). Only a terminal that tells it has a mouse
+// is asked; ltw32's console turns its Quick Edit selection off while it
+// runs with them. Set before BeginFullScreen; off at start.
+void SetMouseWheel(bool on);
+
 // --- Direct writes (absolute positions; no clipping, no cursor movement) ---
 // Cells follow each other row by row: a text that runs past the right edge
 // goes on in the next row. Cells before the first or after the last cell of
@@ -212,6 +228,12 @@ void WriteLineEnd();
 // grid has been resized; the caller redraws); kKeyNone at once when no key
 // can be read.
 TKeyCode ReadKeyCode();
+
+// Shows pending output and waits up to ms milliseconds for a key: true as
+// soon as ReadKeyCode has one (or a resize) to give, false when the time ran
+// out. True at once when no key can ever be read, so that the ReadKeyCode
+// that follows ends the wait.
+bool WaitForKey(int32_t ms);
 
 // The character the key ReadKeyCode returned last typed, as the keyboard
 // gave it (UTF-8, one character), or empty for a key that types none. A

@@ -48,6 +48,12 @@ TKeyCode ReadKeyCode() {
   return code;
 }
 
+bool WaitForKey(int32_t ms) {
+  if (gPendingScan >= 0) return true;
+  FlushOutput();
+  return BackendWaitKey(ms);
+}
+
 std::string_view KeyText() { return BackendKeyText(); }
 
 bool KeyWaiting() { return gPendingScan >= 0 || BackendKeyWaiting(); }

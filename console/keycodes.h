@@ -16,6 +16,12 @@ constexpr uint8_t KeyChar(TKeyCode key) { return static_cast<uint8_t>(key & 0xFF
 // ConsoleWidth and ConsoleHeight already hold the new size.
 constexpr TKeyCode kKeyResize = 0xFFFF;
 
+// A notch of the mouse wheel, away from the user (up) or towards the user
+// (down), as a terminal or the Win32 console reports it; no key of the PC
+// keyboard has these scan codes.
+constexpr TKeyCode kKeyWheelUp = 0xFE00;
+constexpr TKeyCode kKeyWheelDown = 0xFD00;
+
 // --- Keys with a character ---------------------------------------------------
 constexpr TKeyCode kKeyEsc = 0x011B;
 constexpr TKeyCode kKeyBackspace = 0x0E08;
@@ -112,6 +118,8 @@ constexpr TKeyCode kKeyF3 = FunctionKeyCode(3);
 constexpr TKeyCode kKeyShiftF3 = FunctionKeyCode(3, TFnModifier::Shift);
 constexpr TKeyCode kKeyAltF2 = FunctionKeyCode(2, TFnModifier::Alt);
 constexpr TKeyCode kKeyAltF3 = FunctionKeyCode(3, TFnModifier::Alt);
+constexpr TKeyCode kKeyF4 = FunctionKeyCode(4);
+constexpr TKeyCode kKeyF5 = FunctionKeyCode(5);
 
 // --- Scan codes of the letter and digit keys (the first byte of their codes,
 // whatever the case, layout or modifier) ---------------------------------------

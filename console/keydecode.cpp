@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/cp866.h"
+#include "console/mousedecode.h"
 #include "console/russian_layout.h"
 #include "console/utf8.h"
 
@@ -418,6 +419,9 @@ TKeyMatch DecodeKey(std::span<const uint8_t> bytes, bool noMoreBytes, TKeyCode& 
   }
 
   const uint8_t second = bytes[1];
+  if (second == '[' && bytes.size() > 2 && (bytes[2] == 'M' || bytes[2] == '<')) {
+    return DecodeMouse(bytes, noMoreBytes, code, used);
+  }
   if (second == '[' || second == 'O') {
     const int length = SequenceLength(bytes);
     if (length == 0 && !noMoreBytes) return kmPartial;

@@ -2,7 +2,8 @@
 // character): a table of escape sequences (xterm family, tmux and screen, the
 // Linux console, rxvt; CSI and SS3 forms, with xterm's modifier parameters),
 // plain bytes by the US keyboard's scan codes, ESC + key as Alt + key, and
-// UTF-8 characters as code page 866 bytes ('?' for those it has none for).
+// UTF-8 characters as code page 866 bytes ('?' for those it has none for);
+// mouse reports by console/mousedecode.h.
 #pragma once
 
 #include <array>

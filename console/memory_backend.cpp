@@ -23,6 +23,7 @@ struct TMemEvent {
   int32_t Height;
   std::function<void()> Action;  // runs when the key is read
   std::string Text;              // what the key types, as UTF-8
+  bool Timeout = false;          // no key: one wait for a key runs out of time
 };
 
 struct TMemConsole {
@@ -47,6 +48,9 @@ struct TMemConsole {
   uint32_t FailOutput = 0;  // every raw write fails with this number
   int32_t Colors = 16;      // what ConsoleColors tells
   bool Colorless = false;   // SetColorless(true) was called last
+  bool Suspended = false;   // the screen is handed to another program
+  uint32_t Suspends = 0;    // times it was handed over
+  bool MouseWheel = false;  // full-screen mode asks for wheel reports
 };
 
 TMemConsole gMem;
@@ -155,6 +159,12 @@ void BackendLeaveAtOnce() { gMem.FullScreen = false; }
 void BackendBeep() { ++gMem.Beeps; }
 
 TKeyCode BackendReadKey(bool allowResize) {
+  // A wait that runs out of time is no key for a reader that waits on.
+  while (!gMem.Events.empty() && gMem.Events.front().Timeout) {
+    const TMemEvent event = gMem.Events.front();
+    gMem.Events.pop_front();
+    if (event.Action) event.Action();
+  }
   auto it = gMem.Events.begin();
   if (!allowResize) {
     it = std::find_if(gMem.Events.begin(), gMem.Events.end(),
@@ -188,8 +198,26 @@ TKeyCode BackendReadKey(bool allowResize) {
 std::string_view BackendKeyText() { return gMem.KeyText; }
 
 bool BackendKeyWaiting() {
-  return !gMem.TypedWhileWaiting && !gMem.Events.empty() && gMem.Events.front().Code != kKeyResize;
+  return !gMem.TypedWhileWaiting && !gMem.Events.empty() &&
+         gMem.Events.front().Code != kKeyResize && !gMem.Events.front().Timeout;
 }
+
+bool BackendWaitKey(int32_t) {
+  if (gMem.Events.empty() || !gMem.Events.front().Timeout) return true;
+  const TMemEvent event = gMem.Events.front();
+  gMem.Events.pop_front();
+  if (event.Action) event.Action();
+  return false;
+}
+
+void BackendSuspend() {
+  gMem.Suspended = true;
+  ++gMem.Suspends;
+}
+
+void BackendResume() { gMem.Suspended = false; }
+
+void BackendSetMouseWheel(bool on) { gMem.MouseWheel = on; }
 
 void BackendScreenSize(int32_t& width, int32_t& height) {
   width = gMem.ResizeWidth;
@@ -204,6 +232,9 @@ void MemReset(int32_t width, int32_t height, uint8_t plainAttr, bool isConsole) 
   gMem.PlainAttr = plainAttr;
   gMem.IsConsole = isConsole;
   gMem.FailOutput = 0;
+  gMem.Suspended = false;
+  gMem.Suspends = 0;
+  gMem.MouseWheel = false;
   ConsoleInit();
 }
 
@@ -311,5 +342,15 @@ bool MemCursorVisible() {
 }
 
 bool MemFullScreen() { return gMem.FullScreen; }
+
+bool MemSuspended() { return gMem.Suspended; }
+
+uint32_t MemSuspendCount() { return gMem.Suspends; }
+
+bool MemMouseWheel() { return gMem.MouseWheel; }
+
+void MemPushTimeout(std::function<void()> action) {
+  gMem.Events.push_back(TMemEvent{0, 0, 0, std::move(action), {}, true});
+}
 
 void MemRefuseFullScreen(bool on) { gMem.RefuseFullScreen = on; }

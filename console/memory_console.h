@@ -108,3 +108,16 @@ bool MemFullScreen();
 // With on, BeginFullScreen fails (as on a terminal the library cannot set
 // up). Off after MemReset.
 void MemRefuseFullScreen(bool on);
+
+// True while the screen is handed to another program (ConsoleSuspend), and
+// how often it was since MemReset.
+bool MemSuspended();
+uint32_t MemSuspendCount();
+
+// Whether mouse wheel reports were asked for (SetMouseWheel).
+bool MemMouseWheel();
+
+// Queues a wait for a key that runs out of time (WaitForKey gives false),
+// running action first (to change the test's files at that moment); a
+// ReadKeyCode that meets it passes on to the next key.
+void MemPushTimeout(std::function<void()> action = {});

@@ -80,6 +80,7 @@ bool TCurses::ReadTerminal(TCapabilities& caps) {
   caps.CanAddress = !Capability("cup").empty();
   caps.Colors = std::max(tigetnum("colors"), 0);
   StartTerminal = cur_term;
+  caps.HasMouse = !Capability("kmous").empty();
   caps.Civis = Capability("civis");
   caps.Cnorm = Capability("cnorm");
   caps.Smkx = Capability("smkx");

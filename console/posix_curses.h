@@ -21,6 +21,7 @@ struct term;    // terminfo's TERMINAL
 struct TCapabilities {
   bool CanAddress = false;  // the cursor can be moved anywhere
   int32_t Colors = 0;       // colours the terminal shows (0 when its entry names none)
+  bool HasMouse = false;    // the entry names a mouse report (kmous)
   std::string Civis, Cnorm, Smkx, Rmkx, Sgr0, Smcup, Rmcup;
 };
 

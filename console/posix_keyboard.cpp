@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -183,4 +184,22 @@ void BackendScreenSize(int32_t& width, int32_t& height) {
   Term.ResizePending = 0;
   TerminalSize(width, height);
   ResizeOutput(width, height);
+}
+
+bool BackendWaitKey(int32_t ms) {
+  if (Term.TtyFd < 0) return true;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    // Taken again after a stop, the wait goes on: that is no key.
+    if (Term.RedrawPending) ResumeTerminal();
+    if (gPeeked >= 0 || gKeys.Length > 0 || Term.ResizePending) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    const bool lineWait = !Term.RawActive;
+    SetRawMode(true);
+    BackendFlush();
+    ReadTerminal(static_cast<int>(left.count()));
+    if (lineWait) SetRawMode(false);
+  }
 }

@@ -40,13 +40,23 @@ struct TOutput {
 
 TOutput gOut;
 
+// Mouse reporting of buttons and the wheel (xterm's mode 1000), the reports
+// in the SGR form where the terminal has it (1006); and both off again.
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
+
+// Whether full-screen mode has mouse reporting on.
+bool MouseShown() { return Term.FullScreen && Term.MouseWanted && gOut.Caps.HasMouse; }
+
 void UpdateSignalSequences() {
   const TCapabilities& caps = gOut.Caps;
   const std::string_view hidden = gOut.CursorShown == 0 ? caps.Civis : std::string_view();
   const std::string_view shown = gOut.CursorShown == 0 ? caps.Cnorm : std::string_view();
   if (Term.FullScreen) {
-    SetLeaveSequence(TSequenceText{caps.Rmkx, caps.Sgr0, caps.Cnorm, caps.Rmcup});
-    SetEnterSequence(TSequenceText{caps.Smcup, caps.Smkx, hidden});
+    const std::string_view mouseOff = MouseShown() ? kMouseOff : std::string_view();
+    const std::string_view mouseOn = MouseShown() ? kMouseOn : std::string_view();
+    SetLeaveSequence(TSequenceText{mouseOff, caps.Rmkx, caps.Sgr0, caps.Cnorm, caps.Rmcup});
+    SetEnterSequence(TSequenceText{caps.Smcup, caps.Smkx, mouseOn, hidden});
   } else {
     SetLeaveSequence(TSequenceText{caps.Sgr0, shown});
     SetEnterSequence(TSequenceText{hidden});
@@ -185,6 +195,7 @@ bool BackendBeginFullScreen(bool& blankScreen) {
   Term.FullScreen = true;
   gOut.Line.SaveCursor();
   gOut.Out += gOut.Caps.Smkx;
+  if (MouseShown()) gOut.Out += kMouseOn;
   UpdateSignalSequences();
   UnblockTerminalSignals();
   BackendFlush();
@@ -201,6 +212,7 @@ void LeaveWithCurses() {
     // stay on the terminal: clear them, as the screen is left blank.
     gOut.Curses.ShowBlank();
   }
+  if (MouseShown()) gOut.Out += kMouseOff;
   gOut.Out += gOut.Caps.Rmkx;
   BackendFlush();
   BlockTerminalSignals();
@@ -217,7 +229,8 @@ void LeaveDirectly() {
   const TCapabilities& caps = gOut.Caps;
   BlockTerminalSignals();
   fflush(stdout);  // what curses had buffered goes before the leave sequence
-  gOut.Out += TSequenceText{caps.Rmkx, caps.Sgr0, caps.Cnorm, caps.Rmcup};
+  const std::string_view mouseOff = MouseShown() ? kMouseOff : std::string_view();
+  gOut.Out += TSequenceText{mouseOff, caps.Rmkx, caps.Sgr0, caps.Cnorm, caps.Rmcup};
   WriteAll(STDOUT_FILENO, gOut.Out.View());
   gOut.Out.Clear();
   gOut.CursorShown = 1;
@@ -333,8 +346,28 @@ void ResumeTerminal() {
   if (Term.FullScreen) {
     // Show everything afresh: the screen may hold anything after a stop.
     gOut.Out += gOut.Caps.Smkx;
+    if (MouseShown()) gOut.Out += kMouseOn;
     if (gOut.CursorShown == 0) gOut.Out += gOut.Caps.Civis;
     gOut.Curses.ShowAfresh();
   }
   BackendFlush();
+}
+
+void BackendSetMouseWheel(bool on) {
+  if (Term.FullScreen) return;  // taken when full-screen mode begins
+  Term.MouseWanted = on;
+}
+
+void BackendSuspend() {
+  if (!Term.OutputIsTty) return;
+  BackendFlush();
+  // The same bytes and modes as a stop by Ctrl+Z: the screen and modes as
+  // found, mouse reporting off.
+  SuspendTerminal();
+}
+
+void BackendResume() {
+  if (!Term.OutputIsTty) return;
+  ResumeSuspended();
+  ResumeTerminal();
 }

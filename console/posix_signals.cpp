@@ -111,7 +111,10 @@ void OnDyingSignal(int signal, siginfo_t* info, void*) {
 
 void OnStop(int) {
   const int savedErrno = errno;
-  SignalSafeLeave();
+  // While another program (the editor) has the terminal, its screen and
+  // modes are its own: the program only stops, and takes nothing on resume.
+  const bool handedOver = Term.Suspended != 0;
+  if (!handedOver) SignalSafeLeave();
   // Stop for real with the default action, then carry on here after SIGCONT.
   struct sigaction defaultAction {};
   defaultAction.sa_handler = SIG_DFL;
@@ -125,6 +128,10 @@ void OnStop(int) {
   raise(SIGTSTP);
   sigprocmask(SIG_BLOCK, &stop, nullptr);
   sigaction(SIGTSTP, &ours, nullptr);
+  if (handedOver) {
+    errno = savedErrno;
+    return;
+  }
   // Resumed: take the terminal again; the redraw happens outside the handler.
   if (Term.RawActive && Term.TtyFd >= 0) tcsetattr(Term.TtyFd, TCSANOW, &Term.Raw);
   SignalSafeWrite(gEnter);
@@ -235,6 +242,23 @@ void TerminalGone() {
   BlockTerminalSignals();
   SignalSafeLeave();
   _exit(128 + SIGHUP);
+}
+
+void SuspendTerminal() {
+  BlockTerminalSignals();
+  SignalSafeLeave();
+  Term.Suspended = 1;
+  UnblockTerminalSignals();
+}
+
+void ResumeSuspended() {
+  BlockTerminalSignals();
+  if (Term.Suspended) {
+    if (Term.RawActive && Term.TtyFd >= 0) tcsetattr(Term.TtyFd, TCSANOW, &Term.Raw);
+    SignalSafeWrite(gEnter);
+    Term.Suspended = 0;
+  }
+  UnblockTerminalSignals();
 }
 
 void BackendLeaveAtOnce() {

@@ -26,6 +26,8 @@ struct TTerminal {
   int WakePipe[2] = {-1, -1};
   volatile sig_atomic_t ResizePending = 0;
   volatile sig_atomic_t RedrawPending = 0;
+  bool MouseWanted = true;              // full-screen mode asks for mouse reports (--no-mouse: not)
+  volatile sig_atomic_t Suspended = 0;  // handed to another program (BackendSuspend)
 };
 
 extern TTerminal Term;
@@ -44,6 +46,12 @@ void InstallSignalHandlers();
 // again after a stop; the output part keeps both up to date.
 void SetLeaveSequence(std::string_view bytes);
 void SetEnterSequence(std::string_view bytes);
+
+// Hands the terminal over as a stop does (the leave sequence, the modes as
+// found) and takes it again (the modes of key mode, the enter sequence);
+// the redraw is the caller's.
+void SuspendTerminal();
+void ResumeSuspended();
 
 // Blocks the handled signals while the terminal's state changes or output
 // goes out, so a handler never cuts an escape sequence in half.

@@ -150,6 +150,23 @@ void EndFullScreen() {
   gBlankFullScreen = false;
 }
 
+void ConsoleSuspend() {
+  EnsureConsole();
+  FlushOutput();
+  BackendSuspend();
+}
+
+void ConsoleResume() {
+  EnsureConsole();
+  BackendResume();
+  if (ConsoleFullScreen) MarkAllDirty();
+}
+
+void SetMouseWheel(bool on) {
+  EnsureConsole();
+  BackendSetMouseWheel(on);
+}
+
 void FlushOutput() {
   EnsureConsole();
   if (gOutputIsConsole) {

@@ -14,7 +14,8 @@ struct TWin32Console {
   HANDLE Buffer = INVALID_HANDLE_VALUE;
   HANDLE Input = INVALID_HANDLE_VALUE;  // console input, or invalid when none
   bool ResizePending = false;
-  bool SizeEvent = false;  // the console reported a new buffer size
+  bool SizeEvent = false;    // the console reported a new buffer size
+  bool MouseWanted = false;  // full-screen mode takes the mouse wheel
 };
 
 extern TWin32Console WinCon;
@@ -65,6 +66,12 @@ void OpenInput();
 
 // Puts the console input's mode back and closes what OpenInput opened.
 void CloseInput();
+
+// The input mode of the viewer (key and size events; the wheel, Quick Edit
+// off, while full-screen mode runs with MouseWanted), or the mode found at
+// start while another program has the console.
+enum class TInputMode : uint8_t { imKeys, imKeysAndMouse, imFound };
+void SetInputMode(TInputMode mode);
 
 // Forgets the keys read but not yet handed out.
 void ResetKeys();

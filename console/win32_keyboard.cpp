@@ -24,6 +24,7 @@ constexpr DWORD kKeyPollMs = 50;
 
 bool gInputOpened = false;  // WinCon.Input is our own CONIN$ handle
 DWORD gInputMode = 0;       // as found
+DWORD gKeysMode = 0;        // key and size events, as the viewer reads them
 
 // Key codes read but not yet handed out, with the characters they typed.
 std::array<TKeyCode, 128> gKeys;
@@ -75,6 +76,16 @@ bool DrainInput() {
         WinCon.SizeEvent = true;
         continue;
       }
+      if (record.EventType == MOUSE_EVENT) {
+        // A notch of the wheel: the high word of the button state tells
+        // which way (positive: away from the user). Clicks are no key.
+        const MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;
+        if ((mouse.dwEventFlags & MOUSE_WHEELED) != 0) {
+          const auto delta = static_cast<int16_t>(HIWORD(mouse.dwButtonState));
+          if (delta != 0) PushKey(delta > 0 ? kKeyWheelUp : kKeyWheelDown, 0);
+        }
+        continue;
+      }
       if (record.EventType != KEY_EVENT) continue;
       const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
       TWin32KeyEvent event;
@@ -117,7 +128,20 @@ void OpenInput() {
   // handler); no terminal sequences in place of keys, no mouse.
   const DWORD raw = mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                                                ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
-  SetConsoleMode(WinCon.Input, raw | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
+  gKeysMode = raw | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
+  SetConsoleMode(WinCon.Input, gKeysMode);
+}
+
+void SetInputMode(TInputMode mode) {
+  if (WinCon.Input == INVALID_HANDLE_VALUE) return;
+  DWORD value = gKeysMode;
+  if (mode == TInputMode::imFound) value = gInputMode;
+  if (mode == TInputMode::imKeysAndMouse) {
+    // Quick Edit would take the mouse for its selection: off while the
+    // wheel is the viewer's.
+    value = (value | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS) & ~ENABLE_QUICK_EDIT_MODE;
+  }
+  SetConsoleMode(WinCon.Input, value);
 }
 
 void CloseInput() {
@@ -157,4 +181,27 @@ bool BackendKeyWaiting() {
   if (!WinCon.Open || WinCon.Input == INVALID_HANDLE_VALUE) return false;
   DrainInput();
   return gKeyCount > 0;
+}
+
+bool BackendWaitKey(int32_t ms) {
+  FailWhenTestAsks();  // a wait for a key as much as a read of one
+  const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(std::max<int32_t>(ms, 0));
+  for (;;) {
+    {
+      TLockGuard guard;
+      if (!WinCon.Open || WinCon.Input == INVALID_HANDLE_VALUE) return true;
+      if (!DrainInput()) return true;
+      if (CheckSize()) WinCon.ResizePending = true;
+      if (gKeyCount > 0 || WinCon.ResizePending) return true;
+    }
+    const ULONGLONG now = GetTickCount64();
+    if (now >= until) return false;
+    const DWORD left = static_cast<DWORD>(std::min<ULONGLONG>(until - now, kKeyPollMs));
+    if (WaitForSingleObject(WinCon.Input, left) == WAIT_FAILED) return true;
+  }
+}
+
+void BackendSetMouseWheel(bool on) {
+  TLockGuard guard;
+  WinCon.MouseWanted = on;  // taken when full-screen mode begins
 }

@@ -42,6 +42,7 @@ std::vector<int32_t> gShown;
 // Full-screen mode: the window's cells as they were when it began, and
 // where they were.
 bool gFullScreen = false;
+bool gSuspended = false;  // full-screen mode put away for another program
 std::vector<CHAR_INFO> gSavedCells;
 SMALL_RECT gSavedRect = {0, 0, -1, -1};
 COORD gSavedCursor = {0, 0};
@@ -332,12 +333,14 @@ bool BackendBeginFullScreen(bool& blankScreen) {
   gSavedCells.assign(static_cast<size_t>(gWidth) * gHeight, CHAR_INFO{});
   if (!CopyRows(gSavedRect, gSavedCells, true)) gSavedCells.clear();
   gFullScreen = true;
+  if (WinCon.MouseWanted) SetInputMode(TInputMode::imKeysAndMouse);
   return true;
 }
 
 void BackendEndFullScreen() {
   TLockGuard guard;
   if (!WinCon.Open || !WinCon.OutputIsConsole) return;
+  if (gFullScreen) SetInputMode(TInputMode::imKeys);
   LeaveFullScreen();
   // The window may have changed meanwhile.
   CONSOLE_SCREEN_BUFFER_INFO info;
@@ -485,4 +488,28 @@ void BackendScreenSize(int32_t& width, int32_t& height) {
   TLockGuard guard;
   width = gWidth;
   height = gHeight;
+}
+
+void BackendSuspend() {
+  TLockGuard guard;
+  if (!WinCon.Open || !WinCon.OutputIsConsole || !gFullScreen || gSuspended) return;
+  // The other program gets the screen from before the viewer (kept for the
+  // end: what it leaves is never put back), the cursor as found and the
+  // input mode as found (Quick Edit too).
+  if (!gSavedCells.empty()) CopyRows(gSavedRect, gSavedCells, false);
+  SetConsoleCursorPosition(WinCon.Buffer, gSavedCursor);
+  SetConsoleCursorInfo(WinCon.Buffer, &gCursorInfo);
+  SetInputMode(TInputMode::imFound);
+  gSuspended = true;
+}
+
+void BackendResume() {
+  TLockGuard guard;
+  if (!gSuspended) return;
+  gSuspended = false;
+  SetInputMode(WinCon.MouseWanted ? TInputMode::imKeysAndMouse : TInputMode::imKeys);
+  // The other program may have left anything on the screen, or a new size.
+  ForgetShown();
+  gCursorKnown = false;
+  if (CheckSize()) WinCon.ResizePending = true;
 }

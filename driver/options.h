@@ -25,6 +25,13 @@ struct TTextOptions {
   uint8_t SuppressCommon = 0;           // same rows left out
 };
 
+// Whether the viewer takes the mouse wheel.
+enum class TMouseChoice : uint8_t {
+  mcAsConsole = 0,  // as the console has it: ltw's terminal yes (with kmous), ltw32 no
+  mcOn = 1,         // --mouse
+  mcOff = 2,        // --no-mouse
+};
+
 struct TOptions {
   TViewOptions View;       // the panes, and the comparison's options in View.Compare
   uint8_t Batch = 0;       // no viewer: verdict and exit code only
@@ -32,4 +39,5 @@ struct TOptions {
   uint8_t Pause = 0;       // wait for a key after messages and the "identical" verdict
   TTextOptions Text;       // -u and -y
   std::string ColorsFile;  // --colors: the colours file; empty: the user's own
+  TMouseChoice Mouse = TMouseChoice::mcAsConsole;
 };

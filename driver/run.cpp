@@ -11,6 +11,7 @@
 #include "driver/batch.h"
 #include "driver/closing.h"
 #include "driver/color_choice.h"
+#include "driver/editing.h"
 #include "driver/exit_status.h"
 #include "driver/hex_run.h"
 #include "driver/linepair.h"
@@ -165,6 +166,8 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
   }
 
   TLinePair lines;
+  // Taken before the loads: a change while they read shows as one.
+  const TPairStamps stamps = StampPair(name1, name2);
   const TPairLoaded loaded =
       LoadPair(lines.File1Lines, lines.File2Lines, name1, name2, options.View.Compare,
                {config.StreamFirst && pairwise, config.LoadTogether});
@@ -215,6 +218,7 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
   TViewOptions view = options.View;
   std::string colorsFile;
   view.Colors = ViewerColors(options, colorsFile);
+  TShownPair pair{lines, name1, name2, stamps};
   TViewInput shown{
       .File1Lines = lines.File1Lines,
       .File2Lines = lines.File2Lines,
@@ -228,11 +232,17 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
       .File1Count = loadedLines1,
       .File2Count = loadedLines2,
       .ColorsFile = colorsFile,
+      .FileAction =
+          [&pair](const TFileActionRequest& request) { return CarryOutFileAction(pair, request); },
+      .DiskChanged = [&pair] { return PairChanged(pair.Stamps, pair.File1Name, pair.File2Name); },
   };
   // X shows the bytes, taken when first asked for; a binary file opens so.
   TLaterBytes later{name1, name2, nullptr, nullptr};
   shown.LoadBytes = BytesWhenAsked(later);
   if (LinesLookBinary(lines.File1Lines) || LinesLookBinary(lines.File2Lines)) view.Hex = 1;
+  if (options.Mouse != TMouseChoice::mcAsConsole) {
+    SetMouseWheel(options.Mouse == TMouseChoice::mcOn);
+  }
   const TViewEnd end = ViewFiles(shown, view);
   if (end == TViewEnd::NoMem) ReportLoadError(TResult::NoMem, "", options.Pause);
   lines.Release();

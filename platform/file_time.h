@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/files.h"
 
@@ -19,3 +20,18 @@ bool FileChangedAt(const TFile& file, TFileTime& time);
 
 // The time now.
 TFileTime TimeNow();
+
+// What tells that a file changed on disk: its size and the time of its last
+// change, by name.
+struct TFileStamp {
+  int64_t Size = 0;
+  TFileTime Changed;
+  friend bool operator==(const TFileStamp& a, const TFileStamp& b) {
+    return a.Size == b.Size && a.Changed.Seconds == b.Changed.Seconds &&
+           a.Changed.Nanoseconds == b.Changed.Nanoseconds;
+  }
+};
+
+// The stamp of the file the name names; false when it cannot be looked at
+// (it was removed).
+bool FileStampOf(const std::string& name, TFileStamp& stamp);

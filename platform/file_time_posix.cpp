@@ -34,3 +34,12 @@ TFileTime TimeNow() {
   time.ZoneMinutes = ZoneMinutesAt(time.Seconds);
   return time;
 }
+
+bool FileStampOf(const std::string& name, TFileStamp& stamp) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0) return false;
+  stamp.Size = static_cast<int64_t>(info.st_size);
+  stamp.Changed.Seconds = static_cast<int64_t>(info.st_mtim.tv_sec);
+  stamp.Changed.Nanoseconds = static_cast<int32_t>(info.st_mtim.tv_nsec);
+  return true;
+}

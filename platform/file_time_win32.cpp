@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <string>
+
 #include "platform/file_time.h"
 
 namespace {
@@ -66,4 +68,18 @@ TFileTime TimeNow() {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
   return LocalFileTime(now);
+}
+
+bool FileStampOf(const std::string& name, TFileStamp& stamp) {
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+  if (length <= 0) return false;
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide.data(), length);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return false;
+  stamp.Size =
+      static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+  stamp.Changed = FromFileTime(data.ftLastWriteTime);
+  return true;
 }

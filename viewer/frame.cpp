@@ -22,6 +22,8 @@ constexpr int32_t kStateColumn = 3;
 // clear of the second name in the horizontal split.
 constexpr int32_t kSeparatorNameMargin = 14;
 constexpr std::string_view kChangedNotice = "File changed on disk";
+// A file's size or time changed since it was loaded: F5 loads it again.
+constexpr std::string_view kReloadNotice = "changed on disk: F5";
 
 // The letters of the comparison's state on the top edge, in their order
 // after the matching line count: each gives its letter, or nothing while
@@ -131,13 +133,13 @@ int64_t EdgeWidth(const std::vector<TEdgeText>& texts) {
 }
 
 // What the top edge shows between kStateColumn and the column last: the
-// state, the text form's name and, when a file changed on disk (changed),
-// the notice that says so. Where not all fit, the text form's name goes first, then the
-// state's letters one at a time from the right, then the matching count;
-// the notice goes last, and the state then takes its room.
-std::vector<TEdgeText> TopEdgeTexts(const TViewer& viewer, int32_t last, bool changed) {
+// state, the text form's name and, when a file changed on disk, the notice
+// that says so (changed; empty when none). Where not all fit, the text form's name goes first, then
+// the state's letters one at a time from the right, then the matching count; the notice goes last,
+// and the state then takes its room.
+std::vector<TEdgeText> TopEdgeTexts(const TViewer& viewer, int32_t last, std::string_view changed) {
   const size_t letters = StateLettersOn(viewer);
-  for (const bool notice : {changed, false}) {
+  for (const bool notice : {!changed.empty(), false}) {
     // letters + 1: the whole state and the text form's name; then the state
     // with one letter fewer each time; -1: no state at all.
     for (int64_t k = static_cast<int64_t>(letters) + 1; k >= -1; --k) {
@@ -148,7 +150,7 @@ std::vector<TEdgeText> TopEdgeTexts(const TViewer& viewer, int32_t last, bool ch
       if (k > static_cast<int64_t>(letters)) {
         texts.push_back({std::string(TextViewName(viewer.Text)), clFrame});
       }
-      if (notice) texts.push_back({std::string(kChangedNotice), clPrompt});
+      if (notice) texts.push_back({std::string(changed), clChanged});
       if (texts.empty() || kStateColumn + EdgeWidth(texts) - 1 <= last) return texts;
     }
   }
@@ -166,7 +168,11 @@ void DrawTopEdge(TViewer& viewer) {
   const bool changed = FilesChanged(viewer);
   viewer.Loop.ChangeShown = changed ? 1 : 0;
   int32_t col = kStateColumn;
-  const std::vector<TEdgeText> texts = TopEdgeTexts(viewer, hint - 2, changed);
+  // A file cut short under the view says so before a file merely changed.
+  const std::string_view notice = changed                   ? kChangedNotice
+                                  : viewer.Loop.DiskChanged ? kReloadNotice
+                                                            : std::string_view();
+  const std::vector<TEdgeText> texts = TopEdgeTexts(viewer, hint - 2, notice);
   for (const TEdgeText& text : texts) {
     const std::string shown = " " + text.Text + " ";
     ClipPutString(shown, 1, col, RoleColor(viewer.Options.Colors, text.Role));

@@ -38,6 +38,8 @@ constexpr std::array kHelpLines = std::to_array<THelpLine>({
     // The code-page list always has Auto, Default and UTF-8.
     {"T          switch between file code page", clHelp, kKeys},
     {"W          white space: compressed, all ignored (W*), off", clHelp, kKeys},
+    {"F2,F4      call editor for first,second file (set EDITOR= )", clHelp, kKeys},
+    {"F5         load both files again", clHelp, kKeys},
     {"Z          only the differences: fold the same rows on/off", clHelp, kKeys},
     {"X          toggle HEX mode on/off", clHelp, kKeys},
     {"A-F2,A-F3  call KEDIT (or internal HEX editor) for both files", clHelpUnavailable,

@@ -9,6 +9,7 @@
 #include "viewer/clip.h"
 #include "viewer/color_setup.h"
 #include "viewer/colors.h"
+#include "viewer/file_keys.h"
 #include "viewer/fold_map.h"
 #include "viewer/frame.h"
 #include "viewer/help.h"
@@ -28,6 +29,8 @@ constexpr int32_t kToTheEnd = 2147483647;
 // Right goes on until the first column shown lies this far past the end of
 // the longest line on screen.
 constexpr int64_t kPastTheEnd = 2;
+// Rows a notch of the mouse wheel scrolls, as terminals scroll their own.
+constexpr int32_t kWheelRows = 3;
 constexpr std::string_view kComparing = " Please wait, loading and comparing... ";
 constexpr std::string_view kComparingLong = " Comparing... ESC stops ";
 
@@ -51,13 +54,6 @@ void AllDue(TViewerLoop& loop) {
   loop.FrameDue = 1;
   loop.RulerDue = 1;
   loop.PanesDue = 1;
-}
-
-void BothToFirst(TViewer& viewer) {
-  First(viewer.File1Lines);
-  First(viewer.File2Lines);
-  viewer.State.LinesAbove1 = 0;
-  viewer.State.LinesAbove2 = 0;
 }
 
 void ToggleHex(TViewer& viewer);
@@ -229,6 +225,21 @@ void ActOnKeyCode(TViewer& viewer, TKeyCode key) {
       ShowHelp(viewer);
       AllDue(loop);
       return;
+    case kKeyF2:
+      ActOnFiles(viewer, TFileAction::faEdit1);
+      return;
+    case kKeyF4:
+      ActOnFiles(viewer, TFileAction::faEdit2);
+      return;
+    case kKeyF5:
+      ActOnFiles(viewer, TFileAction::faReload);
+      return;
+    case kKeyWheelUp:
+      moved = ScrollUp(viewer, kWheelRows);
+      break;
+    case kKeyWheelDown:
+      moved = ScrollDown(viewer, kWheelRows);
+      break;
     default:
       return;
   }
@@ -447,6 +458,7 @@ void ActOnKey(TViewer& viewer, TKeyCode key, std::string_view text) {
     return;
   }
   KeepFolds(viewer);
+  CheckDisk(viewer);
   TViewerSearch& search = viewer.Search;
   if (!search.Message.empty()) {
     // The message of the last key goes with the next one.

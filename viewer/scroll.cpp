@@ -162,6 +162,13 @@ void KeepFolds(TViewer& viewer) {
   viewer.State.LinesAbove2 -= over;
 }
 
+void BothToFirst(TViewer& viewer) {
+  First(viewer.File1Lines);
+  First(viewer.File2Lines);
+  viewer.State.LinesAbove1 = 0;
+  viewer.State.LinesAbove2 = 0;
+}
+
 void RemakeFolds(TViewer& viewer) {
   ClearFolds(viewer.Folds);
   KeepFolds(viewer);

@@ -13,6 +13,9 @@
 // off; a top row inside a fold then moves up to the fold's first row.
 void KeepFolds(TViewer& viewer);
 
+// Both lists at their first row, no lines above the panes.
+void BothToFirst(TViewer& viewer);
+
 // Makes the fold map again (the rows were compared again, or Z was pressed),
 // and the top row as KeepFolds leaves it.
 void RemakeFolds(TViewer& viewer);

@@ -38,6 +38,7 @@ struct TViewerLoop {
   uint8_t PanesDue = 0;             // the panes must be drawn
   uint8_t CompareDue = 0;           // both lists must be compared again
   uint8_t ChangeShown = 0;          // the frame was drawn since a file changed on disk
+  uint8_t DiskChanged = 0;          // a file changed on disk since it was loaded (until F5)
   TKeyCode Key = 0;                 // the last key read
   TViewEnd Result = TViewEnd::Esc;  // how the viewer ends
   uint32_t CursorPosition = 0;      // the cursor as found at the start
@@ -93,6 +94,8 @@ struct TViewer {
   std::optional<int64_t> File2Count;
   bool (*FilesChanged)() = nullptr;  // whether a file shown changed on disk
   std::string_view ColorsFile;       // where the colour setup saves
+  std::function<TFileActionDone(const TFileActionRequest&)> FileAction;  // F2, F4, F5
+  std::function<bool()> DiskChanged;  // whether a file changed on disk since loaded
   TViewerLoop Loop;
   TViewerSearch Search;
   THexState Hex;  // the byte view
@@ -115,6 +118,8 @@ struct TViewer {
         File2Count(input.File2Count),
         FilesChanged(input.FilesChanged),
         ColorsFile(input.ColorsFile),
+        FileAction(input.FileAction),
+        DiskChanged(input.DiskChanged),
         LoadBytes(input.LoadBytes),
         LoadLines(input.LoadLines) {}
 };

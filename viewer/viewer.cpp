@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "platform/files.h"
+#include "viewer/file_keys.h"
 #include "viewer/loop.h"
 #include "viewer/session.h"
 
@@ -24,6 +25,11 @@ TViewEnd ViewFiles(const TViewInput& input, const TViewOptions& options) {
       FlushOutput();  // the first screen shows while the copies end
       WaitFilesLetGo();
       first = false;
+    }
+    // While no key comes, the files on disk are looked at now and then.
+    while (!KeysWaiting(viewer) && !WaitForKey(kDiskCheckMs)) {
+      CheckDisk(viewer);
+      DrawDue(viewer);
     }
     const TWaitingKey key = NextKey(viewer);
     ActOnKey(viewer, key.Code, key.Text);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "compare/byte_align.h"
@@ -12,6 +13,41 @@
 #include "linestore/utf8_scan.h"
 #include "platform/files.h"
 #include "viewer/options.h"
+
+// What the F2, F4 and F5 keys ask of the program that holds the files.
+enum class TFileAction : uint8_t {
+  faEdit1 = 0,   // F2: the first file in the editor, then both loaded again
+  faEdit2 = 1,   // F4: the same for the second file
+  faReload = 2,  // F5: both files loaded again
+};
+
+struct TFileActionRequest {
+  TFileAction Action = TFileAction::faReload;
+  // For an edit: the line (1-based) of the file edited that the editor
+  // starts on, the first of that file at or below the top row; 0: none.
+  int64_t EditLine = 0;
+  // The line (1-based) of file 1 at or below the top row, to show at the
+  // top again; 0: the first row.
+  int64_t KeepLine1 = 0;
+  TCompareOptions Compare;  // as the viewer compares now
+  uint8_t Polarity = 0;     // the second file first
+};
+
+// How the program carried the request out.
+enum class TFileActionEnd : uint8_t {
+  faeKept = 0,      // the lists are as they were (Message tells why)
+  faeReloaded = 1,  // the lists hold both files again, compared
+  faeNoMem = 2,     // memory ran out: the viewer ends
+};
+
+struct TFileActionDone {
+  TFileActionEnd End = TFileActionEnd::faeKept;
+  std::string Message;     // for the bottom row; empty: none
+  int32_t TopRow = 0;      // after a reload: the row to show at the top
+  bool Identical = false;  // after a reload: the files are the same now
+  int64_t File1Count = 0;  // after a reload: each file's lines as loaded
+  int64_t File2Count = 0;
+};
 
 // What the viewer shows: two compared line lists and their names.
 struct TViewInput {
@@ -43,6 +79,12 @@ struct TViewInput {
   // byte view without them; asked the first time the lines show. None: the
   // lists are there.
   std::function<bool()> LoadLines = nullptr;
+  // F2, F4 and F5: carried out by the program, which loads the files again
+  // into the lists; empty: the keys do nothing.
+  std::function<TFileActionDone(const TFileActionRequest&)> FileAction = nullptr;
+  // Whether a file shown changed on disk since it was loaded (its size or
+  // time), asked at each key and every few seconds while no key comes.
+  std::function<bool()> DiskChanged = nullptr;
 };
 
 // How the viewer ended.

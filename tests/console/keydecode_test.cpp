@@ -200,6 +200,61 @@ TEST(DecodeKey, UnknownSequencesAreDroppedNeverTyped) {
   }
 }
 
+// Mouse reports in xterm's X10 form (ESC [ M and three bytes of 32 + value)
+// and the SGR form (ESC [ < button ; column ; row, M or m): a wheel notch
+// is a key, every other report is used whole and gives none, so none of its
+// bytes is ever typed.
+TEST(DecodeKey, MouseReportsGiveTheWheelOrNothing) {
+  const TKeyCase cases[] = {
+      {"SGR wheel up", "\x1b[<64;10;5M", {kKeyWheelUp}},
+      {"SGR wheel down", "\x1b[<65;1;1M", {kKeyWheelDown}},
+      {"SGR Ctrl+wheel down", "\x1b[<81;300;200M", {kKeyWheelDown}},
+      {"SGR Shift+Alt+wheel up", "\x1b[<76;2;2M", {kKeyWheelUp}},
+      {"SGR click and release", "\x1b[<0;10;5M\x1b[<0;10;5ma", {KeyWithChar(kScanA, 'a')}},
+      {"SGR right button", "\x1b[<2;10;5Mb", {KeyWithChar(kScanB, 'b')}},
+      {"SGR motion with a button", "\x1b[<32;10;5Mc", {KeyWithChar(kScanC, 'c')}},
+      {"SGR wheel tilted sideways", "\x1b[<66;10;5M\x1b[<67;10;5Md", {KeyWithChar(kScanD, 'd')}},
+      {"SGR wheel as a release", "\x1b[<64;10;5m", {}},
+      {"SGR short of a field", "\x1b[<64;10Me", {KeyWithChar(kScanE, 'e')}},
+      {"SGR cut off at the end", "\x1b[<64;10", {}},
+      {"X10 wheel up", "\x1b[M`!!", {kKeyWheelUp}},
+      {"X10 wheel down", "\x1b[Ma!!", {kKeyWheelDown}},
+      {"X10 click and release", "\x1b[M !!\x1b[M#!!f", {KeyWithChar(kScanF, 'f')}},
+      {"X10 far cells: coordinate bytes past 7Fh", "\x1b[Ma\xff\xfe", {kKeyWheelDown}},
+      {"X10 coordinates that read as letters",
+       "\x1b[M`qqg",
+       {kKeyWheelUp, KeyWithChar(kScanG, 'g')}},
+      {"X10 cut off at the end", "\x1b[M`", {}},
+      {"two notches at once", "\x1b[<65;1;1M\x1b[<65;1;1M", {kKeyWheelDown, kKeyWheelDown}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeAll(c.Bytes), c.Codes) << c.Name;
+  }
+}
+
+// A mouse report split across reads at any byte waits for its rest: never
+// an ESC (which would leave the viewer) and never keys of its bytes.
+TEST(KeyBuffer, AMouseReportSplitAcrossReadsWaitsForItsRest) {
+  const struct {
+    std::string Report;
+    TKeyCode Code;
+  } reports[] = {{"\x1b[<65;120;48M", kKeyWheelDown}, {"\x1b[M`+,", kKeyWheelUp}};
+  for (const auto& report : reports) {
+    for (size_t cut = 1; cut < report.Report.size(); ++cut) {
+      TKeyBuffer buffer;
+      TKeyCode code = 0;
+      bool partial = false;
+      KeyBufferAppend(buffer, Bytes(report.Report.substr(0, cut)));
+      EXPECT_FALSE(KeyBufferTake(buffer, false, code, partial)) << report.Report << " at " << cut;
+      EXPECT_TRUE(partial) << report.Report << " at " << cut;
+      KeyBufferAppend(buffer, Bytes(report.Report.substr(cut)));
+      ASSERT_TRUE(KeyBufferTake(buffer, false, code, partial)) << report.Report << " at " << cut;
+      EXPECT_EQ(code, report.Code) << report.Report << " at " << cut;
+      EXPECT_EQ(buffer.Length, 0u) << report.Report << " at " << cut;
+    }
+  }
+}
+
 TEST(KeyBuffer, ASequenceSplitAcrossReadsWaitsForItsRest) {
   TKeyBuffer buffer;
   TKeyCode code = 0;

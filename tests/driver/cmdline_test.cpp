@@ -51,6 +51,7 @@ void ExpectOptions(const TOptions& actual, const TOptions& expected) {
   EXPECT_EQ(actual.View.FoldContext, expected.View.FoldContext);
   EXPECT_EQ(actual.View.Compare.IgnoreAllWhite, expected.View.Compare.IgnoreAllWhite);
   EXPECT_EQ(actual.View.Compare.IgnoreBlankLines, expected.View.Compare.IgnoreBlankLines);
+  EXPECT_EQ(actual.Mouse, expected.Mouse);
 }
 
 TEST(NameParts, SplitAtTheLastSlashAndTheLastDot) {
@@ -459,6 +460,12 @@ TEST_F(CommandLineTest, Switches) {
       {{"--fold=", "a"}, true, with([](TOptions& o) { o.View.Fold = 1; })},
       {{"--fold=-1", "a"}, false, TOptions{}},
       {{"--fold=x", "a"}, false, TOptions{}},
+      // The mouse: as the console has it unless asked; the last word counts.
+      {{"--no-mouse", "a"}, true, with([](TOptions& o) { o.Mouse = TMouseChoice::mcOff; })},
+      {{"a", "--mouse"}, true, with([](TOptions& o) { o.Mouse = TMouseChoice::mcOn; })},
+      {{"--mouse", "--no-mouse", "a"}, true, with([](TOptions& o) {
+         o.Mouse = TMouseChoice::mcOff;
+       })},
   };
   int number = 0;
   for (const TCase& test : cases) {
@@ -606,10 +613,26 @@ TEST(Usage, LongOptionsListed) {
     expected += line + "\n";
   }
   EXPECT_EQ(MemRawOutput(), expected);
-  for (std::string_view name :
-       {"--batch", "--lines=N", "--match=N", "--ignore-case", "--highlight", "--horizontal",
-        "--mask", "--no-numbers", "--obtuse", "--pause", "--rulers", "--sync500", "--white",
-        "--quiet", "--ignore-blank-lines", "--ignore-all-space", "--help", "--version"}) {
+  for (std::string_view name : {"--batch",
+                                "--lines=N",
+                                "--match=N",
+                                "--ignore-case",
+                                "--highlight",
+                                "--horizontal",
+                                "--mask",
+                                "--no-numbers",
+                                "--obtuse",
+                                "--pause",
+                                "--rulers",
+                                "--sync500",
+                                "--white",
+                                "--no-mouse",
+                                "--mouse",
+                                "--quiet",
+                                "--ignore-blank-lines",
+                                "--ignore-all-space",
+                                "--help",
+                                "--version"}) {
     EXPECT_NE(expected.find("    " + std::string(name) + " "), expected.npos) << name;
   }
 }

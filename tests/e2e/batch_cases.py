@@ -410,6 +410,11 @@ CASES = [
          lambda e: ["--batch", "--quiet", "--lines", "3", n(e, "same1.txt"), n(e, "other.txt")], 1,
          lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "other.txt"))
          + e.verdict(n(e, "same1.txt"), n(e, "other.txt"), "not ") + e.closing()),
+    # The mouse is the viewer's alone: into a pipe the run is as without them.
+    Case("--no-mouse and --mouse change nothing into a pipe",
+         lambda e: ["--no-mouse", "--mouse", n(e, "same1.txt"), n(e, "other.txt")], 1,
+         lambda e: e.line(WAIT) + e.progress(n(e, "same1.txt")) + e.progress(n(e, "other.txt"))
+         + e.verdict(n(e, "same1.txt"), n(e, "other.txt"), "not ") + e.closing()),
     Case("-- ends the options: a file named -b",
          lambda e: ["--", "-b", "--w"], 1,
          lambda e: e.line(WAIT) + e.progress("-b") + e.progress("--w")

@@ -5,7 +5,8 @@ A table of ways out: ESC, ENTER, SIGINT (Ctrl+C), SIGTERM, SIGHUP, SIGQUIT
 (Ctrl+\\), every other signal whose default action ends the process, and
 Ctrl+Z then fg after a resize. For each: the exit status, and
 that the terminal's modes (stty -g), its screen (alternate screen off, the
-shell's earlier lines back, cursor visible, keypad and cursor-key modes off)
+shell's earlier lines back, cursor visible, keypad, cursor-key and mouse
+modes off)
 and its title are as before the run. Everything polls the screen until it
 settles; nothing waits a fixed time.
 
@@ -38,6 +39,7 @@ def check_viewer_modes(tmux):
     expect(tmux.flag("alternate_on") == "1", "the viewer is not on the alternate screen")
     expect(tmux.flag("cursor_flag") == "0", "the cursor is visible in the viewer")
     expect(tmux.flag("keypad_flag") == "1", "application keypad mode is off in the viewer")
+    expect(tmux.flag("mouse_sgr_flag") == "1", "mouse reporting is off in the viewer")
 
 
 # --- The ways out ------------------------------------------------------------------

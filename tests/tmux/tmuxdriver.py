@@ -192,7 +192,7 @@ def process_alive(pid):
 def check_modes_back(tmux, before_file, after_file, title):
     """The terminal as it was before a run: the modes (stty -g) in after_file
     as in before_file, the normal screen, the cursor shown, keypad and cursor
-    keys in normal mode, and the pane's title."""
+    keys in normal mode, mouse reporting off, and the pane's title."""
     tmux.wait(lambda: os.path.exists(after_file) and os.path.getsize(after_file) > 0,
               "the modes after the run")
     with open(before_file) as f:
@@ -204,6 +204,8 @@ def check_modes_back(tmux, before_file, after_file, title):
     expect(tmux.flag("cursor_flag") == "1", "cursor left hidden")
     expect(tmux.flag("keypad_flag") == "0", "application keypad mode left on")
     expect(tmux.flag("keypad_cursor_flag") == "0", "application cursor mode left on")
+    expect(tmux.flag("mouse_any_flag") == "0" and tmux.flag("mouse_standard_flag") == "0"
+           and tmux.flag("mouse_sgr_flag") == "0", "mouse reporting left on")
     expect(tmux.flag("pane_title") == title, "the pane title changed")
 
 
@@ -212,6 +214,7 @@ def check_stopped_modes(tmux):
     expect(tmux.flag("alternate_on") == "0", "Ctrl+Z left the alternate screen on")
     expect(tmux.flag("cursor_flag") == "1", "Ctrl+Z left the cursor hidden")
     expect(tmux.flag("keypad_flag") == "0", "Ctrl+Z left keypad mode on")
+    expect(tmux.flag("mouse_standard_flag") == "0", "Ctrl+Z left mouse reporting on")
 
 
 class Run:

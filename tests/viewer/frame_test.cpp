@@ -242,30 +242,32 @@ TEST(HelpLayoutTest, SubjectsOntoPages) {
     }
     EXPECT_EQ(pages, c.Pages) << c.Name;
   }
-  // The help itself: its two pages of 20 and 12 lines (the last key's line,
-  // then a blank line before the unavailable keys and one before the exit
-  // codes).
+  // The help itself: its two pages of 20 and 14 lines (the keys that run
+  // over from page 1, then a blank line before the unavailable keys and
+  // one before the exit codes).
   const std::vector<std::vector<THelpLine>> pages = LayOutHelp(HelpLines(), kHelpPageLines);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].size(), 20u);
-  EXPECT_EQ(pages[1].size(), 12u);
+  EXPECT_EQ(pages[1].size(), 14u);
 }
 
 TEST_F(FrameTest, HelpPage2Texts) {
   DrawHelpPage(2, 25);
   const THelpRow rows[] = {
       {4, "W          white space: compressed, all ignored (W*), off", 0x07},
-      {5, "Z          only the differences: fold the same rows on/off", 0x07},
-      {6, "X          toggle HEX mode on/off", 0x07},
-      {7, "", 0x07},
-      {8, "A-F2,A-F3  call KEDIT (or internal HEX editor) for both files", 0x08},
-      {9, "Alt-C      color setup", 0x07},
-      {10, "", 0x07},
-      {11, "ERRORLEVEL returned to batch files", 0x07},
-      {12, "0      files are identical -or- ENTER was pressed", 0x07},
-      {13, "1      files are not identical -or- ESC was pressed", 0x07},
-      {14, "2      can't find file", 0x07},
-      {15, "3      out of memory", 0x07},
+      {5, "F2,F4      call editor for first,second file (set EDITOR= )", 0x07},
+      {6, "F5         load both files again", 0x07},
+      {7, "Z          only the differences: fold the same rows on/off", 0x07},
+      {8, "X          toggle HEX mode on/off", 0x07},
+      {9, "", 0x07},
+      {10, "A-F2,A-F3  call KEDIT (or internal HEX editor) for both files", 0x08},
+      {11, "Alt-C      color setup", 0x07},
+      {12, "", 0x07},
+      {13, "ERRORLEVEL returned to batch files", 0x07},
+      {14, "0      files are identical -or- ENTER was pressed", 0x07},
+      {15, "1      files are not identical -or- ESC was pressed", 0x07},
+      {16, "2      can't find file", 0x07},
+      {17, "3      out of memory", 0x07},
   };
   CheckHelpRows(rows, std::size(rows));
   CheckBannerAndFooter("ESC cancel", 24);
@@ -277,8 +279,9 @@ const std::vector<std::string> kHelpLineStarts = {
     "KEY        ", "ESC, Q     ", "ENTER      ", "ARROWS     ", "SPACE,+,=  ", "-          ",
     "/, ?       ", ":          ", "1,2 .. 9   ", "B          ", "C          ", "D          ",
     "H          ", "M          ", "N          ", "O          ", "P          ", "R          ",
-    "S          ", "T          ", "W          ", "Z          ", "X          ", "A-F2,A-F3  ",
-    "Alt-C      ", "ERRORLEVEL ", "0      file", "1      file", "2      can'", "3      out "};
+    "S          ", "T          ", "W          ", "F2,F4      ", "F5         ", "Z          ",
+    "X          ", "A-F2,A-F3  ", "Alt-C      ", "ERRORLEVEL ", "0      file", "1      file",
+    "2      can'", "3      out "};
 
 // On a short screen a page runs on over more screens: the footer stays
 // whole on its own row, with the page's lines on the rows above it.
@@ -319,8 +322,9 @@ TEST_F(FrameTest, HelpScreensOnAShortScreenShowEveryLine) {
   EXPECT_EQ(footers[4], "ESC cancel" + std::string(17, ' ')) << "the last screen";
   EXPECT_EQ(footers[5], footers[4]) << "F1 on the last screen does nothing";
   std::vector<std::string> expected = kHelpLineStarts;
-  // The last screen (page 2's lines from its eighth on), read twice.
-  for (size_t k = 25; k < kHelpLineStarts.size(); ++k) expected.push_back(kHelpLineStarts[k]);
+  // The last screen (page 2 from its eighth line: Alt-C and the exit codes),
+  // read twice.
+  expected.insert(expected.end(), kHelpLineStarts.end() - 6, kHelpLineStarts.end());
   EXPECT_EQ(lines, expected);
 }
 
@@ -595,7 +599,8 @@ TEST_F(FrameTest, TopEdgeSaysAFileChangedOnDisk) {
       for (int col = 1; col <= c.Cols; ++col) {
         const bool inNotice = c.NoticeAt > 0 && col >= c.NoticeAt &&
                               col < c.NoticeAt + static_cast<int>(notice.size());
-        EXPECT_EQ(MemCellAttr(col, 1), inNotice ? 0x0F : 0x07) << "column " << col;
+        EXPECT_EQ(MemCellAttr(col, 1), inNotice ? DefaultColor(clChanged) : 0x07)
+            << "column " << col;
       }
     }
   }

@@ -62,6 +62,10 @@ constexpr TKeyCode Right = kKeyRight;
 constexpr TKeyCode F1 = kKeyF1;
 constexpr TKeyCode F2 = kKeyF2;
 constexpr TKeyCode F3 = kKeyF3;
+constexpr TKeyCode F4 = kKeyF4;
+constexpr TKeyCode F5 = kKeyF5;
+constexpr TKeyCode WheelUp = kKeyWheelUp;
+constexpr TKeyCode WheelDown = kKeyWheelDown;
 constexpr TKeyCode ShiftF3 = kKeyShiftF3;
 constexpr TKeyCode AltF2 = kKeyAltF2;
 constexpr TKeyCode AltF3 = kKeyAltF3;
@@ -173,7 +177,9 @@ class ViewerTest : public ::testing::Test {
                            .File2Name = Viewer.File2Name,
                            .Banner = kTestBanner,
                            .CodePages = CodePages,
-                           .Identical = Viewer.Identical};
+                           .Identical = Viewer.Identical,
+                           .FileAction = Viewer.FileAction,
+                           .DiskChanged = Viewer.DiskChanged};
     return ::ViewFiles(input, Options);
   }
   bool ScrollDown(int32_t n) { return ::ScrollDown(Viewer, n); }

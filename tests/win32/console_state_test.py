@@ -83,6 +83,14 @@ CASES = [
     Case("a C++ exception nobody catches", ["one.txt", "two.txt"], "c++", "none", ABORT_EXIT,
          viewer_gone),
     Case("abort() in the viewer", ["one.txt", "two.txt"], "abort", "none", ABORT_EXIT, viewer_gone),
+    # With --mouse the wheel is taken and Quick Edit is off while the viewer
+    # runs: the input mode comes back however the run ends.
+    Case("ESC ends the viewer taking the mouse", ["--mouse", "one.txt", "two.txt"], None, "esc",
+         1, viewer_gone),
+    Case("Ctrl+C in the viewer taking the mouse", ["--mouse", "one.txt", "two.txt"], None,
+         "ctrl-c", CTRL_C_EXIT, viewer_gone),
+    Case("abort() in the viewer taking the mouse", ["--mouse", "one.txt", "two.txt"], "abort",
+         "none", ABORT_EXIT, viewer_gone),
     Case("an unknown option stays on the screen", ["--bogus"], None, "none", 2,
          message_kept("ltw: unknown option --bogus")),
     Case("a bad value stays on the screen", ["--lines=12"], None, "none", 2,

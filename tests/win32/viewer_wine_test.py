@@ -18,7 +18,8 @@ columns set with tabs line up (each tab up to the next stop of 8 cells)
 while a tab against eight blanks is a differing row, that --no-color marks
 the rows in a column instead of colouring them and that Alt+C saves a
 colour that the viewer then shows, and that -x shows the bytes with the
-changed one marked and X goes to the lines. (Keys from the
+changed one marked and X goes to the lines, and that F2 runs the editor
+and the viewer comes back with the file loaded again. (Keys from the
 console while standard input is redirected cannot be checked here: Wine's
 console reads the terminal through the program's standard input.)
 
@@ -139,11 +140,12 @@ class Run:
         self.work = work
         self.count = 0
 
-    def start(self, *args, redirect=""):
+    def start(self, *args, redirect="", env=""):
         self.count += 1
         status = os.path.join(self.work, "status%d" % self.count)
         program = os.path.join(self.program_dir, "ltw32.exe")
-        command = " ".join([self.wine, shlex.quote(program)] + [shlex.quote(a) for a in args])
+        command = " ".join(([env] if env else []) + [self.wine, shlex.quote(program)] +
+                           [shlex.quote(a) for a in args])
         return Pane(command + " " + redirect, self.work, status)
 
 
@@ -350,6 +352,49 @@ TABBED_SHOWN = [" " * 8 + "echo hi", "ssh" + " " * 13 + "22/tcp", "http" + " " *
                 "abc     d", "a       b"]
 
 
+# The editor of test_f2_edits_and_comes_back: a batch file run by cmd, which
+# records its arguments and adds a line at the end of the file it got.
+EDIT_BAT = ("@echo off\r\necho written by the editor\r\necho %*> args.txt\r\n"
+            "echo line 121 added>> %1\r\n")
+
+
+def test_f2_edits_and_comes_back(run):
+    """F2 starts $EDITOR (an editor with arguments: cmd /c and a batch
+    file) on the first file with CreateProcessW; afterwards the viewer is
+    back at the same line with the file loaded again."""
+    write_pair(run.work)  # the tests before may leave other files under these names
+    with open(os.path.join(run.work, "edit.bat"), "w", newline="") as out:
+        out.write(EDIT_BAT)
+    args = os.path.join(run.work, "args.txt")
+    try:
+        with run.start("one.txt", "two.txt", env="EDITOR='cmd /c edit.bat'") as pane:
+            pane.wait_text(lambda s: "changed 10" in s, "the viewer")
+            expect("changed 10" in top_pane_row(pane), "the first difference is not at the top")
+            pane.keys("F2")
+            pane.wait(lambda: os.path.exists(args) and os.path.getsize(args) > 0,
+                      "the editor to run")
+            with open(args) as f:
+                got = f.read().strip()
+            expect(got == "one.txt", "the editor's arguments: %r" % got)
+            pane.wait(lambda: "F1=Help" in pane.text() and "changed 10" in top_pane_row(pane),
+                      "the viewer back at line 10")
+            expect(pane.row(HEIGHT).strip() == "" or "line" in pane.row(HEIGHT),
+                   "a message on the bottom row: %r" % pane.row(HEIGHT))
+            # PgDn to the end, where the new line shows.
+            pane.keys(*["PgDn"] * 6)
+            pane.wait(lambda: "line 121 added" in pane.text(), "the added line, loaded again")
+            pane.keys("Escape")
+            status = pane.exit_status()
+            expect(status == 1, "ESC gave exit code %d" % status)
+            # The screen from before the viewer comes back, not the editor's.
+            pane.wait_text(lambda s: CLOSING in s, "the closing line")
+            screen = pane.text()
+            expect(WAIT in screen and "written by the editor" not in screen,
+                   "the screen before the viewer did not come back:\n" + screen)
+    finally:
+        write_pair(run.work)
+
+
 def test_tabs(run):
     for name, lines in (("tabs1.txt", TABBED), ("tabs2.txt", [" " * 8 + "echo hi"] + TABBED[1:])):
         with open(os.path.join(run.work, name), "w", encoding="ascii", newline="\n") as out:
@@ -460,7 +505,8 @@ def main():
                      test_ctrl_c_restores_the_console,
                      test_output_into_a_file_opens_no_viewer, test_utf8_pair,
                      test_controls_in_utf8_text, test_tabs,
-                     test_no_colours_and_the_colour_setup, test_hex):
+                     test_no_colours_and_the_colour_setup, test_hex,
+                     test_f2_edits_and_comes_back):
             try:
                 test(run)
                 print("ok   " + test.__name__)
