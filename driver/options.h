@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "viewer/options.h"
 
@@ -24,10 +26,17 @@ struct TTextOptions {
   uint8_t SuppressCommon = 0;           // same rows left out
 };
 
+// What a run on two folders takes from the command line.
+struct TFolderOptions {
+  std::vector<std::string> Excludes;  // --exclude: shell patterns of names left out
+  uint8_t ReportIdentical = 0;        // --report-identical: identical pairs listed too
+};
+
 struct TOptions {
   TViewOptions View;  // the panes, and the comparison's options in View.Compare
   uint8_t Batch = 0;  // no viewer: verdict and exit code only
   uint8_t Quiet = 0;  // no usage screen, no load messages, output from the top-left corner
   uint8_t Pause = 0;  // wait for a key after messages and the "identical" verdict
   TTextOptions Text;  // -u and -y
+  TFolderOptions Folders;
 };

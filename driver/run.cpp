@@ -11,6 +11,7 @@
 #include "driver/batch.h"
 #include "driver/closing.h"
 #include "driver/exit_status.h"
+#include "driver/folder_run.h"
 #include "driver/linepair.h"
 #include "driver/loadpair.h"
 #include "driver/longoptions.h"
@@ -62,6 +63,17 @@ TRunEnd CommandLineEnd(const TParsedCommandLine& parsed) {
     case TCommandLine::InputAlone:
       ReportRefusal(kMsgInputAlone, options);
       return {TExitStatus::BadInput, true};
+    case TCommandLine::FolderAlone:
+      ReportRefusal(kMsgFolderAlone, parsed.Argument, options);
+      return {TExitStatus::BadInput, true};
+    case TCommandLine::FolderAndFile:
+      ReportRefusal(kMsgFolderAndFile, parsed.Argument, options);
+      return {TExitStatus::BadInput, true};
+    case TCommandLine::FolderAsText:
+      FlushOutput();
+      WriteError(kMsgFolderAsText);
+      return {TExitStatus::BadInput, false};
+    case TCommandLine::Folders:
     case TCommandLine::NoFirstName:
     case TCommandLine::FirstIsPattern:
     case TCommandLine::FirstNoName:
@@ -119,6 +131,8 @@ TExitStatus ViewEndStatus(TViewEnd end) {
 }  // namespace
 
 TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
+  if (parsed.Outcome == TCommandLine::Folders)
+    return RunFolders(parsed.Options, parsed.File1Name, parsed.File2Name);
   if (parsed.Outcome != TCommandLine::Names) return CommandLineEnd(parsed);
   TOptions options = parsed.Options;
   const std::string& name1 = parsed.File1Name;
