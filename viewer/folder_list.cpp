@@ -73,11 +73,14 @@ void Draw(const TFolderListSource& source, const TFolderListView& view,
     const size_t at = shown[index];
     DrawListRow(source.Rows[at], row, at == view.Selected);
   }
-  std::string bottom = view.Message;
+  std::string bottom;
   uint8_t attr = RoleColor(clPrompt);
   if (view.Prompting) {
-    bottom = "/" + ShownText(view.Typed);
-  } else if (bottom.empty()) {
+    bottom.push_back('/');
+    bottom.append(ShownText(view.Typed));
+  } else if (!view.Message.empty()) {
+    bottom.append(view.Message);
+  } else {
     bottom = StatusText(source.Rows, shown, view);
     attr = RoleColor(clFrame);
   }
