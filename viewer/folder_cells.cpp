@@ -104,8 +104,8 @@ void DrawListTop(std::string_view folder1, std::string_view folder2) {
   const uint8_t frame = RoleColor(clFrame);
   const int32_t half = ConsoleWidth / 2;
   const int32_t hint = ConsoleWidth - 10;
-  const std::string name1 = ShortenPath(EscapedPath(folder1), half - 6);
-  const std::string name2 = ShortenPath(EscapedPath(folder2), hint - half - 4);
+  const std::string name1 = ShortenPath(EscapedFolderName(folder1), half - 6);
+  const std::string name2 = ShortenPath(EscapedFolderName(folder2), hint - half - 4);
   PutOutsideText(" " + name1 + " ", half - 4, 1, 3, frame);
   PutOutsideText(" " + name2 + " ", hint - half - 2, 1, half + 1, frame);
   ClipPutString(" F1=Help ", 1, hint, frame);
@@ -156,7 +156,7 @@ std::string WhyNotOpened(const TFolderRow& row, std::string_view folder1,
   switch (row.State) {
     case TPairState::psOnly1:
     case TPairState::psOnly2:
-      return "Only in " + EscapedPath(row.State == TPairState::psOnly1 ? folder1 : folder2) +
+      return "Only in " + EscapedFolderName(row.State == TPairState::psOnly1 ? folder1 : folder2) +
              ": nothing to compare it with";
     case TPairState::psKind:
       return "Not of one kind on both sides: nothing to compare";

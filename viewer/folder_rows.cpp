@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/paths.h"
+
 namespace {
 
 // The words each state is listed with (after them the path).
@@ -29,7 +31,7 @@ const TStateWords& WordsOf(TPairState state) { return kStateWords[static_cast<si
 
 bool CanOpenPair(TPairState state) { return WordsOf(state).Opens != 0; }
 
-std::string EscapedPath(std::string_view path) {
+std::string EscapedPath(std::string_view path, bool separators) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string text;
   text.reserve(path.size());
@@ -39,7 +41,7 @@ std::string EscapedPath(std::string_view path) {
       text += "\\n";
     } else if (c == '\t') {
       text += "\\t";
-    } else if (c == '\\') {
+    } else if (c == '\\' && !separators) {
       text += "\\\\";
     } else if (byte < 0x20 || byte == 0x7F) {
       text += "\\x";
@@ -52,11 +54,15 @@ std::string EscapedPath(std::string_view path) {
   return text;
 }
 
+std::string EscapedFolderName(std::string_view folder) {
+  return EscapedPath(folder, PlatformNameRules().Win32);
+}
+
 std::string ListingLine(const TFolderRow& row, std::string_view folder1, std::string_view folder2) {
   std::string line;
   if (row.State == TPairState::psOnly1 || row.State == TPairState::psOnly2) {
     line = "only in ";
-    line += EscapedPath(row.State == TPairState::psOnly1 ? folder1 : folder2);
+    line += EscapedFolderName(row.State == TPairState::psOnly1 ? folder1 : folder2);
   } else {
     line = WordsOf(row.State).Words;
   }

@@ -49,10 +49,15 @@ inline bool RowDiffers(TPairState state) { return state != TPairState::psIdentic
 bool CanOpenPair(TPairState state);
 
 // The path as one line of text: a line end as \n, a tab as \t, every other
-// control (and DEL) as \xNN, a backslash as \\; every other byte as it is.
-std::string EscapedPath(std::string_view path);
+// control (and DEL) as \xNN, a backslash as \\ (unless it separates, as
+// in a Win32 folder name: separators kept); every other byte as it is.
+std::string EscapedPath(std::string_view path, bool separators = false);
+
+// A folder name from the command line as one line: EscapedPath with the
+// platform's separators kept.
+std::string EscapedFolderName(std::string_view folder);
 
 // The line the batch listing writes for a row: "differs: sub/a.txt",
 // "only in dir1: old.txt", "cannot read: x (Permission denied)", ...; the
-// folder names as given on the command line.
+// folder names as given on the command line (their separators as typed).
 std::string ListingLine(const TFolderRow& row, std::string_view folder1, std::string_view folder2);
