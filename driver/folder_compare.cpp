@@ -44,7 +44,10 @@ TFolderComparer::TFolderComparer(const std::string& folder1, const std::string& 
   std::stable_sort(Jobs.begin(), Jobs.end(), [&](const TJob& a, const TJob& b) {
     return rows[a.Row].Side1.Size > rows[b.Row].Side1.Size;
   });
-  if (Jobs.empty()) return;
+}
+
+void TFolderComparer::Start() {
+  if (!Threads.empty() || Jobs.empty()) return;
   const size_t threads = PoolThreads(Jobs.size());
   for (size_t i = 0; i < threads; ++i) Threads.emplace_back([this] { Work(); });
 }
@@ -76,6 +79,7 @@ void TFolderComparer::Work() {
 }
 
 TFolderNews TFolderComparer::Poll(std::vector<TFolderRow>& rows, int32_t waitMs) {
+  Start();
   std::unique_lock<std::mutex> guard(Lock);
   if (Results.empty() && Done < Jobs.size() && waitMs > 0) {
     Arrived.wait_for(guard, std::chrono::milliseconds(waitMs),

@@ -32,11 +32,15 @@ TPairVerdict ComparePair(const std::string& name1, const std::string& name2,
 // least 1, never more than the pairs.
 size_t PoolThreads(size_t pairs);
 
-// The comparisons of every pending row, running from construction on.
+// The comparisons of every pending row, running from Start on.
 class TFolderComparer {
  public:
   TFolderComparer(const std::string& folder1, const std::string& folder2,
                   const std::vector<TFolderRow>& rows, const TCompareOptions& options);
+  // Starts the threads (once; Poll and Finish start them too). A list
+  // that opens at once starts them after its first screen, which then
+  // has the machine to itself.
+  void Start();
   ~TFolderComparer();
   TFolderComparer(const TFolderComparer&) = delete;
   TFolderComparer& operator=(const TFolderComparer&) = delete;

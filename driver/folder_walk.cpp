@@ -1,7 +1,10 @@
 #include "driver/folder_walk.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "platform/error_text.h"
 #include "platform/folders.h"
@@ -18,115 +21,214 @@ bool Excluded(const std::string& name, const std::vector<std::string>& excludes)
 
 TPairSide SideOf(const TFolderEntry& entry) { return {1, entry.Kind, entry.Size, entry.ChangedAt}; }
 
-// One folder's entries by the key they pair with, the excluded left out.
-struct TListed {
-  std::map<std::string, TFolderEntry> Entries;
-  std::string Error;  // why the folder could not be listed; empty when it was
+// One entry of a tree: its path under the tree's folder and the key it
+// pairs with.
+struct TTreeEntry {
+  std::string Key;
+  std::string Path;
+  TFolderEntry Entry;
 };
 
-TListed ListUnder(const std::string& root, const std::string& path,
-                  const std::vector<std::string>& excludes) {
-  TListed listed;
-  std::vector<TFolderEntry> entries;
-  uint32_t error = 0;
-  if (ListFolder(path.empty() ? root : PathUnder(root, path), entries, error) !=
-      TListResult::lrListed) {
-    listed.Error = SystemErrorUtf8(error);
-    return listed;
+// A whole tree, listed: every entry but the excluded (and what is under an
+// excluded folder), and why each folder that could not be listed could not.
+struct TTree {
+  std::vector<TTreeEntry> Entries;            // sorted by key
+  std::map<std::string, std::string> Errors;  // by the folder's path ("" the tree's own)
+};
+
+// The folders of a tree listed on a few threads: each takes a folder from
+// the queue, lists it and puts its sub-folders back into the queue.
+class TTreeLister {
+ public:
+  TTreeLister(const std::string& root, const std::vector<std::string>& excludes)
+      : Root(root), Excludes(excludes) {}
+
+  TTree List(size_t threads) {
+    Queue.emplace_back();
+    std::vector<std::thread> pool;
+    for (size_t i = 1; i < threads; ++i) pool.emplace_back([this] { Work(); });
+    Work();
+    for (std::thread& thread : pool) thread.join();
+    std::sort(Tree.Entries.begin(), Tree.Entries.end(),
+              [](const TTreeEntry& a, const TTreeEntry& b) { return a.Key < b.Key; });
+    return std::move(Tree);
   }
-  for (TFolderEntry& entry : entries) {
-    if (Excluded(entry.Name, excludes)) continue;
-    std::string key = PairingKey(entry.Name);
-    listed.Entries.emplace(std::move(key), std::move(entry));
+
+ private:
+  void Work() {
+    for (;;) {
+      std::string path;
+      {
+        std::unique_lock<std::mutex> guard(Lock);
+        Ready.wait(guard, [&] { return !Queue.empty() || Busy == 0; });
+        if (Queue.empty()) return;
+        path = std::move(Queue.back());
+        Queue.pop_back();
+        ++Busy;
+      }
+      ListOne(path);
+      {
+        std::lock_guard<std::mutex> guard(Lock);
+        --Busy;
+      }
+      Ready.notify_all();
+    }
   }
-  return listed;
+
+  void ListOne(const std::string& path) {
+    std::vector<TFolderEntry> listed;
+    uint32_t error = 0;
+    const bool ok = ListFolder(path.empty() ? Root : PathUnder(Root, path), listed, error) ==
+                    TListResult::lrListed;
+    std::vector<TTreeEntry> found;
+    std::vector<std::string> folders;
+    for (TFolderEntry& entry : listed) {
+      if (Excluded(entry.Name, Excludes)) continue;
+      std::string under = path.empty() ? entry.Name : path + "/" + entry.Name;
+      if (entry.Kind == TEntryKind::ekFolder) folders.push_back(under);
+      std::string key = PairingKey(under);
+      found.push_back({std::move(key), std::move(under), std::move(entry)});
+    }
+    std::lock_guard<std::mutex> guard(Lock);
+    if (!ok) Tree.Errors[path] = SystemErrorUtf8(error);
+    for (TTreeEntry& entry : found) Tree.Entries.push_back(std::move(entry));
+    for (std::string& folder : folders) Queue.push_back(std::move(folder));
+  }
+
+  const std::string& Root;
+  const std::vector<std::string>& Excludes;
+  std::mutex Lock;
+  std::condition_variable Ready;
+  std::vector<std::string> Queue;  // folders to list
+  size_t Busy = 0;                 // folders being listed
+  TTree Tree;
+};
+
+// The threads each tree is listed on: half the cores each, from 1 to 8.
+size_t ListerThreads() {
+  const size_t cores = std::max<size_t>(2, std::thread::hardware_concurrency());
+  return std::clamp<size_t>(cores / 2, 1, 8);
 }
 
-struct TWalk {
-  const std::string& Folder1;
-  const std::string& Folder2;
-  const std::vector<std::string>& Excludes;
-  std::vector<TFolderRow>& Rows;
-};
+// The error of a folder of a tree, empty when it was listed.
+std::string ErrorOf(const TTree& tree, const std::string& path) {
+  const auto at = tree.Errors.find(path);
+  return at == tree.Errors.end() ? std::string() : at->second;
+}
+
+TFolderRow Unreadable(const std::string& path, const std::string& reason) {
+  TFolderRow row;
+  row.Path = path.empty() ? "." : path + "/";
+  row.State = TPairState::psCannotRead;
+  row.Side1 = {1, TEntryKind::ekFolder, 0, 0};
+  row.Side2 = row.Side1;
+  row.Reason = reason;
+  return row;
+}
 
 // The row of a path standing on one side only.
-void OneSided(TWalk& walk, const std::string& path, const TFolderEntry& entry, bool first) {
+TFolderRow OneSided(const TTreeEntry& entry, bool first) {
   TFolderRow row;
-  row.Path = path + (entry.Kind == TEntryKind::ekFolder ? "/" : "");
+  row.Path = entry.Path + (entry.Entry.Kind == TEntryKind::ekFolder ? "/" : "");
   row.State = first ? TPairState::psOnly1 : TPairState::psOnly2;
-  (first ? row.Side1 : row.Side2) = SideOf(entry);
-  walk.Rows.push_back(std::move(row));
+  (first ? row.Side1 : row.Side2) = SideOf(entry.Entry);
+  return row;
 }
 
-void WalkPath(TWalk& walk, const std::string& path, const std::string& path2);
-
-// The row (or the walk further in) of a path standing on both sides.
-void BothSides(TWalk& walk, const std::string& path, const std::string& path2,
-               const TFolderEntry& one, const TFolderEntry& two) {
-  if (one.Kind == TEntryKind::ekFolder && two.Kind == TEntryKind::ekFolder) {
-    WalkPath(walk, path, path2);
-    return;
-  }
+// The row of a path standing on both sides that are not both folders.
+TFolderRow BothSides(const TTreeEntry& one, const TTreeEntry& two) {
   TFolderRow row;
-  row.Path = path;
-  if (path2 != path) row.Path2 = path2;
-  row.Side1 = SideOf(one);
-  row.Side2 = SideOf(two);
-  if (one.Kind != two.Kind) {
+  row.Path = one.Path;
+  if (two.Path != one.Path) row.Path2 = two.Path;
+  row.Side1 = SideOf(one.Entry);
+  row.Side2 = SideOf(two.Entry);
+  if (one.Entry.Kind != two.Entry.Kind) {
     row.State = TPairState::psKind;
-    if (one.Kind == TEntryKind::ekFolder) row.Path += "/";
-  } else if (one.Kind == TEntryKind::ekOther) {
+    if (one.Entry.Kind == TEntryKind::ekFolder) row.Path += "/";
+  } else if (one.Entry.Kind == TEntryKind::ekOther) {
     row.State = TPairState::psNotRegular;
-  } else if (one.Kind == TEntryKind::ekLink) {
-    row.State = one.LinkTarget == two.LinkTarget ? TPairState::psIdentical : TPairState::psDiffers;
+  } else if (one.Entry.Kind == TEntryKind::ekLink) {
+    row.State = one.Entry.LinkTarget == two.Entry.LinkTarget ? TPairState::psIdentical
+                                                             : TPairState::psDiffers;
   } else {
     row.State = TPairState::psPending;
   }
-  walk.Rows.push_back(std::move(row));
+  return row;
 }
 
-// The paths under `path` (the root when empty) on both sides; path2 is its
-// spelling under the second folder.
-void WalkPath(TWalk& walk, const std::string& path, const std::string& path2) {
-  const TListed one = ListUnder(walk.Folder1, path, walk.Excludes);
-  const TListed two = ListUnder(walk.Folder2, path2, walk.Excludes);
-  if (!one.Error.empty() || !two.Error.empty()) {
-    TFolderRow row;
-    row.Path = path.empty() ? "." : path + "/";
-    row.State = TPairState::psCannotRead;
-    row.Side1 = {1, TEntryKind::ekFolder, 0, 0};
-    row.Side2 = row.Side1;
-    row.Reason = !one.Error.empty() ? one.Error : two.Error;
-    walk.Rows.push_back(std::move(row));
-    return;
+// Entries under a folder of one side that have no row of their own (the
+// folder stands alone, against another kind, or could not be read): their
+// keys start with Prefix. The keys are sorted, so they follow each other.
+struct TSkip {
+  std::string Prefix;
+  bool Covers(const std::string& key) const {
+    return !Prefix.empty() && key.compare(0, Prefix.size(), Prefix) == 0;
   }
-  const std::string prefix = path.empty() ? "" : path + "/";
-  const std::string prefix2 = path2.empty() ? "" : path2 + "/";
-  auto at1 = one.Entries.begin();
-  auto at2 = two.Entries.begin();
-  while (at1 != one.Entries.end() || at2 != two.Entries.end()) {
-    if (at2 == two.Entries.end() || (at1 != one.Entries.end() && at1->first < at2->first)) {
-      OneSided(walk, prefix + at1->second.Name, at1->second, true);
-      ++at1;
-    } else if (at1 == one.Entries.end() || at2->first < at1->first) {
-      OneSided(walk, prefix2 + at2->second.Name, at2->second, false);
-      ++at2;
-    } else {
-      BothSides(walk, prefix + at1->second.Name, prefix2 + at2->second.Name, at1->second,
-                at2->second);
-      ++at1;
-      ++at2;
+};
+
+// The rows of two listed trees.
+std::vector<TFolderRow> MergeTrees(const TTree& one, const TTree& two) {
+  std::vector<TFolderRow> rows;
+  const std::string rootError = !ErrorOf(one, "").empty() ? ErrorOf(one, "") : ErrorOf(two, "");
+  if (!rootError.empty()) {
+    rows.push_back(Unreadable("", rootError));
+    return rows;
+  }
+  size_t i = 0, j = 0;
+  TSkip skip1, skip2;
+  const auto& list1 = one.Entries;
+  const auto& list2 = two.Entries;
+  while (i < list1.size() || j < list2.size()) {
+    if (i < list1.size() && skip1.Covers(list1[i].Key)) {
+      ++i;
+      continue;
     }
+    if (j < list2.size() && skip2.Covers(list2[j].Key)) {
+      ++j;
+      continue;
+    }
+    const bool has1 = i < list1.size();
+    const bool has2 = j < list2.size();
+    if (has1 && (!has2 || list1[i].Key < list2[j].Key)) {
+      rows.push_back(OneSided(list1[i], true));
+      skip1.Prefix = list1[i].Key + "/";
+      ++i;
+      continue;
+    }
+    if (has2 && (!has1 || list2[j].Key < list1[i].Key)) {
+      rows.push_back(OneSided(list2[j], false));
+      skip2.Prefix = list2[j].Key + "/";
+      ++j;
+      continue;
+    }
+    const TTreeEntry& e1 = list1[i++];
+    const TTreeEntry& e2 = list2[j++];
+    if (e1.Entry.Kind == TEntryKind::ekFolder && e2.Entry.Kind == TEntryKind::ekFolder) {
+      const std::string error1 = ErrorOf(one, e1.Path);
+      const std::string error = error1.empty() ? ErrorOf(two, e2.Path) : error1;
+      if (!error.empty()) {
+        rows.push_back(Unreadable(e1.Path, error));
+        skip1.Prefix = skip2.Prefix = e1.Key + "/";
+      }
+      continue;  // their entries follow
+    }
+    rows.push_back(BothSides(e1, e2));
+    if (e1.Entry.Kind == TEntryKind::ekFolder) skip1.Prefix = e1.Key + "/";
+    if (e2.Entry.Kind == TEntryKind::ekFolder) skip2.Prefix = e2.Key + "/";
   }
+  return rows;
 }
 
 }  // namespace
 
 std::vector<TFolderRow> WalkFolders(const std::string& folder1, const std::string& folder2,
                                     const std::vector<std::string>& excludes) {
-  std::vector<TFolderRow> rows;
-  TWalk walk{folder1, folder2, excludes, rows};
-  WalkPath(walk, "", "");
+  const size_t threads = ListerThreads();
+  TTree two;
+  std::thread second([&] { two = TTreeLister(folder2, excludes).List(threads); });
+  TTree one = TTreeLister(folder1, excludes).List(threads);
+  second.join();
+  std::vector<TFolderRow> rows = MergeTrees(one, two);
   std::sort(rows.begin(), rows.end(),
             [](const TFolderRow& a, const TFolderRow& b) { return a.Path < b.Path; });
   return rows;

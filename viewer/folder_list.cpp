@@ -160,8 +160,9 @@ TFolderListEnd ShowFolderList(TFolderListSource& source) {
   SetTextWindow(1, 1, ConsoleWidth, ConsoleHeight);
   TFolderListView view;
   TFolderListEnd end = TFolderListEnd::fleEsc;
-  TFolderNews news = source.Poll(0);
-  std::vector<size_t> shown = ShownRows(source.Rows, view.ShowAll);
+  // The first screen shows the rows as they are; the results come after it.
+  TFolderNews news{1, 1};
+  std::vector<size_t> shown;
   bool drawDue = true;
   for (;;) {
     if (news.Changed) {

@@ -24,7 +24,7 @@ struct TFolderListSource {
   std::string_view Folder2Name;
   std::vector<TFolderRow>& Rows;  // sorted by path; states change through Poll
   // Takes the results that came in into Rows, waiting up to waitMs for one
-  // while none has.
+  // while none has; first called once the first screen is out.
   std::function<TFolderNews(int32_t waitMs)> Poll;
   // Opens the pair of Rows[row] in the file viewer, then compares it again
   // (it may have been edited there). Gives a line for the bottom row when

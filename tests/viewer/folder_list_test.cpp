@@ -220,16 +220,11 @@ TEST_F(FolderListTest, PendingRowsFillIn) {
   Fake.Rows[4].State = TPairState::psPending;
   Fake.Later[0] = TPairState::psDiffers;
   Fake.Later[4] = TPairState::psIdentical;
-  std::vector<TFolderRow> before = Fake.Rows;
-  // The first screen, drawn before the first poll takes a result.
+  // The first screen is out before the first poll: the rows as they were.
   TFolderListSource source = Fake.Source;
   int polls = 0;
   source.Poll = [&](int32_t waitMs) {
     if (polls++ == 0) {
-      EXPECT_EQ(waitMs, 0);
-      return TFolderNews{0, 1};
-    }
-    if (polls == 2) {
       EXPECT_EQ(ScreenRowOf("a.txt"), 2);
       EXPECT_EQ(MemRowText(2).substr(1, 8), "pending ");
       EXPECT_EQ(ScreenRowOf("x.txt"), 6);
