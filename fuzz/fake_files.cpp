@@ -176,8 +176,6 @@ const bool kNamesIgnoreCase = false;
 
 std::string PairingKey(std::string_view name) { return std::string(name); }
 
-uint32_t NoAccessError() { return EACCES; }
-
 std::string ProgramPath() { return "/fuzz/ltw"; }
 
 // In-memory files are read, never mapped.

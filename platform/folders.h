@@ -43,6 +43,3 @@ extern const bool kNamesIgnoreCase;
 // itself where case counts, else its upper-case form as the file system
 // folds it.
 std::string PairingKey(std::string_view name);
-
-// The system's error number for an unreadable entry whose kind is not known.
-uint32_t NoAccessError();

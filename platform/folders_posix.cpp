@@ -73,5 +73,3 @@ TListResult ListFolder(const std::string& folder, std::vector<TFolderEntry>& ent
 }
 
 std::string PairingKey(std::string_view name) { return std::string(name); }
-
-uint32_t NoAccessError() { return EACCES; }

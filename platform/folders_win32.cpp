@@ -120,5 +120,3 @@ std::string PairingKey(std::string_view name) {
   std::string key;
   return Utf8Name(wide, key) ? key : bytes;
 }
-
-uint32_t NoAccessError() { return ERROR_ACCESS_DENIED; }

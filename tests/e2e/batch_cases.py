@@ -531,9 +531,14 @@ CASES = [
          lambda e: ["-b", n(e, "*.txt"), n(e, "same1.txt")], 2,
          lambda e: e.line() + e.line('A pattern can\'t be file 1: "%s"' % n(e, "*.txt")) + e.line()
          + e.closing()),
-    Case("batch mode, a first name without a name part: the reason",
+    # A folder written with its separator is a folder: it needs a second one.
+    Case("batch mode, a folder with its separator alone: the reason",
          lambda e: ["-b", n(e, "sub") + e.platform.sep], 2,
-         lambda e: e.line() + e.line('No file name in file 1: "%s"' % (n(e, "sub") + e.platform.sep))
+         lambda e: e.line() + e.line(FOLDER_ALONE + '"%s"' % (n(e, "sub") + e.platform.sep))
+         + e.line() + e.closing()),
+    Case("batch mode, a first name without a name part: the reason",
+         lambda e: ["-b", n(e, "nosuch") + e.platform.sep], 2,
+         lambda e: e.line() + e.line('No file name in file 1: "%s"' % (n(e, "nosuch") + e.platform.sep))
          + e.line() + e.closing()),
     Case("batch mode and quiet, pattern as first name: nothing", lambda e: ["-bz", "a?.txt"], 2,
          lambda e: e.closing()),
