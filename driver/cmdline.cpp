@@ -39,6 +39,7 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
   TSwitchUses uses(switches);
   TNameParts first;
   bool optionsEnded = false;
+  bool secondTaken = false;  // the second folder's name, empty or not, was taken
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const bool option = !optionsEnded && argument.size() > 1 && argument.front() == '-';
@@ -54,7 +55,7 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     } else if (option) {
       const TCommandLine outcome = ApplyLetters(switches, argument, parsed.Options, uses);
       if (outcome != TCommandLine::Names) return EndWith(parsed, outcome, argument);
-    } else if (parsed.File1Name.empty() && IsDirectory(argument)) {
+    } else if (parsed.File1Name.empty() && !argument.empty() && IsDirectory(argument)) {
       // A folder (or a link to one): compared with a second folder.
       parsed.File1Name = argument;
       parsed.FirstFolder = true;
@@ -64,9 +65,10 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
         return EndWith(parsed, TCommandLine::FirstIsPattern, argument);
       if (first.Name.empty()) return EndWith(parsed, TCommandLine::FirstNoName, argument);
       parsed.File1Name = argument;
-    } else if (parsed.File2Name.empty() && parsed.FirstFolder) {
+    } else if (parsed.FirstFolder && !secondTaken) {
       parsed.File2Name = argument;
-    } else if (parsed.File2Name.empty()) {
+      secondTaken = true;
+    } else if (parsed.File2Name.empty() && !parsed.FirstFolder) {
       parsed.File2Name = SecondName(first, argument, rules);
       parsed.SecondBuilt = parsed.File2Name != argument;
     }

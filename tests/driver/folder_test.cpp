@@ -284,6 +284,11 @@ TEST_F(FolderTest, Refusals) {
        {"-b", A, file},
        "\nA folder is compared with a folder, not with a file: \"" + file + "\"\n\n",
        ""},
+      // An empty second name is the second name: a later one is not taken.
+      {"a folder and an empty name",
+       {"-b", A, "", B},
+       "\nA folder is compared with a second folder: \"" + A + "\"\n\n",
+       ""},
       {"a folder alone",
        {"-b", A},
        "\nA folder is compared with a second folder: \"" + A + "\"\n\n",
