@@ -32,7 +32,8 @@ struct TTreeEntry {
 // A whole tree, listed: every entry but the excluded (and what is under an
 // excluded folder), and why each folder that could not be listed could not.
 struct TTree {
-  std::vector<TTreeEntry> Entries;            // sorted by key
+  std::vector<TTreeEntry> Entries;
+  std::vector<uint32_t> Order;                // Entries' indices sorted by key
   std::map<std::string, std::string> Errors;  // by the folder's path ("" the tree's own)
 };
 
@@ -49,24 +50,33 @@ class TTreeLister {
     for (size_t i = 1; i < threads; ++i) pool.emplace_back([this] { Work(); });
     Work();
     for (std::thread& thread : pool) thread.join();
-    std::sort(Tree.Entries.begin(), Tree.Entries.end(),
-              [](const TTreeEntry& a, const TTreeEntry& b) { return a.Key < b.Key; });
+    // Indices sorted, not the entries: each would move its strings along.
+    Tree.Order.resize(Tree.Entries.size());
+    for (uint32_t i = 0; i < Tree.Order.size(); ++i) Tree.Order[i] = i;
+    const std::vector<TTreeEntry>& entries = Tree.Entries;
+    std::sort(Tree.Order.begin(), Tree.Order.end(),
+              [&](uint32_t a, uint32_t b) { return entries[a].Key < entries[b].Key; });
     return std::move(Tree);
   }
 
  private:
+  // Each thread gathers its entries on its own, handed over at its end.
   void Work() {
+    std::vector<TTreeEntry> found;
     for (;;) {
       std::string path;
       {
         std::unique_lock<std::mutex> guard(Lock);
         Ready.wait(guard, [&] { return !Queue.empty() || Busy == 0; });
-        if (Queue.empty()) return;
+        if (Queue.empty()) {
+          for (TTreeEntry& entry : found) Tree.Entries.push_back(std::move(entry));
+          return;
+        }
         path = std::move(Queue.back());
         Queue.pop_back();
         ++Busy;
       }
-      ListOne(path);
+      ListOne(path, found);
       {
         std::lock_guard<std::mutex> guard(Lock);
         --Busy;
@@ -75,12 +85,11 @@ class TTreeLister {
     }
   }
 
-  void ListOne(const std::string& path) {
+  void ListOne(const std::string& path, std::vector<TTreeEntry>& found) {
     std::vector<TFolderEntry> listed;
     uint32_t error = 0;
     const bool ok = ListFolder(path.empty() ? Root : PathUnder(Root, path), listed, error) ==
                     TListResult::lrListed;
-    std::vector<TTreeEntry> found;
     std::vector<std::string> folders;
     for (TFolderEntry& entry : listed) {
       if (Excluded(entry.Name, Excludes)) continue;
@@ -91,7 +100,6 @@ class TTreeLister {
     }
     std::lock_guard<std::mutex> guard(Lock);
     if (!ok) Tree.Errors[path] = SystemErrorUtf8(error);
-    for (TTreeEntry& entry : found) Tree.Entries.push_back(std::move(entry));
     for (std::string& folder : folders) Queue.push_back(std::move(folder));
   }
 
@@ -126,20 +134,22 @@ TFolderRow Unreadable(const std::string& path, const std::string& reason) {
   return row;
 }
 
-// The row of a path standing on one side only.
-TFolderRow OneSided(const TTreeEntry& entry, bool first) {
+// The row of a path standing on one side only (its path moved into it).
+TFolderRow OneSided(TTreeEntry& entry, bool first) {
   TFolderRow row;
-  row.Path = entry.Path + (entry.Entry.Kind == TEntryKind::ekFolder ? "/" : "");
+  row.Path = std::move(entry.Path);
+  if (entry.Entry.Kind == TEntryKind::ekFolder) row.Path += '/';
   row.State = first ? TPairState::psOnly1 : TPairState::psOnly2;
   (first ? row.Side1 : row.Side2) = SideOf(entry.Entry);
   return row;
 }
 
-// The row of a path standing on both sides that are not both folders.
-TFolderRow BothSides(const TTreeEntry& one, const TTreeEntry& two) {
+// The row of a path standing on both sides that are not both folders
+// (their paths moved into it).
+TFolderRow BothSides(TTreeEntry& one, TTreeEntry& two) {
   TFolderRow row;
-  row.Path = one.Path;
-  if (two.Path != one.Path) row.Path2 = two.Path;
+  if (two.Path != one.Path) row.Path2 = std::move(two.Path);
+  row.Path = std::move(one.Path);
   row.Side1 = SideOf(one.Entry);
   row.Side2 = SideOf(two.Entry);
   if (one.Entry.Kind != two.Entry.Kind) {
@@ -166,43 +176,47 @@ struct TSkip {
   }
 };
 
-// The rows of two listed trees.
-std::vector<TFolderRow> MergeTrees(const TTree& one, const TTree& two) {
+// The rows of two listed trees, their paths moved into them.
+std::vector<TFolderRow> MergeTrees(TTree& one, TTree& two) {
   std::vector<TFolderRow> rows;
   const std::string rootError = !ErrorOf(one, "").empty() ? ErrorOf(one, "") : ErrorOf(two, "");
   if (!rootError.empty()) {
     rows.push_back(Unreadable("", rootError));
     return rows;
   }
+  rows.reserve(std::max(one.Entries.size(), two.Entries.size()));
   size_t i = 0, j = 0;
   TSkip skip1, skip2;
-  const auto& list1 = one.Entries;
-  const auto& list2 = two.Entries;
-  while (i < list1.size() || j < list2.size()) {
-    if (i < list1.size() && skip1.Covers(list1[i].Key)) {
+  // The entries in key order.
+  auto at1 = [&](size_t k) -> TTreeEntry& { return one.Entries[one.Order[k]]; };
+  auto at2 = [&](size_t k) -> TTreeEntry& { return two.Entries[two.Order[k]]; };
+  const size_t count1 = one.Entries.size();
+  const size_t count2 = two.Entries.size();
+  while (i < count1 || j < count2) {
+    if (i < count1 && skip1.Covers(at1(i).Key)) {
       ++i;
       continue;
     }
-    if (j < list2.size() && skip2.Covers(list2[j].Key)) {
+    if (j < count2 && skip2.Covers(at2(j).Key)) {
       ++j;
       continue;
     }
-    const bool has1 = i < list1.size();
-    const bool has2 = j < list2.size();
-    if (has1 && (!has2 || list1[i].Key < list2[j].Key)) {
-      rows.push_back(OneSided(list1[i], true));
-      skip1.Prefix = list1[i].Key + "/";
+    const bool has1 = i < count1;
+    const bool has2 = j < count2;
+    if (has1 && (!has2 || at1(i).Key < at2(j).Key)) {
+      rows.push_back(OneSided(at1(i), true));
+      skip1.Prefix = at1(i).Key + "/";
       ++i;
       continue;
     }
-    if (has2 && (!has1 || list2[j].Key < list1[i].Key)) {
-      rows.push_back(OneSided(list2[j], false));
-      skip2.Prefix = list2[j].Key + "/";
+    if (has2 && (!has1 || at2(j).Key < at1(i).Key)) {
+      rows.push_back(OneSided(at2(j), false));
+      skip2.Prefix = at2(j).Key + "/";
       ++j;
       continue;
     }
-    const TTreeEntry& e1 = list1[i++];
-    const TTreeEntry& e2 = list2[j++];
+    TTreeEntry& e1 = at1(i++);
+    TTreeEntry& e2 = at2(j++);
     if (e1.Entry.Kind == TEntryKind::ekFolder && e2.Entry.Kind == TEntryKind::ekFolder) {
       const std::string error1 = ErrorOf(one, e1.Path);
       const std::string error = error1.empty() ? ErrorOf(two, e2.Path) : error1;
