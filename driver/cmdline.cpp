@@ -16,6 +16,21 @@ TParsedCommandLine& EndWith(TParsedCommandLine& parsed, TCommandLine outcome,
   return parsed;
 }
 
+// The end of a parse whose first name is a folder: a second folder is
+// needed, and the text forms take files only.
+TParsedCommandLine& FolderNames(TParsedCommandLine& parsed) {
+  if (parsed.File2Name.empty()) return EndWith(parsed, TCommandLine::FolderAlone, parsed.File1Name);
+  if (!IsDirectory(parsed.File2Name))
+    return EndWith(parsed, TCommandLine::FolderAndFile, parsed.File2Name);
+  if (parsed.Options.Text.Unified || parsed.Options.Text.SideBySide)
+    return EndWith(parsed, TCommandLine::FolderAsText, "");
+  for (const std::string& name : {parsed.File1Name, parsed.File2Name}) {
+    if (!NameFitsPlatform(name)) return EndWith(parsed, TCommandLine::NameTooLong, name);
+  }
+  parsed.Outcome = TCommandLine::Folders;
+  return parsed;
+}
+
 }  // namespace
 
 TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
@@ -24,6 +39,7 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
   TSwitchUses uses(switches);
   TNameParts first;
   bool optionsEnded = false;
+  bool secondTaken = false;  // the second folder's name, empty or not, was taken
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const bool option = !optionsEnded && argument.size() > 1 && argument.front() == '-';
@@ -39,13 +55,20 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     } else if (option) {
       const TCommandLine outcome = ApplyLetters(switches, argument, parsed.Options, uses);
       if (outcome != TCommandLine::Names) return EndWith(parsed, outcome, argument);
+    } else if (parsed.File1Name.empty() && !argument.empty() && IsDirectory(argument)) {
+      // A folder (or a link to one): compared with a second folder.
+      parsed.File1Name = argument;
+      parsed.FirstFolder = true;
     } else if (parsed.File1Name.empty()) {
       first = SplitName(argument, rules);
       if (IsFirstPattern(argument, rules))
         return EndWith(parsed, TCommandLine::FirstIsPattern, argument);
       if (first.Name.empty()) return EndWith(parsed, TCommandLine::FirstNoName, argument);
       parsed.File1Name = argument;
-    } else if (parsed.File2Name.empty()) {
+    } else if (parsed.FirstFolder && !secondTaken) {
+      parsed.File2Name = argument;
+      secondTaken = true;
+    } else if (parsed.File2Name.empty() && !parsed.FirstFolder) {
       parsed.File2Name = SecondName(first, argument, rules);
       parsed.SecondBuilt = parsed.File2Name != argument;
     }
@@ -57,6 +80,7 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
   if (options.Text.Unified + options.Text.SideBySide + options.Batch > 1)
     return EndWith(parsed, TCommandLine::Exclusive, "");
   if (parsed.File1Name.empty()) return parsed;
+  if (parsed.FirstFolder) return FolderNames(parsed);
   if (parsed.File2Name.empty()) {
     parsed.File2Name = first.Dir + first.Name + ".BAK";
     parsed.SecondBuilt = true;

@@ -18,6 +18,7 @@ struct TParsedCommandLine {
   std::string File1Name;  // both set for Names, both empty otherwise
   std::string File2Name;
   bool SecondBuilt = false;  // File2Name was built by the name rules, not taken as typed
+  bool FirstFolder = false;  // the first name is a folder: both names are taken as typed
 };
 
 // Visits the arguments (after the program's name): switches wherever they

@@ -29,5 +29,9 @@ inline constexpr std::string_view kMsgInputAlone =
 inline constexpr std::string_view kMsgInputClosed = "Standard input is closed";
 inline constexpr std::string_view kMsgOneFile =
     "Warning: both names lead to one file, which is compared with itself";
+inline constexpr std::string_view kMsgFolderAlone = "A folder is compared with a second folder: ";
+inline constexpr std::string_view kMsgFolderAndFile =
+    "A folder is compared with a folder, not with a file: ";
+inline constexpr std::string_view kMsgFolderAsText = "-u and -y compare two files, not two folders";
 inline constexpr std::string_view kMsgPressKey = "Press any key to continue . . .";
 inline constexpr std::string_view kWordNot = "not ";

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "viewer/options.h"
 
@@ -32,6 +33,12 @@ enum class TMouseChoice : uint8_t {
   mcOff = 2,        // --no-mouse
 };
 
+// What a run on two folders takes from the command line.
+struct TFolderOptions {
+  std::vector<std::string> Excludes;  // --exclude: shell patterns of names left out
+  uint8_t ReportIdentical = 0;        // --report-identical: identical pairs listed too
+};
+
 struct TOptions {
   TViewOptions View;       // the panes, and the comparison's options in View.Compare
   uint8_t Batch = 0;       // no viewer: verdict and exit code only
@@ -40,4 +47,5 @@ struct TOptions {
   TTextOptions Text;       // -u and -y
   std::string ColorsFile;  // --colors: the colours file; empty: the user's own
   TMouseChoice Mouse = TMouseChoice::mcAsConsole;
+  TFolderOptions Folders;
 };

@@ -13,6 +13,7 @@
 #include "driver/color_choice.h"
 #include "driver/editing.h"
 #include "driver/exit_status.h"
+#include "driver/folder_run.h"
 #include "driver/hex_run.h"
 #include "driver/linepair.h"
 #include "driver/loadpair.h"
@@ -66,6 +67,17 @@ TRunEnd CommandLineEnd(const TParsedCommandLine& parsed) {
     case TCommandLine::InputAlone:
       ReportRefusal(kMsgInputAlone, options);
       return {TExitStatus::BadInput, true};
+    case TCommandLine::FolderAlone:
+      ReportRefusal(kMsgFolderAlone, parsed.Argument, options);
+      return {TExitStatus::BadInput, true};
+    case TCommandLine::FolderAndFile:
+      ReportRefusal(kMsgFolderAndFile, parsed.Argument, options);
+      return {TExitStatus::BadInput, true};
+    case TCommandLine::FolderAsText:
+      FlushOutput();
+      WriteError(kMsgFolderAsText);
+      return {TExitStatus::BadInput, false};
+    case TCommandLine::Folders:
     case TCommandLine::NoFirstName:
     case TCommandLine::FirstIsPattern:
     case TCommandLine::FirstNoName:
@@ -123,6 +135,8 @@ TExitStatus ViewEndStatus(TViewEnd end) {
 }  // namespace
 
 TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
+  if (parsed.Outcome == TCommandLine::Folders)
+    return RunFolders(parsed.Options, parsed.File1Name, parsed.File2Name);
   if (parsed.Outcome != TCommandLine::Names) return CommandLineEnd(parsed);
   TOptions options = parsed.Options;
   const std::string& name1 = parsed.File1Name;

@@ -64,6 +64,13 @@ TCommandLine SetColor(TOptions& options, std::string_view value) {
   return TCommandLine::Names;
 }
 
+// --exclude=PATTERN: one more pattern of names a folder comparison leaves out.
+TCommandLine AddExclude(TOptions& options, std::string_view value) {
+  if (value.empty()) return TCommandLine::BadValue;
+  options.Folders.Excludes.emplace_back(value);
+  return TCommandLine::Names;
+}
+
 using V = TSwitchValue;
 using O = TOptions&;
 using S = std::string_view;
@@ -120,6 +127,10 @@ constexpr TSwitch kSwitches[] = {
    [](O o, S) { o.Mouse = TMouseChoice::mcOff; return TCommandLine::Names; }},
   {0, "mouse", V::None, "", 1, "the mouse wheel scrolls (ltw32: Quick Edit off)",
    [](O o, S) { o.Mouse = TMouseChoice::mcOn; return TCommandLine::Names; }},
+  {0, "exclude", V::AttachedOrNext, "PATTERN", 1, "two folders: leave out names matching PATTERN",
+   AddExclude},
+  {0, "report-identical", V::None, "", 1, "two folders: list the identical pairs too",
+   [](O o, S) { return Set(o.Folders.ReportIdentical, 1); }},
   {'z', "quiet", V::None, "", 1, "quiet: no usage screen, no messages on the files",
    [](O o, S) { return Set(o.Quiet, 1); }},
   {0, "help", V::None, "", 1, "this screen", [](O, S) { return TCommandLine::Help; }},

@@ -25,6 +25,10 @@ enum class TCommandLine : uint8_t {
   NameTooLong,     // a name (given or built) longer than the platform can open
   InputAlone,      // standard input with no other file: "-" twice, or the second built from "-"
   Exclusive,       // switches that exclude each other: -u, -y and -b
+  Folders,         // compare the two folders found
+  FolderAlone,     // the first name is a folder, and no second name was given
+  FolderAndFile,   // the first name is a folder, the second is not
+  FolderAsText,    // two folders with -u or -y
 };
 
 // How a switch's long form takes a value.

@@ -1,5 +1,6 @@
 // The command line on any arguments (any bytes but NUL, any number, some of
-// the names existing directories). Never a crash; both names whole and
+// the names existing directories: a first one is compared with a second
+// folder). Never a crash; both names whole and
 // shorter than the fake platform's limit of 4096; the result, the options and
 // both names as the rules give them, computed here by a second, plain reading
 // of the rules (POSIX form: "/" separates, a leading dot of the last
@@ -72,6 +73,7 @@ std::string Pattern(const std::string& n1, const std::string& e1, const std::str
 struct TExpected {
   bool Modelled = true;  // false from a long option on
   bool Result = false;
+  bool Folders = false;  // two folders to compare (Result stays false)
   TOptions Options{};
   std::string Name1, Name2;
 };
@@ -82,6 +84,7 @@ TExpected Expect(const std::vector<std::string>& args) {
   TParts first;
   bool haveFirst = false, haveSecond = false, optionsEnded = false;
   bool secondBuilt = false;  // the second name comes from the name rules
+  bool folder = false;       // the first name is a folder: the second is taken as typed
   for (const std::string& arg : args) {
     const bool option = !optionsEnded && arg.size() > 1 && arg[0] == '-';
     if (option && arg == "--") {
@@ -154,6 +157,13 @@ TExpected Expect(const std::vector<std::string>& args) {
             break;
         }
       }
+    } else if (!haveFirst && !arg.empty() && FakeDirectories.count(arg) != 0) {
+      e.Name1 = arg;
+      haveFirst = true;
+      folder = true;
+    } else if (!haveSecond && folder) {
+      e.Name2 = arg;
+      haveSecond = true;
     } else if (!haveFirst) {
       const std::string name = arg;
       first = Split(name);
@@ -192,6 +202,14 @@ TExpected Expect(const std::vector<std::string>& args) {
   if (o.Text.Unified + o.Text.SideBySide + o.Batch > 1) {
     e.Name1 = e.Name2 = "";
     e.Result = false;
+    return e;
+  }
+  // A folder is compared with a second folder, and not as text.
+  if (folder) {
+    e.Folders = haveSecond && !e.Name2.empty() && FakeDirectories.count(e.Name2) != 0 &&
+                !o.Text.Unified && !o.Text.SideBySide && e.Name1.size() < kLimit &&
+                e.Name2.size() < kLimit;
+    if (!e.Folders) e.Name1 = e.Name2 = "";
     return e;
   }
   if (haveFirst && !haveSecond) {
@@ -251,8 +269,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (File1Name.size() >= kLimit || File2Name.size() >= kLimit) Fail("a name beyond the limit");
   if (!expected.Modelled) return 0;
   if (result != expected.Result) Fail("result");
+  const bool folders = parsed.Outcome == TCommandLine::Folders;
+  if (folders != expected.Folders) Fail("folders");
+  if (folders && (File1Name != expected.Name1 || File2Name != expected.Name2)) Fail("folder names");
   if (!SameOptions(parsed.Options, expected.Options)) Fail("options");
   if (result && (File1Name != expected.Name1 || File2Name != expected.Name2)) Fail("names");
-  if (!result && !File1Name.empty() && !File2Name.empty()) Fail("both names set on failure");
+  if (!result && !folders && !File1Name.empty() && !File2Name.empty())
+    Fail("both names set on failure");
   return 0;
 }

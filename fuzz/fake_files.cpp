@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/files.h"
+#include "platform/folders.h"
 
 const char kPathSeparator = '/';
 const bool kColonSeparates = false;
@@ -138,6 +139,42 @@ bool IsDirectory(const std::string& name) { return FakeDirectories.count(name) !
 
 void ListDirectory(const std::string&, std::string_view,
                    const std::function<void(const TDirEntry&)>&) {}
+
+// A fake folder holds the fake files and folders whose names are its name,
+// a '/' and one more part.
+TListResult ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries,
+                       uint32_t& errorNumber) {
+  entries.clear();
+  if (FakeDirectories.count(folder) == 0) {
+    errorNumber = ENOTDIR;
+    return TListResult::lrFailed;
+  }
+  const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
+  auto inside = [&](const std::string& name) {
+    return name.size() > prefix.size() && name.starts_with(prefix) &&
+           name.find('/', prefix.size()) == std::string::npos;
+  };
+  for (const auto& [name, file] : FakeFiles) {
+    if (!inside(name)) continue;
+    TFolderEntry entry;
+    entry.Name = name.substr(prefix.size());
+    entry.Kind = file.Regular ? TEntryKind::ekFile : TEntryKind::ekOther;
+    entry.Size = static_cast<int64_t>(file.Bytes.size());
+    entries.push_back(entry);
+  }
+  for (const std::string& name : FakeDirectories) {
+    if (!inside(name)) continue;
+    TFolderEntry entry;
+    entry.Name = name.substr(prefix.size());
+    entry.Kind = TEntryKind::ekFolder;
+    entries.push_back(entry);
+  }
+  return TListResult::lrListed;
+}
+
+const bool kNamesIgnoreCase = false;
+
+std::string PairingKey(std::string_view name) { return std::string(name); }
 
 std::string ProgramPath() { return "/fuzz/ltw"; }
 

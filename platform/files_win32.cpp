@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/pattern.h"
+#include "platform/wide_names_win32.h"
 
 const char kPathSeparator = '\\';
 const bool kColonSeparates = true;
@@ -182,6 +183,11 @@ bool FileIdentity(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
 }
 
 }  // namespace
+
+// The conversions above for the platform's other Win32 files
+// (platform/wide_names_win32.h).
+bool WideName(const std::string& name, std::wstring& wide) { return ToWideName(name, wide); }
+bool Utf8Name(std::wstring_view wide, std::string& bytes) { return ToBytes(wide, bytes); }
 
 bool NameFitsPlatform(const std::string& name) {
   std::wstring wide;

@@ -62,6 +62,19 @@ bool FoldRun(TFoldMap& map, TRecordList& list1, TRecordList& list2, int32_t end,
     fold.After1 = Here(list1);
     fold.After2 = Here(list2);
   }
+  fold.Lines1 = fold.Count;
+  fold.Lines2 = fold.Count;
+  if (map.RunFillers) {
+    // Blank lines against fillers: the fold's lines of each file counted.
+    GoTo(list1, fold.From1);
+    GoTo(list2, fold.From2);
+    for (int32_t k = 0; k < fold.Count; ++k) {
+      fold.Lines1 -= IsFiller(CurrentLine(list1)) ? 1 : 0;
+      fold.Lines2 -= IsFiller(CurrentLine(list2)) ? 1 : 0;
+      Next(list1);
+      Next(list2);
+    }
+  }
   GoTo(list1, here1);
   GoTo(list2, here2);
   map.Folds.push_back(fold);
@@ -119,12 +132,18 @@ void ExtendFolds(TFoldMap& map, TRecordList& list1, TRecordList& list2) {
     Walk(list1, list2, map.Last1, map.Last2, 1);
   }
   for (int32_t row = map.Scanned;;) {
-    if (CurrentLine(list1).Mark != lmSame) {
+    const TLineEntry& line1 = CurrentLine(list1);
+    const TLineEntry& line2 = CurrentLine(list2);
+    if (!RowIsSame(line1, line2)) {
       if (map.RunFirst < row) FoldRun(map, list1, list2, row, false);
       map.RunFirst = row + 1;
-    } else if (map.RunFirst == row) {
-      map.Run1 = Here(list1);
-      map.Run2 = Here(list2);
+      map.RunFillers = 0;
+    } else {
+      if (map.RunFirst == row) {
+        map.Run1 = Here(list1);
+        map.Run2 = Here(list2);
+      }
+      if (IsFiller(line1) || IsFiller(line2)) map.RunFillers = 1;
     }
     map.Last1 = Here(list1);
     map.Last2 = Here(list2);

@@ -22,6 +22,10 @@ struct TFold {
   TListPos From2;
   TListPos After1;
   TListPos After2;
+  // The files' lines in it: Count each, but where blank lines that count as
+  // equal to nothing stand against fillers.
+  int32_t Lines1 = 0;
+  int32_t Lines2 = 0;
 };
 
 struct TFoldMap {
@@ -41,13 +45,15 @@ struct TFoldMap {
   TListPos Run1;
   TListPos Run2;
   uint8_t TailFolded = 0;  // the last fold is the stretch still open at the end
+  uint8_t RunFillers = 0;  // a same row of the open stretch has a filler on a side
 };
 
 // Folds every stretch of same rows longer than 2 * Context + 1 between two
 // differences, and longer than Context + 1 at the start or the end, keeping
 // Context same rows next to each difference (a pair without differences
-// keeps its first Context rows). Reads the first list's marks: a row is the
-// same in both lists or in neither. Both lists keep their positions.
+// keeps its first Context rows). A same row is one RowIsSame tells: a blank
+// line against a filler counts when blank lines count as equal to nothing.
+// Both lists keep their positions.
 void MakeFolds(TFoldMap& map, TRecordList& list1, TRecordList& list2, int32_t context);
 
 // Reads the rows that arrived since the map was made or last extended.

@@ -343,6 +343,11 @@ TEST_F(BatchTest, RandomPairsGiveTheSameRunBothWays) {
 
 // Every way a load fails, both ways, with the output written out: the order
 // of the messages shows which file was read when.
+// A folder with a file: the refusal's lines.
+std::string FolderRefused(const std::string& file) {
+  return "\nA folder is compared with a folder, not with a file: \"" + file + "\"\n\n";
+}
+
 TEST_F(BatchTest, FailuresGiveTheSameRunBothWays) {
   std::string a = dir_.Write("a.txt", Numbered(250));
   std::string empty = dir_.Write("empty.txt", "");
@@ -357,18 +362,13 @@ TEST_F(BatchTest, FailuresGiveTheSameRunBothWays) {
       {"first file missing", {"-b", missing, a}, 2, kWait + CantLoad(1, missing, kNoSuchFile)},
       {"first file missing, quiet", {"-bz", missing, a}, 2, kWait},
       {"both missing", {"-b", missing, missing}, 2, kWait + CantLoad(1, missing, kNoSuchFile)},
-      {"first file a directory",
-       {"-b", folder, a},
-       2,
-       kWait + Progress(folder, " Error(21)") + CantLoad(1, folder, kIsDirectory)},
+      // A folder as first name is compared with a second folder only.
+      {"first file a directory", {"-b", folder, a}, 2, FolderRefused(a)},
       {"first file a directory, second missing",
        {"-b", folder, missing},
        2,
-       kWait + Progress(folder, " Error(21)") + CantLoad(1, folder, kIsDirectory)},
-      {"first file a directory, quiet",
-       {"-bz", folder, a},
-       2,
-       kWait + Progress(folder, " Error(21)")},
+       FolderRefused(missing)},
+      {"first file a directory, quiet", {"-bz", folder, a}, 2, ""},
       {"second file missing",
        {"-b", a, missing},
        2,
@@ -391,10 +391,8 @@ TEST_F(BatchTest, FailuresGiveTheSameRunBothWays) {
        {"-bz", a, holder},
        2,
        kWait + Progress(a) + Progress(folderA, " Error(21)")},
-      {"the same directory twice",
-       {"-b", folder, folder},
-       2,
-       kWait + Progress(folder, " Error(21)") + CantLoad(1, folder, kIsDirectory)},
+      // Two folders: the same tree twice is identical.
+      {"the same directory twice", {"-b", folder, folder}, 0, kWait},
   };
   for (const TRunCase& test : cases) {
     SCOPED_TRACE(test.Name);

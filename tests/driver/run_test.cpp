@@ -122,10 +122,11 @@ TEST_F(RunTest, OutputAndExitCodes) {
        kWait + Progress(same1_) + CantLoad(2, missing_, kNoSuchFile) + kPrompt},
       {"missing first file", {missing_, same1_}, 2, kWait + CantLoad(1, missing_, kNoSuchFile)},
       {"missing first file, quiet", {"-z", missing_, same1_}, 2, kWait},
+      // A folder is compared with a second folder only.
       {"directory as first file",
        {subdir_, same1_},
        2,
-       kWait + Progress(subdir_, " Error(21)") + CantLoad(1, subdir_, kIsDirectory)},
+       "\nA folder is compared with a folder, not with a file: \"" + same1_ + "\"\n\n"},
       {"directory as second name",
        {same1_, subdir_},
        0,

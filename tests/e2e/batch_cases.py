@@ -31,6 +31,8 @@ SKIP = 77
 
 WAIT = "Please wait, loading and comparing..."
 CLOSING = "Linetwin: two files, one view"
+FOLDER_ALONE = "A folder is compared with a second folder: "
+FOLDER_AND_FILE = "A folder is compared with a folder, not with a file: "
 
 
 def project_version():
@@ -511,15 +513,15 @@ CASES = [
          + e.progress(n(e, "sub") + e.platform.sep + "same1.txt")
          + e.verdict(n(e, "same1.txt"), n(e, "sub") + e.platform.sep + "same1.txt")
          + e.closing()),
-    Case("directory as first file: opened, but reading fails",
+    # A folder as first name is compared with a second folder only.
+    Case("directory as first file: refused, a folder needs a folder",
          lambda e: [n(e, "sub"), n(e, "same1.txt")], 2,
-         lambda e: e.line(WAIT) + e.progress(n(e, "sub"), " Error(21)")
-         + e.cant_load(1, n(e, "sub"), "directory") + e.closing(),
-         platforms=("posix",)),
-    Case("directory as first file: cannot be opened",
-         lambda e: [n(e, "sub"), n(e, "same1.txt")], 2,
-         lambda e: e.line(WAIT) + e.cant_load(1, n(e, "sub"), "directory") + e.closing(),
-         platforms=("win32",)),
+         lambda e: e.line() + e.line(FOLDER_AND_FILE + '"%s"' % shown(n(e, "same1.txt")))
+         + e.line() + e.closing()),
+    Case("directory as first file and nothing else: refused",
+         lambda e: ["-b", n(e, "sub")], 2,
+         lambda e: e.line() + e.line(FOLDER_ALONE + '"%s"' % shown(n(e, "sub")))
+         + e.line() + e.closing()),
     # A character device is no file: its reads never end or wait for keys.
     # It is refused unopened, by the name as given; a FIFO (above,
     # /dev/stdin fed by a pipe) and standard input are read, and so is the
@@ -561,9 +563,14 @@ CASES = [
          lambda e: ["-b", n(e, "*.txt"), n(e, "same1.txt")], 2,
          lambda e: e.line() + e.line('A pattern can\'t be file 1: "%s"' % n(e, "*.txt")) + e.line()
          + e.closing()),
-    Case("batch mode, a first name without a name part: the reason",
+    # A folder written with its separator is a folder: it needs a second one.
+    Case("batch mode, a folder with its separator alone: the reason",
          lambda e: ["-b", n(e, "sub") + e.platform.sep], 2,
-         lambda e: e.line() + e.line('No file name in file 1: "%s"' % (n(e, "sub") + e.platform.sep))
+         lambda e: e.line() + e.line(FOLDER_ALONE + '"%s"' % (n(e, "sub") + e.platform.sep))
+         + e.line() + e.closing()),
+    Case("batch mode, a first name without a name part: the reason",
+         lambda e: ["-b", n(e, "nosuch") + e.platform.sep], 2,
+         lambda e: e.line() + e.line('No file name in file 1: "%s"' % (n(e, "nosuch") + e.platform.sep))
          + e.line() + e.closing()),
     Case("batch mode and quiet, pattern as first name: nothing", lambda e: ["-bz", "a?.txt"], 2,
          lambda e: e.closing()),

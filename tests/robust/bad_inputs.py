@@ -215,7 +215,7 @@ def directory(program, scratch):
                  WAIT + "\n" + progress(a) + cant_load(2, folder + "/a.txt", "No such file or directory")
                  + closing()) or \
         check(run([program, "-b", folder, a]), 2,
-              WAIT + "\n" + progress(folder, " Error(21)") + cant_load(1, folder, "Is a directory") + closing())
+              "\nA folder is compared with a folder, not with a file: \"%s\"\n\n" % a + closing())
 
 
 def unprivileged_prefix():

@@ -438,6 +438,35 @@ TEST_F(FoldViewTest, LineNumbersPastAFold) {
   ExpectFoldRow(5, 27);
 }
 
+// Blank lines that count as equal to nothing stand against fillers inside
+// a fold: the line numbers after it, and on top after scrolling past it, are
+// each file's own (the fold holds 26 lines of the first file, 28 of the
+// second).
+TEST_F(FoldViewTest, BlankLinesAgainstFillersInAFold) {
+  std::vector<std::string> first = NumberedLines("line ", 30);
+  std::vector<std::string> second = first;
+  second[27] = "line 28 changed";
+  second.insert(second.begin() + 12, "");
+  second.insert(second.begin() + 10, "");
+  Reset(80, 7);  // three rows a pane: the rows after the fold scroll
+  Options.Compare.IgnoreBlankLines = 1;
+  Load(first, second);
+  Options.Fold = 1;
+  Options.FoldContext = 1;
+  Open();
+  Press(keys::Home);
+  ExpectFoldRow(1, 28);
+  EXPECT_EQ(PaneRowText(1, 2).substr(0, 12), NumberLabel(27) + "line 27");
+  EXPECT_EQ(PaneRowText(2, 2).substr(0, 12), NumberLabel(29) + "line 27");
+  Press(keys::Down);
+  EXPECT_EQ(PaneRowText(1, 1).substr(0, 12), NumberLabel(27) + "line 27");
+  EXPECT_EQ(PaneRowText(2, 1).substr(0, 12), NumberLabel(29) + "line 27");
+  Press(keys::Up);
+  ExpectFoldRow(1, 28);
+  EXPECT_EQ(ViewState.LinesAbove1, 0);
+  EXPECT_EQ(ViewState.LinesAbove2, 0);
+}
+
 // "record 1" .. "record 1000", the second file with rows 99, 499 and 899
 // changed, on a screen of 10 rows (7 a pane). The screen rows with the
 // context of 3: a fold of 96, rows 96 to 102, a fold of 393, rows 496 to

@@ -228,12 +228,15 @@ CASES = [
          lambda e: ["-b", r"Z:\proc\self\mem", n(e, r"x\a.txt")], 2,
          lambda e: e.line(WAIT) + e.progress(r"Z:\proc\self\mem", " Error(21)")
          + e.cant_load(1, r"Z:\proc\self\mem", "not ready") + e.closing()),
+    # A drive's root and "." are folders: each needs a second folder.
     Case("batch mode, a drive's root as first name: the reason",
          lambda e: ["-b", "Z:\\"], 2,
-         lambda e: e.line() + e.line('No file name in file 1: "Z:\\"') + e.line() + e.closing()),
+         lambda e: e.line() + e.line('A folder is compared with a second folder: "Z:\\"') + e.line()
+         + e.closing()),
     Case("batch mode, . as first name (all extension): the reason",
          lambda e: ["-b", "."], 2,
-         lambda e: e.line() + e.line('No file name in file 1: "."') + e.line() + e.closing()),
+         lambda e: e.line() + e.line('A folder is compared with a second folder: "."') + e.line()
+         + e.closing()),
     Case("a first name with ?: the usage screen",
          lambda e: [n(e, r"x\a.tx?")], 2,
          lambda e: e.usage() + e.closing()),

@@ -1,0 +1,256 @@
+#include "driver/folder_walk.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/error_text.h"
+#include "platform/folders.h"
+#include "platform/paths.h"
+#include "platform/shell_pattern.h"
+
+namespace {
+
+bool Excluded(const std::string& name, const std::vector<std::string>& excludes) {
+  return std::any_of(excludes.begin(), excludes.end(), [&](const std::string& pattern) {
+    return MatchesShellPattern(name, pattern, kNamesIgnoreCase);
+  });
+}
+
+TPairSide SideOf(const TFolderEntry& entry) { return {1, entry.Kind, entry.Size, entry.ChangedAt}; }
+
+// One entry of a tree: its path under the tree's folder and the key it
+// pairs with.
+struct TTreeEntry {
+  std::string Key;
+  std::string Path;
+  TFolderEntry Entry;
+};
+
+// A whole tree, listed: every entry but the excluded (and what is under an
+// excluded folder), and why each folder that could not be listed could not.
+struct TTree {
+  std::vector<TTreeEntry> Entries;
+  std::vector<uint32_t> Order;                // Entries' indices sorted by key
+  std::map<std::string, std::string> Errors;  // by the folder's path ("" the tree's own)
+};
+
+// The folders of a tree listed on a few threads: each takes a folder from
+// the queue, lists it and puts its sub-folders back into the queue.
+class TTreeLister {
+ public:
+  TTreeLister(const std::string& root, const std::vector<std::string>& excludes)
+      : Root(root), Excludes(excludes) {}
+
+  TTree List(size_t threads) {
+    Queue.emplace_back();
+    std::vector<std::thread> pool;
+    for (size_t i = 1; i < threads; ++i) pool.emplace_back([this] { Work(); });
+    Work();
+    for (std::thread& thread : pool) thread.join();
+    // Indices sorted, not the entries: each would move its strings along.
+    Tree.Order.resize(Tree.Entries.size());
+    for (uint32_t i = 0; i < Tree.Order.size(); ++i) Tree.Order[i] = i;
+    const std::vector<TTreeEntry>& entries = Tree.Entries;
+    std::sort(Tree.Order.begin(), Tree.Order.end(),
+              [&](uint32_t a, uint32_t b) { return entries[a].Key < entries[b].Key; });
+    return std::move(Tree);
+  }
+
+ private:
+  // Each thread gathers its entries on its own, handed over at its end.
+  void Work() {
+    std::vector<TTreeEntry> found;
+    for (;;) {
+      std::string path;
+      {
+        std::unique_lock<std::mutex> guard(Lock);
+        Ready.wait(guard, [&] { return !Queue.empty() || Busy == 0; });
+        if (Queue.empty()) {
+          for (TTreeEntry& entry : found) Tree.Entries.push_back(std::move(entry));
+          return;
+        }
+        path = std::move(Queue.back());
+        Queue.pop_back();
+        ++Busy;
+      }
+      ListOne(path, found);
+      {
+        std::lock_guard<std::mutex> guard(Lock);
+        --Busy;
+      }
+      Ready.notify_all();
+    }
+  }
+
+  void ListOne(const std::string& path, std::vector<TTreeEntry>& found) {
+    std::vector<TFolderEntry> listed;
+    uint32_t error = 0;
+    const bool ok = ListFolder(path.empty() ? Root : PathUnder(Root, path), listed, error) ==
+                    TListResult::lrListed;
+    std::vector<std::string> folders;
+    for (TFolderEntry& entry : listed) {
+      if (Excluded(entry.Name, Excludes)) continue;
+      std::string under = path.empty() ? entry.Name : path + "/" + entry.Name;
+      if (entry.Kind == TEntryKind::ekFolder) folders.push_back(under);
+      std::string key = PairingKey(under);
+      found.push_back({std::move(key), std::move(under), std::move(entry)});
+    }
+    std::lock_guard<std::mutex> guard(Lock);
+    if (!ok) Tree.Errors[path] = SystemErrorUtf8(error);
+    for (std::string& folder : folders) Queue.push_back(std::move(folder));
+  }
+
+  const std::string& Root;
+  const std::vector<std::string>& Excludes;
+  std::mutex Lock;
+  std::condition_variable Ready;
+  std::vector<std::string> Queue;  // folders to list
+  size_t Busy = 0;                 // folders being listed
+  TTree Tree;
+};
+
+// The threads each tree is listed on: half the cores each, from 1 to 8.
+size_t ListerThreads() {
+  const size_t cores = std::max<size_t>(2, std::thread::hardware_concurrency());
+  return std::clamp<size_t>(cores / 2, 1, 8);
+}
+
+// The error of a folder of a tree, empty when it was listed.
+std::string ErrorOf(const TTree& tree, const std::string& path) {
+  const auto at = tree.Errors.find(path);
+  return at == tree.Errors.end() ? std::string() : at->second;
+}
+
+TFolderRow Unreadable(const std::string& path, const std::string& reason) {
+  TFolderRow row;
+  row.Path = path.empty() ? "." : path + "/";
+  row.State = TPairState::psCannotRead;
+  row.Side1 = {1, TEntryKind::ekFolder, 0, 0};
+  row.Side2 = row.Side1;
+  row.Reason = reason;
+  return row;
+}
+
+// The row of a path standing on one side only (its path moved into it).
+TFolderRow OneSided(TTreeEntry& entry, bool first) {
+  TFolderRow row;
+  row.Path = std::move(entry.Path);
+  if (entry.Entry.Kind == TEntryKind::ekFolder) row.Path += '/';
+  row.State = first ? TPairState::psOnly1 : TPairState::psOnly2;
+  (first ? row.Side1 : row.Side2) = SideOf(entry.Entry);
+  return row;
+}
+
+// The row of a path standing on both sides that are not both folders
+// (their paths moved into it).
+TFolderRow BothSides(TTreeEntry& one, TTreeEntry& two) {
+  TFolderRow row;
+  if (two.Path != one.Path) row.Path2 = std::move(two.Path);
+  row.Path = std::move(one.Path);
+  row.Side1 = SideOf(one.Entry);
+  row.Side2 = SideOf(two.Entry);
+  if (one.Entry.Kind != two.Entry.Kind) {
+    row.State = TPairState::psKind;
+    if (one.Entry.Kind == TEntryKind::ekFolder) row.Path += "/";
+  } else if (one.Entry.Kind == TEntryKind::ekOther) {
+    row.State = TPairState::psNotRegular;
+  } else if (one.Entry.Kind == TEntryKind::ekLink) {
+    row.State = one.Entry.LinkTarget == two.Entry.LinkTarget ? TPairState::psIdentical
+                                                             : TPairState::psDiffers;
+  } else {
+    row.State = TPairState::psPending;
+  }
+  return row;
+}
+
+// Entries under a folder of one side that have no row of their own (the
+// folder stands alone, against another kind, or could not be read): their
+// keys start with Prefix. The keys are sorted, so they follow each other.
+struct TSkip {
+  std::string Prefix;
+  bool Covers(const std::string& key) const {
+    return !Prefix.empty() && key.compare(0, Prefix.size(), Prefix) == 0;
+  }
+};
+
+// The rows of two listed trees, their paths moved into them.
+std::vector<TFolderRow> MergeTrees(TTree& one, TTree& two) {
+  std::vector<TFolderRow> rows;
+  const std::string rootError = !ErrorOf(one, "").empty() ? ErrorOf(one, "") : ErrorOf(two, "");
+  if (!rootError.empty()) {
+    rows.push_back(Unreadable("", rootError));
+    return rows;
+  }
+  rows.reserve(std::max(one.Entries.size(), two.Entries.size()));
+  size_t i = 0, j = 0;
+  TSkip skip1, skip2;
+  // The entries in key order.
+  auto at1 = [&](size_t k) -> TTreeEntry& { return one.Entries[one.Order[k]]; };
+  auto at2 = [&](size_t k) -> TTreeEntry& { return two.Entries[two.Order[k]]; };
+  const size_t count1 = one.Entries.size();
+  const size_t count2 = two.Entries.size();
+  while (i < count1 || j < count2) {
+    if (i < count1 && skip1.Covers(at1(i).Key)) {
+      ++i;
+      continue;
+    }
+    if (j < count2 && skip2.Covers(at2(j).Key)) {
+      ++j;
+      continue;
+    }
+    const bool has1 = i < count1;
+    const bool has2 = j < count2;
+    if (has1 && (!has2 || at1(i).Key < at2(j).Key)) {
+      rows.push_back(OneSided(at1(i), true));
+      skip1.Prefix = at1(i).Key + "/";
+      ++i;
+      continue;
+    }
+    if (has2 && (!has1 || at2(j).Key < at1(i).Key)) {
+      rows.push_back(OneSided(at2(j), false));
+      skip2.Prefix = at2(j).Key + "/";
+      ++j;
+      continue;
+    }
+    TTreeEntry& e1 = at1(i++);
+    TTreeEntry& e2 = at2(j++);
+    if (e1.Entry.Kind == TEntryKind::ekFolder && e2.Entry.Kind == TEntryKind::ekFolder) {
+      const std::string error1 = ErrorOf(one, e1.Path);
+      const std::string error = error1.empty() ? ErrorOf(two, e2.Path) : error1;
+      if (!error.empty()) {
+        rows.push_back(Unreadable(e1.Path, error));
+        skip1.Prefix = skip2.Prefix = e1.Key + "/";
+      }
+      continue;  // their entries follow
+    }
+    rows.push_back(BothSides(e1, e2));
+    if (e1.Entry.Kind == TEntryKind::ekFolder) skip1.Prefix = e1.Key + "/";
+    if (e2.Entry.Kind == TEntryKind::ekFolder) skip2.Prefix = e2.Key + "/";
+  }
+  return rows;
+}
+
+}  // namespace
+
+std::vector<TFolderRow> WalkFolders(const std::string& folder1, const std::string& folder2,
+                                    const std::vector<std::string>& excludes) {
+  const size_t threads = ListerThreads();
+  TTree two;
+  std::thread second([&] { two = TTreeLister(folder2, excludes).List(threads); });
+  TTree one = TTreeLister(folder1, excludes).List(threads);
+  second.join();
+  std::vector<TFolderRow> rows = MergeTrees(one, two);
+  std::sort(rows.begin(), rows.end(),
+            [](const TFolderRow& a, const TFolderRow& b) { return a.Path < b.Path; });
+  return rows;
+}
+
+std::string PathUnder(const std::string& folder, const std::string& path) {
+  if (folder.empty()) return path;
+  const TNameRules rules = PlatformNameRules();
+  if (IsPathSeparator(folder.back(), rules)) return folder + path;
+  return folder + '/' + path;
+}
