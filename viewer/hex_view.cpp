@@ -25,7 +25,7 @@ void Put(std::vector<TCell>& cells, size_t at, char32_t c, uint8_t attr) {
 
 THexLayout HexLayoutOf(const TViewer& viewer) {
   const TByteAlign& align = viewer.Hex.Align;
-  return HexLayoutFor(PaneWidth(viewer.State, viewer.Options),
+  return HexLayoutFor(PaneWidth(viewer.State, viewer.Options) - MarkColumns(viewer.Options),
                       static_cast<int64_t>(align.File1.size()),
                       static_cast<int64_t>(align.File2.size()), viewer.Options.LineNumbers != 0);
 }
@@ -39,11 +39,15 @@ std::vector<TCell> HexRowCells(const THexLayout& layout, int32_t width, const TH
   if (width <= 0) return {};
   static const TViewColors kDefaults{};
   const TViewColors& colors = in.Colors ? *in.Colors : kDefaults;
-  if (in.Count == 0)
-    return std::vector<TCell>(static_cast<size_t>(width), TCell{' ', RoleColor(colors, clFiller)});
+  if (in.Count == 0) {
+    std::vector<TCell> blank(static_cast<size_t>(width), TCell{' ', RoleColor(colors, clFiller)});
+    if (in.Mark != 0) blank[0].Char = static_cast<char32_t>(in.Mark);
+    return blank;
+  }
   const uint8_t rowAttr = RoleColor(colors, in.Differs ? clDiffers : clSame);
   std::vector<TCell> cells(static_cast<size_t>(width), TCell{' ', rowAttr});
   size_t at = 0;
+  if (in.Mark != 0) Put(cells, at++, static_cast<char32_t>(in.Mark), rowAttr);
   if (layout.Digits > 0) {
     const uint8_t attr = RoleColor(colors, clOffset);
     for (int32_t d = layout.Digits - 1; d >= 0; --d) {
@@ -113,6 +117,14 @@ void DrawHexPanes(TViewer& viewer) {
                     options.Highlight, &table,
                     found.Offset2,     found.Offset2 + found.Length2,
                     &options.Colors};
+    if (MarkColumns(options) > 0) {
+      const char mark = row.Side1.Count == 0   ? '>'
+                        : row.Side2.Count == 0 ? '<'
+                        : differs              ? '|'
+                                               : ' ';
+      in1.Mark = mark;
+      in2.Mark = mark;
+    }
     ClipPutCells(HexRowCells(layout, width, in1), 3 + i, 1);
     ClipPutCells(HexRowCells(layout, width, in2), place.Row, place.Col);
     more = NextRow(align, at, layout.PerRow);

@@ -32,6 +32,9 @@ struct THexCellsIn {
   int64_t FoundFrom = 0;  // a search's find: bytes [FoundFrom, FoundTo) of the file
   int64_t FoundTo = 0;
   const TViewColors* Colors = nullptr;  // the viewer's colours (none: the defaults)
+  // Without colours, the row's mark in a column of one cell before the
+  // offset, as line rows have it ('|', '<', '>' or blank); 0: no column.
+  char Mark = 0;
 };
 
 // The cells of one pane's row, `width` of them.

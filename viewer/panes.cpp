@@ -49,10 +49,12 @@ void DrawFillerRow(const TViewer& viewer, int row, int col, int32_t width, char 
   ClipPutString(text, row, col, RoleColor(viewer.Options.Colors, role));
 }
 
-// A fold row: its label from the pane's first cell, blanks after it.
+// A fold row: its label from the pane's first cell (after the marks column,
+// blank as for same rows, when the panes have one), blanks after it.
 void DrawFoldRow(const TViewer& viewer, int row, int col, int32_t width, int32_t count) {
   if (width <= 0) return;
-  std::string text = FoldLabel(count);
+  std::string text = std::string(static_cast<size_t>(MarkColumns(viewer.Options)), ' ');
+  text += FoldLabel(count);
   text.resize(static_cast<size_t>(width), ' ');
   ClipPutString(text, row, col, RoleColor(viewer.Options.Colors, clFold));
 }

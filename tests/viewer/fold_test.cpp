@@ -438,6 +438,20 @@ TEST_F(FoldViewTest, LineNumbersPastAFold) {
   ExpectFoldRow(5, 27);
 }
 
+// Without colours a fold row keeps the marks column, blank as for same rows.
+TEST_F(FoldViewTest, FoldRowWithoutColours) {
+  LoadSmallPair();
+  Options.Fold = 1;
+  Options.Colors.Plain = 1;
+  Open();
+  Press(keys::Home);
+  for (const int pane : {1, 2}) {
+    std::string label = " " + FoldLabel(16);
+    label.resize(static_cast<size_t>(PaneWidth()), ' ');
+    EXPECT_EQ(PaneRowText(pane, 1), label) << "pane " << pane;
+  }
+}
+
 // Blank lines that count as equal to nothing stand against fillers inside
 // a fold: the line numbers after it, and on top after scrolling past it, are
 // each file's own (the fold holds 26 lines of the first file, 28 of the

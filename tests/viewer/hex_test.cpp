@@ -200,6 +200,28 @@ TEST_F(HexTest, InsertedAndDeletedRuns) {
   EXPECT_EQ(MemRowText(row2 + 1).substr(0, 9), "00000010 ");
 }
 
+// Without colours each row of bytes is marked in a column before its
+// offset, as rows of lines are: '>' where only the second file has bytes,
+// '<' only the first, '|' differing, blank the same.
+TEST_F(HexTest, RowsMarkedWithoutColours) {
+  Reset(80, 25);
+  Options.Horizontal = 1;
+  Options.Colors.Plain = 1;
+  const std::string base = RandomBytes(64, 11);
+  std::string changed = base;
+  changed[40] = static_cast<char>(changed[40] ^ 0x55);
+  OpenBytes(base, changed.substr(0, 16) + std::string(16, 'I') + changed.substr(16));
+  const int row2 = SecondPaneRow(ViewState, Options, 1).Row;
+  EXPECT_EQ(MemRowText(4), ">" + std::string(79, ' '));
+  EXPECT_EQ(MemRowText(row2).substr(0, 13), ">00000010 49 ");
+  EXPECT_EQ(MemRowText(5).substr(0, 10), " 00000010 ");
+  EXPECT_EQ(MemRowText(6).substr(0, 10), "|00000020 ");
+  EXPECT_EQ(MemRowText(row2 + 2).substr(0, 10), "|00000030 ");
+  OpenBytes(base + "tail", base);
+  EXPECT_EQ(MemRowText(4).substr(0, 10), "<00000040 ");
+  EXPECT_EQ(MemRowText(row2), "<" + std::string(79, ' '));
+}
+
 // A run of 1,000 bytes inserted: Space goes past it to the next differing
 // row, and End stops with the last row at the bottom.
 TEST_F(HexTest, LongInsertionAndMoves) {
