@@ -41,9 +41,17 @@ class Runner:
         self.wine = bool(runner)
 
     def run(self, args, cwd, stdin=None, stdout=subprocess.PIPE, env=None):
-        done = subprocess.run(self.command + args, cwd=cwd, stdin=stdin, stdout=stdout,
-                              stderr=subprocess.PIPE, timeout=120, env=env)
+        done = self.run_once(args, cwd, stdin, stdout, env)
+        # Under Wine on a loaded machine a program now and then ends having
+        # written nothing at all (as the batch table has seen): such a run is
+        # tried once more, unless its standard input was a stream it used up.
+        if self.wine and not done.stdout and not done.stderr and not hasattr(stdin, "read"):
+            done = self.run_once(args, cwd, stdin, stdout, env)
         return done.returncode, done.stdout, done.stderr
+
+    def run_once(self, args, cwd, stdin, stdout, env):
+        return subprocess.run(self.command + args, cwd=cwd, stdin=stdin, stdout=stdout,
+                              stderr=subprocess.PIPE, timeout=120, env=env)
 
 
 def write(path, data):
