@@ -194,7 +194,15 @@ def main():
                     continue
                 label = "%s (code page %s)" % (case.name, page)
                 try:
-                    check_case(run_probe(options.wine, probe, work, program, case, env), case)
+                    try:
+                        report = run_probe(options.wine, probe, work, program, case, env)
+                    except Failure as failure:
+                        # Wine on a loaded machine now and then starts no
+                        # program at all: only then is the case run again.
+                        if "wrote no report" not in str(failure):
+                            raise
+                        report = run_probe(options.wine, probe, work, program, case, env)
+                    check_case(report, case)
                     print("ok   " + label)
                 except Failure as failure:
                     failures += 1
