@@ -45,6 +45,8 @@ struct TUnit {
   int32_t Next;     // the next unit, -1 after the last
 };
 
+}  // namespace
+
 // The room the stretches are aligned in, kept from one stretch to the next.
 struct TRefine {
   const TCompareOptions* Options = nullptr;
@@ -55,6 +57,8 @@ struct TRefine {
   TWorkArray<TRowKind> Kinds;  // the new rows
   TWorkArray<TUnit> Units;     // the runs of changes and of equal lines
 };
+
+namespace {
 
 // Numbers the lines of the stretch in two ranges (of A's lines, then of
 // B's) by their equality forms; `distinct` is how many numbers were given.
@@ -297,35 +301,71 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
 
 bool RefineRows(TRecordList& a, TRecordList& b, const TCompareOptions& options) {
   if (a.Count != b.Count || a.Count == 0) return true;
-  TRefine refine;
-  refine.Options = &options;
-  TNode* nodeA = a.Head;
-  TNode* nodeB = b.Head;
-  TStretch stretch;
-  bool inStretch = false;
-  for (int32_t row = 0; row < a.Count; row++) {
-    const bool same = EntryOf(nodeA).Mark == lmSame && EntryOf(nodeB).Mark == lmSame;
-    if (!same && !inStretch) {
-      inStretch = true;
-      stretch.A = {nodeA, row};
-      stretch.B = {nodeB, row};
-    } else if (same && inStretch) {
-      inStretch = false;
-      stretch.Rows = row - stretch.A.Index;
-      stretch.AfterA = nodeA;
-      stretch.AfterB = nodeB;
-      const int32_t rows = Realign(refine, a, b, stretch);
+  TRefineWalk walk(options, true);
+  return walk.Finish(a, b);
+}
+
+TRefineWalk::TRefineWalk(const TCompareOptions& options, bool realign)
+    : Room(std::make_unique<TRefine>()), Realigns(realign) {
+  Room->Options = &options;
+}
+
+TRefineWalk::~TRefineWalk() = default;
+
+bool TRefineWalk::Walk(TRecordList& a, TRecordList& b, int32_t limit, int32_t& shift) {
+  shift = 0;
+  if (Scanned >= limit) return true;
+  // The last node looked at is final; the one after it is read afresh, as
+  // rows may have gone in before it since.
+  TNode* nodeA = Scanned == 0 ? a.Head : static_cast<TNode*>(LastA->Next);
+  TNode* nodeB = Scanned == 0 ? b.Head : static_cast<TNode*>(LastB->Next);
+  int32_t row = Scanned;
+  for (; row < limit; row++) {
+    const bool same = !Realigns || (EntryOf(nodeA).Mark == lmSame && EntryOf(nodeB).Mark == lmSame);
+    if (!same && StartRow < 0) {
+      StartRow = row;
+      StartA = nodeA;
+      StartB = nodeB;
+    } else if (same && StartRow >= 0) {
+      TStretch stretch{{StartA, StartRow}, {StartB, StartRow}, row - StartRow, nodeA, nodeB};
+      const int32_t rows = Realign(*Room, a, b, stretch);
       if (rows < 0) return false;
-      row = stretch.A.Index + rows;  // the equal row after the stretch
+      const int32_t moved = rows - stretch.Rows;
+      shift += moved;
+      limit += moved;
+      row = StartRow + rows;  // the equal row after the stretch
+      StartRow = -1;
     }
+    if (same) {
+      SettledRows = row + 1;
+      LastSettledA = nodeA;
+      LastSettledB = nodeB;
+    }
+    LastA = nodeA;
+    LastB = nodeB;
     nodeA = nodeA->Next;
     nodeB = nodeB->Next;
   }
-  if (inStretch) {
-    stretch.Rows = a.Count - stretch.A.Index;
-    stretch.AfterA = nullptr;
-    stretch.AfterB = nullptr;
-    if (Realign(refine, a, b, stretch) < 0) return false;
+  Scanned = row;
+  return true;
+}
+
+bool TRefineWalk::Settle(TRecordList& a, TRecordList& b, int32_t limit, int32_t& shift) {
+  return Walk(a, b, limit, shift);
+}
+
+bool TRefineWalk::Finish(TRecordList& a, TRecordList& b) {
+  if (a.Count != b.Count || a.Count == 0) return true;
+  int32_t shift = 0;
+  if (Realigns && !Walk(a, b, a.Count, shift)) return false;
+  if (StartRow >= 0) {
+    const TStretch stretch{
+        {StartA, StartRow}, {StartB, StartRow}, a.Count - StartRow, nullptr, nullptr};
+    if (Realign(*Room, a, b, stretch) < 0) return false;
+    StartRow = -1;
   }
+  SettledRows = a.Count;
+  LastSettledA = a.Head->Prev;
+  LastSettledB = b.Head->Prev;
   return true;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "compare/options.h"
 #include "linestore/records.h"
@@ -23,3 +24,50 @@ constexpr int32_t kLargestStretchLines = 4000000;
 // that save the most rows for each equal line first. False when memory
 // runs out (the lists are then fit only to be released).
 bool RefineRows(TRecordList& a, TRecordList& b, const TCompareOptions& options);
+
+struct TRefine;
+
+// The second alignment done in order while the resynchronisation goes on:
+// a stretch is lined up again as soon as the row after it is known to be
+// equal and final, so that the rows before it are final too. The same rows
+// as RefineRows on the whole lists.
+class TRefineWalk {
+ public:
+  // Without `realign`, stretches keep their rows: every row looked at is
+  // final at once.
+  TRefineWalk(const TCompareOptions& options, bool realign);
+  ~TRefineWalk();
+  TRefineWalk(const TRefineWalk&) = delete;
+  TRefineWalk& operator=(const TRefineWalk&) = delete;
+
+  // Lines up again every stretch that ends before row `limit` of both lists
+  // (rows before it are final in both). Each list may gain or lose rows
+  // before the limit: `shift` gets how many (the same for both). False when
+  // memory runs out.
+  bool Settle(TRecordList& a, TRecordList& b, int32_t limit, int32_t& shift);
+
+  // The rest, to the end of both lists (of equal row counts now).
+  bool Finish(TRecordList& a, TRecordList& b);
+
+  // Rows before this one are final: the second alignment will not touch
+  // them again.
+  int32_t Settled() const { return SettledRows; }
+  // The nodes of row Settled() - 1 (nullptr before any).
+  TNode* SettledA() const { return LastSettledA; }
+  TNode* SettledB() const { return LastSettledB; }
+
+ private:
+  bool Walk(TRecordList& a, TRecordList& b, int32_t limit, int32_t& shift);
+
+  std::unique_ptr<TRefine> Room;
+  bool Realigns;
+  TNode* LastSettledA = nullptr;
+  TNode* LastSettledB = nullptr;
+  int32_t Scanned = 0;      // rows looked at so far
+  int32_t SettledRows = 0;  // rows before the last equal row looked at, and it
+  TNode* LastA = nullptr;   // the nodes of row Scanned - 1
+  TNode* LastB = nullptr;
+  int32_t StartRow = -1;  // the open stretch's first row; -1 outside one
+  TNode* StartA = nullptr;
+  TNode* StartB = nullptr;
+};
