@@ -18,12 +18,16 @@
 #include "driver/progress.h"
 #include "driver/text_run.h"
 #include "driver/usage.h"
+#include "linestore/heap.h"
 #include "linestore/lines.h"
 #include "linestore/loader.h"
 #include "platform/files.h"
 #include "viewer/viewer.h"
 
 namespace {
+
+// The rows of a first screen when the terminal's height is not known yet.
+constexpr int32_t kFirstScreenRows = 100;
 
 TExitStatus LoadFailureCode(TResult result) {
   return result == TResult::NoMem ? TExitStatus::NoMemory : TExitStatus::BadInput;
@@ -169,9 +173,22 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
   // The lines loaded, before the comparison inserts fillers.
   const int64_t loadedLines1 = lines.File1Lines.Count;
   const int64_t loadedLines2 = lines.File2Lines.Count;
-  const TCompareResult compared =
-      loaded.Identical ? TCompareResult::Identical
-                       : CompareFiles(lines.File1Lines, lines.File2Lines, options.View.Compare);
+  // A run that opens the viewer compares on a thread of its own and opens
+  // it once the first difference and a screen of rows from it are known;
+  // the viewer takes the other rows as they come. Stopped (and its lists
+  // given back) before the lists go.
+  TRowFeed feed;
+  const bool viewing = !options.Batch && ConsoleCanView();
+  const bool fed =
+      !loaded.Identical && viewing && (HeapBudgetLeft() < 0 || config.Rows.OnDemand) &&
+      feed.Start(lines.File1Lines, lines.File2Lines, options.View.Compare, config.Rows);
+  TCompareResult compared = TCompareResult::Identical;
+  if (fed) {
+    feed.WaitFirstScreen(ConsoleHeight > 0 ? ConsoleHeight : kFirstScreenRows);
+    compared = feed.Running() ? TCompareResult::Differ : feed.Result();
+  } else if (!loaded.Identical) {
+    compared = CompareFiles(lines.File1Lines, lines.File2Lines, options.View.Compare);
+  }
   if (compared == TCompareResult::NoMem) {
     lines.Release();
     ReportLoadError(TResult::NoMem, "", options.Pause);  // shown even when quiet
@@ -204,8 +221,10 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
       .Utf8File2 = loaded.Utf8File2,
       .File1Count = loadedLines1,
       .File2Count = loadedLines2,
+      .Feed = fed ? &feed : nullptr,
   };
   const TViewEnd end = ViewFiles(shown, options.View);
+  feed.Stop();
   if (end == TViewEnd::NoMem) ReportLoadError(TResult::NoMem, "", options.Pause);
   lines.Release();
   if (end == TViewEnd::NotShown) {

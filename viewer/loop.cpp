@@ -11,6 +11,7 @@
 #include "viewer/layout.h"
 #include "viewer/panes.h"
 #include "viewer/prompt.h"
+#include "viewer/rows.h"
 #include "viewer/rulers.h"
 #include "viewer/scroll.h"
 #include "viewer/work.h"
@@ -132,7 +133,7 @@ void ActOnKeyCode(TViewer& viewer, TKeyCode key) {
     case kKeyPadPlus:
     case kKeyMainPlus:
     case kKeyMainEquals:
-      moved = NextDifference(viewer);
+      if (!NextDifferenceComing(viewer, moved)) return;
       break;
     case kKeyPadMinus:
     case kKeyMainMinus:
@@ -292,7 +293,8 @@ bool StartView(TViewer& viewer) {
   AllDue(loop);
   if (viewer.File1Lines.Count > 0 && CurrentLine(viewer.File1Lines).Mark == lmSame &&
       !viewer.Identical) {
-    NextDifference(viewer);
+    bool moved = false;
+    NextDifferenceComing(viewer, moved);
   }
   return true;
 }
@@ -316,6 +318,10 @@ TWaitingKey NextKey(TViewer& viewer) {
 
 void DrawDue(TViewer& viewer) {
   TViewerLoop& loop = viewer.Loop;
+  // The rows on screen are there before they are drawn (unless ESC stopped
+  // the wait: the rows there are are drawn, the rest come with a later key).
+  RowsForScreen(viewer);
+  if (loop.Result == TViewEnd::NoMem) return;
   if (ChangeNoticeDue(viewer)) loop.RulerDue = 1;
   if (loop.FrameDue) DrawFrame(viewer, false);
   if (loop.RulerDue) {
@@ -352,14 +358,33 @@ void ActOnKey(TViewer& viewer, TKeyCode key, std::string_view text) {
     loop.PanesDue = 1;
   }
   if (search.Prompt != TPromptKind::None) {
+    // A search or a line number runs over every row there will be.
+    const bool submits = key == kKeyEnter || key == kKeyPadEnter;
+    if (submits && !NeedRows(viewer, kAllRows)) {
+      if (loop.Result != TViewEnd::NoMem) loop.Key = 0;
+      return;
+    }
     ActOnPromptKey(viewer, key, text);
     return;
   }
+  if (!RowsForKey(viewer, key)) return;
   const TViewOptions before = viewer.Options;
   const uint8_t polarity = loop.Polarity;
   ActOnScanCode(viewer, key);
   ActOnKeyCode(viewer, key);
-  if (loop.CompareDue) CompareAgain(viewer, before, polarity);
+  if (loop.CompareDue) {
+    // The comparison again is of the whole lists: the rest of the first
+    // comparison is waited for. Stopped, the key is undone.
+    if (!NeedRows(viewer, kAllRows)) {
+      if (loop.Result == TViewEnd::NoMem) return;
+      viewer.Options = before;
+      loop.Polarity = polarity;
+      loop.CompareDue = 0;
+      AllDue(loop);
+      return;
+    }
+    CompareAgain(viewer, before, polarity);
+  }
 }
 
 bool LoopEnds(const TViewer& viewer) {

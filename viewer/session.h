@@ -89,6 +89,7 @@ struct TViewer {
   std::optional<int64_t> File1Count;  // the files' lines as loaded, when known
   std::optional<int64_t> File2Count;
   bool (*FilesChanged)() = nullptr;  // whether a file shown changed on disk
+  TRowFeed* Feed = nullptr;          // the comparison whose rows still come, if any
   TViewerLoop Loop;
   TViewerSearch Search;
 
@@ -105,5 +106,6 @@ struct TViewer {
         Utf8File2(input.Utf8File2),
         File1Count(input.File1Count),
         File2Count(input.File2Count),
-        FilesChanged(input.FilesChanged) {}
+        FilesChanged(input.FilesChanged),
+        Feed(input.Feed) {}
 };

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "compare/codepages.h"
+#include "compare/rowfeed.h"
 #include "linestore/records.h"
 #include "linestore/utf8_scan.h"
 #include "platform/files.h"
@@ -31,6 +32,9 @@ struct TViewInput {
   // Whether a file shown changed on disk while it was held, so that what is
   // shown may be cut short (the frame then says so); asked at each drawing.
   bool (*FilesChanged)() = MapLostPages;
+  // The comparison still running on its own thread, whose rows the lists
+  // hold as they come; nullptr when the lists come compared whole.
+  TRowFeed* Feed = nullptr;
 };
 
 // How the viewer ended.
