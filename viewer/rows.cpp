@@ -101,7 +101,7 @@ bool RowsForScreen(TViewer& viewer) {
 bool NextDifferenceComing(TViewer& viewer, bool& moved) {
   moved = false;
   const int64_t rows = std::max<int64_t>(viewer.State.PaneRows, 1);
-  int64_t want = viewer.File1Lines.Index + 2 * ScreenRows(viewer) + 2;
+  int64_t want = viewer.File1Lines.Index + rows + 2;
   while (true) {
     if (!NeedRows(viewer, want)) return false;
     if (!Growing(viewer)) {
