@@ -39,6 +39,7 @@ This is a benchmark, not a test: the figures depend on the machine.
 import argparse
 import os
 import select
+import shutil
 import signal
 import statistics
 import subprocess
@@ -56,6 +57,8 @@ MB = bench.MB
 COLS, ROWS = 100, 30
 # What the terminal library sends as the full screen starts (keypad mode on).
 FULL_SCREEN = b"\x1b[?1h\x1b="
+# The pager of the anchor, by its path (the runs start programs by path).
+LESS = shutil.which("less") or "/usr/bin/less"
 # End as the terminal sends it in keypad mode.
 END_KEY = b"\x1bOF"
 
@@ -228,7 +231,7 @@ def viewer_runs(ltws, names, directory, runs):
                 if want is not None and code != want:
                     sys.exit("load_bench: ltw ended with %r on %s" % (code, name))
                 rows[label].append((seconds, end, peak))
-            less_s = on_terminal(["less", a], press_end=False, leave=b"q")[0]
+            less_s = on_terminal([LESS, a], press_end=False, leave=b"q")[0]
             tools.append((timed(["cat", a, b]), timed(["diff", a, b]), less_s))
         cat_s = statistics.median(t[0] for t in tools)
         diff_s = statistics.median(t[1] for t in tools)
