@@ -170,6 +170,38 @@ TEST(RowsComingTest, EveryScreenAsOnTheListsComparedWhole) {
   }
 }
 
+// Random keys on random pairs, the rows coming a few at a time on demand:
+// the same screens as on the lists compared whole.
+TEST(RowsComingTest, RandomKeysGiveTheScreensOfTheWholeLists) {
+  using namespace keys;
+  HeapSetBudget(-1);
+  const TKeyCode kKeys[] = {Down, Down, PgDn,      PgDn,  PgDn, Up, PgUp, Space, Space,   Space,
+                            End,  Home, MainMinus, Right, Left, H,  N,    O,     Digit(3)};
+  for (uint32_t seed = 1; seed <= 12; seed++) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const TPair pair = ScatteredPair(seed, 200 + static_cast<int32_t>(seed) * 60);
+    std::mt19937 random(seed);
+    std::vector<TTypedKey> script;
+    for (int k = 0; k < 30; k++) script.emplace_back(kKeys[random() % std::size(kKeys)]);
+    std::vector<std::string> whole;
+    {
+      TSession session(pair, nullptr, 60, 14 + static_cast<int32_t>(seed % 4) * 5);
+      whole.push_back(session.Seen());
+      for (const TTypedKey& key : script) {
+        session.Press(key);
+        whole.push_back(session.Seen());
+      }
+    }
+    const TFeedWays ways{static_cast<int32_t>(1 + seed % 5), 1, -1};
+    TSession session(pair, &ways, 60, 14 + static_cast<int32_t>(seed % 4) * 5);
+    ASSERT_EQ(session.Seen(), whole[0]) << "first screen";
+    for (size_t k = 0; k < script.size(); k++) {
+      session.Press(script[k]);
+      ASSERT_EQ(session.Seen(), whole[k + 1]) << "after key " << k + 1;
+    }
+  }
+}
+
 // Rows held back from row 60 on: a key that needs more waits, and ESC
 // typed during the wait stops it; the viewer goes on where it was, the key
 // not acted on (a toggle undone), and keys typed before ESC come after.
