@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "compare/rowfeed.h"
@@ -25,7 +26,8 @@ bool Growing(const TViewer& viewer) { return viewer.Feed != nullptr && viewer.Fe
 void ShowShare(TViewer& viewer) {
   const int32_t cols = viewer.State.ScreenCols;
   if (cols <= kShareFromRight || viewer.State.ScreenRows <= 0) return;
-  const std::string share = " " + std::to_string(viewer.Feed->Percent()) + "% ";
+  char share[16];
+  std::snprintf(share, sizeof(share), " %d%% ", static_cast<int>(viewer.Feed->Percent()));
   ClipPutString(share, 1, cols - kShareFromRight, RoleColor(clFrame));
   FlushOutput();
   // The top edge is drawn afresh once the wait is over.
