@@ -39,6 +39,15 @@ int64_t ScreenRows(const TViewer& viewer) {
   return PaneRowsFor(viewer.State.ScreenRows, viewer.Options.Horizontal);
 }
 
+// The rows wanted for `rows` on screen. Folded, a screen row may stand for
+// any number of rows, and a stretch of same rows still growing at the end
+// folds anew as the rows after it come (the rows kept before the next
+// difference leave its fold): the moves and the screen are those of the
+// whole lists only once every row is there.
+int64_t RowsWanted(const TViewer& viewer, int64_t rows) {
+  return viewer.Options.Fold ? kAllRows : rows;
+}
+
 }  // namespace
 
 bool TakeRows(TViewer& viewer) {
@@ -84,10 +93,10 @@ bool RowsForKey(TViewer& viewer, TKeyCode key) {
       ready = NeedRows(viewer, kAllRows);
       break;
     case kKeyPgDn:
-      ready = NeedRows(viewer, top + 2 * rows + 1);
+      ready = NeedRows(viewer, RowsWanted(viewer, top + 2 * rows + 1));
       break;
     case kKeyDown:
-      ready = NeedRows(viewer, top + rows + 2);
+      ready = NeedRows(viewer, RowsWanted(viewer, top + rows + 2));
       break;
     default:
       break;
@@ -97,13 +106,13 @@ bool RowsForKey(TViewer& viewer, TKeyCode key) {
 }
 
 bool RowsForScreen(TViewer& viewer) {
-  return NeedRows(viewer, viewer.File1Lines.Index + ScreenRows(viewer) + 1);
+  return NeedRows(viewer, RowsWanted(viewer, viewer.File1Lines.Index + ScreenRows(viewer) + 1));
 }
 
 bool NextDifferenceComing(TViewer& viewer, bool& moved) {
   moved = false;
   const int64_t rows = std::max<int64_t>(viewer.State.PaneRows, 1);
-  int64_t want = viewer.File1Lines.Index + rows + 2;
+  int64_t want = RowsWanted(viewer, viewer.File1Lines.Index + rows + 2);
   while (true) {
     if (!NeedRows(viewer, want)) return false;
     if (!Growing(viewer)) {

@@ -140,6 +140,9 @@ std::vector<TScript> Scripts() {
       {"a toggle that compares again", Keys({PgDn, C, PgDn, W, Space, Digit(2), End})},
       {"toggles that only draw", Keys({PgDn, N, H, PgDn, Down, T, R, PgDn, Right, Left})},
       {"a taller screen", Keys({PgDn, H, H, PgDn, Space})},
+      {"folds as the rows come", Keys({KeyWithChar(kScanZ, 'z'), PgDn, Space, PgDn, Space, End,
+                                       Home, KeyWithChar(kScanZ, 'z'), PgDn})},
+      {"blank lines set aside", Keys({PgDn, B, Space, PgDn, B, End})},
   };
 }
 
@@ -244,6 +247,47 @@ TEST(RowsComingTest, EscStopsAWaitNotTheViewer) {
     ASSERT_EQ(session.Viewer->Loop.Waiting.size(), 1u);
     const TWaitingKey next = NextKey(*session.Viewer);
     EXPECT_EQ(next.Code, Down);
+  }
+}
+
+// F2, F4 and F5 load the files again into the lists the comparison still
+// fills: the rest of its rows is waited for first (ESC stops the wait and
+// the key), and the program's file action runs on lists compared whole.
+TEST(RowsComingTest, FileKeysWaitForTheWholeComparison) {
+  using namespace keys;
+  HeapSetBudget(-1);
+  const TPair pair = ScatteredPair(5, 600);
+  for (const TKeyCode key : {F2, F4, F5}) {
+    SCOPED_TRACE(key);
+    {
+      const TFeedWays held{4, 0, 60};
+      TSession session(pair, &held);
+      int calls = 0;
+      session.Viewer->FileAction = [&](const TFileActionRequest&) {
+        calls++;
+        return TFileActionDone{};
+      };
+      const std::string before = session.Seen();
+      MemPushKeys({Esc});
+      session.Press(TTypedKey(key));
+      EXPECT_FALSE(LoopEnds(*session.Viewer));
+      EXPECT_EQ(calls, 0);
+      EXPECT_TRUE(session.Feed.Running());
+      EXPECT_EQ(session.Seen(), before);
+    }
+    const TFeedWays ways{3, 1, -1};
+    TSession session(pair, &ways);
+    bool running = true;
+    int32_t rows = 0;
+    session.Viewer->FileAction = [&](const TFileActionRequest&) {
+      running = session.Feed.Running();
+      rows = session.List1.Count;
+      return TFileActionDone{};
+    };
+    session.Press(TTypedKey(key));
+    EXPECT_FALSE(running);
+    EXPECT_EQ(session.List1.Count, rows);
+    EXPECT_GT(rows, 600);
   }
 }
 
