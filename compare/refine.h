@@ -45,9 +45,10 @@ bool RefineRows(TRecordList& a, TRecordList& b, const TCompareOptions& options,
 struct TRefine;
 
 // The second alignment done in order while the resynchronisation goes on:
-// a stretch is lined up again as soon as the row after it is known to be
-// equal and final, so that the rows before it are final too. The same rows
-// as RefineRows on the whole lists.
+// a stretch is lined up again as soon as a run of more than kLooseRunRows
+// equal rows after it is known and final, so that the rows before it are
+// final too; the rows of a shorter run may still join the stretch and the
+// difference after it. The same rows as RefineRows on the whole lists.
 class TRefineWalk {
  public:
   // Without `realign`, stretches keep their rows: every row looked at is
