@@ -18,6 +18,10 @@
 struct TFold {
   int32_t First = 0;
   int32_t Count = 0;
+  // Each file's lines in it: a blank line set aside (--ignore-blank-lines)
+  // is a same row against a filler, so these may fall short of Count.
+  int32_t Lines1 = 0;
+  int32_t Lines2 = 0;
   TListPos From1;
   TListPos From2;
   TListPos After1;
@@ -40,6 +44,10 @@ struct TFoldMap {
   TListPos Last2;
   TListPos Run1;
   TListPos Run2;
+  int32_t Seen1 = 0;  // each file's lines in the rows read
+  int32_t Seen2 = 0;
+  int32_t RunLines1 = 0;  // and in the rows before RunFirst
+  int32_t RunLines2 = 0;
   uint8_t TailFolded = 0;  // the last fold is the stretch still open at the end
 };
 

@@ -71,15 +71,14 @@ bool RowsUp(TViewer& viewer, int32_t n) {
   return moved;
 }
 
-// One screen row down: over a fold at the top (every row of it a line of
-// both files), else one row.
+// One screen row down: over a fold at the top, else one row.
 void StepDown(TViewer& viewer) {
   TViewState& view = viewer.State;
   if (const TFold* fold = FoldStartingAt(viewer.Folds, viewer.File1Lines.Index)) {
     GoTo(viewer.File1Lines, fold->After1);
     GoTo(viewer.File2Lines, fold->After2);
-    view.LinesAbove1 += fold->Count;
-    view.LinesAbove2 += fold->Count;
+    view.LinesAbove1 += fold->Lines1;
+    view.LinesAbove2 += fold->Lines2;
     return;
   }
   view.LinesAbove1 += RealLine(viewer.File1Lines);
@@ -96,8 +95,8 @@ void StepUp(TViewer& viewer) {
   if (const TFold* fold = FoldHolding(viewer.Folds, viewer.File1Lines.Index)) {
     GoTo(viewer.File1Lines, fold->From1);
     GoTo(viewer.File2Lines, fold->From2);
-    view.LinesAbove1 -= fold->Count;
-    view.LinesAbove2 -= fold->Count;
+    view.LinesAbove1 -= fold->Lines1;
+    view.LinesAbove2 -= fold->Lines2;
     return;
   }
   view.LinesAbove1 -= RealLine(viewer.File1Lines);
@@ -154,12 +153,14 @@ void KeepFolds(TViewer& viewer) {
   }
   const TFold* fold = FoldHolding(folds, viewer.File1Lines.Index);
   if (fold == nullptr || fold->First == viewer.File1Lines.Index) return;
-  // Every row of a fold is a line of both files.
-  const int32_t over = viewer.File1Lines.Index - fold->First;
-  GoTo(viewer.File1Lines, fold->From1);
-  GoTo(viewer.File2Lines, fold->From2);
-  viewer.State.LinesAbove1 -= over;
-  viewer.State.LinesAbove2 -= over;
+  // Back to the fold's first row, less the lines of the rows passed (a
+  // blank line set aside stands against a filler).
+  while (viewer.File1Lines.Index > fold->First) {
+    Prev(viewer.File1Lines);
+    Prev(viewer.File2Lines);
+    viewer.State.LinesAbove1 -= RealLine(viewer.File1Lines);
+    viewer.State.LinesAbove2 -= RealLine(viewer.File2Lines);
+  }
 }
 
 void BothToFirst(TViewer& viewer) {

@@ -438,6 +438,27 @@ TEST_F(FoldViewTest, LineNumbersPastAFold) {
   ExpectFoldRow(5, 27);
 }
 
+// Blank lines set aside stand as same rows against fillers: a fold over
+// them counts each file's own lines, in its label and in the line numbers
+// after it.
+TEST_F(FoldViewTest, FoldOverBlankLinesSetAside) {
+  std::vector<std::string> first = NumberedLines("line ", 30);
+  std::vector<std::string> second = first;
+  second[24] = "line 25 changed";
+  first.insert(first.begin() + 10, {"", ""});
+  Options.Compare.IgnoreBlankLines = 1;
+  Load(first, second);
+  Options.Fold = 1;
+  Options.FoldContext = 1;
+  Open();
+  Press(keys::Home);
+  // A fold of rows 1 to 25 (25 lines of file 1, 23 of file 2), then line 24.
+  EXPECT_EQ(PaneRowText(1, 1).substr(0, 20), FoldLabel(25).substr(0, 20));
+  EXPECT_EQ(PaneRowText(2, 1).substr(0, 20), FoldLabel(23).substr(0, 20));
+  EXPECT_EQ(PaneRowText(1, 2).substr(0, 12), NumberLabel(26) + "line 24");
+  EXPECT_EQ(PaneRowText(2, 2).substr(0, 12), NumberLabel(24) + "line 24");
+}
+
 // "record 1" .. "record 1000", the second file with rows 99, 499 and 899
 // changed, on a screen of 10 rows (7 a pane). The screen rows with the
 // context of 3: a fold of 96, rows 96 to 102, a fold of 393, rows 496 to
