@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """How soon the viewer of ltw shows its first screen on big pairs, and in how
-much memory, against `cat a b > /dev/null` and GNU `diff` in the same run.
+much memory, against `less` on file 1, `cat a b > /dev/null` and GNU `diff`
+in the same run.
 
 The pairs are made here from bench.py's fixed seed (lines of 20 to 120
 printable characters), written to a scratch directory and never kept in
@@ -27,9 +28,13 @@ identical pair, until the program has ended (it writes its verdict and
 exits); then End is pressed and timed from the key to the last byte of
 the last screen. Peak memory is wait4's maximum resident size of the ltw
 process. --before PATH measures another build in turns with the first.
-Each ltw run is paired with a run of `cat a b > /dev/null` and one of
-`diff a b > /dev/null`; the medians of --runs such triples are printed with
-the ratios the targets are stated in.
+Each ltw run is paired with a run of `less a` on the same pseudo-terminal
+(the anchor of the first screen: a pager reads only what it shows; timed
+the same way, to the last byte of its first screen, then left with q),
+one of `cat a b > /dev/null` and one of `diff a b > /dev/null`; the
+medians of --runs such rounds are printed with the ratios the targets are
+stated in ("x less" is ltw's first screen against the larger of 3 x less
+and 30 ms, its target; "start+End" is the first screen and End together).
 
 --breakdown runs build/.../tools/ltw-phases on each pair instead: the time of
 reading both files, splitting them into lines, building the line entries,
@@ -44,6 +49,7 @@ This is a benchmark, not a test: the figures depend on the machine.
 import argparse
 import os
 import select
+import shutil
 import signal
 import statistics
 import subprocess
@@ -61,6 +67,8 @@ MB = bench.MB
 COLS, ROWS = 100, 30
 # What the terminal library sends as the full screen starts (keypad mode on).
 FULL_SCREEN = b"\x1b[?1h\x1b="
+# The pager of the anchor, by its path (the runs start programs by path).
+LESS = shutil.which("less") or "/usr/bin/less"
 # End as the terminal sends it in keypad mode.
 END_KEY = b"\x1bOF"
 
@@ -161,9 +169,10 @@ def make_pair(name, directory):
     return paths
 
 
-def on_terminal(argv):
+def on_terminal(argv, press_end=True, leave=b"\r"):
     """Runs argv on a new pseudo-terminal; gives (seconds to the first full
-    frame or to the end, peak bytes, exit code)."""
+    frame or to the end, seconds of End (None when not pressed), peak
+    bytes, exit code). `leave` is what is typed to end the program."""
     env = terminal_env()
     start = time.perf_counter()
     pid, fd = spawn(argv, env, COLS, ROWS)
@@ -199,7 +208,7 @@ def on_terminal(argv):
             break
         idle = idle + 1 if state == "S" else 0
     end_seconds = None
-    if not ended:
+    if not ended and press_end:
         # End: from the key to the last byte of the last screen.
         end_start = time.perf_counter()
         os.write(fd, END_KEY)
@@ -225,11 +234,11 @@ def on_terminal(argv):
             idle = idle + 1 if state == "S" and end_last > end_start else 0
         end_seconds = end_last - end_start
     if not ended:
-        # ENTER leaves the viewer; sent again should a key get lost, and the
-        # program is stopped after 30 s.
+        # ENTER leaves the viewer (q leaves less); sent again should a key
+        # get lost, and the program is stopped after 30 s.
         deadline = time.monotonic() + 30
         while True:
-            os.write(fd, b"\r")
+            os.write(fd, leave)
             try:
                 if select.select([fd], [], [], 0.2)[0]:
                     os.read(fd, 1 << 16)
@@ -265,9 +274,9 @@ def build(target):
 
 def viewer_runs(ltws, names, directory, runs):
     """Each ltw in turn, then cat and diff, --runs times; the medians."""
-    print("%-14s %-8s %8s %9s %8s %8s %8s %9s %8s %8s %6s" % (
-        "pair", "ltw", "size MB", "ltw ms", "End ms", "cat ms", "diff ms", "x cat", "x diff",
-        "peak MB", "x size"))
+    print("%-14s %-8s %8s %9s %8s %9s %8s %8s %8s %8s %9s %8s %8s %6s" % (
+        "pair", "ltw", "size MB", "ltw ms", "End ms", "start+End", "less ms", "x less",
+        "cat ms", "diff ms", "x cat", "x diff", "peak MB", "x size"))
     for name in names:
         paths = make_pair(name, directory)
         a, b = paths[:2]
@@ -283,19 +292,25 @@ def viewer_runs(ltws, names, directory, runs):
                 if want is not None and code != want:
                     sys.exit("load_bench: ltw ended with %r on %s" % (code, name))
                 rows[label].append((seconds, end, peak))
-            tools.append((timed(["cat", a, b]), timed(["diff", a, b])))
+            less_s = on_terminal([LESS, a], press_end=False, leave=b"q")[0]
+            tools.append((timed(["cat", a, b]), timed(["diff", a, b]), less_s))
             if len(paths) > 2:
                 anchors.append(timed(["cmp", "-s", a, paths[2]]))
         cat_s = statistics.median(t[0] for t in tools)
         diff_s = statistics.median(t[1] for t in tools)
+        less_s = statistics.median(t[2] for t in tools)
+        target_s = max(3 * less_s, 0.030)
         for label, _ in ltws:
             ltw_s = statistics.median(r[0] for r in rows[label])
             ends = [r[1] for r in rows[label] if r[1] is not None]
             end_ms = "%8.1f" % (statistics.median(ends) * 1e3) if ends else "%8s" % "-"
+            totals = [r[0] + r[1] for r in rows[label] if r[1] is not None]
+            total_ms = "%9.1f" % (statistics.median(totals) * 1e3) if totals else "%9s" % "-"
             peak = statistics.median(r[2] for r in rows[label])
-            print("%-14s %-8s %8.1f %9.1f %s %8.1f %8.1f %9.2f %8.2f %8.1f %6.2f" % (
-                name, label, size / MB, ltw_s * 1e3, end_ms, cat_s * 1e3, diff_s * 1e3,
-                ltw_s / cat_s, ltw_s / diff_s, peak / MB, peak / size), flush=True)
+            print("%-14s %-8s %8.1f %9.1f %s %s %8.1f %8.2f %8.1f %8.1f %9.2f %8.2f %8.1f %6.2f" % (
+                name, label, size / MB, ltw_s * 1e3, end_ms, total_ms, less_s * 1e3,
+                ltw_s / target_s, cat_s * 1e3, diff_s * 1e3, ltw_s / cat_s, ltw_s / diff_s,
+                peak / MB, peak / size), flush=True)
         if anchors:
             print("%-14s cmp -s on a byte-identical copy: %.1f ms" % (
                 name, statistics.median(anchors) * 1e3), flush=True)

@@ -68,6 +68,8 @@ struct TKnownHashes {
   TKnownRun Run{0, 0};
 };
 
+}  // namespace
+
 // The room the stretches are aligned in, kept from one stretch to the next.
 struct TRefine {
   const TCompareOptions* Options = nullptr;
@@ -81,6 +83,8 @@ struct TRefine {
   TWorkArray<TRowKind> Kinds;  // the new rows
   TWorkArray<TUnit> Units;     // the runs of changes and of equal lines
 };
+
+namespace {
 
 // Numbers the lines of the stretch in two ranges (of A's lines, then of
 // B's) by their equality forms; `distinct` is how many numbers were given.
@@ -429,9 +433,112 @@ int32_t RefineRange(TRefine& refine, TRecordList& a, TRecordList& b, const TStre
 bool RefineRows(TRecordList& a, TRecordList& b, const TCompareOptions& options,
                 const TRefineIndex* index) {
   if (a.Count != b.Count || a.Count == 0) return true;
-  TRefine refine;
-  refine.Options = &options;
-  if (index != nullptr && index->Index != nullptr && index->Index->Built) refine.Index = index;
-  const TStretch whole{{a.Head, 0}, {b.Head, 0}, a.Count};
-  return RefineRange(refine, a, b, whole, kLooseRunRows) >= 0;
+  TRefineWalk walk(options, true);
+  return walk.Finish(a, b, index);
+}
+
+TRefineWalk::TRefineWalk(const TCompareOptions& options, bool realign)
+    : Room(std::make_unique<TRefine>()), Realigns(realign) {
+  Room->Options = &options;
+}
+
+TRefineWalk::~TRefineWalk() = default;
+
+void TRefineWalk::TakeIndex(const TRefineIndex* index) {
+  const bool built = index != nullptr && index->Index != nullptr && index->Index->Built;
+  Room->Index = built ? index : nullptr;
+}
+
+// Ends the open stretch before its run of equal rows, or at the end of the
+// lists (`atEnd`, the run then empty), and aligns it again, as RefineRange
+// does; `moved` gets the rows it gained (or lost).
+bool TRefineWalk::CloseStretch(TRecordList& a, TRecordList& b, bool atEnd, int32_t& moved) {
+  TStretch stretch{{StartA, StartRow}, {StartB, StartRow}};
+  stretch.Same = TakenSame;
+  stretch.LineA = StartLineA;
+  stretch.LineB = StartLineB;
+  if (atEnd && Run == 0) {
+    stretch.Rows = a.Count - StartRow;
+  } else {
+    stretch.Rows = RunA.Index - StartRow;
+    stretch.AfterA = RunA.Node;
+    stretch.AfterB = RunB.Node;
+  }
+  StartRow = -1;
+  TakenSame = 0;
+  Run = 0;
+  const int32_t rows = Realign(*Room, a, b, stretch);
+  if (rows < 0) return false;
+  moved = rows - stretch.Rows;
+  return true;
+}
+
+bool TRefineWalk::Walk(TRecordList& a, TRecordList& b, int32_t limit, int32_t& shift) {
+  shift = 0;
+  if (Scanned >= limit) return true;
+  // The last node looked at is final; the one after it is read afresh, as
+  // rows may have gone in before it since.
+  TNode* nodeA = Scanned == 0 ? a.Head : static_cast<TNode*>(LastA->Next);
+  TNode* nodeB = Scanned == 0 ? b.Head : static_cast<TNode*>(LastB->Next);
+  int32_t row = Scanned;
+  for (; row < limit; row++) {
+    const bool same = !Realigns || (EntryOf(nodeA).Mark == lmSame && EntryOf(nodeB).Mark == lmSame);
+    if (!same) {
+      if (StartRow < 0) {
+        StartRow = row;
+        StartA = nodeA;
+        StartB = nodeB;
+        StartLineA = LineA;
+        StartLineB = LineB;
+      }
+      TakenSame += Run;
+      Run = 0;
+    } else if (StartRow >= 0) {
+      if (Run == 0) {
+        RunA = {nodeA, row};
+        RunB = {nodeB, row};
+      }
+      if (++Run > kLooseRunRows) {
+        // The run is long enough to end the stretch before it: the rows up
+        // to here are final.
+        int32_t moved = 0;
+        if (!CloseStretch(a, b, false, moved)) return false;
+        shift += moved;
+        limit += moved;
+        row += moved;
+      }
+    }
+    if (StartRow < 0) {
+      SettledRows = row + 1;
+      LastSettledA = nodeA;
+      LastSettledB = nodeB;
+    }
+    LineA += !IsFiller(EntryOf(nodeA));
+    LineB += !IsFiller(EntryOf(nodeB));
+    LastA = nodeA;
+    LastB = nodeB;
+    nodeA = nodeA->Next;
+    nodeB = nodeB->Next;
+  }
+  Scanned = row;
+  return true;
+}
+
+bool TRefineWalk::Settle(TRecordList& a, TRecordList& b, int32_t limit, int32_t& shift,
+                         const TRefineIndex* index) {
+  TakeIndex(index);
+  return Walk(a, b, limit, shift);
+}
+
+bool TRefineWalk::Finish(TRecordList& a, TRecordList& b, const TRefineIndex* index) {
+  if (a.Count != b.Count || a.Count == 0) return true;
+  TakeIndex(index);
+  int32_t shift = 0;
+  if (Realigns && !Walk(a, b, a.Count, shift)) return false;
+  int32_t moved = 0;
+  if (StartRow >= 0 && !CloseStretch(a, b, true, moved)) return false;
+  SettledRows = a.Count;
+  LastSettledA = a.Head->Prev;
+  LastSettledB = b.Head->Prev;
+  return true;
 }

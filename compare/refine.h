@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "compare/lineindex.h"
 #include "compare/options.h"
@@ -40,3 +41,63 @@ struct TRefineIndex {
 // runs out (the lists are then fit only to be released).
 bool RefineRows(TRecordList& a, TRecordList& b, const TCompareOptions& options,
                 const TRefineIndex* index = nullptr);
+
+struct TRefine;
+
+// The second alignment done in order while the resynchronisation goes on:
+// a stretch is lined up again as soon as a run of more than kLooseRunRows
+// equal rows after it is known and final, so that the rows before it are
+// final too; the rows of a shorter run may still join the stretch and the
+// difference after it. The same rows as RefineRows on the whole lists.
+class TRefineWalk {
+ public:
+  // Without `realign`, stretches keep their rows: every row looked at is
+  // final at once.
+  TRefineWalk(const TCompareOptions& options, bool realign);
+  ~TRefineWalk();
+  TRefineWalk(const TRefineWalk&) = delete;
+  TRefineWalk& operator=(const TRefineWalk&) = delete;
+
+  // Lines up again every stretch that ends before row `limit` of both lists
+  // (rows before it are final in both). A stretch ends at a run of more
+  // than kLooseRunRows equal rows, so one whose run is shorter so far stays
+  // open. Each list may gain or lose rows before the limit: `shift` gets how
+  // many (the same for both). `index` as for RefineRows. False when memory
+  // runs out.
+  bool Settle(TRecordList& a, TRecordList& b, int32_t limit, int32_t& shift,
+              const TRefineIndex* index = nullptr);
+
+  // The rest, to the end of both lists (of equal row counts now).
+  bool Finish(TRecordList& a, TRecordList& b, const TRefineIndex* index = nullptr);
+
+  // Rows before this one are final: the second alignment will not touch
+  // them again.
+  int32_t Settled() const { return SettledRows; }
+  // The nodes of row Settled() - 1 (nullptr before any).
+  TNode* SettledA() const { return LastSettledA; }
+  TNode* SettledB() const { return LastSettledB; }
+
+ private:
+  bool Walk(TRecordList& a, TRecordList& b, int32_t limit, int32_t& shift);
+  bool CloseStretch(TRecordList& a, TRecordList& b, bool atEnd, int32_t& moved);
+  void TakeIndex(const TRefineIndex* index);
+
+  std::unique_ptr<TRefine> Room;
+  bool Realigns;
+  TNode* LastSettledA = nullptr;
+  TNode* LastSettledB = nullptr;
+  int32_t Scanned = 0;      // rows looked at so far
+  int32_t SettledRows = 0;  // rows looked at outside a stretch, or before the open one
+  TNode* LastA = nullptr;   // the nodes of row Scanned - 1
+  TNode* LastB = nullptr;
+  int32_t LineA = 0;  // the files' lines of row Scanned
+  int32_t LineB = 0;
+  int32_t StartRow = -1;  // the open stretch's first row; -1 outside one
+  TNode* StartA = nullptr;
+  TNode* StartB = nullptr;
+  int32_t StartLineA = 0;  // the files' lines of its first row
+  int32_t StartLineB = 0;
+  int32_t TakenSame = 0;  // the equal rows it took in between its differences
+  int32_t Run = 0;        // equal rows since its last difference
+  TListPos RunA, RunB;    // the first of them
+};

@@ -1,5 +1,7 @@
 #include "compare/sync.h"
 
+#include <algorithm>
+
 #include "compare/blank_lines.h"
 #include "compare/equality.h"
 #include "compare/lineindex.h"
@@ -25,14 +27,24 @@ inline void SetCurrentMark(TRecordList& list, TLineMark mark) { Current(list).Ma
 // RowB >= 0; -1 once B is used up), and RowB never runs ahead of RowA.
 struct TSync {
   TSync(TRecordList& a, TRecordList& b, const TCompareOptions& options, TSearchMethod method,
-        TCompareStats& stats)
-      : A(a), B(b), Options(options), Method(method), Stats(stats) {}
+        TCompareStats& stats, TRowsOut* out)
+      : A(a),
+        B(b),
+        Options(options),
+        Method(method),
+        Stats(stats),
+        Out(out),
+        Walk(options, !options.Obtuse),
+        UntilOut(out != nullptr ? std::max(out->Step, 1) : 0) {}
 
   TRecordList& A;
   TRecordList& B;
   const TCompareOptions& Options;
   const TSearchMethod Method;
   TCompareStats& Stats;
+  TRowsOut* const Out;  // told of the final rows as they come, when given
+  TRefineWalk Walk;     // the second alignment, behind the walk when Out is given
+  int32_t UntilOut;     // lines of A until Out is told again
   int32_t RowA = -1;
   int32_t RowB = -1;
   int64_t Window = 1;                 // how far the search ahead reaches now
@@ -303,6 +315,34 @@ void TakeEqual(TSync& sync) {
   sync.AdvanceB();
 }
 
+// Every row before both current rows is final in the resynchronisation:
+// fillers go in and marks change only from those rows on. The stretches
+// that end there are lined up again (their rows shift those after them, the
+// walk's own included), and Out learns of the rows now final.
+void TellFinal(TSync& sync) {
+  if (sync.Out == nullptr || --sync.UntilOut > 0 || sync.RowB < 0) return;
+  sync.UntilOut = std::max(sync.Out->Step, 1);
+  TRecordList& A = sync.A;
+  TRecordList& B = sync.B;
+  const TListPos keepA = Here(A);
+  const TListPos keepB = Here(B);
+  int32_t shift = 0;
+  const TRefineIndex index{&sync.Index, sync.BaseA, sync.BaseB};
+  if (!sync.Walk.Settle(A, B, std::min(A.Index, B.Index), shift, &index)) {
+    sync.NoMem = true;
+    return;
+  }
+  GoTo(A, {keepA.Node, keepA.Index + shift});
+  GoTo(B, {keepB.Node, keepB.Index + shift});
+  sync.RowA += shift;
+  sync.RowB += shift;
+  sync.FillersA += shift;
+  sync.FillersB += shift;
+  if (!sync.Out->Final(A, B, sync.Walk.Settled(), sync.Walk.SettledA(), sync.Walk.SettledB())) {
+    sync.Cancelled = true;
+  }
+}
+
 // Walks A line by line, pairing each line with B's rows.
 void WalkA(TSync& sync) {
   TRecordList& A = sync.A;
@@ -322,6 +362,8 @@ void WalkA(TSync& sync) {
       TakeEqual(sync);
     }
     if (sync.Stopped() || sync.StopAsked()) return;
+    TellFinal(sync);
+    if (sync.Stopped()) return;
   } while (Next(A));
 }
 
@@ -337,9 +379,9 @@ bool AllSame(const TRecordList& list) {
 }
 
 TCompareResult CompareLines(TRecordList& aList, TRecordList& bList, const TCompareOptions& options,
-                            TCompareStats* stats, TSearchMethod method) {
+                            TCompareStats* stats, TSearchMethod method, TRowsOut* out) {
   TCompareStats ignored;
-  TSync sync(aList, bList, options, method, stats != nullptr ? *stats : ignored);
+  TSync sync(aList, bList, options, method, stats != nullptr ? *stats : ignored, out);
   sync.Window = sync.SyncWindow();
   sync.RowB = First(bList) ? 0 : -1;
   WalkA(sync);
@@ -352,27 +394,36 @@ TCompareResult CompareLines(TRecordList& aList, TRecordList& bList, const TCompa
   if (sync.RowB >= 0) MarkRange(bList, sync.RowB, kToEnd, lmDiffers);
   if (!PadTo(aList, bList.Count)) return TCompareResult::NoMem;
   if (!PadTo(bList, aList.Count)) return TCompareResult::NoMem;
-  if (AllSame(aList)) return TCompareResult::Identical;
+  const bool identical = AllSame(aList);
   // Inside each difference the stretch's own lines are lined up again
-  // (unless obtuse); the verdict stays, as the lines themselves do.
+  // (unless obtuse; the walk then only counts the rows final); the verdict
+  // stays, as the lines themselves do.
   const TRefineIndex index{&sync.Index, sync.BaseA, sync.BaseB};
-  if (!options.Obtuse && !RefineRows(aList, bList, options, &index)) return TCompareResult::NoMem;
-  return TCompareResult::Differ;
+  if (!identical && !sync.Walk.Finish(aList, bList, &index)) return TCompareResult::NoMem;
+  if (out != nullptr && aList.Count > 0) {
+    out->Final(aList, bList, aList.Count, aList.Head->Prev, bList.Head->Prev);
+  }
+  return identical ? TCompareResult::Identical : TCompareResult::Differ;
 }
 
 }  // namespace
 
 TCompareResult CompareFiles(TRecordList& aList, TRecordList& bList, const TCompareOptions& options,
-                            TCompareStats* stats, TSearchMethod method) {
-  if (!options.IgnoreBlankLines) return CompareLines(aList, bList, options, stats, method);
+                            TCompareStats* stats, TSearchMethod method, TRowsOut* out) {
+  if (!options.IgnoreBlankLines) return CompareLines(aList, bList, options, stats, method, out);
   // Blank lines count as equal to nothing: the other lines are lined up
   // without them, and they go back between those lines as same rows.
   TBlankLines blanksA, blanksB;
   SetBlankLinesAside(aList, blanksA);
   SetBlankLinesAside(bList, blanksB);
-  const TCompareResult result = CompareLines(aList, bList, options, stats, method);
+  // The rows change as the blank lines go back, so none is told of as
+  // final before they are all back.
+  const TCompareResult result = CompareLines(aList, bList, options, stats, method, nullptr);
   if (result == TCompareResult::NoMem || result == TCompareResult::Stopped) return result;
   if (!PutBlankLinesBack(aList, bList, blanksA, blanksB)) return TCompareResult::NoMem;
+  if (out != nullptr && aList.Count > 0) {
+    out->Final(aList, bList, aList.Count, aList.Head->Prev, bList.Head->Prev);
+  }
   return result;
 }
 

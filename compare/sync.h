@@ -36,6 +36,19 @@ struct TCompareStats {
   int64_t CappedSearches = 0;  // searches ahead that gave up at kMaxCandidates
 };
 
+// Told of the rows of a comparison as they become final, while it runs:
+// every Step lines of A, and once at its end (unless it stops or runs out of
+// memory). Rows before `rows` of both lists change no more, links and marks;
+// lastA and lastB are their last nodes. Told on the comparison's thread;
+// false stops the comparison (it then ends Stopped).
+class TRowsOut {
+ public:
+  virtual ~TRowsOut() = default;
+  virtual bool Final(const TRecordList& a, const TRecordList& b, int32_t rows, TNode* lastA,
+                     TNode* lastB) = 0;
+  int32_t Step = 4096;
+};
+
 // Compares A (walked line by line) with B (searched ahead); both must be
 // freshly loaded or prepared. The search ahead reaches SyncWindow rows at
 // first; while B falls that far behind A the window doubles, and it goes
@@ -44,7 +57,7 @@ struct TCompareStats {
 // compare/refine.h).
 TCompareResult CompareFiles(TRecordList& a, TRecordList& b, const TCompareOptions& options,
                             TCompareStats* stats = nullptr,
-                            TSearchMethod method = TSearchMethod::Chosen);
+                            TSearchMethod method = TSearchMethod::Chosen, TRowsOut* out = nullptr);
 
 // Deletes every filler entry and marks every other entry lmSame.
 void PrepareForCompare(TRecordList& list);

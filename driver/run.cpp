@@ -22,6 +22,7 @@
 #include "driver/progress.h"
 #include "driver/text_run.h"
 #include "driver/usage.h"
+#include "linestore/heap.h"
 #include "linestore/lines.h"
 #include "linestore/loader.h"
 #include "platform/files.h"
@@ -29,6 +30,9 @@
 #include "viewer/viewer.h"
 
 namespace {
+
+// The rows of a first screen when the terminal's height is not known yet.
+constexpr int32_t kFirstScreenRows = 100;
 
 TExitStatus LoadFailureCode(TResult result) {
   return result == TResult::NoMem ? TExitStatus::NoMemory : TExitStatus::BadInput;
@@ -199,6 +203,8 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
   // The lines loaded, before the comparison inserts fillers.
   const int64_t loadedLines1 = lines.File1Lines.Count;
   const int64_t loadedLines2 = lines.File2Lines.Count;
+  // Looked at before the comparison takes the lists to its thread.
+  const bool binary = LinesLookBinary(lines.File1Lines) || LinesLookBinary(lines.File2Lines);
   if (options.View.Compare.IgnoreCase) {
     // Case folds by each file's own text form, as the viewer shows it.
     TTextViews views;
@@ -206,9 +212,22 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
                     {lines.File2Lines, loaded.Utf8File2}, *codePages);
     TakeTextForms(views, options.View.Compare);
   }
-  const TCompareResult compared =
-      loaded.Identical ? TCompareResult::Identical
-                       : CompareFiles(lines.File1Lines, lines.File2Lines, options.View.Compare);
+  // A run that opens the viewer compares on a thread of its own and opens
+  // it once the first difference and a screen of rows from it are known;
+  // the viewer takes the other rows as they come. Stopped (and its lists
+  // given back) before the lists go.
+  TRowFeed feed;
+  const bool viewing = !options.Batch && ConsoleCanView();
+  const bool fed =
+      !loaded.Identical && viewing && (HeapBudgetLeft() < 0 || config.Rows.OnDemand) &&
+      feed.Start(lines.File1Lines, lines.File2Lines, options.View.Compare, config.Rows);
+  TCompareResult compared = TCompareResult::Identical;
+  if (fed) {
+    feed.WaitFirstScreen(ConsoleHeight > 0 ? ConsoleHeight : kFirstScreenRows);
+    compared = feed.Running() ? TCompareResult::Differ : feed.Result();
+  } else if (!loaded.Identical) {
+    compared = CompareFiles(lines.File1Lines, lines.File2Lines, options.View.Compare);
+  }
   if (compared == TCompareResult::NoMem) {
     lines.Release();
     ReportLoadError(TResult::NoMem, "", options.Pause);  // shown even when quiet
@@ -249,15 +268,17 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
       .FileAction =
           [&pair](const TFileActionRequest& request) { return CarryOutFileAction(pair, request); },
       .DiskChanged = [&pair] { return PairChanged(pair.Stamps, pair.File1Name, pair.File2Name); },
+      .Feed = fed ? &feed : nullptr,
   };
   // X shows the bytes, taken when first asked for; a binary file opens so.
   TLaterBytes later{name1, name2, nullptr, nullptr};
   shown.LoadBytes = BytesWhenAsked(later);
-  if (LinesLookBinary(lines.File1Lines) || LinesLookBinary(lines.File2Lines)) view.Hex = 1;
+  if (binary) view.Hex = 1;
   if (options.Mouse != TMouseChoice::mcAsConsole) {
     SetMouseWheel(options.Mouse == TMouseChoice::mcOn);
   }
   const TViewEnd end = ViewFiles(shown, view);
+  feed.Stop();
   if (end == TViewEnd::NoMem) ReportLoadError(TResult::NoMem, "", options.Pause);
   lines.Release();
   if (end == TViewEnd::NotShown) {

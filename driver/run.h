@@ -1,6 +1,7 @@
 // One run of the program from the command line to the exit code.
 #pragma once
 
+#include "compare/rowfeed.h"
 #include "driver/cmdline.h"
 #include "driver/exit_status.h"
 
@@ -24,6 +25,10 @@ struct TRunConfig {
   // What the process was started with: no standard input at all, so that
   // "-" is refused instead of read from the null device put in its place.
   bool InputClosed = false;
+  // How the rows of a comparison come to the viewer, on the comparison's
+  // own thread (with a memory budget set, only on demand: a comparison
+  // that waits for the viewer runs its steps in the same order every run).
+  TFeedWays Rows;
 };
 
 // The run of a parsed command line up to its end: load both files, compare

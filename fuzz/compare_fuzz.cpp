@@ -13,7 +13,9 @@
 // each difference never hold more differing rows than the plain rows of
 // the resynchronisation (Obtuse), which keep the same rules and verdict.
 // With a memory budget the compare may fail, but only with NoMem, and
-// everything is released afterwards.
+// everything is released afterwards. Told of its rows as they become final,
+// a compare gives the same rows, and each row as told is the row it ends
+// as.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
@@ -126,6 +128,33 @@ bool SameRows(const std::vector<TRow>& x, const std::vector<TRow>& y) {
   return true;
 }
 
+// The rows a compare tells as they become final, each as it was told.
+class TToldRows : public TRowsOut {
+ public:
+  bool Final(const TRecordList& one, const TRecordList& two, int32_t rows, TNode* last1,
+             TNode* last2) override {
+    if (rows < static_cast<int32_t>(Told.size())) Fail("told rows went back", Told.size());
+    TNode* x = Told.empty() ? one.Head : static_cast<TNode*>(Last1->Next);
+    TNode* y = Told.empty() ? two.Head : static_cast<TNode*>(Last2->Next);
+    for (auto row = static_cast<int32_t>(Told.size()); row < rows; ++row) {
+      Told.push_back({EntryOf(x).Mark, EntryOf(y).Mark, EntryOf(x).Text, EntryOf(y).Text});
+      if (row == rows - 1 && (x != last1 || y != last2)) Fail("told last rows", Told.size());
+      x = x->Next;
+      y = y->Next;
+    }
+    if (rows > 0) {
+      Last1 = last1;
+      Last2 = last2;
+    }
+    return true;
+  }
+  std::vector<TRow> Told;
+
+ private:
+  TNode* Last1 = nullptr;
+  TNode* Last2 = nullptr;
+};
+
 void CheckPrepared(TRecordList& list, const std::vector<TLineText>& texts) {
   if (static_cast<size_t>(list.Count) != texts.size()) Fail("prepare: count", 0);
   size_t i = 0;
@@ -164,6 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.IgnoreAllWhite = options.CompressWhite && in.ConsumeBool();
   options.Utf8First = in.ConsumeBool();
   options.Utf8Second = in.ConsumeBool();
+  const int32_t toldStep = 1 + static_cast<int32_t>(blockSeed % 7);
 
   std::vector<TLineText> texts1, texts2;
   constexpr size_t kChoices = sizeof(kLines) / sizeof(kLines[0]);
@@ -225,6 +255,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (result == TCompareResult::NoMem) Fail("out of memory without a budget", 0);
       if (!SameRows(rows, Rows(list1, list2))) Fail("the search methods differ", 0);
     }
+    // Told as they become final: the same rows, each as it was told (the
+    // told rows are the walked list's first, as the compare has them).
+    PrepareForCompare(list1);
+    PrepareForCompare(list2);
+    HeapSetBudget(-1);
+    TToldRows told;
+    told.Step = toldStep;
+    result = CompareFiles(a, b, options, nullptr, TSearchMethod::Chosen, &told);
+    if (result != verdict) Fail("told rows: verdict", 0);
+    if (!SameRows(rows, Rows(list1, list2))) Fail("told rows: the rows differ", 0);
+    std::vector<TRow> toldRows = told.Told;
+    if (secondFirst) {
+      for (TRow& row : toldRows) {
+        std::swap(row.Mark1, row.Mark2);
+        std::swap(row.Text1, row.Text2);
+      }
+    }
+    if (!SameRows(rows, toldRows)) Fail("a row changed after it was told", 0);
     PrepareForCompare(list1);
     PrepareForCompare(list2);
     HeapSetBudget(-1);

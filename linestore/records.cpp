@@ -166,13 +166,17 @@ bool First(TRecordList& list) {
 
 bool Last(TRecordList& list) {
   if (!list.Valid || list.Head == nullptr) return false;
-  list.Current = list.Head->Prev;
+  list.Current = list.Tail != nullptr ? list.Tail : static_cast<TNode*>(list.Head->Prev);
   list.Index = list.Count - 1;
   return true;
 }
 
 bool Next(TRecordList& list) {
-  if (!list.Valid || list.Current == nullptr || list.Current->Next == list.Head) return false;
+  // The tail is asked first: past it, the links may be changing.
+  if (!list.Valid || list.Current == nullptr || list.Current == list.Tail ||
+      list.Current->Next == list.Head) {
+    return false;
+  }
   list.Current = list.Current->Next;
   list.Index++;
   return true;
@@ -186,7 +190,8 @@ bool Prev(TRecordList& list) {
 }
 
 bool AtLast(const TRecordList& list) {
-  return list.Valid && list.Current != nullptr && list.Current->Next == list.Head;
+  return list.Valid && list.Current != nullptr &&
+         (list.Current == list.Tail || list.Current->Next == list.Head);
 }
 
 void* CurrentRecord(TRecordList& list) {

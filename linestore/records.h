@@ -48,6 +48,10 @@ struct TRecordList {
   // Blocks that the records point into (a line list's texts), chained
   // through their first word; released by FreeLines, never by Clear.
   void* Owned = nullptr;
+  // A list shown while another thread still adds rows after its end: the
+  // last row it holds so far, where Next and AtLast stop and Last goes;
+  // nullptr for a list that is whole.
+  TNode* Tail = nullptr;
 };
 
 // The record bytes of a node.

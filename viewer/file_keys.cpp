@@ -2,6 +2,7 @@
 
 #include "linestore/lines.h"
 #include "viewer/layout.h"
+#include "viewer/rows.h"
 #include "viewer/scroll.h"
 
 namespace {
@@ -31,6 +32,9 @@ int64_t LineAtTop(TRecordList& list) {
 
 void ActOnFiles(TViewer& viewer, TFileAction action) {
   if (!viewer.FileAction) return;
+  // The files are loaded again into the lists the comparison still fills:
+  // its rows are waited for first (ESC stops the wait and the key).
+  if (!NeedRows(viewer, kAllRows)) return;
   TViewerLoop& loop = viewer.Loop;
   TFileActionRequest request;
   request.Action = action;

@@ -19,18 +19,33 @@ void CountHidden(TFoldMap& map, size_t k) {
   }
 }
 
-// Both lists at the place, then `steps` rows on (or back, for steps < 0).
-void Walk(TRecordList& list1, TRecordList& list2, TListPos at1, TListPos at2, int32_t steps) {
+// Each file's lines in a stretch of rows.
+struct TLineCounts {
+  int32_t Lines1 = 0;
+  int32_t Lines2 = 0;
+};
+
+// Both lists at the place, then `steps` rows on (or back, for steps < 0);
+// gives the lines in the rows passed (those walked over forward, those
+// stepped onto backward).
+TLineCounts Walk(TRecordList& list1, TRecordList& list2, TListPos at1, TListPos at2,
+                 int32_t steps) {
   GoTo(list1, at1);
   GoTo(list2, at2);
+  TLineCounts passed;
   for (; steps > 0; --steps) {
+    passed.Lines1 += IsFiller(CurrentLine(list1)) ? 0 : 1;
+    passed.Lines2 += IsFiller(CurrentLine(list2)) ? 0 : 1;
     Next(list1);
     Next(list2);
   }
   for (; steps < 0; ++steps) {
     Prev(list1);
     Prev(list2);
+    passed.Lines1 += IsFiller(CurrentLine(list1)) ? 0 : 1;
+    passed.Lines2 += IsFiller(CurrentLine(list2)) ? 0 : 1;
   }
+  return passed;
 }
 
 // Folds the stretch of same rows [RunFirst, end) when it is long enough:
@@ -54,27 +69,18 @@ bool FoldRun(TFoldMap& map, TRecordList& list1, TRecordList& list2, int32_t end,
   }
   const TListPos here1 = Here(list1);
   const TListPos here2 = Here(list2);
-  Walk(list1, list2, map.Run1, map.Run2, head);
+  const TLineCounts before = Walk(list1, list2, map.Run1, map.Run2, head);
   fold.From1 = Here(list1);
   fold.From2 = Here(list2);
+  TLineCounts after;
   if (!open) {
-    Walk(list1, list2, here1, here2, -tail);
+    after = Walk(list1, list2, here1, here2, -tail);
     fold.After1 = Here(list1);
     fold.After2 = Here(list2);
   }
-  fold.Lines1 = fold.Count;
-  fold.Lines2 = fold.Count;
-  if (map.RunFillers) {
-    // Blank lines against fillers: the fold's lines of each file counted.
-    GoTo(list1, fold.From1);
-    GoTo(list2, fold.From2);
-    for (int32_t k = 0; k < fold.Count; ++k) {
-      fold.Lines1 -= IsFiller(CurrentLine(list1)) ? 1 : 0;
-      fold.Lines2 -= IsFiller(CurrentLine(list2)) ? 1 : 0;
-      Next(list1);
-      Next(list2);
-    }
-  }
+  // map.Seen* are the lines of the rows before `end`.
+  fold.Lines1 = map.Seen1 - after.Lines1 - map.RunLines1 - before.Lines1;
+  fold.Lines2 = map.Seen2 - after.Lines2 - map.RunLines2 - before.Lines2;
   GoTo(list1, here1);
   GoTo(list2, here2);
   map.Folds.push_back(fold);
@@ -137,14 +143,14 @@ void ExtendFolds(TFoldMap& map, TRecordList& list1, TRecordList& list2) {
     if (!RowIsSame(line1, line2)) {
       if (map.RunFirst < row) FoldRun(map, list1, list2, row, false);
       map.RunFirst = row + 1;
-      map.RunFillers = 0;
-    } else {
-      if (map.RunFirst == row) {
-        map.Run1 = Here(list1);
-        map.Run2 = Here(list2);
-      }
-      if (IsFiller(line1) || IsFiller(line2)) map.RunFillers = 1;
+    } else if (map.RunFirst == row) {
+      map.Run1 = Here(list1);
+      map.Run2 = Here(list2);
+      map.RunLines1 = map.Seen1;
+      map.RunLines2 = map.Seen2;
     }
+    map.Seen1 += IsFiller(CurrentLine(list1)) ? 0 : 1;
+    map.Seen2 += IsFiller(CurrentLine(list2)) ? 0 : 1;
     map.Last1 = Here(list1);
     map.Last2 = Here(list2);
     if (++row == count) break;

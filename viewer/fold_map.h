@@ -18,14 +18,14 @@
 struct TFold {
   int32_t First = 0;
   int32_t Count = 0;
+  // Each file's lines in it: a blank line set aside (--ignore-blank-lines)
+  // is a same row against a filler, so these may fall short of Count.
+  int32_t Lines1 = 0;
+  int32_t Lines2 = 0;
   TListPos From1;
   TListPos From2;
   TListPos After1;
   TListPos After2;
-  // The files' lines in it: Count each, but where blank lines that count as
-  // equal to nothing stand against fillers.
-  int32_t Lines1 = 0;
-  int32_t Lines2 = 0;
 };
 
 struct TFoldMap {
@@ -44,8 +44,11 @@ struct TFoldMap {
   TListPos Last2;
   TListPos Run1;
   TListPos Run2;
+  int32_t Seen1 = 0;  // each file's lines in the rows read
+  int32_t Seen2 = 0;
+  int32_t RunLines1 = 0;  // and in the rows before RunFirst
+  int32_t RunLines2 = 0;
   uint8_t TailFolded = 0;  // the last fold is the stretch still open at the end
-  uint8_t RunFillers = 0;  // a same row of the open stretch has a filler on a side
 };
 
 // Folds every stretch of same rows longer than 2 * Context + 1 between two

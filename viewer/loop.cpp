@@ -19,6 +19,7 @@
 #include "viewer/layout.h"
 #include "viewer/panes.h"
 #include "viewer/prompt.h"
+#include "viewer/rows.h"
 #include "viewer/rulers.h"
 #include "viewer/scroll.h"
 #include "viewer/work.h"
@@ -173,7 +174,7 @@ void ActOnKeyCode(TViewer& viewer, TKeyCode key) {
     case kKeyPadPlus:
     case kKeyMainPlus:
     case kKeyMainEquals:
-      moved = NextDifference(viewer);
+      if (!NextDifferenceComing(viewer, moved)) return;
       break;
     case kKeyPadMinus:
     case kKeyMainMinus:
@@ -400,7 +401,8 @@ bool StartView(TViewer& viewer) {
   if (viewer.File1Lines.Count > 0 && viewer.File2Lines.Count > 0 &&
       RowIsSame(CurrentLine(viewer.File1Lines), CurrentLine(viewer.File2Lines)) &&
       !viewer.Identical) {
-    NextDifference(viewer);
+    bool moved = false;
+    NextDifferenceComing(viewer, moved);
   }
   return true;
 }
@@ -424,6 +426,10 @@ TWaitingKey NextKey(TViewer& viewer) {
 
 void DrawDue(TViewer& viewer) {
   TViewerLoop& loop = viewer.Loop;
+  // The rows on screen are there before they are drawn (unless ESC stopped
+  // the wait: the rows there are are drawn, the rest come with a later key).
+  RowsForScreen(viewer);
+  if (loop.Result == TViewEnd::NoMem) return;
   KeepFolds(viewer);  // rows may have arrived since the last key
   if (ChangeNoticeDue(viewer)) loop.RulerDue = 1;
   if (loop.FrameDue) DrawFrame(viewer, false);
@@ -467,6 +473,12 @@ void ActOnKey(TViewer& viewer, TKeyCode key, std::string_view text) {
     loop.PanesDue = 1;
   }
   if (search.Prompt != TPromptKind::None) {
+    // A search or a line number runs over every row there will be.
+    const bool submits = key == kKeyEnter || key == kKeyPadEnter;
+    if (submits && !NeedRows(viewer, kAllRows)) {
+      if (loop.Result != TViewEnd::NoMem) loop.Key = 0;
+      return;
+    }
     ActOnPromptKey(viewer, key, text);
     return;
   }
@@ -484,11 +496,24 @@ void ActOnKey(TViewer& viewer, TKeyCode key, std::string_view text) {
     }
     return;
   }
+  if (!RowsForKey(viewer, key)) return;
   const TViewOptions before = viewer.Options;
   const uint8_t polarity = loop.Polarity;
   ActOnScanCode(viewer, key);
   ActOnKeyCode(viewer, key);
-  if (loop.CompareDue) CompareAgain(viewer, before, polarity);
+  if (loop.CompareDue) {
+    // The comparison again is of the whole lists: the rest of the first
+    // comparison is waited for. Stopped, the key is undone.
+    if (!NeedRows(viewer, kAllRows)) {
+      if (loop.Result == TViewEnd::NoMem) return;
+      viewer.Options = before;
+      loop.Polarity = polarity;
+      loop.CompareDue = 0;
+      AllDue(loop);
+      return;
+    }
+    CompareAgain(viewer, before, polarity);
+  }
 }
 
 bool LoopEnds(const TViewer& viewer) {

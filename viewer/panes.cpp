@@ -105,9 +105,9 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
   if (File1Lines.Count > 0 && File2Lines.Count > 0) {
     while (i <= rows) {
       if (const TFold* fold = FoldStartingAt(viewer.Folds, File1Lines.Index)) {
-        DrawFoldRow(viewer, 3 + i, 1, width, fold->Count);
+        DrawFoldRow(viewer, 3 + i, 1, width, fold->Lines1);
         const TPlace place = SecondPaneRow(view, options, i);
-        DrawFoldRow(viewer, place.Row, place.Col, width, fold->Count);
+        DrawFoldRow(viewer, place.Row, place.Col, width, fold->Lines2);
         number1 += fold->Lines1;
         number2 += fold->Lines2;
         ++i;

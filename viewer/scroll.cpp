@@ -154,12 +154,14 @@ void KeepFolds(TViewer& viewer) {
   }
   const TFold* fold = FoldHolding(folds, viewer.File1Lines.Index);
   if (fold == nullptr || fold->First == viewer.File1Lines.Index) return;
-  // Every row of a fold is a line of both files.
-  const int32_t over = viewer.File1Lines.Index - fold->First;
-  GoTo(viewer.File1Lines, fold->From1);
-  GoTo(viewer.File2Lines, fold->From2);
-  viewer.State.LinesAbove1 -= over;
-  viewer.State.LinesAbove2 -= over;
+  // Back to the fold's first row, less the lines of the rows passed (a
+  // blank line set aside stands against a filler).
+  while (viewer.File1Lines.Index > fold->First) {
+    Prev(viewer.File1Lines);
+    Prev(viewer.File2Lines);
+    viewer.State.LinesAbove1 -= RealLine(viewer.File1Lines);
+    viewer.State.LinesAbove2 -= RealLine(viewer.File2Lines);
+  }
 }
 
 void BothToFirst(TViewer& viewer) {

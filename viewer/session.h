@@ -96,6 +96,7 @@ struct TViewer {
   std::string_view ColorsFile;       // where the colour setup saves
   std::function<TFileActionDone(const TFileActionRequest&)> FileAction;  // F2, F4, F5
   std::function<bool()> DiskChanged;  // whether a file changed on disk since loaded
+  TRowFeed* Feed = nullptr;           // the comparison whose rows still come, if any
   TViewerLoop Loop;
   TViewerSearch Search;
   THexState Hex;  // the byte view
@@ -120,6 +121,7 @@ struct TViewer {
         ColorsFile(input.ColorsFile),
         FileAction(input.FileAction),
         DiskChanged(input.DiskChanged),
+        Feed(input.Feed),
         LoadBytes(input.LoadBytes),
         LoadLines(input.LoadLines) {}
 };

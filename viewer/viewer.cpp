@@ -19,6 +19,7 @@ TViewEnd ViewFiles(const TViewInput& input, const TViewOptions& options) {
     // Every key is acted on; keys that come together (a paste, a slow
     // link) are drawn once, when none is left waiting.
     if (!KeysWaiting(viewer)) DrawDue(viewer);
+    if (LoopEnds(viewer)) break;  // the comparison behind ran out of memory
     // The first screen is out while the loaded files are still copied
     // aside; from the first key wait on, they are the program's own.
     if (first) {

@@ -9,6 +9,7 @@
 
 #include "compare/byte_align.h"
 #include "compare/codepages.h"
+#include "compare/rowfeed.h"
 #include "linestore/records.h"
 #include "linestore/utf8_scan.h"
 #include "platform/files.h"
@@ -85,6 +86,9 @@ struct TViewInput {
   // Whether a file shown changed on disk since it was loaded (its size or
   // time), asked at each key and every few seconds while no key comes.
   std::function<bool()> DiskChanged = nullptr;
+  // The comparison still running on its own thread, whose rows the lists
+  // hold as they come; nullptr when the lists come compared whole.
+  TRowFeed* Feed = nullptr;
 };
 
 // How the viewer ended.

@@ -30,6 +30,8 @@ Z folds the long stretches of same rows into one row each (the top edge
 shows Z), Space goes on to the next difference, PgDn counts a fold row as
 one, ":" into a fold opens it, Z again opens every fold, and --fold=1 folds
 from the start.
+A pair of a million lines opens on its first difference while the
+comparison goes on, and End shows its last lines.
 
 Usage: viewer_tmux_test.py PATH-TO-ltw
 Exit status 77 (skipped) when tmux is missing.
@@ -686,6 +688,47 @@ def scenario_quiet_the_noise(ltw, workdir):
         check_restored(tmux, 1)
 
 
+def scenario_big_pair_first_screen_then_end(ltw, workdir):
+    """A pair of a million lines, the second with a block of 100,000 new
+    lines in the middle: the viewer opens on the first difference near the
+    start while the comparison goes on behind it; End waits for the rest and
+    shows the last lines, each with its own line number; Home and Space
+    then move over the rows compared meanwhile."""
+    first = ["line %d of the big file" % i for i in range(1, 1000001)]
+    second = list(first)
+    second[4] = "line 5 changed"
+    second[500000:500000] = ["new line %d" % i for i in range(1, 100001)]
+    for name, lines in (("big1.txt", first), ("big2.txt", second)):
+        with open(os.path.join(workdir, name), "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+    def top(tmux):
+        """The first pane's top line number, in a field wider than five."""
+        words = tmux.row(4).split()
+        return int(words[0]) if words and words[0].isdigit() else -1
+
+    with session() as tmux:
+        start_ltw(tmux, ltw, workdir, "big1.txt big2.txt")
+        tmux.wait(lambda: "F1=Help" in tmux.row(1) and top(tmux) == 5,
+                  "the first difference on top")
+        expect("line 5 changed" in tmux.row(4), tmux.row(4))
+        tmux.keys("End")
+        tmux.wait(lambda: "line 1000000 of the big file" in tmux.text(), "the last line after End")
+        last = [row for row in tmux.screen() if "line 1000000 of the big file" in row][0]
+        expect(last.lstrip().startswith("1000000"), "the last line's number: " + last)
+        expect("%" not in tmux.row(1), "the share is left on the top edge: " + tmux.row(1))
+        tmux.keys("Home")
+        tmux.wait(lambda: top(tmux) == 1, "line 1 on top after Home")
+        tmux.keys("Space")
+        tmux.wait(lambda: top(tmux) == 5, "line 5 on top after Space")
+        tmux.keys("Space")
+        tmux.wait(lambda: "new line 1 " in tmux.row(4) or tmux.row(4).rstrip().endswith("new line 1"),
+                  "the new block on top after Space")
+        tmux.keys("Escape")
+        check_restored(tmux, 1)
+    for name in ("big1.txt", "big2.txt"):
+        os.remove(os.path.join(workdir, name))
+
+
 def main():
     ltw = tmuxdriver.program_or_exit(__doc__)
     workdir = tempfile.mkdtemp(prefix="ltw-viewer-")
@@ -700,7 +743,8 @@ def main():
                          scenario_standard_input_terminal, scenario_dumb_terminal, scenario_utf8,
                          scenario_tabs, scenario_inline_marks,
                          scenario_file_cut_while_shown, scenario_hex, scenario_fold,
-                         scenario_quiet_the_noise):
+                         scenario_quiet_the_noise,
+                         scenario_big_pair_first_screen_then_end):
             scenario(ltw, workdir)
             print("ok", scenario.__name__)
     except Failure as failure:

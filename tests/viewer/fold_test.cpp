@@ -453,9 +453,9 @@ TEST_F(FoldViewTest, FoldRowWithoutColours) {
 }
 
 // Blank lines that count as equal to nothing stand against fillers inside
-// a fold: the line numbers after it, and on top after scrolling past it, are
-// each file's own (the fold holds 26 lines of the first file, 28 of the
-// second).
+// a fold: its labels and the line numbers after it, also on top after
+// scrolling past it and back, are each file's own (the fold holds 26 lines
+// of the first file, 28 of the second).
 TEST_F(FoldViewTest, BlankLinesAgainstFillersInAFold) {
   std::vector<std::string> first = NumberedLines("line ", 30);
   std::vector<std::string> second = first;
@@ -469,16 +469,38 @@ TEST_F(FoldViewTest, BlankLinesAgainstFillersInAFold) {
   Options.FoldContext = 1;
   Open();
   Press(keys::Home);
-  ExpectFoldRow(1, 28);
+  EXPECT_EQ(PaneRowText(1, 1).substr(0, 20), FoldLabel(26).substr(0, 20));
+  EXPECT_EQ(PaneRowText(2, 1).substr(0, 20), FoldLabel(28).substr(0, 20));
   EXPECT_EQ(PaneRowText(1, 2).substr(0, 12), NumberLabel(27) + "line 27");
   EXPECT_EQ(PaneRowText(2, 2).substr(0, 12), NumberLabel(29) + "line 27");
   Press(keys::Down);
   EXPECT_EQ(PaneRowText(1, 1).substr(0, 12), NumberLabel(27) + "line 27");
   EXPECT_EQ(PaneRowText(2, 1).substr(0, 12), NumberLabel(29) + "line 27");
   Press(keys::Up);
-  ExpectFoldRow(1, 28);
+  EXPECT_EQ(PaneRowText(2, 1).substr(0, 20), FoldLabel(28).substr(0, 20));
   EXPECT_EQ(ViewState.LinesAbove1, 0);
   EXPECT_EQ(ViewState.LinesAbove2, 0);
+}
+
+// Blank lines set aside stand as same rows against fillers: a fold over
+// them counts each file's own lines, in its label and in the line numbers
+// after it.
+TEST_F(FoldViewTest, FoldOverBlankLinesSetAside) {
+  std::vector<std::string> first = NumberedLines("line ", 30);
+  std::vector<std::string> second = first;
+  second[24] = "line 25 changed";
+  first.insert(first.begin() + 10, {"", ""});
+  Options.Compare.IgnoreBlankLines = 1;
+  Load(first, second);
+  Options.Fold = 1;
+  Options.FoldContext = 1;
+  Open();
+  Press(keys::Home);
+  // A fold of rows 1 to 25 (25 lines of file 1, 23 of file 2), then line 24.
+  EXPECT_EQ(PaneRowText(1, 1).substr(0, 20), FoldLabel(25).substr(0, 20));
+  EXPECT_EQ(PaneRowText(2, 1).substr(0, 20), FoldLabel(23).substr(0, 20));
+  EXPECT_EQ(PaneRowText(1, 2).substr(0, 12), NumberLabel(26) + "line 24");
+  EXPECT_EQ(PaneRowText(2, 2).substr(0, 12), NumberLabel(24) + "line 24");
 }
 
 // "record 1" .. "record 1000", the second file with rows 99, 499 and 899

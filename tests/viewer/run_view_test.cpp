@@ -87,6 +87,59 @@ TEST(RunView, ViewerWaysOutGiveTheirExitCodes) {
   std::remove(second.c_str());
 }
 
+// The comparison behind the viewer, its rows coming only as the viewer
+// asks for them: End takes the viewer to the last rows, or, with memory
+// running out from that key on, ends it with the message and exit code 3,
+// the screen put back.
+TEST(RunView, ComparisonBehindTheViewerEndsAsTheRunDoes) {
+  std::string lines1, lines2;
+  for (int n = 1; n <= 300; ++n) {
+    lines1 += "line " + std::to_string(n) + "\n";
+    lines2 += (n == 2 ? std::string("changed") : "line " + std::to_string(n)) + "\n";
+    // A block late in the second file: a filler for each of its lines.
+    if (n == 200) {
+      for (int k = 1; k <= 3000; ++k) lines2 += "new " + std::to_string(k) + "\n";
+    }
+  }
+  const std::string first = WriteFile("e.txt", lines1);
+  const std::string second = WriteFile("f.txt", lines2);
+  const TViewRunCase cases[] = {
+      {"End, then enter", {{keys::End, false}, {keys::Enter, false}}, 0, false},
+      {"End out of memory", {{keys::End, true}}, 3, true},
+  };
+  for (const TViewRunCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    HeapSetBudget(-1);
+    MemReset(80, 25);
+    MemTypeWhileWaiting(true);
+    bool lastShown = false;
+    for (const TKeyStep& step : c.Keys) {
+      if (step.ExhaustMemory) {
+        MemPushKeyThen(step.Key, [] { HeapSetBudget(0); });
+      } else if (step.Key == keys::Enter) {
+        // What End showed, looked at as the next key is read.
+        MemPushKeyThen(step.Key, [&] { lastShown = ScreenHolds("line 300"); });
+      } else {
+        MemPushKey(step.Key);
+      }
+    }
+    TRunConfig config;
+    config.Rows = TFeedWays{8, 1, -1};
+    std::string program = "ltw", a = first, b = second;
+    char* argv[] = {program.data(), a.data(), b.data(), nullptr};
+    const TRunEnd end = RunSteps(3, argv, config);
+    HeapSetBudget(-1);
+    EXPECT_EQ(ExitCode(end.Code), c.Code);
+    EXPECT_TRUE(end.Closing);
+    EXPECT_EQ(MemKeysLeft(), 0u) << "every typed key was read";
+    EXPECT_FALSE(MemFullScreen());
+    EXPECT_EQ(ScreenHolds("Out of memory !"), c.OutOfMemoryShown);
+    EXPECT_EQ(lastShown, c.Code == 0);
+  }
+  std::remove(first.c_str());
+  std::remove(second.c_str());
+}
+
 // A terminal that will not go full screen: no viewer, but the verdict is
 // still told, with the exit code of differing files.
 TEST(RunView, FullScreenRefusedGivesTheVerdict) {

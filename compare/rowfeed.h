@@ -1,0 +1,100 @@
+// The comparison on a thread of its own, its rows shown as they become
+// final. While it runs, the two lists handed to it are views of the rows
+// final so far: their head, their count and their last row (Tail) grow when
+// the reader takes what was published, and nothing else of them may be used
+// (no node taken or given back). Once the comparison has ended, taking the
+// rows gives the lists back whole, as CompareFiles leaves them.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "compare/options.h"
+#include "compare/sync.h"
+#include "linestore/records.h"
+
+// How the rows come. The program runs with the defaults; tests change them.
+struct TFeedWays {
+  int32_t Step = 4096;   // lines of the first file between two publications
+  uint8_t OnDemand = 0;  // 1: a publication waits until the reader wants more rows
+  int32_t HoldAt = -1;   // >= 0: no publication beyond this many rows (the reader waits)
+};
+
+class TRowFeed : private TRowsOut {
+ public:
+  TRowFeed() = default;
+  ~TRowFeed() override;
+  TRowFeed(const TRowFeed&) = delete;
+  TRowFeed& operator=(const TRowFeed&) = delete;
+
+  // Starts comparing list1 with list2 (both freshly loaded) on a thread;
+  // the lists become empty views. False, with the lists untouched, when no
+  // thread can be had.
+  bool Start(TRecordList& list1, TRecordList& list2, const TCompareOptions& options,
+             const TFeedWays& ways);
+
+  // Whether Start took the lists and has not given them back yet.
+  bool Running() const { return Shown1 != nullptr; }
+
+  // Takes what was published into the views, keeping their current rows;
+  // once the comparison has ended, waits for its thread and gives the lists
+  // back whole. True when they are whole.
+  bool Take();
+
+  // Waits up to `ms` milliseconds for rows (at least `rows` of them, or the
+  // end), then takes them; true when enough rows (or the whole) are there.
+  bool WaitFor(int64_t rows, int32_t ms);
+
+  // Waits without a limit for the first difference and the `rows` rows from
+  // it, or for the end; then takes them.
+  void WaitFirstScreen(int32_t rows);
+
+  // Stops the comparison (if it runs), waits for its thread and gives the
+  // lists back (only fit to be released if it was stopped).
+  void Stop();
+
+  // Known once the comparison has ended (Take gave true): how it ended.
+  TCompareResult Result() const { return Ended; }
+
+  // The first row that differs among those published; -1 while none does.
+  int32_t FirstDifference() const { return FirstDiffer; }
+
+  // How far the comparison has come: the share of both files' lines passed
+  // that the rows taken hold, in percent (0..100).
+  int32_t Percent() const;
+
+ private:
+  bool Final(const TRecordList& a, const TRecordList& b, int32_t rows, TNode* lastA,
+             TNode* lastB) override;
+  void Run();
+  void TakeLocked();
+  void GiveBack();
+  static bool StopAsked(void* context);
+
+  TRecordList* Shown1 = nullptr;  // the views, the reader's
+  TRecordList* Shown2 = nullptr;
+  TRecordList Work1;  // the lists as the comparison has them
+  TRecordList Work2;
+  TCompareOptions Options;
+  TFeedWays Ways;
+  int64_t TotalLines = 0;  // of both files
+  std::thread Thread;
+  std::atomic<uint8_t> StopFlag{0};
+
+  std::mutex Lock;  // guards what follows
+  std::condition_variable Changed;
+  TNode* Head1 = nullptr;  // the published rows: heads, last nodes, count
+  TNode* Head2 = nullptr;
+  TNode* Last1 = nullptr;
+  TNode* Last2 = nullptr;
+  int32_t Rows = 0;
+  int64_t Lines = 0;   // real lines of both files in the published rows
+  int64_t Wanted = 0;  // rows the reader waits for
+  uint8_t Done = 0;    // the comparison has ended
+  TCompareResult Ended = TCompareResult::Differ;
+  int32_t FirstDiffer = -1;
+  int64_t LinesTaken = 0;  // Lines as last taken
+};

@@ -1,0 +1,313 @@
+// The viewer on rows that come as the comparison behind it goes on: every
+// screen of a scripted session is the screen of the same session on the
+// lists compared whole; keys that need rows not compared yet wait for them,
+// ESC stops the wait (not the viewer), and a comparison that runs out of
+// memory behind the viewer ends it.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compare/codepages.h"
+#include "compare/rowfeed.h"
+#include "compare/sync.h"
+#include "console/memory_console.h"
+#include "linestore/heap.h"
+#include "linestore/loader.h"
+#include "linestore/test_lines.h"
+#include "screen_text.h"
+#include "viewer/loop.h"
+#include "viewer/session.h"
+#include "viewer_env.h"
+
+namespace {
+
+struct TPair {
+  std::vector<std::string> First;
+  std::vector<std::string> Second;
+};
+
+// Numbered lines, the second file with lines changed, inserted and deleted
+// here and there, and one stretch that the second alignment lines up.
+TPair ScatteredPair(uint32_t seed, int32_t lines) {
+  std::mt19937 random(seed);
+  TPair pair;
+  for (int32_t n = 1; n <= lines; n++) pair.First.push_back("line " + std::to_string(n));
+  for (size_t n = 0; n < pair.First.size(); n++) {
+    const std::string& line = pair.First[n];
+    if (n == 3) {
+      pair.Second.push_back("changed near the start");
+      continue;
+    }
+    switch (random() % 25) {
+      case 0:
+        break;
+      case 1:
+        pair.Second.push_back("inserted " + std::to_string(n));
+        pair.Second.push_back(line);
+        break;
+      case 2:
+        pair.Second.push_back(line + " changed");
+        break;
+      default:
+        pair.Second.push_back(line);
+    }
+  }
+  return pair;
+}
+
+// One session of the viewer on the pair: the lists compared whole first
+// (ways nullptr) or on the comparison's thread as the rows come.
+class TSession {
+ public:
+  TSession(const TPair& pair, const TFeedWays* ways, int32_t width = 80, int32_t height = 25) {
+    MemReset(width, height);
+    EXPECT_TRUE(FillTestLines(List1, pair.First));
+    EXPECT_TRUE(FillTestLines(List2, pair.Second));
+    const TViewOptions options;
+    if (ways != nullptr) {
+      EXPECT_TRUE(Feed.Start(List1, List2, options.Compare, *ways));
+      Feed.WaitFirstScreen(ConsoleHeight);
+    } else {
+      EXPECT_EQ(CompareFiles(List1, List2, options.Compare), TCompareResult::Differ);
+    }
+    Viewer = std::make_unique<TViewer>(TViewInput{.File1Lines = List1,
+                                                  .File2Lines = List2,
+                                                  .File1Name = "old/alpha.txt",
+                                                  .File2Name = "new/alpha.txt",
+                                                  .Banner = kTestBanner,
+                                                  .CodePages = Pages,
+                                                  .FilesChanged = nullptr,
+                                                  .Feed = ways != nullptr ? &Feed : nullptr},
+                                       options);
+    EXPECT_TRUE(StartView(*Viewer));
+    DrawDue(*Viewer);
+  }
+  ~TSession() {
+    EndView(*Viewer);
+    Feed.Stop();
+    FreeLines(List1);
+    FreeLines(List2);
+  }
+
+  // Acts on the key and draws what it made due, as a pass of the loop.
+  void Press(const TTypedKey& key) {
+    ActOnKey(*Viewer, key.Code, key.Text);
+    if (!LoopEnds(*Viewer)) DrawDue(*Viewer);
+  }
+
+  // The screen and where the view stands.
+  std::string Seen() const {
+    return ScreenText() + "\ntop " + std::to_string(List1.Index) + " above " +
+           std::to_string(Viewer->State.LinesAbove1) + "/" +
+           std::to_string(Viewer->State.LinesAbove2);
+  }
+
+  TRecordList List1;
+  TRecordList List2;
+  TCodePages Pages = LoadCodePages("").value();
+  TRowFeed Feed;
+  std::unique_ptr<TViewer> Viewer;
+};
+
+std::vector<TTypedKey> Keys(std::initializer_list<TKeyCode> codes) {
+  return {codes.begin(), codes.end()};
+}
+
+std::vector<TTypedKey> Then(std::vector<TTypedKey> keys, const std::vector<TTypedKey>& more) {
+  keys.insert(keys.end(), more.begin(), more.end());
+  return keys;
+}
+
+struct TScript {
+  const char* Name;
+  std::vector<TTypedKey> Keys;
+};
+
+std::vector<TScript> Scripts() {
+  using namespace keys;
+  return {
+      {"down the rows", Keys({Down, Down, PgDn, PgDn, PgDn, Up, PgUp, PgDn, Down, End, Home})},
+      {"differences one after the other",
+       Keys({Space, Space, Space, MainPlus, PadPlus, MainMinus, Space, Space, Space, Space})},
+      {"End first", Keys({End, PgUp, PadMinus, Home, Space})},
+      {"a search past the rows there are",
+       Then(Typed("/line 5"), Keys({Enter, F3, F3, ShiftF3, Space}))},
+      {"a line number past the rows there are", Then(Typed(":480"), Keys({Enter, Up, Space}))},
+      {"a line number then search backwards",
+       Then(Then(Typed(":300"), Keys({Enter})), Then(Typed("?inserted"), Keys({Enter, PgDn})))},
+      {"a toggle that compares again", Keys({PgDn, C, PgDn, W, Space, Digit(2), End})},
+      {"toggles that only draw", Keys({PgDn, N, H, PgDn, Down, T, R, PgDn, Right, Left})},
+      {"a taller screen", Keys({PgDn, H, H, PgDn, Space})},
+      {"folds as the rows come", Keys({KeyWithChar(kScanZ, 'z'), PgDn, Space, PgDn, Space, End,
+                                       Home, KeyWithChar(kScanZ, 'z'), PgDn})},
+      {"blank lines set aside", Keys({PgDn, B, Space, PgDn, B, End})},
+  };
+}
+
+TEST(RowsComingTest, EveryScreenAsOnTheListsComparedWhole) {
+  HeapSetBudget(-1);
+  const TPair pair = ScatteredPair(7, 600);
+  const TFeedWays kWays[] = {{1, 1, -1}, {3, 1, -1}, {50, 1, -1}, {4096, 0, -1}};
+  for (const TScript& script : Scripts()) {
+    std::vector<std::string> whole;
+    {
+      TSession session(pair, nullptr);
+      whole.push_back(session.Seen());
+      for (const TTypedKey& key : script.Keys) {
+        session.Press(key);
+        whole.push_back(session.Seen());
+      }
+    }
+    for (const TFeedWays& ways : kWays) {
+      SCOPED_TRACE(std::string(script.Name) + ", rows every " + std::to_string(ways.Step) +
+                   (ways.OnDemand ? " lines on demand" : " lines"));
+      TSession session(pair, &ways);
+      ASSERT_EQ(session.Seen(), whole[0]) << "first screen";
+      for (size_t k = 0; k < script.Keys.size(); k++) {
+        session.Press(script.Keys[k]);
+        ASSERT_EQ(session.Seen(), whole[k + 1]) << "after key " << k + 1;
+      }
+    }
+  }
+}
+
+// Random keys on random pairs, the rows coming a few at a time on demand:
+// the same screens as on the lists compared whole.
+TEST(RowsComingTest, RandomKeysGiveTheScreensOfTheWholeLists) {
+  using namespace keys;
+  HeapSetBudget(-1);
+  const TKeyCode kKeys[] = {Down, Down, PgDn,      PgDn,  PgDn, Up, PgUp, Space, Space,   Space,
+                            End,  Home, MainMinus, Right, Left, H,  N,    O,     Digit(3)};
+  for (uint32_t seed = 1; seed <= 12; seed++) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const TPair pair = ScatteredPair(seed, 200 + static_cast<int32_t>(seed) * 60);
+    std::mt19937 random(seed);
+    std::vector<TTypedKey> script;
+    for (int k = 0; k < 30; k++) script.emplace_back(kKeys[random() % std::size(kKeys)]);
+    std::vector<std::string> whole;
+    {
+      TSession session(pair, nullptr, 60, 14 + static_cast<int32_t>(seed % 4) * 5);
+      whole.push_back(session.Seen());
+      for (const TTypedKey& key : script) {
+        session.Press(key);
+        whole.push_back(session.Seen());
+      }
+    }
+    const TFeedWays ways{static_cast<int32_t>(1 + seed % 5), 1, -1};
+    TSession session(pair, &ways, 60, 14 + static_cast<int32_t>(seed % 4) * 5);
+    ASSERT_EQ(session.Seen(), whole[0]) << "first screen";
+    for (size_t k = 0; k < script.size(); k++) {
+      session.Press(script[k]);
+      ASSERT_EQ(session.Seen(), whole[k + 1]) << "after key " << k + 1;
+    }
+  }
+}
+
+// Rows held back from row 60 on: a key that needs more waits, and ESC
+// typed during the wait stops it; the viewer goes on where it was, the key
+// not acted on (a toggle undone), and keys typed before ESC come after.
+TEST(RowsComingTest, EscStopsAWaitNotTheViewer) {
+  using namespace keys;
+  HeapSetBudget(-1);
+  // Differences at lines 4 and 400 only.
+  TPair pair;
+  for (int n = 1; n <= 600; n++) pair.First.push_back("line " + std::to_string(n));
+  pair.Second = pair.First;
+  pair.Second[3] = "changed";
+  pair.Second[399] = "changed";
+  struct TWaitCase {
+    const char* Name;
+    std::vector<TTypedKey> Before;  // acted on before the wait
+    TTypedKey Waits;
+  };
+  const TWaitCase cases[] = {
+      {"End", {}, TTypedKey(End)},
+      {"PgDn past the rows there are", Keys({PgDn}), TTypedKey(PgDn)},
+      {"a search", Typed("/line 590"), TTypedKey(Enter)},
+      {"a line number", Typed(":550"), TTypedKey(Enter)},
+      {"a toggle that compares again", {}, TTypedKey(C)},
+      {"Space with no difference among the rows there are", Keys({PgDn}), TTypedKey(Space)},
+  };
+  for (const TWaitCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TFeedWays held{4, 0, 60};
+    TSession session(pair, &held);
+    for (const TTypedKey& key : c.Before) session.Press(key);
+    const std::string before = session.Seen();
+    const TViewOptions options = session.Viewer->Options;
+    MemPushKeys({Down, Esc});
+    session.Press(c.Waits);
+    EXPECT_FALSE(LoopEnds(*session.Viewer));
+    EXPECT_TRUE(session.Feed.Running());
+    EXPECT_EQ(session.Seen(), before);
+    EXPECT_EQ(session.Viewer->Options.Compare.IgnoreCase, options.Compare.IgnoreCase);
+    // Down was typed during the wait: it comes next.
+    ASSERT_EQ(session.Viewer->Loop.Waiting.size(), 1u);
+    const TWaitingKey next = NextKey(*session.Viewer);
+    EXPECT_EQ(next.Code, Down);
+  }
+}
+
+// F2, F4 and F5 load the files again into the lists the comparison still
+// fills: the rest of its rows is waited for first (ESC stops the wait and
+// the key), and the program's file action runs on lists compared whole.
+TEST(RowsComingTest, FileKeysWaitForTheWholeComparison) {
+  using namespace keys;
+  HeapSetBudget(-1);
+  const TPair pair = ScatteredPair(5, 600);
+  for (const TKeyCode key : {F2, F4, F5}) {
+    SCOPED_TRACE(key);
+    {
+      const TFeedWays held{4, 0, 60};
+      TSession session(pair, &held);
+      int calls = 0;
+      session.Viewer->FileAction = [&](const TFileActionRequest&) {
+        calls++;
+        return TFileActionDone{};
+      };
+      const std::string before = session.Seen();
+      MemPushKeys({Esc});
+      session.Press(TTypedKey(key));
+      EXPECT_FALSE(LoopEnds(*session.Viewer));
+      EXPECT_EQ(calls, 0);
+      EXPECT_TRUE(session.Feed.Running());
+      EXPECT_EQ(session.Seen(), before);
+    }
+    const TFeedWays ways{3, 1, -1};
+    TSession session(pair, &ways);
+    bool running = true;
+    int32_t rows = 0;
+    session.Viewer->FileAction = [&](const TFileActionRequest&) {
+      running = session.Feed.Running();
+      rows = session.List1.Count;
+      return TFileActionDone{};
+    };
+    session.Press(TTypedKey(key));
+    EXPECT_FALSE(running);
+    EXPECT_EQ(session.List1.Count, rows);
+    EXPECT_GT(rows, 600);
+  }
+}
+
+// Memory runs out in the comparison behind the viewer, after the first
+// screen: the viewer ends as it ends when a comparison again runs out.
+TEST(RowsComingTest, MemoryRunningOutBehindTheViewerEndsIt) {
+  HeapSetBudget(-1);
+  TPair pair = ScatteredPair(7, 300);
+  // A block of new lines late in the second file: the first file needs a
+  // filler for each.
+  for (int n = 0; n < 20000; n++) pair.Second.push_back("block " + std::to_string(n));
+  pair.Second.insert(pair.Second.end(), pair.First.begin(), pair.First.begin() + 10);
+  const TFeedWays ways{8, 1, -1};
+  TSession session(pair, &ways);
+  EXPECT_TRUE(session.Feed.Running());
+  HeapSetBudget(64 * 1024);
+  session.Press(TTypedKey(keys::End));
+  EXPECT_TRUE(LoopEnds(*session.Viewer));
+  EXPECT_EQ(EndView(*session.Viewer), TViewEnd::NoMem);
+  HeapSetBudget(-1);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include "viewer/rows.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "compare/rowfeed.h"
+#include "console/console.h"
+#include "viewer/clip.h"
+#include "viewer/colors.h"
+#include "viewer/layout.h"
+#include "viewer/scroll.h"
+
+namespace {
+
+// How long one look at the comparison waits before the keys are read again.
+constexpr int32_t kLookMs = 20;
+// The share compared shows once a wait has lasted this long.
+constexpr int32_t kShareAfterMs = 100;
+// Where the share goes on the top edge: before the help hint.
+constexpr int32_t kShareFromRight = 17;
+
+bool Growing(const TViewer& viewer) { return viewer.Feed != nullptr && viewer.Feed->Running(); }
+
+void ShowShare(TViewer& viewer) {
+  const int32_t cols = viewer.State.ScreenCols;
+  if (cols <= kShareFromRight || viewer.State.ScreenRows <= 0) return;
+  char share[16];
+  std::snprintf(share, sizeof(share), " %d%% ", static_cast<int>(viewer.Feed->Percent()));
+  ClipPutString(share, 1, cols - kShareFromRight, RoleColor(viewer.Options.Colors, clFrame));
+  FlushOutput();
+  // The top edge is drawn afresh once the wait is over.
+  viewer.Loop.FrameDue = 1;
+  viewer.Loop.RulerDue = 1;
+}
+
+int64_t ScreenRows(const TViewer& viewer) {
+  return PaneRowsFor(viewer.State.ScreenRows, viewer.Options.Horizontal);
+}
+
+// The rows wanted for `rows` on screen. Folded, a screen row may stand for
+// any number of rows, and a stretch of same rows still growing at the end
+// folds anew as the rows after it come (the rows kept before the next
+// difference leave its fold): the moves and the screen are those of the
+// whole lists only once every row is there.
+int64_t RowsWanted(const TViewer& viewer, int64_t rows) {
+  return viewer.Options.Fold ? kAllRows : rows;
+}
+
+}  // namespace
+
+bool TakeRows(TViewer& viewer) {
+  if (viewer.Feed == nullptr) return true;
+  viewer.Feed->Take();
+  if (!viewer.Feed->Running() && viewer.Feed->Result() == TCompareResult::NoMem) {
+    viewer.Loop.Result = TViewEnd::NoMem;
+    viewer.Loop.Key = kKeyEsc;
+    return false;
+  }
+  return true;
+}
+
+bool NeedRows(TViewer& viewer, int64_t rows) {
+  if (!TakeRows(viewer)) return false;
+  if (!Growing(viewer) || viewer.File1Lines.Count >= rows) return true;
+  const auto start = std::chrono::steady_clock::now();
+  while (true) {
+    viewer.Feed->WaitFor(rows, kLookMs);
+    if (!TakeRows(viewer)) return false;
+    if (!Growing(viewer) || viewer.File1Lines.Count >= rows) return true;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (waited >= std::chrono::milliseconds(kShareAfterMs)) ShowShare(viewer);
+    while (KeyWaiting()) {
+      const TKeyCode key = ReadKeyCode();
+      if (key == kKeyEsc) {
+        viewer.Loop.Key = 0;  // the wait ends, not the viewer
+        return false;
+      }
+      viewer.Loop.Waiting.push_back(TWaitingKey{key, std::string(KeyText())});
+    }
+  }
+}
+
+bool RowsForKey(TViewer& viewer, TKeyCode key) {
+  const int64_t top = viewer.File1Lines.Index;
+  const int64_t rows = std::max<int64_t>(ScreenRows(viewer), 1);
+  bool ready = true;
+  switch (key) {
+    case kKeyEnd:
+    case kKeyF3:
+    case kKeyShiftF3:
+      ready = NeedRows(viewer, kAllRows);
+      break;
+    case kKeyPgDn:
+      ready = NeedRows(viewer, RowsWanted(viewer, top + 2 * rows + 1));
+      break;
+    case kKeyDown:
+      ready = NeedRows(viewer, RowsWanted(viewer, top + rows + 2));
+      break;
+    default:
+      break;
+  }
+  if (!ready && viewer.Loop.Result != TViewEnd::NoMem) viewer.Loop.Key = 0;
+  return ready;
+}
+
+bool RowsForScreen(TViewer& viewer) {
+  return NeedRows(viewer, RowsWanted(viewer, viewer.File1Lines.Index + ScreenRows(viewer) + 1));
+}
+
+bool NextDifferenceComing(TViewer& viewer, bool& moved) {
+  moved = false;
+  const int64_t rows = std::max<int64_t>(viewer.State.PaneRows, 1);
+  int64_t want = RowsWanted(viewer, viewer.File1Lines.Index + rows + 2);
+  while (true) {
+    if (!NeedRows(viewer, want)) return false;
+    if (!Growing(viewer)) {
+      moved = NextDifference(viewer);
+      return true;
+    }
+    // Tried on the rows there are: the move stands unless it ran into
+    // their end, where more rows could have moved it on.
+    const TViewState state = viewer.State;
+    const TListPos keep1 = Here(viewer.File1Lines);
+    const TListPos keep2 = Here(viewer.File2Lines);
+    moved = NextDifference(viewer);
+    if (viewer.File1Lines.Index + rows < viewer.File1Lines.Count) return true;
+    viewer.State = state;
+    GoTo(viewer.File1Lines, keep1);
+    GoTo(viewer.File2Lines, keep2);
+    moved = false;
+    want = std::max<int64_t>(want, viewer.File1Lines.Count) * 2;
+  }
+}

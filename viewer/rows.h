@@ -1,0 +1,34 @@
+// The rows of a comparison that still runs on its own thread: the viewer
+// takes them as they come (the lists' views grow behind the row accessors)
+// and, for a key that needs rows not compared yet, waits for them, with
+// the share compared shown on the top edge. ESC stops such a wait; other
+// keys typed meanwhile join the loop's queue and are acted on after it.
+#pragma once
+
+#include <cstdint>
+
+#include "console/keycodes.h"
+#include "viewer/session.h"
+
+// As many rows as there will be.
+constexpr int64_t kAllRows = INT64_MAX;
+
+// Takes the rows come so far. False when the comparison ran out of memory:
+// the viewer then ends (Loop.Result NoMem) and shows nothing more.
+bool TakeRows(TViewer& viewer);
+
+// Waits until the lists hold `rows` rows or all there are; false when ESC
+// stopped the wait (or the comparison failed).
+bool NeedRows(TViewer& viewer, int64_t rows);
+
+// The rows a key needs before it is acted on, waited for; false when the
+// wait was stopped (the key is then not acted on).
+bool RowsForKey(TViewer& viewer, TKeyCode key);
+
+// The rows a drawing of the panes needs, waited for.
+bool RowsForScreen(TViewer& viewer);
+
+// NextDifference (scroll.h) with the rows it passes waited for: the same
+// move as on the whole lists. False, without a move, when the wait was
+// stopped.
+bool NextDifferenceComing(TViewer& viewer, bool& moved);
