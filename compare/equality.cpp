@@ -11,26 +11,59 @@ namespace {
 
 constexpr uint8_t kBlank = 0x20;
 
-// Compresses the white space of s[0..length) in place and gives the new
-// length. One pass from left to right with a read and a write position:
-// leading blanks and tabs go, each inner run of them shrinks to one blank
-// (or goes too, with `all`), and a run left at the end is cut off. Every byte is looked at and
-// moved at most once, so a long line with many runs of blanks costs no more than its length.
-size_t CompressBytes(uint8_t* s, size_t length, uint8_t all) {
-  size_t j = 0;           // write position
-  bool blankDue = false;  // a run of blanks after a word waits to be written as one
-  for (size_t i = 0; i < length; i++) {
-    if (IsWhite(s[i])) {
-      blankDue = j > 0 && all == 0;
-      continue;
+// The bytes of a text as white-space compression leaves them, one at a
+// time: leading and trailing blanks and tabs go, and each inner run of them
+// is one blank (or goes too, with `all`). The compressed form is written
+// from this walk and two lines are compared by walking both in step, so
+// that what compression does is said here alone.
+class TCompressedWalk {
+ public:
+  TCompressedWalk(const uint8_t* s, size_t length, uint8_t all)
+      : At(s), End(s + length), All(all) {}
+
+  // The next byte, or -1 after the last.
+  int Next() {
+    if (At == End) return -1;
+    if (!IsWhite(*At)) {
+      Started = 1;
+      return *At++;
     }
-    if (blankDue) {
-      s[j++] = kBlank;
-      blankDue = false;
+    while (At != End && IsWhite(*At)) At++;
+    if (At == End) return -1;  // a run at the end is cut off
+    if (Started == 0 || All != 0) {
+      Started = 1;
+      return *At++;
     }
-    s[j++] = s[i];
+    return kBlank;  // the word after the run comes next
   }
+
+ private:
+  const uint8_t* At;
+  const uint8_t* End;
+  uint8_t All;
+  uint8_t Started = 0;  // a byte has been given: a run from now on is inner (or at the end)
+};
+
+// Compresses the white space of s[0..length) in place and gives the new
+// length. The walk reads each byte once and never writes ahead of where it
+// reads, so a long line with many runs of blanks costs no more than its length.
+size_t CompressBytes(uint8_t* s, size_t length, uint8_t all) {
+  TCompressedWalk walk(s, length, all);
+  size_t j = 0;  // write position
+  for (int c = walk.Next(); c >= 0; c = walk.Next()) s[j++] = static_cast<uint8_t>(c);
   return j;
+}
+
+// True when the compressed forms of two texts differ, found by walking
+// both in step: most lines compared differ within their first bytes.
+bool CompressedTextsDiffer(std::string_view x, std::string_view y, uint8_t all) {
+  TCompressedWalk walkX(reinterpret_cast<const uint8_t*>(x.data()), x.size(), all);
+  TCompressedWalk walkY(reinterpret_cast<const uint8_t*>(y.data()), y.size(), all);
+  while (true) {
+    const int c = walkX.Next();
+    if (c != walkY.Next()) return true;
+    if (c < 0) return false;
+  }
 }
 
 // True when compression leaves the text as it is: no tab, no blank at
@@ -125,6 +158,9 @@ void CompressBlanks(std::string& text, uint8_t all) {
 }
 
 bool NormalisedTextsDiffer(std::string_view x, std::string_view y, const TCompareOptions& options) {
+  if (options.CompressWhite && LinesCompareInStep(options)) {
+    return CompressedTextsDiffer(x, y, options.IgnoreAllWhite);
+  }
   TFormBuffer bx;
   TFormBuffer by;
   return EqualityForm(x, options, bx, TSide::First) != EqualityForm(y, options, by, TSide::Second);
