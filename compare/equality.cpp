@@ -4,6 +4,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "compare/casefold.h"
 #include "linestore/lines.h"
 
@@ -67,13 +71,31 @@ bool CompressedTextsDiffer(std::string_view x, std::string_view y, uint8_t all) 
 }
 
 // True when compression leaves the text as it is: no tab, no blank at
-// either end, no two blanks together (with `all`, no blank at all).
+// either end, no two blanks together (with `all`, no blank at all). Most
+// lines are so: they are looked at 16 bytes at a time where the processor
+// can.
 bool CompressionKeeps(std::string_view text, uint8_t all) {
   const auto* s = reinterpret_cast<const uint8_t*>(text.data());
   const size_t length = text.size();
   if (length == 0) return true;
   if (IsWhite(s[0]) || IsWhite(s[length - 1])) return false;
-  for (size_t k = 1; k < length; k++) {
+  size_t k = 1;
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(static_cast<char>(kBlank));
+  const __m128i tab = _mm_set1_epi8(static_cast<char>(kTab));
+  uint32_t before = 0;  // 1 when the byte before the block is a blank
+  for (k = 0; k + 16 <= length; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+    const auto blanks = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)) != 0) return false;
+    // Bit i of `pairs`: bytes i - 1 and i are both blanks.
+    const uint32_t pairs = blanks & ((blanks << 1) | before);
+    if ((all != 0 ? blanks : pairs) != 0) return false;
+    before = blanks >> 15;
+  }
+  if (k == 0) k = 1;
+#endif
+  for (; k < length; k++) {
     if (s[k] == kTab || (s[k] == kBlank && (all != 0 || s[k - 1] == kBlank))) return false;
   }
   return true;
@@ -175,6 +197,13 @@ bool SidedLinesDiffer(TLineText x, TSide sideX, TLineText y, TSide sideY,
 }
 
 bool LinesDiffer(TLineText x, TLineText y, const TCompareOptions& options) {
+  if (options.CompressWhite && LinesCompareInStep(options)) {
+    // The first bytes of the forms, from the stored texts, settle most pairs
+    // that differ (a stored text of blanks alone tells nothing).
+    const int firstX = TCompressedWalk(x.Chars, x.Length, options.IgnoreAllWhite).Next();
+    const int firstY = TCompressedWalk(y.Chars, y.Length, options.IgnoreAllWhite).Next();
+    if (firstX >= 0 && firstY >= 0 && firstX != firstY) return true;
+  }
   if (FormIsText(options)) {
     // Plain byte equality: the stored lengths decide most pairs at once.
     // Stored texts of 255 characters may be cut lines, which are equal only

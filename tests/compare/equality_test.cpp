@@ -418,6 +418,37 @@ TEST_F(EqualityTest, CompressionAgainstTheWordsOfTheText) {
   }
 }
 
+// Long lines are looked at in blocks of bytes for whether compression keeps
+// them: a blank, two blanks or a tab at every place of a line of 48 letters,
+// across the blocks' edges too, gives the form it should under W and W*.
+TEST_F(EqualityTest, CompressionOfWhiteAtEveryPlaceOfALongLine) {
+  Options.CompressWhite = 1;
+  TFormBuffer buffer;
+  const std::string letters(48, 'x');
+  for (size_t at = 1; at + 2 < letters.size(); at++) {
+    SCOPED_TRACE("at " + std::to_string(at));
+    std::string one = letters;
+    one[at] = ' ';
+    std::string two = one;
+    two[at + 1] = ' ';
+    std::string tab = letters;
+    tab[at] = '\t';
+    std::string squeezed = letters;
+    squeezed[at] = ' ';
+    squeezed.erase(at + 1, 1);
+    const std::string none = std::string(47, 'x');
+    const std::string none2 = std::string(46, 'x');
+    Options.IgnoreAllWhite = 0;
+    EXPECT_EQ(EqualityForm(std::string_view(one), Options, buffer), one);
+    EXPECT_EQ(EqualityForm(std::string_view(two), Options, buffer), squeezed);
+    EXPECT_EQ(EqualityForm(std::string_view(tab), Options, buffer), one);
+    Options.IgnoreAllWhite = 1;
+    EXPECT_EQ(EqualityForm(std::string_view(one), Options, buffer), none);
+    EXPECT_EQ(EqualityForm(std::string_view(two), Options, buffer), none2);
+    EXPECT_EQ(EqualityForm(std::string_view(tab), Options, buffer), none);
+  }
+}
+
 TEST_F(EqualityTest, BlankLines) {
   const struct {
     std::string Line;
