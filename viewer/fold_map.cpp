@@ -19,18 +19,33 @@ void CountHidden(TFoldMap& map, size_t k) {
   }
 }
 
+// Lines of each list (rows that are no fillers).
+struct TLines {
+  int32_t In1 = 0;
+  int32_t In2 = 0;
+};
+
+int32_t LineOf(TRecordList& list) { return IsFiller(CurrentLine(list)) ? 0 : 1; }
+
 // Both lists at the place, then `steps` rows on (or back, for steps < 0).
-void Walk(TRecordList& list1, TRecordList& list2, TListPos at1, TListPos at2, int32_t steps) {
+// Gives the lines of the rows stepped over (on) or onto (back).
+TLines Walk(TRecordList& list1, TRecordList& list2, TListPos at1, TListPos at2, int32_t steps) {
   GoTo(list1, at1);
   GoTo(list2, at2);
+  TLines lines;
   for (; steps > 0; --steps) {
+    lines.In1 += LineOf(list1);
+    lines.In2 += LineOf(list2);
     Next(list1);
     Next(list2);
   }
   for (; steps < 0; ++steps) {
     Prev(list1);
     Prev(list2);
+    lines.In1 += LineOf(list1);
+    lines.In2 += LineOf(list2);
   }
+  return lines;
 }
 
 // Folds the stretch of same rows [RunFirst, end) when it is long enough:
@@ -54,14 +69,18 @@ bool FoldRun(TFoldMap& map, TRecordList& list1, TRecordList& list2, int32_t end,
   }
   const TListPos here1 = Here(list1);
   const TListPos here2 = Here(list2);
-  Walk(list1, list2, map.Run1, map.Run2, head);
+  // The stretch's lines but those of the context rows kept at its ends.
+  const TLines before = Walk(list1, list2, map.Run1, map.Run2, head);
   fold.From1 = Here(list1);
   fold.From2 = Here(list2);
+  TLines after;
   if (!open) {
-    Walk(list1, list2, here1, here2, -tail);
+    after = Walk(list1, list2, here1, here2, -tail);
     fold.After1 = Here(list1);
     fold.After2 = Here(list2);
   }
+  fold.Lines1 = map.Lines1 - map.RunLines1 - before.In1 - after.In1;
+  fold.Lines2 = map.Lines2 - map.RunLines2 - before.In2 - after.In2;
   GoTo(list1, here1);
   GoTo(list2, here2);
   map.Folds.push_back(fold);
@@ -125,7 +144,11 @@ void ExtendFolds(TFoldMap& map, TRecordList& list1, TRecordList& list2) {
     } else if (map.RunFirst == row) {
       map.Run1 = Here(list1);
       map.Run2 = Here(list2);
+      map.RunLines1 = map.Lines1;
+      map.RunLines2 = map.Lines2;
     }
+    map.Lines1 += LineOf(list1);
+    map.Lines2 += LineOf(list2);
     map.Last1 = Here(list1);
     map.Last2 = Here(list2);
     if (++row == count) break;

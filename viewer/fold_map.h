@@ -18,6 +18,10 @@
 struct TFold {
   int32_t First = 0;
   int32_t Count = 0;
+  // The lines of each file in it: fewer than Count where a blank line,
+  // ignored, stands against a filler on a same row.
+  int32_t Lines1 = 0;
+  int32_t Lines2 = 0;
   TListPos From1;
   TListPos From2;
   TListPos After1;
@@ -40,6 +44,11 @@ struct TFoldMap {
   TListPos Last2;
   TListPos Run1;
   TListPos Run2;
+  // The lines of each file in the rows read, and in those before RunFirst.
+  int32_t Lines1 = 0;
+  int32_t Lines2 = 0;
+  int32_t RunLines1 = 0;
+  int32_t RunLines2 = 0;
   uint8_t TailFolded = 0;  // the last fold is the stretch still open at the end
 };
 

@@ -106,8 +106,8 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
         DrawFoldRow(viewer, 3 + i, 1, width, fold->Count);
         const TPlace place = SecondPaneRow(view, options, i);
         DrawFoldRow(viewer, place.Row, place.Col, width, fold->Count);
-        number1 += fold->Count;
-        number2 += fold->Count;
+        number1 += fold->Lines1;
+        number2 += fold->Lines2;
         ++i;
         if (fold->After1.Node == nullptr) break;
         GoTo(File1Lines, fold->After1);

@@ -71,15 +71,15 @@ bool RowsUp(TViewer& viewer, int32_t n) {
   return moved;
 }
 
-// One screen row down: over a fold at the top (every row of it a line of
-// both files), else one row.
+// One screen row down: over a fold at the top (its lines of each file),
+// else one row.
 void StepDown(TViewer& viewer) {
   TViewState& view = viewer.State;
   if (const TFold* fold = FoldStartingAt(viewer.Folds, viewer.File1Lines.Index)) {
     GoTo(viewer.File1Lines, fold->After1);
     GoTo(viewer.File2Lines, fold->After2);
-    view.LinesAbove1 += fold->Count;
-    view.LinesAbove2 += fold->Count;
+    view.LinesAbove1 += fold->Lines1;
+    view.LinesAbove2 += fold->Lines2;
     return;
   }
   view.LinesAbove1 += RealLine(viewer.File1Lines);
@@ -96,8 +96,8 @@ void StepUp(TViewer& viewer) {
   if (const TFold* fold = FoldHolding(viewer.Folds, viewer.File1Lines.Index)) {
     GoTo(viewer.File1Lines, fold->From1);
     GoTo(viewer.File2Lines, fold->From2);
-    view.LinesAbove1 -= fold->Count;
-    view.LinesAbove2 -= fold->Count;
+    view.LinesAbove1 -= fold->Lines1;
+    view.LinesAbove2 -= fold->Lines2;
     return;
   }
   view.LinesAbove1 -= RealLine(viewer.File1Lines);

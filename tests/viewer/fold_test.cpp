@@ -438,6 +438,37 @@ TEST_F(FoldViewTest, LineNumbersPastAFold) {
   ExpectFoldRow(5, 27);
 }
 
+// With blank lines ignored a fold's same rows may hold a blank line of one
+// file against a filler of the other: the line numbers after the fold and
+// the lines counted above the top row are each file's own. The first file
+// has an empty line after line 4; the second a changed line 30 (of 60).
+TEST_F(FoldViewTest, AFoldWithABlankLineAgainstAFiller) {
+  Reset(80, 6);
+  std::vector<std::string> first = NumberedLines("line ", 60);
+  std::vector<std::string> second = first;
+  first.insert(first.begin() + 4, "");
+  second[29] = "line 30 changed";
+  Options.Compare.IgnoreBlankLines = 1;  // before the lists are compared
+  Load(first, second);
+  Options.Fold = 1;
+  Options.FoldContext = 1;
+  Open();
+  Press(keys::Home);
+  // Rows 0..28 folded (29 lines of the first file, 28 of the second), then
+  // line 29 of both, then the difference.
+  ExpectFoldRow(1, 29);
+  EXPECT_EQ(PaneRowText(1, 2).substr(0, 12), NumberLabel(30) + "line 29");
+  EXPECT_EQ(PaneRowText(2, 2).substr(0, 12), NumberLabel(29) + "line 29");
+  Press(keys::Down);
+  EXPECT_EQ(TopRow(), 29);
+  EXPECT_EQ(ViewState.LinesAbove1, 29);
+  EXPECT_EQ(ViewState.LinesAbove2, 28);
+  Press(keys::Up);
+  EXPECT_EQ(TopRow(), 0);
+  EXPECT_EQ(ViewState.LinesAbove1, 0);
+  EXPECT_EQ(ViewState.LinesAbove2, 0);
+}
+
 // "record 1" .. "record 1000", the second file with rows 99, 499 and 899
 // changed, on a screen of 10 rows (7 a pane). The screen rows with the
 // context of 3: a fold of 96, rows 96 to 102, a fold of 393, rows 496 to
