@@ -4,6 +4,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "compare/casefold.h"
 #include "linestore/lines.h"
 
@@ -11,36 +15,87 @@ namespace {
 
 constexpr uint8_t kBlank = 0x20;
 
-// Compresses the white space of s[0..length) in place and gives the new
-// length. One pass from left to right with a read and a write position:
-// leading blanks and tabs go, each inner run of them shrinks to one blank
-// (or goes too, with `all`), and a run left at the end is cut off. Every byte is looked at and
-// moved at most once, so a long line with many runs of blanks costs no more than its length.
-size_t CompressBytes(uint8_t* s, size_t length, uint8_t all) {
-  size_t j = 0;           // write position
-  bool blankDue = false;  // a run of blanks after a word waits to be written as one
-  for (size_t i = 0; i < length; i++) {
-    if (IsWhite(s[i])) {
-      blankDue = j > 0 && all == 0;
-      continue;
+// The bytes of a text as white-space compression leaves them, one at a
+// time: leading and trailing blanks and tabs go, and each inner run of them
+// is one blank (or goes too, with `all`). The compressed form is written
+// from this walk and two lines are compared by walking both in step, so
+// that what compression does is said here alone.
+class TCompressedWalk {
+ public:
+  TCompressedWalk(const uint8_t* s, size_t length, uint8_t all)
+      : At(s), End(s + length), All(all) {}
+
+  // The next byte, or -1 after the last.
+  int Next() {
+    if (At == End) return -1;
+    if (!IsWhite(*At)) {
+      Started = 1;
+      return *At++;
     }
-    if (blankDue) {
-      s[j++] = kBlank;
-      blankDue = false;
+    while (At != End && IsWhite(*At)) At++;
+    if (At == End) return -1;  // a run at the end is cut off
+    if (Started == 0 || All != 0) {
+      Started = 1;
+      return *At++;
     }
-    s[j++] = s[i];
+    return kBlank;  // the word after the run comes next
   }
+
+ private:
+  const uint8_t* At;
+  const uint8_t* End;
+  uint8_t All;
+  uint8_t Started = 0;  // a byte has been given: a run from now on is inner (or at the end)
+};
+
+// Compresses the white space of s[0..length) in place and gives the new
+// length. The walk reads each byte once and never writes ahead of where it
+// reads, so a long line with many runs of blanks costs no more than its length.
+size_t CompressBytes(uint8_t* s, size_t length, uint8_t all) {
+  TCompressedWalk walk(s, length, all);
+  size_t j = 0;  // write position
+  for (int c = walk.Next(); c >= 0; c = walk.Next()) s[j++] = static_cast<uint8_t>(c);
   return j;
 }
 
+// True when the compressed forms of two texts differ, found by walking
+// both in step: most lines compared differ within their first bytes.
+bool CompressedTextsDiffer(std::string_view x, std::string_view y, uint8_t all) {
+  TCompressedWalk walkX(reinterpret_cast<const uint8_t*>(x.data()), x.size(), all);
+  TCompressedWalk walkY(reinterpret_cast<const uint8_t*>(y.data()), y.size(), all);
+  while (true) {
+    const int c = walkX.Next();
+    if (c != walkY.Next()) return true;
+    if (c < 0) return false;
+  }
+}
+
 // True when compression leaves the text as it is: no tab, no blank at
-// either end, no two blanks together (with `all`, no blank at all).
+// either end, no two blanks together (with `all`, no blank at all). Most
+// lines are so: they are looked at 16 bytes at a time where the processor
+// can.
 bool CompressionKeeps(std::string_view text, uint8_t all) {
   const auto* s = reinterpret_cast<const uint8_t*>(text.data());
   const size_t length = text.size();
   if (length == 0) return true;
   if (IsWhite(s[0]) || IsWhite(s[length - 1])) return false;
-  for (size_t k = 1; k < length; k++) {
+  size_t k = 1;
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(static_cast<char>(kBlank));
+  const __m128i tab = _mm_set1_epi8(static_cast<char>(kTab));
+  uint32_t before = 0;  // 1 when the byte before the block is a blank
+  for (k = 0; k + 16 <= length; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+    const auto blanks = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)) != 0) return false;
+    // Bit i of `pairs`: bytes i - 1 and i are both blanks.
+    const uint32_t pairs = blanks & ((blanks << 1) | before);
+    if ((all != 0 ? blanks : pairs) != 0) return false;
+    before = blanks >> 15;
+  }
+  if (k == 0) k = 1;
+#endif
+  for (; k < length; k++) {
     if (s[k] == kTab || (s[k] == kBlank && (all != 0 || s[k - 1] == kBlank))) return false;
   }
   return true;
@@ -125,6 +180,9 @@ void CompressBlanks(std::string& text, uint8_t all) {
 }
 
 bool NormalisedTextsDiffer(std::string_view x, std::string_view y, const TCompareOptions& options) {
+  if (options.CompressWhite && LinesCompareInStep(options)) {
+    return CompressedTextsDiffer(x, y, options.IgnoreAllWhite);
+  }
   TFormBuffer bx;
   TFormBuffer by;
   return EqualityForm(x, options, bx, TSide::First) != EqualityForm(y, options, by, TSide::Second);
@@ -139,6 +197,13 @@ bool SidedLinesDiffer(TLineText x, TSide sideX, TLineText y, TSide sideY,
 }
 
 bool LinesDiffer(TLineText x, TLineText y, const TCompareOptions& options) {
+  if (options.CompressWhite && LinesCompareInStep(options)) {
+    // The first bytes of the forms, from the stored texts, settle most pairs
+    // that differ (a stored text of blanks alone tells nothing).
+    const int firstX = TCompressedWalk(x.Chars, x.Length, options.IgnoreAllWhite).Next();
+    const int firstY = TCompressedWalk(y.Chars, y.Length, options.IgnoreAllWhite).Next();
+    if (firstX >= 0 && firstY >= 0 && firstX != firstY) return true;
+  }
   if (FormIsText(options)) {
     // Plain byte equality: the stored lengths decide most pairs at once.
     // Stored texts of 255 characters may be cut lines, which are equal only

@@ -43,6 +43,13 @@ inline bool FormIsText(const TCompareOptions& options) {
   return !options.CompressWhite && !options.Mask && !options.IgnoreCase;
 }
 
+// True when compression is the only option that makes a line's form differ
+// from its text: two lines then compare by walking both texts in step, with
+// no form built, about as cheaply as their bytes.
+inline bool LinesCompareInStep(const TCompareOptions& options) {
+  return !options.Mask && !options.IgnoreCase;
+}
+
 // True when case folds alike in the lines of both files, so that the form
 // is the same function of the bytes on both sides: lines of equal bytes are
 // then equal whatever the options.

@@ -276,7 +276,7 @@ void SearchAhead(TSync& sync) {
   sync.InDiff = true;
   const TListPos rowB = Here(sync.B);
   const bool rowByRow = sync.Method == TSearchMethod::RowByRow ||
-                        (sync.Method == TSearchMethod::Chosen && FormIsText(sync.Options) &&
+                        (sync.Method == TSearchMethod::Chosen && LinesCompareInStep(sync.Options) &&
                          sync.Window <= kRowByRowReach);
   const bool found = rowByRow ? SearchEveryRow(sync, rowB) : SearchIndexed(sync, rowB);
   if (found || sync.Stopped()) return;

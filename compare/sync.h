@@ -17,12 +17,13 @@ enum class TCompareResult : uint8_t {
 
 // How the search ahead finds the rows of B to try. Row by row, it looks at
 // every row of the window in turn: cheap while the window is narrow and
-// equality is plain byte equality, but its work grows with the window.
+// lines compare by their bytes (or by walking both texts in step, when
+// compression is the only option on), but its work grows with the window.
 // Through the index of the comparison, it tries only the rows where A's
 // line and the lines after it could stand level. Both give the same rows
 // (unless a search reaches the index's cap on candidates). The program
 // uses Chosen: row by row while the window reaches at most kRowByRowReach
-// lines and neither compression nor masking is on, else the index.
+// lines and neither masking nor case folding is on, else the index.
 enum class TSearchMethod : uint8_t {
   Chosen = 0,
   Indexed = 1,   // always the index (for tests)

@@ -35,6 +35,19 @@ bool HoldsLead(std::string_view line, std::string_view leads) {
   return false;
 }
 
+// A typed text in the lines' form under compression: each run of blanks and
+// tabs is one blank (with `all` every one goes), as in the lines. A run at
+// either end of the text stays as one blank: it can only be found as an
+// inner run of a line, which the line's form keeps.
+void CompressTyped(std::string& text, uint8_t all) {
+  const bool lead = !text.empty() && IsWhite(static_cast<uint8_t>(text.front()));
+  const bool trail = !text.empty() && IsWhite(static_cast<uint8_t>(text.back()));
+  CompressBlanks(text, all);
+  if (all != 0) return;
+  if (lead) text.insert(text.begin(), ' ');
+  if (trail && text.size() > 1) text.push_back(' ');
+}
+
 // The line as the needle is searched for in it (line is set to it); false
 // when the line can hold no match.
 bool SearchedForm(std::string_view& line, const TNeedle& needle, TFormBuffer& work) {
@@ -166,8 +179,7 @@ void ShowColumns(TViewer& viewer, const TCellRange& cells) {
 
 TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options, TSide side) {
   TNeedle needle{std::string(text), {}, options, side};
-  // With every blank ignored the lines searched hold none.
-  if (options.CompressWhite && options.IgnoreAllWhite) CompressBlanks(needle.Text, 1);
+  if (options.CompressWhite) CompressTyped(needle.Text, options.IgnoreAllWhite);
   const bool unicode = FoldsUtf8(options, side);
   if (unicode) {
     std::string grown;
@@ -191,6 +203,8 @@ TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options, TSide 
       needle.Leads.push_back(one);
     }
   }
+  // A tab of the line compresses into the blank a needle starts with.
+  if (options.CompressWhite && needle.Text[0] == ' ') needle.Leads.push_back('\t');
   // A character of another length may fold into the first byte (U+212A
   // KELVIN SIGN to k): any byte of a sequence may start a match.
   if (unicode) {

@@ -15,16 +15,18 @@
 
 // A text to search for, prepared once for a search through many lines.
 struct TNeedle {
-  std::string Text;           // as the lines are searched: folded when IgnoreCase is on
+  std::string Text;           // as the lines are searched: compressed and folded as they are
   std::string Leads;          // the bytes of a stored line that can start a match
   TCompareOptions Options;    // what the lines pass through before they are searched
   TSide Side = TSide::First;  // whose lines: case folds by that file's text form
 };
 
-// The needle of a text as typed under the options: the text folded when the
-// comparison ignores case, and the line bytes that mask and fold into its
-// first byte (compression only removes blanks, so a line without any of
-// them holds no match). The lines searched are those of the side's file.
+// The needle of a text as typed under the options: the text compressed as
+// the lines are (runs of blanks and tabs squeezed, or every one dropped
+// under IgnoreAllWhite) and folded when the comparison ignores case, and the
+// line bytes that mask and fold into its first byte (and a tab, which
+// compresses into a first blank; compression only removes blanks otherwise,
+// so a line without any of them holds no match). The lines searched are those of the side's file.
 TNeedle MakeNeedle(std::string_view text, const TCompareOptions& options,
                    TSide side = TSide::First);
 

@@ -366,6 +366,89 @@ TEST_F(EqualityTest, WhiteSpaceSettings) {
   EXPECT_EQ(EqualityForm(std::string_view(" a \t b  c "), Options, buffer), "abc");
 }
 
+// Texts of letters, blanks and tabs at random against what compression is
+// said to do, by another road: the words split at the blanks and tabs,
+// joined by one blank (W) or by nothing (W*). Equality and the form agree
+// with it, also past column 255.
+TEST_F(EqualityTest, CompressionAgainstTheWordsOfTheText) {
+  auto joined = [](const std::string& text, bool all) {
+    std::string out;
+    std::string word;
+    auto flush = [&] {
+      if (word.empty()) return;
+      if (!out.empty() && !all) out += ' ';
+      out += word;
+      word.clear();
+    };
+    for (const char c : text) {
+      if (c == ' ' || c == '\t') {
+        flush();
+      } else {
+        word += c;
+      }
+    }
+    flush();
+    return out;
+  };
+  std::mt19937 random(7);
+  const char pieces[] = {'a', 'b', ' ', '\t'};
+  auto text = [&] {
+    // Mostly short texts, where the two often agree; now and then one past
+    // the stored 255 characters.
+    const size_t length = random() % 8 == 0 ? 250 + random() % 20 : random() % 7;
+    std::string t;
+    for (size_t k = 0; k < length; k++) t += pieces[random() % 4];
+    return t;
+  };
+  Options.CompressWhite = 1;
+  for (int round = 0; round < 4000; round++) {
+    const bool all = round % 2 == 1;
+    Options.IgnoreAllWhite = all;
+    std::string x = text();
+    std::string y = round % 3 == 0 ? x : text();
+    // A copy with its blanks moved about: equal under W*, often under W.
+    if (round % 5 == 0) y = " " + joined(x, false) + "\t";
+    SCOPED_TRACE("'" + x + "' / '" + y + "'" + (all ? " W*" : " W"));
+    const bool expected = joined(x, all) != joined(y, all);
+    EXPECT_EQ(WholeTextsDiffer(x, y, Options), expected);
+    TLinePair pair(x, y);
+    EXPECT_EQ(LinesDiffer(pair.X, pair.Y, Options), expected);
+    TFormBuffer buffer;
+    EXPECT_EQ(EqualityForm(std::string_view(x), Options, buffer), joined(x, all));
+  }
+}
+
+// Long lines are looked at in blocks of bytes for whether compression keeps
+// them: a blank, two blanks or a tab at every place of a line of 48 letters,
+// across the blocks' edges too, gives the form it should under W and W*.
+TEST_F(EqualityTest, CompressionOfWhiteAtEveryPlaceOfALongLine) {
+  Options.CompressWhite = 1;
+  TFormBuffer buffer;
+  const std::string letters(48, 'x');
+  for (size_t at = 1; at + 2 < letters.size(); at++) {
+    SCOPED_TRACE("at " + std::to_string(at));
+    std::string one = letters;
+    one[at] = ' ';
+    std::string two = one;
+    two[at + 1] = ' ';
+    std::string tab = letters;
+    tab[at] = '\t';
+    std::string squeezed = letters;
+    squeezed[at] = ' ';
+    squeezed.erase(at + 1, 1);
+    const std::string none = std::string(47, 'x');
+    const std::string none2 = std::string(46, 'x');
+    Options.IgnoreAllWhite = 0;
+    EXPECT_EQ(EqualityForm(std::string_view(one), Options, buffer), one);
+    EXPECT_EQ(EqualityForm(std::string_view(two), Options, buffer), squeezed);
+    EXPECT_EQ(EqualityForm(std::string_view(tab), Options, buffer), one);
+    Options.IgnoreAllWhite = 1;
+    EXPECT_EQ(EqualityForm(std::string_view(one), Options, buffer), none);
+    EXPECT_EQ(EqualityForm(std::string_view(two), Options, buffer), none2);
+    EXPECT_EQ(EqualityForm(std::string_view(tab), Options, buffer), none);
+  }
+}
+
 TEST_F(EqualityTest, BlankLines) {
   const struct {
     std::string Line;

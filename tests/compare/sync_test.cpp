@@ -397,6 +397,44 @@ TEST_F(SyncTest, IndexedSearchGivesTheRowsOfTheRowByRowSearch) {
   }
 }
 
+// Under both settings of compression the program searches row by row while
+// the window is narrow, comparing lines by a walk over both texts: it finds
+// the rows of the search through the index, which compares the lines'
+// hashed forms. The lines are words with blanks and tabs put in at random,
+// so that many pairs are equal only once compressed.
+TEST_F(SyncTest, CompressedLinesGiveTheSameRowsWhicheverTheSearch) {
+  std::mt19937 random(20270101);
+  const char* const whites[] = {"", " ", "  ", "\t", " \t "};
+  auto blanked = [&](const std::string& word) {
+    std::string line = whites[random() % 5];
+    for (const char c : word) {
+      line += c;
+      line += whites[random() % 5];
+    }
+    return line;
+  };
+  for (int round = 0; round < 200; round++) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    RandomOptions(random);
+    Options.CompressWhite = 1;
+    Options.IgnoreAllWhite = round % 2 == 1;
+    Options.Mask = 0;
+    auto [x, y] = round % 3 != 0 ? RandomBlockPair(random, random() % 400, 100, 700)
+                                 : RandomBlockPair(random, random() % 60, 0, 10);
+    for (std::string& line : x) line = blanked(line + line);
+    for (std::string& line : y) line = blanked(line + line);
+    TTestLines first(x);
+    TTestLines second(y);
+    const bool reversed = random() % 2 == 1;
+    const std::string indexed = CompareRows(first, second, reversed, TSearchMethod::Indexed);
+    for (const TSearchMethod method : {TSearchMethod::RowByRow, TSearchMethod::Chosen}) {
+      PrepareForCompare(first.List);
+      PrepareForCompare(second.List);
+      EXPECT_EQ(CompareRows(first, second, reversed, method), indexed);
+    }
+  }
+}
+
 // Blocks of 100 to 5,000 lines inserted or deleted: the rows keep the row
 // rules, and preparing and comparing again gives them again.
 TEST_F(SyncTest, RandomBlocksKeepTheRowRules) {

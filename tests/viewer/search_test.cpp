@@ -505,6 +505,50 @@ TEST_F(SearchTest, TabsAreSearchedAsTheirBlanks) {
   }
 }
 
+// The typed text passes through the lines' form before it is searched: under
+// W its runs of blanks and tabs are squeezed to one blank, under W* every
+// blank goes, as they do in the lines. Column1 is 0 where no row holds it
+// (the view then stays on the first difference, row 30).
+TEST_F(SearchTest, TypedBlanksTakeTheLinesForm) {
+  const struct {
+    const char* Name;
+    std::string Line;
+    uint8_t All;
+    std::string Typed;
+    int32_t Column1;
+  } cases[] = {
+      {"W: a run typed finds a run in the line", "x  a   b", 0, "a  b", 3},
+      {"W: a blank typed at the end finds an inner run", "x   y", 0, "x  ", 1},
+      {"W: a run typed at the start finds one in the line", "say  hi", 0, "  hi", 4},
+      {"W: a typed blank is no letter", "ab", 0, "a b", 0},
+      {"W: a typed blank finds a tab", "x\ty", 0, " y", 2},
+      {"W: a run typed at the start finds an inner run", "ab   cd", 0, "   c", 3},
+      {"W*: blanks typed", "x  a = b", 1, "a = b", 2},
+      {"W*: blanks typed where the line has none", "if(a==b)", 1, "a == b", 4},
+      {"W*: blanks and tabs typed at the ends", "p q r", 1, " \tq r ", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MemReset(80, 25);
+    Options = TViewOptions{};
+    Options.Compare.CompressWhite = 1;
+    Options.Compare.IgnoreAllWhite = c.All;
+    std::vector<std::string> first = NumberedLines("row ", 60);
+    std::vector<std::string> second = first;
+    first[20] = c.Line;
+    second[20] = c.Line;
+    second[30] = "only here";
+    Load(first, second);
+    Open();
+    ASSERT_EQ(TopRow(), 30);
+    Press(keys::Home);
+    Press(Typed("/" + c.Typed));
+    Press(keys::Enter);
+    EXPECT_EQ(TopRow(), c.Column1 > 0 ? 20 : 0);
+    EXPECT_EQ(Viewer.Search.Found.Column1, c.Column1);
+  }
+}
+
 // The first line of a file that starts with a byte order mark: the UTF-8
 // form does not show the mark, and the find is marked where it shows (the
 // row differs: the mark is a difference of its bytes).
@@ -550,6 +594,9 @@ TEST(FindInBytesTest, LineAsSearched) {
       {"no letter to start it", "Q", false, false, true, 0},
       {"abc", "", false, false, false, 0},
       {"abcabc", "ca", false, false, false, 3},
+      {"x a  b", "a\t b", true, false, false, 3},
+      {"x\ty", " y", true, false, false, 2},
+      {"x\ty", " y", false, false, false, 0},
   };
   for (const auto& c : cases) {
     TCompareOptions options;
