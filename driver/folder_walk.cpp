@@ -19,7 +19,9 @@ bool Excluded(const std::string& name, const std::vector<std::string>& excludes)
   });
 }
 
-TPairSide SideOf(const TFolderEntry& entry) { return {1, entry.Kind, entry.Size, entry.ChangedAt}; }
+TPairSide SideOf(const TFolderEntry& entry) {
+  return {1, entry.Kind, entry.Size, entry.ChangedAt, entry.SizeUnknown};
+}
 
 // One entry of a tree: its path under the tree's folder and the key it
 // pairs with.
@@ -243,8 +245,11 @@ std::vector<TFolderRow> WalkFolders(const std::string& folder1, const std::strin
   TTree one = TTreeLister(folder1, excludes).List(threads);
   second.join();
   std::vector<TFolderRow> rows = MergeTrees(one, two);
-  std::sort(rows.begin(), rows.end(),
-            [](const TFolderRow& a, const TFolderRow& b) { return a.Path < b.Path; });
+  // In key order the rows are mostly in path order already (a folder's
+  // '/' sorts after '-' and '.' in names): sorted only when they are not.
+  const auto byPath = [](const TFolderRow& a, const TFolderRow& b) { return a.Path < b.Path; };
+  if (!std::is_sorted(rows.begin(), rows.end(), byPath))
+    std::sort(rows.begin(), rows.end(), byPath);
   return rows;
 }
 
