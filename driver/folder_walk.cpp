@@ -78,16 +78,26 @@ class TTreeLister {
         Queue.pop_back();
         ++Busy;
       }
-      ListOne(path, found);
+      const size_t added = ListOne(path, found);
+      bool finished = false;
       {
         std::lock_guard<std::mutex> guard(Lock);
         --Busy;
+        finished = Busy == 0 && Queue.empty();
       }
-      Ready.notify_all();
+      // This thread takes one of the folders it queued itself: only as many
+      // others are woken as there are folders left for them (waking them
+      // all for each folder costs more than listing it, on a busy machine).
+      if (finished) {
+        Ready.notify_all();
+      } else {
+        for (size_t k = 1; k < added; ++k) Ready.notify_one();
+      }
     }
   }
 
-  void ListOne(const std::string& path, std::vector<TTreeEntry>& found) {
+  // Lists a folder; the number of its sub-folders queued.
+  size_t ListOne(const std::string& path, std::vector<TTreeEntry>& found) {
     std::vector<TFolderEntry> listed;
     uint32_t error = 0;
     const bool ok = ListFolder(path.empty() ? Root : PathUnder(Root, path), listed, error) ==
@@ -103,6 +113,7 @@ class TTreeLister {
     std::lock_guard<std::mutex> guard(Lock);
     if (!ok) Tree.Errors[path] = SystemErrorUtf8(error);
     for (std::string& folder : folders) Queue.push_back(std::move(folder));
+    return folders.size();
   }
 
   const std::string& Root;
