@@ -23,8 +23,14 @@ TPairSide SideOf(const TFolderEntry& entry) {
   return {1, entry.Kind, entry.Size, entry.ChangedAt, entry.SizeUnknown};
 }
 
+// The separator of a key's parts. A byte below every byte of a name, so
+// that in key order a folder's entries follow the folder at once, before
+// a name of the same folder that sorts after it only by a byte below '/'
+// ("d", "d/x", "d-c"; by the paths' bytes "d-c" comes between).
+constexpr char kKeySeparator = '\0';
+
 // One entry of a tree: its path under the tree's folder and the key it
-// pairs with.
+// pairs with (kKeySeparator between its parts).
 struct TTreeEntry {
   std::string Key;
   std::string Path;
@@ -108,6 +114,7 @@ class TTreeLister {
       std::string under = path.empty() ? entry.Name : path + "/" + entry.Name;
       if (entry.Kind == TEntryKind::ekFolder) folders.push_back(under);
       std::string key = PairingKey(under);
+      std::replace(key.begin(), key.end(), '/', kKeySeparator);
       found.push_back({std::move(key), std::move(under), std::move(entry)});
     }
     std::lock_guard<std::mutex> guard(Lock);
@@ -218,13 +225,13 @@ std::vector<TFolderRow> MergeTrees(TTree& one, TTree& two) {
     const bool has2 = j < count2;
     if (has1 && (!has2 || at1(i).Key < at2(j).Key)) {
       rows.push_back(OneSided(at1(i), true));
-      skip1.Prefix = at1(i).Key + "/";
+      skip1.Prefix = at1(i).Key + kKeySeparator;
       ++i;
       continue;
     }
     if (has2 && (!has1 || at2(j).Key < at1(i).Key)) {
       rows.push_back(OneSided(at2(j), false));
-      skip2.Prefix = at2(j).Key + "/";
+      skip2.Prefix = at2(j).Key + kKeySeparator;
       ++j;
       continue;
     }
@@ -235,13 +242,13 @@ std::vector<TFolderRow> MergeTrees(TTree& one, TTree& two) {
       const std::string error = error1.empty() ? ErrorOf(two, e2.Path) : error1;
       if (!error.empty()) {
         rows.push_back(Unreadable(e1.Path, error));
-        skip1.Prefix = skip2.Prefix = e1.Key + "/";
+        skip1.Prefix = skip2.Prefix = e1.Key + kKeySeparator;
       }
       continue;  // their entries follow
     }
     rows.push_back(BothSides(e1, e2));
-    if (e1.Entry.Kind == TEntryKind::ekFolder) skip1.Prefix = e1.Key + "/";
-    if (e2.Entry.Kind == TEntryKind::ekFolder) skip2.Prefix = e2.Key + "/";
+    if (e1.Entry.Kind == TEntryKind::ekFolder) skip1.Prefix = e1.Key + kKeySeparator;
+    if (e2.Entry.Kind == TEntryKind::ekFolder) skip2.Prefix = e2.Key + kKeySeparator;
   }
   return rows;
 }
@@ -256,8 +263,9 @@ std::vector<TFolderRow> WalkFolders(const std::string& folder1, const std::strin
   TTree one = TTreeLister(folder1, excludes).List(threads);
   second.join();
   std::vector<TFolderRow> rows = MergeTrees(one, two);
-  // In key order the rows are mostly in path order already (a folder's
-  // '/' sorts after '-' and '.' in names): sorted only when they are not.
+  // Key order is path order but where a folder's entries come before a
+  // name of its folder sorting after it by a byte below '/': rare, so the
+  // rows are sorted only when they are out of order.
   const auto byPath = [](const TFolderRow& a, const TFolderRow& b) { return a.Path < b.Path; };
   if (!std::is_sorted(rows.begin(), rows.end(), byPath))
     std::sort(rows.begin(), rows.end(), byPath);

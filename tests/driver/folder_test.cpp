@@ -135,6 +135,23 @@ TEST(FolderListing, TreesGiveTheirLinesAndExitCodes) {
        {"differs: a-b", "differs: a/x", "only in {b}: added/", "only in {a}: gone/",
         "only in {b}: new.txt", "only in {a}: old.txt"},
        1},
+      {"a folder on one side, or against a file, with a name on that side sorting between the "
+       "folder and its entries",
+       [](F t) {
+         t.Dir.MakeDir("a/d/deeper");
+         t.Dir.Write("a/d/x", "x");
+         t.Dir.Write("a/d/deeper/y", "y");
+         t.Dir.Write("a/d-c", "x");
+         t.Dir.MakeDir("a/k");
+         t.Dir.Write("a/k/inner", "x");
+         t.Dir.Write("b/k", "x");
+         t.Dir.Write("a/k.txt", "x");
+         t.Dir.Write("b/other", "x");
+       },
+       {},
+       {"only in {a}: d-c", "only in {a}: d/", "only in {a}: k.txt", "differs in kind: k/",
+        "only in {b}: other"},
+       1},
       {"a file against a folder, a file against a link",
        [](F t) {
          t.Dir.Write("a/name", "x");
