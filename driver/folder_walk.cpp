@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -40,8 +41,10 @@ struct TTreeEntry {
 // A whole tree, listed: every entry but the excluded (and what is under an
 // excluded folder), and why each folder that could not be listed could not.
 struct TTree {
-  std::vector<TTreeEntry> Entries;
-  std::vector<uint32_t> Order;                // Entries' indices sorted by key
+  // The entries as each thread gathered them: a deque grows without moving
+  // what it holds, so neither growing nor handing over moves the strings.
+  std::vector<std::deque<TTreeEntry>> Parts;
+  std::vector<TTreeEntry*> Order;             // every entry of Parts, sorted by key
   std::map<std::string, std::string> Errors;  // by the folder's path ("" the tree's own)
 };
 
@@ -58,26 +61,29 @@ class TTreeLister {
     for (size_t i = 1; i < threads; ++i) pool.emplace_back([this] { Work(); });
     Work();
     for (std::thread& thread : pool) thread.join();
-    // Indices sorted, not the entries: each would move its strings along.
-    Tree.Order.resize(Tree.Entries.size());
-    for (uint32_t i = 0; i < Tree.Order.size(); ++i) Tree.Order[i] = i;
-    const std::vector<TTreeEntry>& entries = Tree.Entries;
+    // Pointers sorted, not the entries: each would move its strings along.
+    size_t count = 0;
+    for (const std::deque<TTreeEntry>& part : Tree.Parts) count += part.size();
+    Tree.Order.reserve(count);
+    for (std::deque<TTreeEntry>& part : Tree.Parts) {
+      for (TTreeEntry& entry : part) Tree.Order.push_back(&entry);
+    }
     std::sort(Tree.Order.begin(), Tree.Order.end(),
-              [&](uint32_t a, uint32_t b) { return entries[a].Key < entries[b].Key; });
+              [](const TTreeEntry* a, const TTreeEntry* b) { return a->Key < b->Key; });
     return std::move(Tree);
   }
 
  private:
   // Each thread gathers its entries on its own, handed over at its end.
   void Work() {
-    std::vector<TTreeEntry> found;
+    std::deque<TTreeEntry> found;
     for (;;) {
       std::string path;
       {
         std::unique_lock<std::mutex> guard(Lock);
         Ready.wait(guard, [&] { return !Queue.empty() || Busy == 0; });
         if (Queue.empty()) {
-          for (TTreeEntry& entry : found) Tree.Entries.push_back(std::move(entry));
+          Tree.Parts.push_back(std::move(found));
           return;
         }
         path = std::move(Queue.back());
@@ -103,7 +109,7 @@ class TTreeLister {
   }
 
   // Lists a folder; the number of its sub-folders queued.
-  size_t ListOne(const std::string& path, std::vector<TTreeEntry>& found) {
+  size_t ListOne(const std::string& path, std::deque<TTreeEntry>& found) {
     std::vector<TFolderEntry> listed;
     uint32_t error = 0;
     const bool ok = ListFolder(path.empty() ? Root : PathUnder(Root, path), listed, error) ==
@@ -204,14 +210,14 @@ std::vector<TFolderRow> MergeTrees(TTree& one, TTree& two) {
     rows.push_back(Unreadable("", rootError));
     return rows;
   }
-  rows.reserve(std::max(one.Entries.size(), two.Entries.size()));
+  rows.reserve(std::max(one.Order.size(), two.Order.size()));
   size_t i = 0, j = 0;
   TSkip skip1, skip2;
   // The entries in key order.
-  auto at1 = [&](size_t k) -> TTreeEntry& { return one.Entries[one.Order[k]]; };
-  auto at2 = [&](size_t k) -> TTreeEntry& { return two.Entries[two.Order[k]]; };
-  const size_t count1 = one.Entries.size();
-  const size_t count2 = two.Entries.size();
+  auto at1 = [&](size_t k) -> TTreeEntry& { return *one.Order[k]; };
+  auto at2 = [&](size_t k) -> TTreeEntry& { return *two.Order[k]; };
+  const size_t count1 = one.Order.size();
+  const size_t count2 = two.Order.size();
   while (i < count1 || j < count2) {
     if (i < count1 && skip1.Covers(at1(i).Key)) {
       ++i;
