@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/error_text.h"
 #include "platform/folders.h"
@@ -38,12 +39,21 @@ struct TTreeEntry {
   TFolderEntry Entry;
 };
 
+// A folder of a tree as listed: its path ("" the tree's own) and its
+// entries, sorted by key.
+struct TListedFolder {
+  std::string Path;
+  std::vector<TTreeEntry*> Entries;
+};
+
 // A whole tree, listed: every entry but the excluded (and what is under an
 // excluded folder), and why each folder that could not be listed could not.
 struct TTree {
-  // The entries as each thread gathered them: a deque grows without moving
-  // what it holds, so neither growing nor handing over moves the strings.
+  // The entries and folders as each thread gathered them: a deque grows
+  // without moving what it holds, so neither growing nor handing over
+  // moves the strings.
   std::vector<std::deque<TTreeEntry>> Parts;
+  std::vector<std::deque<TListedFolder>> Folders;
   std::vector<TTreeEntry*> Order;             // every entry of Parts, sorted by key
   std::map<std::string, std::string> Errors;  // by the folder's path ("" the tree's own)
 };
@@ -61,22 +71,49 @@ class TTreeLister {
     for (size_t i = 1; i < threads; ++i) pool.emplace_back([this] { Work(); });
     Work();
     for (std::thread& thread : pool) thread.join();
-    // Pointers sorted, not the entries: each would move its strings along.
-    size_t count = 0;
-    for (const std::deque<TTreeEntry>& part : Tree.Parts) count += part.size();
-    Tree.Order.reserve(count);
-    for (std::deque<TTreeEntry>& part : Tree.Parts) {
-      for (TTreeEntry& entry : part) Tree.Order.push_back(&entry);
-    }
-    std::sort(Tree.Order.begin(), Tree.Order.end(),
-              [](const TTreeEntry* a, const TTreeEntry* b) { return a->Key < b->Key; });
+    KeyOrder();
     return std::move(Tree);
   }
 
  private:
-  // Each thread gathers its entries on its own, handed over at its end.
+  // The entries of the whole tree in key order, without a sort of them
+  // all: each folder's are sorted, and as a folder's key parts are
+  // separated by a byte below every byte of a name, the keys of a folder's
+  // entries follow the folder's key at once, before the next name of its
+  // folder. Each folder in turn, its entries in place of it, is key order.
+  void KeyOrder() {
+    std::unordered_map<std::string_view, const TListedFolder*> byPath;
+    size_t count = 0;
+    for (const std::deque<TListedFolder>& part : Tree.Folders) {
+      for (const TListedFolder& folder : part) {
+        byPath[folder.Path] = &folder;
+        count += folder.Entries.size();
+      }
+    }
+    Tree.Order.reserve(count);
+    const auto root = byPath.find("");
+    if (root == byPath.end()) return;
+    std::vector<std::pair<const TListedFolder*, size_t>> open = {{root->second, 0}};
+    while (!open.empty()) {
+      const TListedFolder& folder = *open.back().first;
+      const size_t next = open.back().second++;
+      if (next == folder.Entries.size()) {
+        open.pop_back();
+        continue;
+      }
+      TTreeEntry* entry = folder.Entries[next];
+      Tree.Order.push_back(entry);
+      if (entry->Entry.Kind != TEntryKind::ekFolder) continue;
+      const auto inner = byPath.find(entry->Path);
+      if (inner != byPath.end()) open.emplace_back(inner->second, 0);
+    }
+  }
+
+  // Each thread gathers its entries and folders on its own, handed over at
+  // its end.
   void Work() {
     std::deque<TTreeEntry> found;
+    std::deque<TListedFolder> listedFolders;
     for (;;) {
       std::string path;
       {
@@ -84,13 +121,14 @@ class TTreeLister {
         Ready.wait(guard, [&] { return !Queue.empty() || Busy == 0; });
         if (Queue.empty()) {
           Tree.Parts.push_back(std::move(found));
+          Tree.Folders.push_back(std::move(listedFolders));
           return;
         }
         path = std::move(Queue.back());
         Queue.pop_back();
         ++Busy;
       }
-      const size_t added = ListOne(path, found);
+      const size_t added = ListOne(path, found, listedFolders);
       bool finished = false;
       {
         std::lock_guard<std::mutex> guard(Lock);
@@ -109,7 +147,10 @@ class TTreeLister {
   }
 
   // Lists a folder; the number of its sub-folders queued.
-  size_t ListOne(const std::string& path, std::deque<TTreeEntry>& found) {
+  size_t ListOne(const std::string& path, std::deque<TTreeEntry>& found,
+                 std::deque<TListedFolder>& listedFolders) {
+    TListedFolder& listedFolder = listedFolders.emplace_back();
+    listedFolder.Path = path;
     std::vector<TFolderEntry> listed;
     uint32_t error = 0;
     const bool ok = ListFolder(path.empty() ? Root : PathUnder(Root, path), listed, error) ==
@@ -122,7 +163,10 @@ class TTreeLister {
       std::string key = PairingKey(under);
       std::replace(key.begin(), key.end(), '/', kKeySeparator);
       found.push_back({std::move(key), std::move(under), std::move(entry)});
+      listedFolder.Entries.push_back(&found.back());
     }
+    std::sort(listedFolder.Entries.begin(), listedFolder.Entries.end(),
+              [](const TTreeEntry* a, const TTreeEntry* b) { return a->Key < b->Key; });
     std::lock_guard<std::mutex> guard(Lock);
     if (!ok) Tree.Errors[path] = SystemErrorUtf8(error);
     for (std::string& folder : folders) Queue.push_back(std::move(folder));
