@@ -218,7 +218,8 @@ TFolderRow OneSided(TTreeEntry& entry, bool first) {
 // (their paths moved into it).
 TFolderRow BothSides(TTreeEntry& one, TTreeEntry& two) {
   TFolderRow row;
-  if (two.Path != one.Path) row.Path2 = std::move(two.Path);
+  // Equal keys are equal paths where case counts: not compared again there.
+  if (kNamesIgnoreCase && two.Path != one.Path) row.Path2 = std::move(two.Path);
   row.Path = std::move(one.Path);
   row.Side1 = SideOf(one.Entry);
   row.Side2 = SideOf(two.Entry);
