@@ -7,6 +7,7 @@
 #include "driver/folder_walk.h"
 #include "platform/error_text.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 
 TPairVerdict ComparePair(const std::string& name1, const std::string& name2,
                          const TCompareOptions& options) {
@@ -32,15 +33,17 @@ size_t PoolThreads(size_t pairs) {
 TFolderComparer::TFolderComparer(const std::string& folder1, const std::string& folder2,
                                  const std::vector<TFolderRow>& rows,
                                  const TCompareOptions& options)
-    : Options(options) {
+    : Folder1(folder1), Folder2(folder2), Rows(rows), Options(options) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const TFolderRow& row = rows[i];
-    if (row.State != TPairState::psPending) continue;
-    Jobs.push_back({i, PathUnder(folder1, row.Path),
-                    PathUnder(folder2, row.Path2.empty() ? row.Path : row.Path2)});
+    const TJob job{i, static_cast<uint8_t>(row.Side1.Present && row.Side1.SizeUnknown),
+                   static_cast<uint8_t>(row.Side2.Present && row.Side2.SizeUnknown),
+                   static_cast<uint8_t>(row.State == TPairState::psPending)};
+    if (job.Look1 || job.Look2 || job.Compare) Jobs.push_back(job);
   }
-  // The largest pairs first: the run ends with small ones, which keep every
-  // thread busy to the end.
+  // Where the listing told the sizes, the largest pairs first: the run ends
+  // with small ones, which keep every thread busy to the end. Else (sizes
+  // unknown, all 0) the rows' order, the first screen's rows first.
   std::stable_sort(Jobs.begin(), Jobs.end(), [&](const TJob& a, const TJob& b) {
     return rows[a.Row].Side1.Size > rows[b.Row].Side1.Size;
   });
@@ -60,6 +63,21 @@ TFolderComparer::~TFolderComparer() {
   for (std::thread& thread : Threads) thread.join();
 }
 
+TFolderComparer::TJobResult TFolderComparer::Run(const TJob& job) const {
+  // Only the paths of the row are read here: the list changes its states.
+  const TFolderRow& row = Rows[job.Row];
+  const std::string name1 = PathUnder(Folder1, row.Path);
+  const std::string name2 = PathUnder(Folder2, row.Path2.empty() ? row.Path : row.Path2);
+  TJobResult result{job.Row, job.Compare, {}, {}, {}};
+  const auto look = [](uint8_t wanted, const std::string& name, TPairSide& side) {
+    side.SizeUnknown = wanted && LookAtEntry(name, side.Size, side.ChangedAt) ? 0 : 1;
+  };
+  look(job.Look1, name1, result.Side1);
+  look(job.Look2, name2, result.Side2);
+  if (job.Compare) result.Verdict = ComparePair(name1, name2, Options);
+  return result;
+}
+
 void TFolderComparer::Work() {
   for (;;) {
     size_t job;
@@ -68,10 +86,10 @@ void TFolderComparer::Work() {
       if (Stop || Next == Jobs.size()) return;
       job = Next++;
     }
-    TPairVerdict verdict = ComparePair(Jobs[job].Name1, Jobs[job].Name2, Options);
+    TJobResult result = Run(Jobs[job]);
     {
       std::lock_guard<std::mutex> guard(Lock);
-      Results.emplace_back(Jobs[job].Row, std::move(verdict));
+      Results.push_back(std::move(result));
       ++Done;
     }
     Arrived.notify_all();
@@ -86,9 +104,18 @@ TFolderNews TFolderComparer::Poll(std::vector<TFolderRow>& rows, int32_t waitMs)
                      [&] { return !Results.empty() || Done == Jobs.size(); });
   }
   TFolderNews news;
-  for (auto& [row, verdict] : Results) {
-    rows[row].State = verdict.State;
-    rows[row].Reason = std::move(verdict.Reason);
+  for (TJobResult& result : Results) {
+    TFolderRow& row = rows[result.Row];
+    for (auto [side, read] : {std::pair{&row.Side1, &result.Side1}, {&row.Side2, &result.Side2}}) {
+      if (read->SizeUnknown) continue;
+      side->Size = read->Size;
+      side->ChangedAt = read->ChangedAt;
+      side->SizeUnknown = 0;
+    }
+    if (result.Compared) {
+      row.State = result.Verdict.State;
+      row.Reason = std::move(result.Verdict.Reason);
+    }
     news.Changed = 1;
   }
   Taken += Results.size();

@@ -32,9 +32,13 @@ TPairVerdict ComparePair(const std::string& name1, const std::string& name2,
 // least 1, never more than the pairs.
 size_t PoolThreads(size_t pairs);
 
-// The comparisons of every pending row, running from Start on.
+// The comparisons of every pending row, running from Start on, and the
+// sizes and times of every side the walk left unknown, read on the same
+// threads in the order of the rows (the first screen's first).
 class TFolderComparer {
  public:
+  // The rows must stay where they are while the comparer lives: their
+  // paths are read on its threads.
   TFolderComparer(const std::string& folder1, const std::string& folder2,
                   const std::vector<TFolderRow>& rows, const TCompareOptions& options);
   // Starts the threads (once; Poll and Finish start them too). A list
@@ -45,29 +49,43 @@ class TFolderComparer {
   TFolderComparer(const TFolderComparer&) = delete;
   TFolderComparer& operator=(const TFolderComparer&) = delete;
 
-  // Puts the verdicts that came in into the rows, waiting up to waitMs for
-  // one when none has.
+  // Puts the verdicts (and sizes) that came in into the rows, waiting up
+  // to waitMs for one when none has.
   TFolderNews Poll(std::vector<TFolderRow>& rows, int32_t waitMs);
 
   // Waits for every verdict and puts them all into the rows.
   void Finish(std::vector<TFolderRow>& rows);
 
  private:
+  // A row's work: its unknown sides looked at, its pair compared.
   struct TJob {
     size_t Row;
-    std::string Name1;
-    std::string Name2;
+    uint8_t Look1;    // side 1's size and time to read
+    uint8_t Look2;    // side 2's
+    uint8_t Compare;  // the pair to compare (it is pending)
   };
+  // What a job found.
+  struct TJobResult {
+    size_t Row;
+    uint8_t Compared;
+    TPairVerdict Verdict;
+    TPairSide Side1;  // the sizes and times read (SizeUnknown 0 once read)
+    TPairSide Side2;
+  };
+  TJobResult Run(const TJob& job) const;
   void Work();
 
+  const std::string& Folder1;
+  const std::string& Folder2;
+  const std::vector<TFolderRow>& Rows;
   TCompareOptions Options;
   std::vector<TJob> Jobs;
   std::mutex Lock;
   std::condition_variable Arrived;
-  size_t Next = 0;   // the next job to take
-  size_t Done = 0;   // verdicts given, taken into the rows or not
-  size_t Taken = 0;  // verdicts taken into the rows
-  uint8_t Stop = 0;  // the pool is being ended: no job is taken any more
-  std::vector<std::pair<size_t, TPairVerdict>> Results;  // given, not yet taken
+  size_t Next = 0;                  // the next job to take
+  size_t Done = 0;                  // jobs done, their results taken into the rows or not
+  size_t Taken = 0;                 // results taken into the rows
+  uint8_t Stop = 0;                 // the pool is being ended: no job is taken any more
+  std::vector<TJobResult> Results;  // given, not yet taken
   std::vector<std::thread> Threads;
 };

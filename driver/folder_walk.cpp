@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/error_text.h"
 #include "platform/folders.h"
@@ -19,21 +21,40 @@ bool Excluded(const std::string& name, const std::vector<std::string>& excludes)
   });
 }
 
-TPairSide SideOf(const TFolderEntry& entry) { return {1, entry.Kind, entry.Size, entry.ChangedAt}; }
+TPairSide SideOf(const TFolderEntry& entry) {
+  return {1, entry.Kind, entry.Size, entry.ChangedAt, entry.SizeUnknown};
+}
+
+// The separator of a key's parts. A byte below every byte of a name, so
+// that in key order a folder's entries follow the folder at once, before
+// a name of the same folder that sorts after it only by a byte below '/'
+// ("d", "d/x", "d-c"; by the paths' bytes "d-c" comes between).
+constexpr char kKeySeparator = '\0';
 
 // One entry of a tree: its path under the tree's folder and the key it
-// pairs with.
+// pairs with (kKeySeparator between its parts).
 struct TTreeEntry {
   std::string Key;
   std::string Path;
   TFolderEntry Entry;
 };
 
+// A folder of a tree as listed: its path ("" the tree's own) and its
+// entries, sorted by key.
+struct TListedFolder {
+  std::string Path;
+  std::vector<TTreeEntry*> Entries;
+};
+
 // A whole tree, listed: every entry but the excluded (and what is under an
 // excluded folder), and why each folder that could not be listed could not.
 struct TTree {
-  std::vector<TTreeEntry> Entries;
-  std::vector<uint32_t> Order;                // Entries' indices sorted by key
+  // The entries and folders as each thread gathered them: a deque grows
+  // without moving what it holds, so neither growing nor handing over
+  // moves the strings.
+  std::vector<std::deque<TTreeEntry>> Parts;
+  std::vector<std::deque<TListedFolder>> Folders;
+  std::vector<TTreeEntry*> Order;             // every entry of Parts, sorted by key
   std::map<std::string, std::string> Errors;  // by the folder's path ("" the tree's own)
 };
 
@@ -50,42 +71,86 @@ class TTreeLister {
     for (size_t i = 1; i < threads; ++i) pool.emplace_back([this] { Work(); });
     Work();
     for (std::thread& thread : pool) thread.join();
-    // Indices sorted, not the entries: each would move its strings along.
-    Tree.Order.resize(Tree.Entries.size());
-    for (uint32_t i = 0; i < Tree.Order.size(); ++i) Tree.Order[i] = i;
-    const std::vector<TTreeEntry>& entries = Tree.Entries;
-    std::sort(Tree.Order.begin(), Tree.Order.end(),
-              [&](uint32_t a, uint32_t b) { return entries[a].Key < entries[b].Key; });
+    KeyOrder();
     return std::move(Tree);
   }
 
  private:
-  // Each thread gathers its entries on its own, handed over at its end.
+  // The entries of the whole tree in key order, without a sort of them
+  // all: each folder's are sorted, and as a folder's key parts are
+  // separated by a byte below every byte of a name, the keys of a folder's
+  // entries follow the folder's key at once, before the next name of its
+  // folder. Each folder in turn, its entries in place of it, is key order.
+  void KeyOrder() {
+    std::unordered_map<std::string_view, const TListedFolder*> byPath;
+    size_t count = 0;
+    for (const std::deque<TListedFolder>& part : Tree.Folders) {
+      for (const TListedFolder& folder : part) {
+        byPath[folder.Path] = &folder;
+        count += folder.Entries.size();
+      }
+    }
+    Tree.Order.reserve(count);
+    const auto root = byPath.find("");
+    if (root == byPath.end()) return;
+    std::vector<std::pair<const TListedFolder*, size_t>> open = {{root->second, 0}};
+    while (!open.empty()) {
+      const TListedFolder& folder = *open.back().first;
+      const size_t next = open.back().second++;
+      if (next == folder.Entries.size()) {
+        open.pop_back();
+        continue;
+      }
+      TTreeEntry* entry = folder.Entries[next];
+      Tree.Order.push_back(entry);
+      if (entry->Entry.Kind != TEntryKind::ekFolder) continue;
+      const auto inner = byPath.find(entry->Path);
+      if (inner != byPath.end()) open.emplace_back(inner->second, 0);
+    }
+  }
+
+  // Each thread gathers its entries and folders on its own, handed over at
+  // its end.
   void Work() {
-    std::vector<TTreeEntry> found;
+    std::deque<TTreeEntry> found;
+    std::deque<TListedFolder> listedFolders;
     for (;;) {
       std::string path;
       {
         std::unique_lock<std::mutex> guard(Lock);
         Ready.wait(guard, [&] { return !Queue.empty() || Busy == 0; });
         if (Queue.empty()) {
-          for (TTreeEntry& entry : found) Tree.Entries.push_back(std::move(entry));
+          Tree.Parts.push_back(std::move(found));
+          Tree.Folders.push_back(std::move(listedFolders));
           return;
         }
         path = std::move(Queue.back());
         Queue.pop_back();
         ++Busy;
       }
-      ListOne(path, found);
+      const size_t added = ListOne(path, found, listedFolders);
+      bool finished = false;
       {
         std::lock_guard<std::mutex> guard(Lock);
         --Busy;
+        finished = Busy == 0 && Queue.empty();
       }
-      Ready.notify_all();
+      // This thread takes one of the folders it queued itself: only as many
+      // others are woken as there are folders left for them (waking them
+      // all for each folder costs more than listing it, on a busy machine).
+      if (finished) {
+        Ready.notify_all();
+      } else {
+        for (size_t k = 1; k < added; ++k) Ready.notify_one();
+      }
     }
   }
 
-  void ListOne(const std::string& path, std::vector<TTreeEntry>& found) {
+  // Lists a folder; the number of its sub-folders queued.
+  size_t ListOne(const std::string& path, std::deque<TTreeEntry>& found,
+                 std::deque<TListedFolder>& listedFolders) {
+    TListedFolder& listedFolder = listedFolders.emplace_back();
+    listedFolder.Path = path;
     std::vector<TFolderEntry> listed;
     uint32_t error = 0;
     const bool ok = ListFolder(path.empty() ? Root : PathUnder(Root, path), listed, error) ==
@@ -96,11 +161,16 @@ class TTreeLister {
       std::string under = path.empty() ? entry.Name : path + "/" + entry.Name;
       if (entry.Kind == TEntryKind::ekFolder) folders.push_back(under);
       std::string key = PairingKey(under);
+      std::replace(key.begin(), key.end(), '/', kKeySeparator);
       found.push_back({std::move(key), std::move(under), std::move(entry)});
+      listedFolder.Entries.push_back(&found.back());
     }
+    std::sort(listedFolder.Entries.begin(), listedFolder.Entries.end(),
+              [](const TTreeEntry* a, const TTreeEntry* b) { return a->Key < b->Key; });
     std::lock_guard<std::mutex> guard(Lock);
     if (!ok) Tree.Errors[path] = SystemErrorUtf8(error);
     for (std::string& folder : folders) Queue.push_back(std::move(folder));
+    return folders.size();
   }
 
   const std::string& Root;
@@ -148,7 +218,8 @@ TFolderRow OneSided(TTreeEntry& entry, bool first) {
 // (their paths moved into it).
 TFolderRow BothSides(TTreeEntry& one, TTreeEntry& two) {
   TFolderRow row;
-  if (two.Path != one.Path) row.Path2 = std::move(two.Path);
+  // Equal keys are equal paths where case counts: not compared again there.
+  if (kNamesIgnoreCase && two.Path != one.Path) row.Path2 = std::move(two.Path);
   row.Path = std::move(one.Path);
   row.Side1 = SideOf(one.Entry);
   row.Side2 = SideOf(two.Entry);
@@ -184,14 +255,14 @@ std::vector<TFolderRow> MergeTrees(TTree& one, TTree& two) {
     rows.push_back(Unreadable("", rootError));
     return rows;
   }
-  rows.reserve(std::max(one.Entries.size(), two.Entries.size()));
+  rows.reserve(std::max(one.Order.size(), two.Order.size()));
   size_t i = 0, j = 0;
   TSkip skip1, skip2;
   // The entries in key order.
-  auto at1 = [&](size_t k) -> TTreeEntry& { return one.Entries[one.Order[k]]; };
-  auto at2 = [&](size_t k) -> TTreeEntry& { return two.Entries[two.Order[k]]; };
-  const size_t count1 = one.Entries.size();
-  const size_t count2 = two.Entries.size();
+  auto at1 = [&](size_t k) -> TTreeEntry& { return *one.Order[k]; };
+  auto at2 = [&](size_t k) -> TTreeEntry& { return *two.Order[k]; };
+  const size_t count1 = one.Order.size();
+  const size_t count2 = two.Order.size();
   while (i < count1 || j < count2) {
     if (i < count1 && skip1.Covers(at1(i).Key)) {
       ++i;
@@ -205,13 +276,13 @@ std::vector<TFolderRow> MergeTrees(TTree& one, TTree& two) {
     const bool has2 = j < count2;
     if (has1 && (!has2 || at1(i).Key < at2(j).Key)) {
       rows.push_back(OneSided(at1(i), true));
-      skip1.Prefix = at1(i).Key + "/";
+      skip1.Prefix = at1(i).Key + kKeySeparator;
       ++i;
       continue;
     }
     if (has2 && (!has1 || at2(j).Key < at1(i).Key)) {
       rows.push_back(OneSided(at2(j), false));
-      skip2.Prefix = at2(j).Key + "/";
+      skip2.Prefix = at2(j).Key + kKeySeparator;
       ++j;
       continue;
     }
@@ -222,13 +293,13 @@ std::vector<TFolderRow> MergeTrees(TTree& one, TTree& two) {
       const std::string error = error1.empty() ? ErrorOf(two, e2.Path) : error1;
       if (!error.empty()) {
         rows.push_back(Unreadable(e1.Path, error));
-        skip1.Prefix = skip2.Prefix = e1.Key + "/";
+        skip1.Prefix = skip2.Prefix = e1.Key + kKeySeparator;
       }
       continue;  // their entries follow
     }
     rows.push_back(BothSides(e1, e2));
-    if (e1.Entry.Kind == TEntryKind::ekFolder) skip1.Prefix = e1.Key + "/";
-    if (e2.Entry.Kind == TEntryKind::ekFolder) skip2.Prefix = e2.Key + "/";
+    if (e1.Entry.Kind == TEntryKind::ekFolder) skip1.Prefix = e1.Key + kKeySeparator;
+    if (e2.Entry.Kind == TEntryKind::ekFolder) skip2.Prefix = e2.Key + kKeySeparator;
   }
   return rows;
 }
@@ -243,8 +314,12 @@ std::vector<TFolderRow> WalkFolders(const std::string& folder1, const std::strin
   TTree one = TTreeLister(folder1, excludes).List(threads);
   second.join();
   std::vector<TFolderRow> rows = MergeTrees(one, two);
-  std::sort(rows.begin(), rows.end(),
-            [](const TFolderRow& a, const TFolderRow& b) { return a.Path < b.Path; });
+  // Key order is path order but where a folder's entries come before a
+  // name of its folder sorting after it by a byte below '/': rare, so the
+  // rows are sorted only when they are out of order.
+  const auto byPath = [](const TFolderRow& a, const TFolderRow& b) { return a.Path < b.Path; };
+  if (!std::is_sorted(rows.begin(), rows.end(), byPath))
+    std::sort(rows.begin(), rows.end(), byPath);
   return rows;
 }
 

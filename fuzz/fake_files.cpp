@@ -172,6 +172,19 @@ TListResult ListFolder(const std::string& folder, std::vector<TFolderEntry>& ent
   return TListResult::lrListed;
 }
 
+uint8_t LookAtEntry(const std::string& name, int64_t& size, int64_t& changedAt) {
+  const auto found = FakeFiles.find(name);
+  if (found != FakeFiles.end()) {
+    size = static_cast<int64_t>(found->second.Bytes.size());
+  } else if (FakeDirectories.count(name) != 0) {
+    size = 0;
+  } else {
+    return 0;
+  }
+  changedAt = 0;
+  return 1;
+}
+
 const bool kNamesIgnoreCase = false;
 
 std::string PairingKey(std::string_view name) { return std::string(name); }

@@ -20,9 +20,10 @@ enum class TEntryKind : uint8_t {
 struct TFolderEntry {
   std::string Name;  // without the folder (UTF-8 on Win32)
   TEntryKind Kind = TEntryKind::ekOther;
-  int64_t Size = 0;        // bytes of a regular file (of a link: its target's text)
-  int64_t ChangedAt = 0;   // last change of the content, seconds since 1970 UTC
-  std::string LinkTarget;  // a link's target text, as stored
+  int64_t Size = 0;         // bytes of a regular file (of a link: its target's text)
+  int64_t ChangedAt = 0;    // last change of the content, seconds since 1970 UTC
+  std::string LinkTarget;   // a link's target text, as stored
+  uint8_t SizeUnknown = 0;  // 1: Size and ChangedAt not read yet (the listing told the kind)
 };
 
 // What listing a folder gave.
@@ -32,8 +33,17 @@ enum class TListResult : uint8_t {
 };
 
 // Lists the entries of the folder (without "." and ".."), in no set order.
+// Where the system's listing tells an entry's kind (POSIX d_type), a file,
+// a folder or a device is not looked at further: its size and time are
+// left to LookAtEntry (SizeUnknown 1); links and entries of an unknown
+// kind are looked at here.
 TListResult ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries,
                        uint32_t& errorNumber);
+
+// Reads the size and last change of the named entry itself (a link is not
+// followed) into size and changedAt; 0 when it cannot be looked at (gone
+// since it was listed).
+uint8_t LookAtEntry(const std::string& name, int64_t& size, int64_t& changedAt);
 
 // Whether the platform's file system takes two names that differ only in
 // case as one (Win32), so that the entries of two folders pair so too.

@@ -1,4 +1,5 @@
-// Folder walking on POSIX: readdir, then each entry looked at with fstatat
+// Folder walking on POSIX: readdir, its d_type telling the kind of most
+// entries; a link or an entry of a kind not told looked at with fstatat
 // without following links, a link's target read with readlinkat.
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,6 +19,27 @@ TEntryKind KindOf(mode_t mode) {
   if (S_ISDIR(mode)) return TEntryKind::ekFolder;
   if (S_ISLNK(mode)) return TEntryKind::ekLink;
   return TEntryKind::ekOther;
+}
+
+// The kind the listing tells of an entry into kind; 0 for a link (its
+// target is read) and for a kind not told (DT_UNKNOWN: fstatat tells).
+uint8_t ListedKind(unsigned char type, TEntryKind& kind) {
+  switch (type) {
+    case DT_REG:
+      kind = TEntryKind::ekFile;
+      return 1;
+    case DT_DIR:
+      kind = TEntryKind::ekFolder;
+      return 1;
+    case DT_FIFO:
+    case DT_CHR:
+    case DT_BLK:
+    case DT_SOCK:
+      kind = TEntryKind::ekOther;
+      return 1;
+    default:
+      return 0;
+  }
 }
 
 // The target text of the link `name` in the folder open as `dir`.
@@ -58,6 +80,11 @@ TListResult ListFolder(const std::string& folder, std::vector<TFolderEntry>& ent
     if (name == "." || name == "..") continue;
     TFolderEntry entry;
     entry.Name = name;
+    if (ListedKind(found->d_type, entry.Kind)) {
+      entry.SizeUnknown = 1;
+      entries.push_back(std::move(entry));
+      continue;
+    }
     struct stat info;
     if (::fstatat(dir, found->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
       entry.Kind = KindOf(info.st_mode);
@@ -70,6 +97,14 @@ TListResult ListFolder(const std::string& folder, std::vector<TFolderEntry>& ent
   }
   ::closedir(stream);
   return TListResult::lrListed;
+}
+
+uint8_t LookAtEntry(const std::string& name, int64_t& size, int64_t& changedAt) {
+  struct stat info;
+  if (::fstatat(AT_FDCWD, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+  size = static_cast<int64_t>(info.st_size);
+  changedAt = static_cast<int64_t>(info.st_mtime);
+  return 1;
 }
 
 std::string PairingKey(std::string_view name) { return std::string(name); }

@@ -105,6 +105,17 @@ TListResult ListFolder(const std::string& folder, std::vector<TFolderEntry>& ent
   return TListResult::lrListed;
 }
 
+uint8_t LookAtEntry(const std::string& name, int64_t& size, int64_t& changedAt) {
+  std::wstring wide;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!WideName(name, wide) || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data))
+    return 0;
+  size =
+      static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+  changedAt = Seconds(data.ftLastWriteTime);
+  return 1;
+}
+
 std::string PairingKey(std::string_view name) {
   std::wstring wide;
   std::string bytes(name);

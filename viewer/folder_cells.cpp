@@ -46,6 +46,7 @@ std::string SizeText(const TPairSide& side) {
   if (!side.Present) return "";
   if (side.Kind == TEntryKind::ekFolder) return "<folder>";
   if (side.Kind == TEntryKind::ekOther) return "<special>";
+  if (side.SizeUnknown) return "";
   std::string text = std::to_string(side.Size);
   if (side.Kind == TEntryKind::ekLink) text = "->" + text;
   return text;
@@ -58,7 +59,7 @@ std::string SideText(const TPairSide& side, bool times) {
                    ' ');
   text += size;
   if (times) {
-    const std::string time = side.Present ? TimeText(side.ChangedAt) : "";
+    const std::string time = side.Present && !side.SizeUnknown ? TimeText(side.ChangedAt) : "";
     text += ' ';
     text += time;
     text.append(static_cast<size_t>(kTimeCells - 1) - std::min<size_t>(time.size(), 16), ' ');
@@ -163,7 +164,12 @@ std::string StatusText(const std::vector<TFolderRow>& rows, const std::vector<si
     const TFolderRow& row = rows[view.Selected];
     for (const TPairSide* side : {&row.Side1, &row.Side2}) {
       text += side == &row.Side1 ? "  1: " : "  2: ";
-      text += side->Present ? SizeText(*side) + " " + TimeText(side->ChangedAt) : "-";
+      if (!side->Present)
+        text += "-";
+      else if (side->SizeUnknown)
+        text += "?";  // not read yet
+      else
+        text += SizeText(*side) + " " + TimeText(side->ChangedAt);
     }
   }
   return text;

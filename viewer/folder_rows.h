@@ -27,7 +27,8 @@ struct TPairSide {
   uint8_t Present = 0;  // 1: the path exists on this side
   TEntryKind Kind = TEntryKind::ekOther;
   int64_t Size = 0;
-  int64_t ChangedAt = 0;  // seconds since 1970 UTC
+  int64_t ChangedAt = 0;    // seconds since 1970 UTC
+  uint8_t SizeUnknown = 0;  // 1: Size and ChangedAt not read yet (shown blank until they are)
 };
 
 struct TFolderRow {

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "console/memory_console.h"
+#include "driver/folder_compare.h"
 #include "driver/folder_run.h"
 #include "driver/folder_walk.h"
 #include "driver/run_args.h"
@@ -133,6 +135,23 @@ TEST(FolderListing, TreesGiveTheirLinesAndExitCodes) {
        {"differs: a-b", "differs: a/x", "only in {b}: added/", "only in {a}: gone/",
         "only in {b}: new.txt", "only in {a}: old.txt"},
        1},
+      {"a folder on one side, or against a file, with a name on that side sorting between the "
+       "folder and its entries",
+       [](F t) {
+         t.Dir.MakeDir("a/d/deeper");
+         t.Dir.Write("a/d/x", "x");
+         t.Dir.Write("a/d/deeper/y", "y");
+         t.Dir.Write("a/d-c", "x");
+         t.Dir.MakeDir("a/k");
+         t.Dir.Write("a/k/inner", "x");
+         t.Dir.Write("b/k", "x");
+         t.Dir.Write("a/k.txt", "x");
+         t.Dir.Write("b/other", "x");
+       },
+       {},
+       {"only in {a}: d-c", "only in {a}: d/", "only in {a}: k.txt", "differs in kind: k/",
+        "only in {b}: other"},
+       1},
       {"a file against a folder, a file against a link",
        [](F t) {
          t.Dir.Write("a/name", "x");
@@ -251,6 +270,62 @@ TEST_F(FolderTest, ManyPairsAllCompared) {
   const TRunEnd end = RunArguments({"-b", A, B});
   EXPECT_EQ(MemRawOutput(), expected);
   EXPECT_EQ(end.Code, TExitStatus::Differ);
+}
+
+// The walk may leave the sizes and times of files and folders to the
+// comparer's threads (the list opens without them): once those are done,
+// every side of every row has its size and time, one-sided rows and rows
+// of two kinds too, and the verdicts are what the walk alone would give.
+TEST_F(FolderTest, SizesAndTimesKnownOnceTheComparisonsEnd) {
+  Write("same.txt", "12", "12");
+  Write("sub/changed.txt", "123", "1234");
+  Dir.Write("a/only1.txt", "12345");
+  Dir.MakeDir("b/only2");
+  Dir.Write("a/kind", "123456");
+  Dir.MakeDir("b/kind");
+  Link("a", "link", "same.txt");
+  Link("b", "link", "changed");
+  std::vector<TFolderRow> rows = WalkFolders(A, B, {});
+  {
+    TFolderComparer comparer(A, B, rows, TCompareOptions{});
+    comparer.Finish(rows);
+  }
+  struct TCase {
+    const char* Path;
+    int Side;
+    const char* Name;  // under the scratch folder
+    int64_t Size;      // -1: a folder's, not checked
+    TPairState State;
+  };
+  const TCase cases[] = {
+      {"kind", 1, "a/kind", 6, TPairState::psKind},
+      {"kind", 2, "b/kind", -1, TPairState::psKind},
+      {"link", 1, "a/link", 8, TPairState::psDiffers},
+      {"link", 2, "b/link", 7, TPairState::psDiffers},
+      {"only1.txt", 1, "a/only1.txt", 5, TPairState::psOnly1},
+      {"only2/", 2, "b/only2", -1, TPairState::psOnly2},
+      {"same.txt", 1, "a/same.txt", 2, TPairState::psIdentical},
+      {"same.txt", 2, "b/same.txt", 2, TPairState::psIdentical},
+      {"sub/changed.txt", 1, "a/sub/changed.txt", 3, TPairState::psDiffers},
+      {"sub/changed.txt", 2, "b/sub/changed.txt", 4, TPairState::psDiffers},
+  };
+  ASSERT_EQ(rows.size(), 6u);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Path) + " side " + std::to_string(c.Side));
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const TFolderRow& r) { return r.Path == c.Path; });
+    ASSERT_NE(row, rows.end());
+    EXPECT_EQ(row->State, c.State);
+    const TPairSide& side = c.Side == 1 ? row->Side1 : row->Side2;
+    EXPECT_EQ(side.Present, 1);
+    EXPECT_EQ(side.SizeUnknown, 0);
+    if (c.Size >= 0) {
+      EXPECT_EQ(side.Size, c.Size);
+    }
+    struct stat info;
+    ASSERT_EQ(::lstat((Dir.Path / c.Name).c_str(), &info), 0);
+    EXPECT_EQ(side.ChangedAt, static_cast<int64_t>(info.st_mtime));
+  }
 }
 
 // A file that cannot be opened: listed with the reason, exit code 2, the

@@ -57,15 +57,30 @@ TEST(Folders, EntriesAreTheEntriesThemselves) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TFolderEntry* entry = Find(entries, c.Name);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->Kind, c.Kind);
-    if (c.Size >= 0) {
-      EXPECT_EQ(entry->Size, c.Size);
+    const TFolderEntry* found = Find(entries, c.Name);
+    ASSERT_NE(found, nullptr);
+    TFolderEntry entry = *found;
+    EXPECT_EQ(entry.Kind, c.Kind);
+    // A link's target is read at once; the size and time of what the
+    // listing told the kind of, when looked at as the walk does later.
+    if (entry.Kind == TEntryKind::ekLink) {
+      EXPECT_EQ(entry.SizeUnknown, 0);
     }
-    EXPECT_EQ(entry->LinkTarget, c.Target);
-    EXPECT_GT(entry->ChangedAt, 0);
+    if (entry.SizeUnknown) {
+      ASSERT_EQ(LookAtEntry(root + "/" + c.Name, entry.Size, entry.ChangedAt), 1);
+    }
+    if (c.Size >= 0) {
+      EXPECT_EQ(entry.Size, c.Size);
+    }
+    EXPECT_EQ(entry.LinkTarget, c.Target);
+    EXPECT_GT(entry.ChangedAt, 0);
   }
+  // Looking at a link tells of the link, not of what it leads to; an entry
+  // gone since it was listed cannot be looked at.
+  int64_t size = 0, changedAt = 0;
+  ASSERT_EQ(LookAtEntry(root + "/to-folder", size, changedAt), 1);
+  EXPECT_EQ(size, 3);
+  EXPECT_EQ(LookAtEntry(root + "/gone", size, changedAt), 0);
   ASSERT_NE(Find(entries, blanks), nullptr);
   EXPECT_EQ(Find(entries, blanks)->Kind, TEntryKind::ekFile);
 }

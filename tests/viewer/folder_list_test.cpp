@@ -269,6 +269,49 @@ TEST_F(FolderListTest, PendingRowsFillIn) {
   EXPECT_GE(polls, 3);
 }
 
+// Sizes and times not read yet show blank (a folder still as one, the
+// bottom row's as "?") and fill in as the polls bring them, on a screen
+// wide enough for the times too.
+TEST_F(FolderListTest, SizesShowOnceKnown) {
+  MemReset(100, 25, 0x07, true);
+  Fake.Rows[1].Side1.SizeUnknown = 1;
+  Fake.Rows[1].Side2.SizeUnknown = 1;
+  Fake.Rows[3].Side2.SizeUnknown = 1;
+  TFolderListSource source = Fake.Source;
+  int polls = 0;
+  struct TLook {
+    int Row;
+    std::string Sides;  // the columns of both sides: size and time each
+  };
+  auto expect = [](const std::vector<TLook>& looks, const std::string& bottom) {
+    for (const TLook& look : looks) {
+      EXPECT_EQ(MemRowText(look.Row).substr(99 - look.Sides.size(), look.Sides.size()), look.Sides)
+          << look.Row;
+    }
+    EXPECT_EQ(MemRowText(25).substr(0, bottom.size()), bottom);
+  };
+  const std::string blank(16, ' ');
+  source.Poll = [&](int32_t) {
+    if (polls++ == 0) {
+      expect({{2, std::string(10, ' ') + " " + blank + std::string(10, ' ') + " " + blank},
+              {4, "  <folder> " + blank}},
+             " 1/4  not identical  1: ?  2: ? ");
+      for (TPairSide* side : {&Fake.Rows[1].Side1, &Fake.Rows[1].Side2, &Fake.Rows[3].Side2})
+        side->SizeUnknown = 0;
+      return TFolderNews{1, 0};
+    }
+    return TFolderNews{};
+  };
+  MemPushKeyThen(kKeyHome, [] {});  // typed keys come first: the poll after it
+  MemPushKeyThen(kKeyEsc, [&] {
+    expect({{2, "        10 1971-01-01 00:00         12 1971-01-02 00:00"},
+            {4, "  <folder> 1971-01-02 00:00"}},
+           " 1/4  not identical  1: 10 1971-01-01 00:00  2: 12 1971-01-02 00:00");
+  });
+  ShowFolderList(source);
+  EXPECT_GE(polls, 1);
+}
+
 TEST_F(FolderListTest, HelpShowsTheKeys) {
   EXPECT_EQ(Run({kKeyF1, kKeySpace, kKeyEsc}), TFolderListEnd::fleEsc);
   ASSERT_EQ(Fake.Screens.size(), 3u);
