@@ -42,9 +42,13 @@ enum class TLineRule : uint8_t {
 
 // Takes the lines of bytes already in memory into the list (which is
 // cleared first), as LoadFile takes a file's; the entries point into the
-// bytes, which must outlive the list's texts. Ok or NoMem.
+// bytes, which must outlive the list's texts. With TLineRule::Ends,
+// `oddReturns` (when given) is set to 1 when a line ended at a return that
+// does not start a CR LF pair (a lone CR, or the return of an LF CR pair:
+// the line ends that readers splitting at line feeds only take otherwise),
+// else 0. Ok or NoMem.
 TResult LoadBytes(TRecordList& list, const uint8_t* bytes, size_t size, TLineRule rule,
-                  TUtf8Scan* utf8 = nullptr);
+                  TUtf8Scan* utf8 = nullptr, uint8_t* oddReturns = nullptr);
 
 // A mapped file of at least twice this many bytes is split into pieces
 // that load on threads of their own (8 MiB unless set; tests set less).
