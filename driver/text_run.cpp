@@ -41,12 +41,12 @@ TRunEnd FileFailure(TResult result, char digit, const std::string& name, uint32_
 struct TTaken {
   TResult Result = TResult::Ok;
   TUtf8Scan Utf8{};
-  uint8_t OddReturns = 0;
+  TLineEndsSeen Ends{};
 };
 
 TTaken Take(TRecordList& list, const TRawFile& raw, TLineRule rule) {
   TTaken taken;
-  taken.Result = LoadBytes(list, raw.Bytes, raw.Size, rule, &taken.Utf8, &taken.OddReturns);
+  taken.Result = LoadBytes(list, raw.Bytes, raw.Size, rule, &taken.Utf8, &taken.Ends);
   return taken;
 }
 
@@ -98,7 +98,7 @@ TRunEnd RunAsText(const TOptions& options, const std::string& name1, const std::
   // hunks would not apply. The first take finds such returns on its way.
   const bool unified = options.Text.Unified != 0;
   if (unified && taken1.Result == TResult::Ok && taken2.Result == TResult::Ok &&
-      (taken1.OddReturns != 0 || taken2.OddReturns != 0)) {
+      (taken1.Ends.OddReturns != 0 || taken2.Ends.OddReturns != 0)) {
     TakeBoth(lines, raw1, raw2, TLineRule::LineFeeds, taken1, taken2);
   }
   if (taken1.Result != TResult::Ok || taken2.Result != TResult::Ok) {
@@ -122,8 +122,8 @@ TRunEnd RunAsText(const TOptions& options, const std::string& name1, const std::
   bool differs = compared != TCompareResult::Identical;
   if (unified) {
     const TUnifiedInput input{
-        .One = {lines.File1Lines, raw1, count1, name1, PaneForm(views, 1)},
-        .Two = {lines.File2Lines, raw2, count2, name2, PaneForm(views, 2)},
+        .One = {lines.File1Lines, raw1, count1, name1, PaneForm(views, 1), taken1.Ends.Returns},
+        .Two = {lines.File2Lines, raw2, count2, name2, PaneForm(views, 2), taken2.Ends.Returns},
         .Context = options.Text.Context,
         .SameRowsEqual = compare.CompressWhite || compare.Mask || compare.IgnoreCase,
         .IgnoreBlankLines = compare.IgnoreBlankLines != 0,

@@ -28,6 +28,9 @@ struct TUnifiedFile {
   int64_t Count = 0;
   std::string_view Name;
   TTextForm Form = TTextForm::Table;  // how its lines show on a terminal
+  // 0 when no line of it ends in a return (LoadBytes' TLineEndsSeen): every
+  // line but its last then ends in a line feed.
+  uint8_t Returns = 1;
 };
 
 struct TUnifiedInput {
@@ -60,7 +63,7 @@ struct THunk {
   size_t Last = 0;
 };
 
-// The changes of the compared lists, in order (the lists' positions move).
+// The changes of the compared lists, in order.
 std::vector<TChange> FindChanges(const TUnifiedInput& input);
 
 // The hunks of the changes with `context` lines of context. With

@@ -115,7 +115,7 @@ bool TakeInPieces(TLoad& load, TResult& result) {
   void* owned[kMostPieces] = {};
   TUtf8Scan utf8[kMostPieces] = {};
   bool filled[kMostPieces] = {};
-  uint8_t odd[kMostPieces] = {};
+  TLineEndsSeen ends[kMostPieces] = {};
   ForEachPiece(pieces.Count, [&](unsigned k) {
     TNodeFiller filler(runs, firsts[k]);
     TLoad piece{load.List, nullptr, {}};
@@ -130,7 +130,7 @@ bool TakeInPieces(TLoad& load, TResult& result) {
     const TLineEntry none{lmFiller, nullptr};
     for (; piece.Lines < piece.Room; ++piece.Lines) filler.Put(&none, sizeof(none));
     utf8[k] = piece.Utf8;
-    odd[k] = piece.OddReturns;
+    ends[k] = piece.Ends;
   });
   FinishUnfilled(load.List, runs);
   result = TResult::Ok;
@@ -144,7 +144,8 @@ bool TakeInPieces(TLoad& load, TResult& result) {
     }
     load.Utf8.Valid = load.Utf8.Valid && utf8[k].Valid;
     load.Utf8.Multibyte = load.Utf8.Multibyte || utf8[k].Multibyte;
-    load.OddReturns |= odd[k];
+    load.Ends.Returns |= ends[k].Returns;
+    load.Ends.OddReturns |= ends[k].OddReturns;
     if (!filled[k]) result = TResult::NoMem;
   }
   return true;
