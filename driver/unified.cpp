@@ -103,6 +103,8 @@ std::vector<TChange> FindChanges(const TUnifiedInput& input) {
   const bool endsVary = input.One.Returns != 0 || input.Two.Returns != 0;
   const int64_t last1 = input.One.Count - 1;
   const int64_t last2 = input.Two.Count - 1;
+  // Blank lines are looked at only where changes of them are left out.
+  const uint8_t blankOnly = input.IgnoreBlankLines ? 1 : 0;
   // Straight along the links, row by row: a million rows are passed here.
   const int32_t rows = std::min(list1.Count, list2.Count);
   TNode* node1 = list1.Head;
@@ -121,10 +123,11 @@ std::vector<TChange> FindChanges(const TUnifiedInput& input) {
       ++line2;
       open = false;
     } else {
-      if (!open) changes.push_back({line1, line2, 0, 0, 1});
+      if (!open) changes.push_back({line1, line2, 0, 0, blankOnly});
       open = true;
-      if ((!IsFiller(entry1) && !IsBlankLine(static_cast<TLineText>(entry1.Text))) ||
-          (!IsFiller(entry2) && !IsBlankLine(static_cast<TLineText>(entry2.Text)))) {
+      if (changes.back().BlankOnly != 0 &&
+          ((!IsFiller(entry1) && !IsBlankLine(static_cast<TLineText>(entry1.Text))) ||
+           (!IsFiller(entry2) && !IsBlankLine(static_cast<TLineText>(entry2.Text))))) {
         changes.back().BlankOnly = 0;
       }
       if (!IsFiller(entry1)) {

@@ -54,7 +54,9 @@ struct TChange {
   int64_t Start2 = 0;
   int64_t Removed = 0;
   int64_t Added = 0;
-  uint8_t BlankOnly = 0;  // every line of it is blank (IsBlankLine)
+  // Every line of it is blank (IsBlankLine); told only where blank lines
+  // are ignored (TUnifiedInput::IgnoreBlankLines), else 0.
+  uint8_t BlankOnly = 0;
 };
 
 // A hunk: changes First..Last, whose context meets.

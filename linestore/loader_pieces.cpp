@@ -117,7 +117,12 @@ bool TakeInPieces(TLoad& load, TResult& result) {
   bool filled[kMostPieces] = {};
   TLineEndsSeen ends[kMostPieces] = {};
   ForEachPiece(pieces.Count, [&](unsigned k) {
-    TNodeFiller filler(runs, firsts[k]);
+    // Each piece reads the runs from a copy of its own: the filler reads
+    // them at every line, and the one copy shared its cache line with what
+    // the piece on this thread writes at every line, so that every other
+    // piece's read waited for it.
+    const TNodeRuns own = runs;
+    TNodeFiller filler(own, firsts[k]);
     TLoad piece{load.List, nullptr, {}};
     StartPiece(piece, load, pieces, k);
     piece.OwnedAt = &owned[k];
