@@ -95,7 +95,13 @@ bool TakeInPieces(TLoad& load, TResult& result) {
   for (unsigned k = 0; k < pieces.Count; ++k) total += counts[k];
   if (total == 0 || total >= INT32_MAX) return false;
   // The nodes, in order, set aside at once; each piece fills its own run.
-  TNodeRuns runs;
+  // The runs alone on their cache lines: every piece's filler reads them
+  // at every line, and a line shared with what the piece on this thread
+  // writes at every line made every other piece wait at each read.
+  struct alignas(64) TAlone {
+    TNodeRuns Runs;
+  } alone;
+  TNodeRuns& runs = alone.Runs;
   try {
     if (!AppendUnfilled(load.List, static_cast<int32_t>(total), runs)) {
       result = TResult::NoMem;
@@ -117,12 +123,7 @@ bool TakeInPieces(TLoad& load, TResult& result) {
   bool filled[kMostPieces] = {};
   TLineEndsSeen ends[kMostPieces] = {};
   ForEachPiece(pieces.Count, [&](unsigned k) {
-    // Each piece reads the runs from a copy of its own: the filler reads
-    // them at every line, and the one copy shared its cache line with what
-    // the piece on this thread writes at every line, so that every other
-    // piece's read waited for it.
-    const TNodeRuns own = runs;
-    TNodeFiller filler(own, firsts[k]);
+    TNodeFiller filler(runs, firsts[k]);
     TLoad piece{load.List, nullptr, {}};
     StartPiece(piece, load, pieces, k);
     piece.OwnedAt = &owned[k];
