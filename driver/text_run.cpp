@@ -1,5 +1,6 @@
 #include "driver/text_run.h"
 
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -44,9 +45,15 @@ struct TTaken {
   TLineEndsSeen Ends{};
 };
 
+// Running out of memory, also where it throws, gives NoMem: the take may
+// run on a thread of its own, which must end, and be joined, either way.
 TTaken Take(TRecordList& list, const TRawFile& raw, TLineRule rule) {
   TTaken taken;
-  taken.Result = LoadBytes(list, raw.Bytes, raw.Size, rule, &taken.Utf8, &taken.Ends);
+  try {
+    taken.Result = LoadBytes(list, raw.Bytes, raw.Size, rule, &taken.Utf8, &taken.Ends);
+  } catch (const std::bad_alloc&) {
+    taken.Result = TResult::NoMem;
+  }
   return taken;
 }
 
