@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "linestore/heap.h"
-#include "linestore/line_ends.h"
 #include "platform/files.h"
 
 namespace {
@@ -75,23 +74,4 @@ TResult ReadOpenedFile(const std::string& name, TFile& file, TRawFile& raw, uint
   }
   CloseFile(file);
   return result;
-}
-
-bool NeedsLineFeedRule(std::string_view bytes) {
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  const size_t size = bytes.size();
-  // Only the returns tell, taken in order: each must start a CR LF pair. A
-  // line feed before one is the second half of the pair before it, or
-  // pairs with it as LF CR.
-  size_t at = 0;
-  while (at < size) {
-    const void* found = std::memchr(data + at, kReturn, size - at);
-    if (found == nullptr) break;
-    at = static_cast<size_t>(static_cast<const uint8_t*>(found) - data);
-    if (at + 1 == size || data[at + 1] != kLineFeed) return true;  // a lone CR
-    if (at > 0 && data[at - 1] == kLineFeed && (at < 2 || data[at - 2] != kReturn))
-      return true;  // LF CR
-    at += 2;
-  }
-  return false;
 }

@@ -39,9 +39,3 @@ TResult ReadRawFile(const std::string& name, TRawFile& raw, uint32_t& error);
 // The same for a file already opened by that name (OpenFile), which it
 // closes: Ok, LdErr or NoMem.
 TResult ReadOpenedFile(const std::string& name, TFile& file, TRawFile& raw, uint32_t& error);
-
-// True when the bytes hold a line end that a unified diff's readers take
-// otherwise than the line store does: a return not followed by a line feed,
-// or a line feed followed by a return (the line store's pairs). Their lines
-// are then taken at line feeds only (TLineRule::LineFeeds).
-bool NeedsLineFeedRule(std::string_view bytes);

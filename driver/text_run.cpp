@@ -1,5 +1,9 @@
 #include "driver/text_run.h"
 
+#include <new>
+#include <system_error>
+#include <thread>
+
 #include "compare/codepages.h"
 #include "compare/sync.h"
 #include "console/console.h"
@@ -11,6 +15,7 @@
 #include "driver/side_by_side.h"
 #include "driver/text_out.h"
 #include "driver/unified.h"
+#include "linestore/heap.h"
 #include "linestore/loader.h"
 #include "viewer/text_views.h"
 
@@ -33,6 +38,46 @@ TRunEnd FileFailure(TResult result, char digit, const std::string& name, uint32_
   return {TExitStatus::BadInput, false};
 }
 
+// What LoadBytes gave for one file.
+struct TTaken {
+  TResult Result = TResult::Ok;
+  TUtf8Scan Utf8{};
+  TLineEndsSeen Ends{};
+};
+
+// Running out of memory, also where it throws, gives NoMem: the take may
+// run on a thread of its own, which must end, and be joined, either way.
+TTaken Take(TRecordList& list, const TRawFile& raw, TLineRule rule) {
+  TTaken taken;
+  try {
+    taken.Result = LoadBytes(list, raw.Bytes, raw.Size, rule, &taken.Utf8, &taken.Ends);
+  } catch (const std::bad_alloc&) {
+    taken.Result = TResult::NoMem;
+  }
+  return taken;
+}
+
+// Takes both files' lines at the same time, file 2's on a thread of its
+// own, as the viewer loads two files; one after the other where no thread
+// can be had, or with a memory budget set (in tests), so that where memory
+// runs out is the same in every run.
+void TakeBoth(TLinePair& lines, const TRawFile& raw1, const TRawFile& raw2, TLineRule rule,
+              TTaken& taken1, TTaken& taken2) {
+  std::thread second;
+  if (HeapBudgetLeft() < 0) {
+    try {
+      second = std::thread([&] { taken2 = Take(lines.File2Lines, raw2, rule); });
+    } catch (const std::system_error&) {
+    }
+  }
+  taken1 = Take(lines.File1Lines, raw1, rule);
+  if (second.joinable()) {
+    second.join();
+  } else {
+    taken2 = Take(lines.File2Lines, raw2, rule);
+  }
+}
+
 }  // namespace
 
 TRunEnd RunAsText(const TOptions& options, const std::string& name1, const std::string& name2) {
@@ -52,21 +97,23 @@ TRunEnd RunAsText(const TOptions& options, const std::string& name1, const std::
   read = ReadRawFile(name2, raw2, error);
   if (read != TResult::Ok) return FileFailure(read, '2', name2, error, options);
 
-  // GNU patch and git split lines at line feeds only: a unified diff of a
-  // file with other line ends takes its lines so, or its hunks would not
-  // apply.
-  const bool unified = options.Text.Unified != 0;
-  const TLineRule rule =
-      unified && (NeedsLineFeedRule(raw1.View()) || NeedsLineFeedRule(raw2.View()))
-          ? TLineRule::LineFeeds
-          : TLineRule::Ends;
   TLinePair lines;
-  TUtf8Scan utf8a{}, utf8b{};
-  if (LoadBytes(lines.File1Lines, raw1.Bytes, raw1.Size, rule, &utf8a) != TResult::Ok ||
-      LoadBytes(lines.File2Lines, raw2.Bytes, raw2.Size, rule, &utf8b) != TResult::Ok) {
+  TTaken taken1, taken2;
+  TakeBoth(lines, raw1, raw2, TLineRule::Ends, taken1, taken2);
+  // GNU patch and git split lines at line feeds only: a unified diff of a
+  // file with a lone CR or an LF CR pair takes both files' lines so, or its
+  // hunks would not apply. The first take finds such returns on its way.
+  const bool unified = options.Text.Unified != 0;
+  if (unified && taken1.Result == TResult::Ok && taken2.Result == TResult::Ok &&
+      (taken1.Ends.OddReturns != 0 || taken2.Ends.OddReturns != 0)) {
+    TakeBoth(lines, raw1, raw2, TLineRule::LineFeeds, taken1, taken2);
+  }
+  if (taken1.Result != TResult::Ok || taken2.Result != TResult::Ok) {
     WriteError(kMsgOutOfMemory);
     return {TExitStatus::NoMemory, false};
   }
+  const TUtf8Scan utf8a = taken1.Utf8;
+  const TUtf8Scan utf8b = taken2.Utf8;
   const int64_t count1 = lines.File1Lines.Count;
   const int64_t count2 = lines.File2Lines.Count;
   TTextViews views;
@@ -82,8 +129,8 @@ TRunEnd RunAsText(const TOptions& options, const std::string& name1, const std::
   bool differs = compared != TCompareResult::Identical;
   if (unified) {
     const TUnifiedInput input{
-        .One = {lines.File1Lines, raw1, count1, name1, PaneForm(views, 1)},
-        .Two = {lines.File2Lines, raw2, count2, name2, PaneForm(views, 2)},
+        .One = {lines.File1Lines, raw1, count1, name1, PaneForm(views, 1), taken1.Ends.Returns},
+        .Two = {lines.File2Lines, raw2, count2, name2, PaneForm(views, 2), taken2.Ends.Returns},
         .Context = options.Text.Context,
         .SameRowsEqual = compare.CompressWhite || compare.Mask || compare.IgnoreCase,
         .IgnoreBlankLines = compare.IgnoreBlankLines != 0,

@@ -14,7 +14,9 @@ namespace {
 // (a lone CR or an LF CR pair never ends one here: the lines are then taken
 // at line feeds only, the returns in their texts), or none after the last.
 std::string_view RawLine(const TUnifiedFile& file, TLineText text) {
-  const std::string_view whole = WholeLine(text);
+  // Only a line of the longest stored length can have been cut: the others
+  // need no look into the table of whole lines.
+  const std::string_view whole = text.Length < kMaxLine ? TextView(text) : WholeLine(text);
   const char* end = whole.data() + whole.size();
   const char* last = reinterpret_cast<const char*>(file.Raw.Bytes) + file.Raw.Size;
   size_t ending = 0;
@@ -91,28 +93,41 @@ void CivilDate(int64_t days, int64_t& year, int& month, int& day) {
 
 std::vector<TChange> FindChanges(const TUnifiedInput& input) {
   std::vector<TChange> changes;
-  TRecordList& list1 = input.One.Lines;
-  TRecordList& list2 = input.Two.Lines;
+  const TRecordList& list1 = input.One.Lines;
+  const TRecordList& list2 = input.Two.Lines;
   int64_t line1 = 0, line2 = 0;
   bool open = false;  // the last row was part of the last change
-  bool more = First(list1) && First(list2);
-  while (more) {
-    const TLineEntry& entry1 = CurrentLine(list1);
-    const TLineEntry& entry2 = CurrentLine(list2);
+  // Where neither file has a line end with a return, lines of the same
+  // text differ in their ends only when one is a last line: the others'
+  // ends need no look into the files' bytes.
+  const bool endsVary = input.One.Returns != 0 || input.Two.Returns != 0;
+  const int64_t last1 = input.One.Count - 1;
+  const int64_t last2 = input.Two.Count - 1;
+  // Blank lines are looked at only where changes of them are left out.
+  const uint8_t blankOnly = input.IgnoreBlankLines ? 1 : 0;
+  // Straight along the links, row by row: a million rows are passed here.
+  const int32_t rows = std::min(list1.Count, list2.Count);
+  TNode* node1 = list1.Head;
+  TNode* node2 = list2.Head;
+  for (int32_t row = 0; row < rows; ++row, node1 = node1->Next, node2 = node2->Next) {
+    const TLineEntry& entry1 = EntryOf(node1);
+    const TLineEntry& entry2 = EntryOf(node2);
     // A same row's texts are equal bytes unless the comparison was loose;
     // then only the line ends may tell its lines apart.
-    const bool same = entry1.Mark == lmSame && entry2.Mark == lmSame &&
-                      (input.SameRowsEqual || RawLine(input.One, entry1.Text).size() ==
-                                                  RawLine(input.Two, entry2.Text).size());
+    const bool same =
+        entry1.Mark == lmSame && entry2.Mark == lmSame &&
+        (input.SameRowsEqual || (!endsVary && line1 != last1 && line2 != last2) ||
+         RawLine(input.One, entry1.Text).size() == RawLine(input.Two, entry2.Text).size());
     if (same) {
       ++line1;
       ++line2;
       open = false;
     } else {
-      if (!open) changes.push_back({line1, line2, 0, 0, 1});
+      if (!open) changes.push_back({line1, line2, 0, 0, blankOnly});
       open = true;
-      if ((!IsFiller(entry1) && !IsBlankLine(static_cast<TLineText>(entry1.Text))) ||
-          (!IsFiller(entry2) && !IsBlankLine(static_cast<TLineText>(entry2.Text)))) {
+      if (changes.back().BlankOnly != 0 &&
+          ((!IsFiller(entry1) && !IsBlankLine(static_cast<TLineText>(entry1.Text))) ||
+           (!IsFiller(entry2) && !IsBlankLine(static_cast<TLineText>(entry2.Text))))) {
         changes.back().BlankOnly = 0;
       }
       if (!IsFiller(entry1)) {
@@ -124,7 +139,6 @@ std::vector<TChange> FindChanges(const TUnifiedInput& input) {
         ++line2;
       }
     }
-    more = Next(list1) && Next(list2);
   }
   return changes;
 }

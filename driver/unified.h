@@ -28,6 +28,9 @@ struct TUnifiedFile {
   int64_t Count = 0;
   std::string_view Name;
   TTextForm Form = TTextForm::Table;  // how its lines show on a terminal
+  // 0 when no line of it ends in a return (LoadBytes' TLineEndsSeen): every
+  // line but its last then ends in a line feed.
+  uint8_t Returns = 1;
 };
 
 struct TUnifiedInput {
@@ -51,7 +54,9 @@ struct TChange {
   int64_t Start2 = 0;
   int64_t Removed = 0;
   int64_t Added = 0;
-  uint8_t BlankOnly = 0;  // every line of it is blank (IsBlankLine)
+  // Every line of it is blank (IsBlankLine); told only where blank lines
+  // are ignored (TUnifiedInput::IgnoreBlankLines), else 0.
+  uint8_t BlankOnly = 0;
 };
 
 // A hunk: changes First..Last, whose context meets.
@@ -60,7 +65,7 @@ struct THunk {
   size_t Last = 0;
 };
 
-// The changes of the compared lists, in order (the lists' positions move).
+// The changes of the compared lists, in order.
 std::vector<TChange> FindChanges(const TUnifiedInput& input);
 
 // The hunks of the changes with `context` lines of context. With

@@ -170,7 +170,7 @@ TResult LoadFile(TRecordList& list, const std::string& name, TLoadProgress* prog
 }
 
 TResult LoadBytes(TRecordList& list, const uint8_t* bytes, size_t size, TLineRule rule,
-                  TUtf8Scan* utf8) {
+                  TUtf8Scan* utf8, TLineEndsSeen* ends) {
   FreeLines(list);
   TLoad load{list, nullptr, {}};
   load.FeedsOnly = rule == TLineRule::LineFeeds ? 1 : 0;
@@ -188,6 +188,7 @@ TResult LoadBytes(TRecordList& list, const uint8_t* bytes, size_t size, TLineRul
   if (rule == TLineRule::LineFeeds || !TakeInPieces(load, result))
     result = TakeLines(load, true) ? TResult::Ok : TResult::NoMem;
   if (utf8 != nullptr) *utf8 = load.Utf8;
+  if (ends != nullptr) *ends = load.Ends;
   return result;
 }
 

@@ -40,11 +40,22 @@ enum class TLineRule : uint8_t {
   LineFeeds,  // at a line feed only: a return is a character of its line
 };
 
+// What LoadBytes saw of the line ends where it ended lines, each 1 or 0.
+struct TLineEndsSeen {
+  uint8_t Returns = 0;  // a line end held a return (CR, CR LF or LF CR)
+  // A line end was a return that does not start a CR LF pair: a lone CR,
+  // or the return of an LF CR pair (the line ends that readers splitting
+  // at line feeds only take otherwise).
+  uint8_t OddReturns = 0;
+};
+
 // Takes the lines of bytes already in memory into the list (which is
 // cleared first), as LoadFile takes a file's; the entries point into the
-// bytes, which must outlive the list's texts. Ok or NoMem.
+// bytes, which must outlive the list's texts. `ends` (when given) is set to
+// what the line ends held: with TLineRule::LineFeeds none holds a return.
+// Ok or NoMem.
 TResult LoadBytes(TRecordList& list, const uint8_t* bytes, size_t size, TLineRule rule,
-                  TUtf8Scan* utf8 = nullptr);
+                  TUtf8Scan* utf8 = nullptr, TLineEndsSeen* ends = nullptr);
 
 // A mapped file of at least twice this many bytes is split into pieces
 // that load on threads of their own (8 MiB unless set; tests set less).

@@ -116,6 +116,12 @@ bool TakeLines(TLoad& load, bool atEnd) {
     }
     size_t next = special + 1;
     if (!load.FeedsOnly && next < end && data[next] == LineEndPartner(c)) ++next;
+    // Noted on the way, at no cost: a line end with a return, and a return
+    // that is not the first half of a CR LF pair, which readers that end
+    // lines at line feeds only take otherwise.
+    const bool paired = next > special + 1;
+    if (c == kReturn || paired) load.Ends.Returns = 1;
+    if ((c == kReturn) != paired) load.Ends.OddReturns = 1;
     if (!StoreLine(load, load.LineStart, special)) return false;
     load.LineStart = load.Scan = next;
   }

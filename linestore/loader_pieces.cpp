@@ -95,7 +95,13 @@ bool TakeInPieces(TLoad& load, TResult& result) {
   for (unsigned k = 0; k < pieces.Count; ++k) total += counts[k];
   if (total == 0 || total >= INT32_MAX) return false;
   // The nodes, in order, set aside at once; each piece fills its own run.
-  TNodeRuns runs;
+  // The runs alone on their cache lines: every piece's filler reads them
+  // at every line, and a line shared with what the piece on this thread
+  // writes at every line made every other piece wait at each read.
+  struct alignas(64) TAlone {
+    TNodeRuns Runs;
+  } alone;
+  TNodeRuns& runs = alone.Runs;
   try {
     if (!AppendUnfilled(load.List, static_cast<int32_t>(total), runs)) {
       result = TResult::NoMem;
@@ -115,6 +121,7 @@ bool TakeInPieces(TLoad& load, TResult& result) {
   void* owned[kMostPieces] = {};
   TUtf8Scan utf8[kMostPieces] = {};
   bool filled[kMostPieces] = {};
+  TLineEndsSeen ends[kMostPieces] = {};
   ForEachPiece(pieces.Count, [&](unsigned k) {
     TNodeFiller filler(runs, firsts[k]);
     TLoad piece{load.List, nullptr, {}};
@@ -129,6 +136,7 @@ bool TakeInPieces(TLoad& load, TResult& result) {
     const TLineEntry none{lmFiller, nullptr};
     for (; piece.Lines < piece.Room; ++piece.Lines) filler.Put(&none, sizeof(none));
     utf8[k] = piece.Utf8;
+    ends[k] = piece.Ends;
   });
   FinishUnfilled(load.List, runs);
   result = TResult::Ok;
@@ -142,6 +150,8 @@ bool TakeInPieces(TLoad& load, TResult& result) {
     }
     load.Utf8.Valid = load.Utf8.Valid && utf8[k].Valid;
     load.Utf8.Multibyte = load.Utf8.Multibyte || utf8[k].Multibyte;
+    load.Ends.Returns |= ends[k].Returns;
+    load.Ends.OddReturns |= ends[k].OddReturns;
     if (!filled[k]) result = TResult::NoMem;
   }
   return true;

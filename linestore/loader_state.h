@@ -76,6 +76,8 @@ struct TLoad {
   // 1: only a line feed ends a line, a return is one of its characters
   // (LoadBytes with TLineRule::LineFeeds).
   uint8_t FeedsOnly = 0;
+  // What the line ends taken so far held (only where returns end lines).
+  TLineEndsSeen Ends{};
   // What the bytes of the complete lines before Utf8Done showed.
   TUtf8Scan Utf8{true, false};
   size_t Utf8Done = 1;

@@ -278,6 +278,81 @@ TEST_F(LoaderTest, AgreesWithTheRulesOnRandomFiles) {
   }
 }
 
+// Bytes in memory taken as the rules end lines, in one go and in pieces of
+// a few bytes on threads: the lines, whether a line end held a return, and
+// whether one was a return that starts no CR LF pair (where a piece ends on
+// a return too).
+TEST_F(LoaderTest, LoadBytesTellsTheReturnsOfItsLineEnds) {
+  struct TEnds {
+    const char* Name;
+    std::string Bytes;
+    uint8_t Returns;
+    uint8_t Odd;
+  };
+  const std::vector<TEnds> cases = {
+      {"empty", "", 0, 0},
+      {"line feeds", "a\nb\n", 0, 0},
+      {"line feeds, no final line end", "a\n\nb", 0, 0},
+      {"cr lf", "a\r\nb\r\n\r\n", 1, 0},
+      {"cr lf, no final line end", "a\r\nb", 1, 0},
+      {"one cr lf among line feeds", "a\nb\r\nc\n", 1, 0},
+      {"lone cr", "a\r\nb\rc\r\n", 1, 1},
+      {"lone cr last", "a\nb\r", 1, 1},
+      {"lone cr first", "\ra\n", 1, 1},
+      {"lf cr", "a\n\rb\n", 1, 1},
+      {"lf cr last", "a\n\r", 1, 1},
+      {"cr cr lf", "a\r\r\nb", 1, 1},
+      {"lf, then cr lf", "a\n\r\nb", 1, 1},
+      {"cr lf, then cr lf", "a\r\n\r\nb", 1, 0},
+      {"tab and nul", std::string("\t\0\n\0", 4), 0, 0},
+      {"a return deep in a long text", Repeat('m', 300) + "\n" + Repeat('n', 40) + "\rz\n", 1, 1},
+  };
+  for (const size_t piece : {size_t{8} << 20, size_t{7}}) {
+    SetLoadPiece(piece);
+    for (const TEnds& test : cases) {
+      SCOPED_TRACE(std::string(test.Name) + (piece == 7 ? ", in pieces" : ""));
+      TLineEndsSeen ends{2, 2};
+      const auto* bytes = reinterpret_cast<const uint8_t*>(test.Bytes.data());
+      ASSERT_EQ(LoadBytes(list_, bytes, test.Bytes.size(), TLineRule::Ends, nullptr, &ends),
+                TResult::Ok);
+      EXPECT_EQ(ends.Returns, test.Returns);
+      EXPECT_EQ(ends.OddReturns, test.Odd);
+      EXPECT_EQ(ends.OddReturns, ModelOddReturns(test.Bytes) ? 1 : 0);
+      EXPECT_EQ(WholeLines(list_), ModelLines(test.Bytes));
+      // Taken at line feeds only, no line end holds a return.
+      ends = {2, 2};
+      ASSERT_EQ(LoadBytes(list_, bytes, test.Bytes.size(), TLineRule::LineFeeds, nullptr, &ends),
+                TResult::Ok);
+      EXPECT_EQ(ends.Returns, 0);
+      EXPECT_EQ(ends.OddReturns, 0);
+    }
+  }
+  // Random mixtures: of line feeds only, of line feeds and CR LF pairs, and
+  // of every line end, mostly CR LF pairs, so that a single other return
+  // decides; the pieces end at every kind of line end.
+  std::mt19937 random(4711);
+  const std::vector<std::vector<std::string>> mixtures = {
+      {"\n", "\t"}, {"\r\n", "\n", "\t"}, {"\r\n", "\r\n", "\r\n", "\n", "\r", "\n\r", "\t"}};
+  for (int round = 0; round < 240; ++round) {
+    const std::vector<std::string>& parts = mixtures[round % mixtures.size()];
+    std::string bytes;
+    const size_t size = random() % 400;
+    while (bytes.size() < size) {
+      bytes += random() % 2 ? parts[random() % parts.size()] : Repeat('k', random() % 20);
+    }
+    SetLoadPiece(round % 4 == 0 ? size_t{8} << 20 : 1 + random() % 30);
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    TLineEndsSeen ends{2, 2};
+    ASSERT_EQ(LoadBytes(list_, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                        TLineRule::Ends, nullptr, &ends),
+              TResult::Ok);
+    // Every return is a line end or the second half of one.
+    ASSERT_EQ(ends.Returns, bytes.find('\r') != std::string::npos ? 1 : 0);
+    ASSERT_EQ(ends.OddReturns, ModelOddReturns(bytes) ? 1 : 0);
+    ASSERT_EQ(WholeLines(list_), ModelLines(bytes));
+  }
+}
+
 // Counting lines from the bytes, fed in pieces of every size, against the
 // rules: line ends and pairs split between pieces, a last line without a
 // line end, a file of line ends only.

@@ -61,3 +61,22 @@ inline TModelStart ModelLastStart(std::string_view bytes) {
   start.Pending = partner;
   return start;
 }
+
+// Whether, by the same rules, a line ends at a return that starts no CR LF
+// pair: a lone CR, or the CR of an LF CR pair (what a reader that ends lines
+// at line feeds only takes otherwise).
+inline bool ModelOddReturns(std::string_view bytes) {
+  char partner = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (partner != 0 && c == partner) {
+      if (c == '\r') return true;  // LF CR
+      partner = 0;
+      continue;
+    }
+    partner = 0;
+    if (c == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) return true;
+    if (c == '\n' || c == '\r') partner = c == '\n' ? '\r' : '\n';
+  }
+  return false;
+}
