@@ -110,15 +110,8 @@ void WriteListing(const std::vector<TFolderRow>& rows, const std::string& folder
 
 TRunEnd RunFolders(const TOptions& given, const std::string& folder1, const std::string& folder2) {
   TOptions options = given;
-  if (options.Quiet) MoveCursor(1, 1);
-  WriteLine(kMsgWorking);
-  FlushOutput();
-  const std::optional<TCodePages> codePages = LoadCodePages();
-  if (!codePages) {
-    WriteLine(kMsgOutOfMemory);
-    return {TExitStatus::NoMemory, false};
-  }
-  options.View.Compare.Fold = &codePages->front().Fold;
+  const std::optional<TCodePages> codePages = StartLoading(options);
+  if (!codePages) return {TExitStatus::NoMemory, false};
 
   std::vector<TFolderRow> rows = WalkFolders(folder1, folder2, options.Folders.Excludes);
   TFolderComparer comparer(folder1, folder2, rows, options.View.Compare);

@@ -6,6 +6,19 @@
 #include "platform/error_text.h"
 #include "platform/files.h"
 
+std::optional<TCodePages> StartLoading(TOptions& options) {
+  if (options.Quiet) MoveCursor(1, 1);
+  WriteLine(kMsgWorking);
+  FlushOutput();
+  std::optional<TCodePages> codePages = LoadCodePages();
+  if (!codePages) {
+    WriteLine(kMsgOutOfMemory);
+    return std::nullopt;
+  }
+  options.View.Compare.Fold = &codePages->front().Fold;
+  return codePages;
+}
+
 void WriteLine(std::string_view text) {
   WriteText(text);
   WriteLineEnd();

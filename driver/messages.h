@@ -3,14 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "compare/codepages.h"
 #include "driver/options.h"
 #include "linestore/result.h"
 
 // The text and a line end.
 void WriteLine(std::string_view text);
+
+// The start of a run that loads files: "Please wait..." (from the top-left
+// corner when quiet), shown before the first open, which may wait (a FIFO
+// without a writer yet, a slow mount); then the code-page files, case
+// folding through the first one's table. None, after "Out of memory !",
+// when memory ran out.
+std::optional<TCodePages> StartLoading(TOptions& options);
 
 // The key prompt, then one key where the prompt can be answered (output is
 // the console and keys can be read); no line end.

@@ -155,19 +155,9 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
                        name2 != kStandardInputName && SameFile(name1, name2);
   // The comparison written as text: nothing else goes to standard output.
   if (options.Text.Unified || options.Text.SideBySide) return RunAsText(options, name1, name2);
-  if (options.Quiet) MoveCursor(1, 1);
-  WriteLine(kMsgWorking);
-  // Shown before the first open, which may wait (a FIFO without a writer
-  // yet, a slow mount); each progress line is flushed before the next open.
-  FlushOutput();
-
-  const std::optional<TCodePages> codePages = LoadCodePages();
-  if (!codePages) {
-    WriteLine(kMsgOutOfMemory);
-    return {TExitStatus::NoMemory, false};
-  }
-  // Case folds through the first code page's table.
-  options.View.Compare.Fold = &codePages->front().Fold;
+  // Each progress line is flushed before the next open.
+  const std::optional<TCodePages> codePages = StartLoading(options);
+  if (!codePages) return {TExitStatus::NoMemory, false};
 
   // The files as bytes: the byte verdict, or the viewer showing bytes.
   if (options.View.Hex) return RunHex(options, name1, name2, oneFile, *codePages);
