@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <chrono>
 
+#include "compare/byte_align.h"
 #include "driver/batch.h"
+#include "driver/byte_files.h"
 #include "driver/folder_walk.h"
 #include "platform/error_text.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 
 TPairVerdict ComparePair(const std::string& name1, const std::string& name2,
-                         const TCompareOptions& options) {
+                         const TCompareOptions& options, uint8_t bytes) {
   // Each file opened first, so that a file that cannot be read tells why.
   for (const std::string* name : {&name1, &name2}) {
     TFile file;
@@ -19,6 +21,18 @@ TPairVerdict ComparePair(const std::string& name1, const std::string& name2,
     if (opened == TOpenResult::Device) return {TPairState::psNotRegular, ""};
     if (opened != TOpenResult::Opened) return {TPairState::psCannotRead, SystemErrorUtf8(error)};
     CloseFile(file);
+  }
+  if (bytes) {
+    TByteFile file1, file2;
+    uint32_t error = 0;
+    for (const auto& [name, file] : {std::pair{&name1, &file1}, std::pair{&name2, &file2}}) {
+      const TResult read = ReadByteFile(*name, *file, error);
+      if (read == TResult::NoMem) return {TPairState::psNoMemory, "out of memory"};
+      if (read != TResult::Ok) return {TPairState::psCannotRead, SystemErrorUtf8(error)};
+    }
+    return {
+        SameBytes(file1.Bytes(), file2.Bytes()) ? TPairState::psIdentical : TPairState::psDiffers,
+        ""};
   }
   int64_t lines = 0;
   const bool same = StreamSameLines(name1, name2, options, lines);
@@ -32,8 +46,8 @@ size_t PoolThreads(size_t pairs) {
 
 TFolderComparer::TFolderComparer(const std::string& folder1, const std::string& folder2,
                                  const std::vector<TFolderRow>& rows,
-                                 const TCompareOptions& options)
-    : Folder1(folder1), Folder2(folder2), Rows(rows), Options(options) {
+                                 const TCompareOptions& options, uint8_t bytes)
+    : Folder1(folder1), Folder2(folder2), Rows(rows), Options(options), Bytes(bytes) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const TFolderRow& row = rows[i];
     const TJob job{i, static_cast<uint8_t>(row.Side1.Present && row.Side1.SizeUnknown),
@@ -74,7 +88,7 @@ TFolderComparer::TJobResult TFolderComparer::Run(const TJob& job) const {
   };
   look(job.Look1, name1, result.Side1);
   look(job.Look2, name2, result.Side2);
-  if (job.Compare) result.Verdict = ComparePair(name1, name2, Options);
+  if (job.Compare) result.Verdict = ComparePair(name1, name2, Options, Bytes);
   return result;
 }
 

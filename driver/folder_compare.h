@@ -24,9 +24,10 @@ struct TPairVerdict {
 
 // Compares two files: identical or differs, cannot read (with the system's
 // text) when either cannot be opened or read, not a regular file when either
-// is a device.
+// is a device. With `bytes` (-x) identical means byte for byte, else the
+// file viewer's line verdict under the options.
 TPairVerdict ComparePair(const std::string& name1, const std::string& name2,
-                         const TCompareOptions& options);
+                         const TCompareOptions& options, uint8_t bytes);
 
 // The threads a pool of `pairs` pairs takes: one a core, at most 16, at
 // least 1, never more than the pairs.
@@ -40,7 +41,8 @@ class TFolderComparer {
   // The rows must stay where they are while the comparer lives: their
   // paths are read on its threads.
   TFolderComparer(const std::string& folder1, const std::string& folder2,
-                  const std::vector<TFolderRow>& rows, const TCompareOptions& options);
+                  const std::vector<TFolderRow>& rows, const TCompareOptions& options,
+                  uint8_t bytes);
   // Starts the threads (once; Poll and Finish start them too). A list
   // that opens at once starts them after its first screen, which then
   // has the machine to itself.
@@ -79,6 +81,7 @@ class TFolderComparer {
   const std::string& Folder2;
   const std::vector<TFolderRow>& Rows;
   TCompareOptions Options;
+  uint8_t Bytes;  // pairs compared as bytes (-x)
   std::vector<TJob> Jobs;
   std::mutex Lock;
   std::condition_variable Arrived;

@@ -11,6 +11,7 @@
 #include "driver/exit_status.h"
 #include "driver/folder_compare.h"
 #include "driver/folder_walk.h"
+#include "driver/hex_run.h"
 #include "driver/linepair.h"
 #include "driver/messages.h"
 #include "driver/reload.h"
@@ -59,7 +60,7 @@ std::string ViewPair(const TPairNames& names, const TOptions& options, const TCo
   if (compared == TCompareResult::NoMem) return std::string(kMsgOutOfMemory);
   const std::string banner(BannerText());
   TShownPair pair{lines, names.Name1, names.Name2, stamps};
-  const TViewInput shown{
+  TViewInput shown{
       .File1Lines = lines.File1Lines,
       .File2Lines = lines.File2Lines,
       .File1Name = names.Name1,
@@ -76,6 +77,9 @@ std::string ViewPair(const TPairNames& names, const TOptions& options, const TCo
           [&pair](const TFileActionRequest& request) { return CarryOutFileAction(pair, request); },
       .DiskChanged = [&pair] { return PairChanged(pair.Stamps, pair.File1Name, pair.File2Name); },
   };
+  // X shows the bytes (and -x opens on them), taken when first asked for.
+  TLaterBytes later{names.Name1, names.Name2, nullptr, nullptr};
+  shown.LoadBytes = BytesWhenAsked(later);
   const TViewEnd end = ViewFiles(shown, options.View);
   if (end == TViewEnd::NoMem) return std::string(kMsgOutOfMemory);
   if (end == TViewEnd::NotShown) return "The file viewer could not be shown";
@@ -114,7 +118,7 @@ TRunEnd RunFolders(const TOptions& given, const std::string& folder1, const std:
   if (!codePages) return {TExitStatus::NoMemory, false};
 
   std::vector<TFolderRow> rows = WalkFolders(folder1, folder2, options.Folders.Excludes);
-  TFolderComparer comparer(folder1, folder2, rows, options.View.Compare);
+  TFolderComparer comparer(folder1, folder2, rows, options.View.Compare, options.View.Hex);
   const bool view = !options.Batch && ConsoleCanView();
   if (view) {
     // The list opens once something is known to differ; a run in which
@@ -149,7 +153,7 @@ TRunEnd RunFolders(const TOptions& given, const std::string& folder1, const std:
             std::string message = ViewPair(names, options, *codePages, colorsFile);
             // The pair may have been changed there: its row is compared again.
             const TPairVerdict verdict =
-                ComparePair(names.Name1, names.Name2, options.View.Compare);
+                ComparePair(names.Name1, names.Name2, options.View.Compare, options.View.Hex);
             rows[at].State = verdict.State;
             rows[at].Reason = verdict.Reason;
             return message;

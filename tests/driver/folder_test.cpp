@@ -120,6 +120,15 @@ TEST(FolderListing, TreesGiveTheirLinesAndExitCodes) {
        {},
        {},
        0},
+      {"-x: other line ends differ byte for byte, as do files of other sizes",
+       [](F t) {
+         t.Write("ends.txt", "one\r\ntwo\r\n", "one\ntwo");
+         t.Write("grown.bin", "ab", "abc");
+         t.Both("same.bin", std::string("\0\x01\xff", 3));
+       },
+       {"-x"},
+       {"differs: ends.txt", "differs: grown.bin"},
+       1},
       {"files and folders on one side only, sorted by the path's bytes",
        [](F t) {
          t.Dir.Write("a/old.txt", "x");
@@ -287,7 +296,7 @@ TEST_F(FolderTest, SizesAndTimesKnownOnceTheComparisonsEnd) {
   Link("b", "link", "changed");
   std::vector<TFolderRow> rows = WalkFolders(A, B, {});
   {
-    TFolderComparer comparer(A, B, rows, TCompareOptions{});
+    TFolderComparer comparer(A, B, rows, TCompareOptions{}, 0);
     comparer.Finish(rows);
   }
   struct TCase {
