@@ -163,12 +163,15 @@ int Run(int argc, char** argv) {
   if (result2 != TResult::Ok) return Fail(LoadFailure(result2), "can't load file 2 " + File2Name);
   TCompareOptions options = parsed.Options.View.Compare;
   options.Fold = &codePages->front().Fold;
-  // Case folds by each file's own text form, as the viewer shows it.
-  TTextViews views;
-  DecideTextViews(views, {lines.File1Lines, std::nullopt}, {lines.File2Lines, std::nullopt},
-                  *codePages);
-  TakeTextForms(views, options);
-  if (reversed) std::swap(options.Utf8First, options.Utf8Second);
+  // Case folds by each file's own text form, as the viewer shows it; the
+  // forms (a scan of every byte) matter only then.
+  if (options.IgnoreCase) {
+    TTextViews views;
+    DecideTextViews(views, {lines.File1Lines, std::nullopt}, {lines.File2Lines, std::nullopt},
+                    *codePages);
+    TakeTextForms(views, options);
+    if (reversed) std::swap(options.Utf8First, options.Utf8Second);
+  }
   TCompareStats stats;
   const TCompareResult compared =
       reversed ? CompareFiles(lines.File2Lines, lines.File1Lines, options, &stats)
