@@ -190,7 +190,6 @@ TEST(FoldLabelTest, CountsWithGroupedDigits) {
 // its screen row. The pattern's screen rows: (2)sssfsss(3)sssgsss(2), rows
 // 0, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 17, 18, 19.
 TEST_F(FoldMapTest, ScrollingCountsAFoldAsOneRow) {
-  enum TMove { kDown, kUp, kNext, kPrev };
   struct TCase {
     const char* Name;
     int32_t Start;
@@ -240,21 +239,7 @@ TEST_F(FoldMapTest, ScrollingCountsAFoldAsOneRow) {
     ScrollToRow(Viewer, c.Start);
     ASSERT_EQ(TopRow(), c.Start);
     ViewState.PaneRows = 3;
-    bool moved = false;
-    switch (c.Move) {
-      case kDown:
-        moved = ScrollDown(c.Count);
-        break;
-      case kUp:
-        moved = ScrollUp(c.Count);
-        break;
-      case kNext:
-        moved = NextDifference();
-        break;
-      case kPrev:
-        moved = PrevDifference();
-        break;
-    }
+    const bool moved = Move(c.Move, c.Count);
     EXPECT_EQ(moved, c.Moved);
     EXPECT_EQ(TopRow(), c.Top);
     EXPECT_EQ(File2Lines.Index, c.Top);

@@ -8,8 +8,6 @@
 
 namespace {
 
-enum TMove { kDown, kUp, kNext, kPrev };
-
 struct TScrollCase {
   const char* Name;
   const char* Pattern;
@@ -100,21 +98,7 @@ TEST_F(ScrollTest, Movements) {
     ViewState.PaneRows = c.PaneRows;
     GoTo(c.Start);
     ASSERT_EQ(TopRow(), c.Start);
-    bool moved = false;
-    switch (c.Move) {
-      case kDown:
-        moved = ScrollDown(c.Count);
-        break;
-      case kUp:
-        moved = ScrollUp(c.Count);
-        break;
-      case kNext:
-        moved = NextDifference();
-        break;
-      case kPrev:
-        moved = PrevDifference();
-        break;
-    }
+    const bool moved = Move(c.Move, c.Count);
     EXPECT_EQ(moved, c.Moved);
     EXPECT_EQ(TopRow(), c.Top);
     EXPECT_EQ(File2Lines.Index, c.Top);

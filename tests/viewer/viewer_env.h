@@ -110,6 +110,10 @@ inline std::vector<std::string> NumberedLines(const std::string& prefix, int cou
 
 inline const std::string_view kTestBanner = BannerText();
 
+// The moves of the scrolling tables: down or up by a count of rows, to the
+// next or the previous difference.
+enum TMove { kDown, kUp, kNext, kPrev };
+
 // A viewer session on two lists of the fixture's own, as the driver hands
 // them over, with the viewer's steps and parts called on it.
 class ViewerTest : public ::testing::Test {
@@ -186,6 +190,20 @@ class ViewerTest : public ::testing::Test {
   bool ScrollUp(int32_t n) { return ::ScrollUp(Viewer, n); }
   bool NextDifference() { return ::NextDifference(Viewer); }
   bool PrevDifference() { return ::PrevDifference(Viewer); }
+  // One of the moves the scrolling tables name; whether the view moved.
+  bool Move(TMove move, int32_t count) {
+    switch (move) {
+      case kDown:
+        return ScrollDown(count);
+      case kUp:
+        return ScrollUp(count);
+      case kNext:
+        return NextDifference();
+      case kPrev:
+        return PrevDifference();
+    }
+    return false;
+  }
   void DrawFrame(bool titlesOnly) { ::DrawFrame(Viewer, titlesOnly); }
   void DrawPanes(int32_t a1, int32_t a2) { ::DrawPanes(Viewer, a1, a2); }
   void DrawPaneRow(const TLineEntry& entry, const TLineEntry& partner, int row, int col,
