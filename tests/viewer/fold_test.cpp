@@ -438,54 +438,53 @@ TEST_F(FoldViewTest, FoldRowWithoutColours) {
 }
 
 // Blank lines that count as equal to nothing stand against fillers inside
-// a fold: its labels and the line numbers after it, also on top after
-// scrolling past it and back, are each file's own (the fold holds 26 lines
-// of the first file, 28 of the second).
+// a fold, in either file: each pane's label counts its file's lines, and so
+// do the line numbers after the fold, also on top after scrolling past it
+// and back. Lines "line 1" .. "line 30" in both files, blank lines inserted
+// into one, a line changed in the second.
 TEST_F(FoldViewTest, BlankLinesAgainstFillersInAFold) {
-  std::vector<std::string> first = NumberedLines("line ", 30);
-  std::vector<std::string> second = first;
-  second[27] = "line 28 changed";
-  second.insert(second.begin() + 12, "");
-  second.insert(second.begin() + 10, "");
-  Reset(80, 7);  // three rows a pane: the rows after the fold scroll
-  Options.Compare.IgnoreBlankLines = 1;
-  Load(first, second);
-  Options.Fold = 1;
-  Options.FoldContext = 1;
-  Open();
-  Press(keys::Home);
-  EXPECT_EQ(PaneRowText(1, 1).substr(0, 20), FoldLabel(26).substr(0, 20));
-  EXPECT_EQ(PaneRowText(2, 1).substr(0, 20), FoldLabel(28).substr(0, 20));
-  EXPECT_EQ(PaneRowText(1, 2).substr(0, 12), NumberLabel(27) + "line 27");
-  EXPECT_EQ(PaneRowText(2, 2).substr(0, 12), NumberLabel(29) + "line 27");
-  Press(keys::Down);
-  EXPECT_EQ(PaneRowText(1, 1).substr(0, 12), NumberLabel(27) + "line 27");
-  EXPECT_EQ(PaneRowText(2, 1).substr(0, 12), NumberLabel(29) + "line 27");
-  Press(keys::Up);
-  EXPECT_EQ(PaneRowText(2, 1).substr(0, 20), FoldLabel(28).substr(0, 20));
-  EXPECT_EQ(ViewState.LinesAbove1, 0);
-  EXPECT_EQ(ViewState.LinesAbove2, 0);
-}
-
-// Blank lines set aside stand as same rows against fillers: a fold over
-// them counts each file's own lines, in its label and in the line numbers
-// after it.
-TEST_F(FoldViewTest, FoldOverBlankLinesSetAside) {
-  std::vector<std::string> first = NumberedLines("line ", 30);
-  std::vector<std::string> second = first;
-  second[24] = "line 25 changed";
-  first.insert(first.begin() + 10, {"", ""});
-  Options.Compare.IgnoreBlankLines = 1;
-  Load(first, second);
-  Options.Fold = 1;
-  Options.FoldContext = 1;
-  Open();
-  Press(keys::Home);
-  // A fold of rows 1 to 25 (25 lines of file 1, 23 of file 2), then line 24.
-  EXPECT_EQ(PaneRowText(1, 1).substr(0, 20), FoldLabel(25).substr(0, 20));
-  EXPECT_EQ(PaneRowText(2, 1).substr(0, 20), FoldLabel(23).substr(0, 20));
-  EXPECT_EQ(PaneRowText(1, 2).substr(0, 12), NumberLabel(26) + "line 24");
-  EXPECT_EQ(PaneRowText(2, 2).substr(0, 12), NumberLabel(24) + "line 24");
+  const struct {
+    const char* Name;
+    std::vector<int> Blanks1;  // where blank lines go into the first file
+    std::vector<int> Blanks2;  // ... into the second, last first
+    int Changed;               // the changed line's index in the second
+    int32_t Label1, Label2;    // the fold's lines of each file
+    const char* After;         // the line after the fold
+    int32_t Number1, Number2;  // its number in each file
+  } cases[] = {
+      {"blank lines in the second file", {}, {12, 10}, 27, 26, 28, "line 27", 27, 29},
+      {"blank lines in the first file", {10, 10}, {}, 24, 25, 23, "line 24", 26, 24},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    std::vector<std::string> first = NumberedLines("line ", 30);
+    std::vector<std::string> second = first;
+    second[static_cast<size_t>(c.Changed)] += " changed";
+    for (const int at : c.Blanks1) first.insert(first.begin() + at, "");
+    for (const int at : c.Blanks2) second.insert(second.begin() + at, "");
+    Reset(80, 7);  // three rows a pane: the rows after the fold scroll
+    Options = TViewOptions{};
+    Options.Compare.IgnoreBlankLines = 1;
+    Load(first, second);
+    Options.Fold = 1;
+    Options.FoldContext = 1;
+    Open();
+    Press(keys::Home);
+    const std::string after = c.After;
+    EXPECT_EQ(PaneRowText(1, 1).substr(0, 20), FoldLabel(c.Label1).substr(0, 20));
+    EXPECT_EQ(PaneRowText(2, 1).substr(0, 20), FoldLabel(c.Label2).substr(0, 20));
+    EXPECT_EQ(PaneRowText(1, 2).substr(0, 12), NumberLabel(c.Number1) + after);
+    EXPECT_EQ(PaneRowText(2, 2).substr(0, 12), NumberLabel(c.Number2) + after);
+    Press(keys::Down);
+    EXPECT_EQ(PaneRowText(1, 1).substr(0, 12), NumberLabel(c.Number1) + after);
+    EXPECT_EQ(PaneRowText(2, 1).substr(0, 12), NumberLabel(c.Number2) + after);
+    Press(keys::Up);
+    EXPECT_EQ(PaneRowText(2, 1).substr(0, 20), FoldLabel(c.Label2).substr(0, 20));
+    EXPECT_EQ(ViewState.LinesAbove1, 0);
+    EXPECT_EQ(ViewState.LinesAbove2, 0);
+  }
 }
 
 // "record 1" .. "record 1000", the second file with rows 99, 499 and 899
