@@ -13,21 +13,13 @@
 #include "platform/files.h"
 
 struct TByteFile {
-  TFileMap Map;
-  TRawFile Raw;
-  uint8_t Mapped = 0;
-
-  TByteFile() = default;
-  ~TByteFile();
-  TByteFile(const TByteFile&) = delete;
-  TByteFile& operator=(const TByteFile&) = delete;
+  TRawFile Raw;  // mapped or read, as ReadRawFile takes a file
 
   TBytes Bytes() const;
 };
 
-// Takes the file's bytes: Ok, LdErr (error set to the system's number),
-// Device (a character device, refused) or NoMem. Tells `progress` (when
-// given) once the file is open, and how the reading ended, as a load does.
+// Takes the file's bytes as ReadRawFile does: Ok, LdErr (error set to the
+// system's number), Device (a character device, refused) or NoMem.
 TResult ReadByteFile(const std::string& name, TByteFile& file, uint32_t& error,
                      TLoadProgress* progress = nullptr);
 

@@ -133,8 +133,8 @@ std::function<bool(TBytes&, TBytes&)> BytesWhenAsked(TLaterBytes& later) {
         return false;
       }
       // The viewer holds its files as its own from the first key on.
-      if (file1->Mapped) LetFileGo(file1->Map);
-      if (file2->Mapped) LetFileGo(file2->Map);
+      if (file1->Raw.Map.Bytes != nullptr) LetFileGo(file1->Raw.Map);
+      if (file2->Raw.Map.Bytes != nullptr) LetFileGo(file2->Raw.Map);
       later.File1 = std::move(file1);
       later.File2 = std::move(file2);
     }

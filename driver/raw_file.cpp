@@ -29,7 +29,8 @@ TRawFile::~TRawFile() {
   if (Map.Bytes != nullptr) UnmapFile(Map);
 }
 
-TResult ReadRawFile(const std::string& name, TRawFile& raw, uint32_t& error) {
+TResult ReadRawFile(const std::string& name, TRawFile& raw, uint32_t& error,
+                    TLoadProgress* progress) {
   TFile file;
   switch (OpenFile(name, file, error)) {
     case TOpenResult::Opened:
@@ -39,7 +40,10 @@ TResult ReadRawFile(const std::string& name, TRawFile& raw, uint32_t& error) {
     case TOpenResult::Device:
       return TResult::Device;
   }
-  return ReadOpenedFile(name, file, raw, error);
+  if (progress != nullptr) progress->Started(name);
+  const TResult result = ReadOpenedFile(name, file, raw, error);
+  if (progress != nullptr) progress->Ended(result, error);
+  return result;
 }
 
 TResult ReadOpenedFile(const std::string& name, TFile& file, TRawFile& raw, uint32_t& error) {

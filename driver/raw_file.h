@@ -33,8 +33,10 @@ struct TRawFile {
 // Takes the whole file, mapped where the platform can guard a map (a
 // regular file's bytes then cost no copy and no fresh memory), else read:
 // Ok, LdErr (error set to the system's number),
-// Device (a character device, refused) or NoMem.
-TResult ReadRawFile(const std::string& name, TRawFile& raw, uint32_t& error);
+// Device (a character device, refused) or NoMem. Tells `progress` (when
+// given) once the file is open, and how the reading ended, as a load does.
+TResult ReadRawFile(const std::string& name, TRawFile& raw, uint32_t& error,
+                    TLoadProgress* progress = nullptr);
 
 // The same for a file already opened by that name (OpenFile), which it
 // closes: Ok, LdErr or NoMem.

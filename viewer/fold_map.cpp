@@ -149,8 +149,8 @@ void ExtendFolds(TFoldMap& map, TRecordList& list1, TRecordList& list2) {
       map.RunLines1 = map.Seen1;
       map.RunLines2 = map.Seen2;
     }
-    map.Seen1 += IsFiller(CurrentLine(list1)) ? 0 : 1;
-    map.Seen2 += IsFiller(CurrentLine(list2)) ? 0 : 1;
+    map.Seen1 += IsFiller(line1) ? 0 : 1;
+    map.Seen2 += IsFiller(line2) ? 0 : 1;
     map.Last1 = Here(list1);
     map.Last2 = Here(list2);
     if (++row == count) break;
