@@ -135,6 +135,7 @@ TNode* NextLineNode(TNode* node) {
 bool TakeSide(TIndexSide& side, TNode* first, int32_t count, bool keepForms, bool withNodes) {
   side.Count = count;
   side.Hashed = 0;
+  side.Stretch = 0;
   side.Frontier = first;
   side.Hash = TakeArray<uint32_t>(count);
   if (side.Hash == nullptr) return false;
@@ -169,13 +170,29 @@ void CloseKnownRun(TIndexSide& side) {
   if (!side.RunsLost) side.Runs[side.RunCount - 1].To = side.Hashed;
 }
 
-// Hashes the side's lines up to `line` (when there is one). A frontier
-// behind `from` (whose node is fromNode) jumps there first: the lines in
-// between are behind the walk and never needed.
+// Makes line `from` (whose node is fromNode) the side's frontier, with no
+// line hashed from there on: the known runs end before it.
+void MoveFrontier(TIndexSide& side, int32_t from, TNode* fromNode) {
+  side.Hashed = from;
+  side.Stretch = from;
+  side.Frontier = fromNode;
+  if (side.RunsLost) return;
+  while (side.RunCount > 0 && side.Runs[side.RunCount - 1].From >= from) side.RunCount--;
+  if (side.RunCount > 0 && side.Runs[side.RunCount - 1].To > from) {
+    side.Runs[side.RunCount - 1].To = from;
+  }
+}
+
+// Hashes the side's lines from `from` (whose node is fromNode) up to `line`
+// (when there is one). A frontier behind `from` jumps there first: the lines
+// in between are behind the walk. Lines of equal bytes are compared without
+// their hashes, so a look ahead can jump over one that the walk comes back
+// to: when `from` lies before the frontier's stretch without a gap, the
+// frontier goes back to `from` and the lines after it are hashed again.
+// Without a node, lines from the frontier on are hashed wherever it is.
 void HashUpTo(TLineIndex& index, TIndexSide& side, int32_t line, int32_t from, TNode* fromNode) {
-  if (side.Hashed < from) {
-    side.Hashed = from;
-    side.Frontier = fromNode;
+  if (fromNode != nullptr && (side.Hashed < from || from < side.Stretch)) {
+    MoveFrontier(side, from, fromNode);
   }
   if (line >= side.Count) line = side.Count - 1;
   if (side.Hashed > line) return;

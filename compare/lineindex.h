@@ -35,6 +35,7 @@ struct TKnownRun {
 struct TIndexSide {
   int32_t Count = 0;
   int32_t Hashed = 0;              // lines below this one have their hash (those still needed)
+  int32_t Stretch = 0;             // lines Stretch..Hashed - 1 are hashed without a gap
   TNode* Frontier = nullptr;       // the node of line Hashed
   uint32_t* Hash = nullptr;        // hash of each line's equality form
   const uint8_t** Form = nullptr;  // each line's form (length, bytes), when forms are not the texts
