@@ -185,44 +185,53 @@ void ShowWholeProgress(const std::string& name, int64_t lines) {
 
 }  // namespace
 
-bool StreamSameLines(const std::string& name1, const std::string& name2,
-                     const TCompareOptions& options, int64_t& lines) {
+TSameLines StreamSameLines(const std::string& name1, const std::string& name2,
+                           const TCompareOptions& options) {
+  TSameLines result;
   TFile file1, file2;
   uint32_t error = 0;
-  if (OpenFile(name1, file1, error) != TOpenResult::Opened) return false;
+  if (OpenFile(name1, file1, error) != TOpenResult::Opened) return {false, TResult::LdErr, error};
   if (OpenFile(name2, file2, error) != TOpenResult::Opened) {
     CloseFile(file1);
-    return false;
+    return {false, TResult::LdErr, error};
   }
   TLineStart agreed;
   if (SameBytes(file1, file2, agreed)) {
     CloseFile(file1);
     CloseFile(file2);
-    lines = agreed.Lines;
-    return true;
+    return {true, TResult::Ok, 0, agreed.Lines};
   }
   // The lines before the agreed start are the same bytes in both files:
-  // the comparison line by line goes on from there.
+  // the comparison line by line goes on from there. A read that failed
+  // among the bytes fails again there, and is told.
   TStream one, two;
-  bool identical = false;
-  if (StartLines(one.Reader, file1, agreed) == TResult::Ok &&
-      StartLines(two.Reader, file2, agreed) == TResult::Ok) {
+  if (StartLines(one.Reader, file1, agreed) != TResult::Ok) {
+    result = {false, TResult::LdErr, one.Reader.Error};
+  } else if (StartLines(two.Reader, file2, agreed) != TResult::Ok) {
+    result = {false, TResult::LdErr, two.Reader.Error};
+  } else {
     one.Lines = two.Lines = agreed.Lines;
     TResult file2Read = TResult::Ok;
-    identical = SideBySide(one, two, nullptr, name2, options, file2Read);
+    result.Same = SideBySide(one, two, nullptr, name2, options, file2Read);
+    for (const TStream* stream : {&one, &two}) {
+      if (result.Read == TResult::Ok && Outcome(stream->Step) != TResult::Ok) {
+        result.Read = Outcome(stream->Step);
+        result.Error = stream->Reader.Error;
+      }
+    }
+    result.Lines = one.Lines;
   }
   CloseFile(file2);  // when it was never handed over
   CloseLines(one.Reader);
   CloseLines(two.Reader);
-  lines = one.Lines;
-  return identical;
+  return result;
 }
 
 bool StreamIdentical(const std::string& name1, const std::string& name2,
                      const TCompareOptions& options) {
-  int64_t lines = 0;
-  if (!StreamSameLines(name1, name2, options, lines)) return false;
-  ShowWholeProgress(name1, lines);
-  ShowWholeProgress(name2, lines);
+  const TSameLines read = StreamSameLines(name1, name2, options);
+  if (!read.Same) return false;
+  ShowWholeProgress(name1, read.Lines);
+  ShowWholeProgress(name2, read.Lines);
   return true;
 }

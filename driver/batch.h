@@ -34,13 +34,21 @@ TStreamVerdict StreamVerdict(const std::string& name1, const std::string& name2,
 // size; from the first piece that differs they are read line by line.
 constexpr size_t kSamePiece = 128 * 1024;
 
+// How two files read side by side up to their first difference ended.
+struct TSameLines {
+  bool Same = false;           // both read to their ends, every pair of lines equal
+  TResult Read = TResult::Ok;  // LdErr or NoMem: a file failed before a difference was found
+  uint32_t Error = 0;          // the system's number for LdErr
+  int64_t Lines = 0;           // when Same: the count of lines of each (the same)
+};
+
 // Reads two regular files side by side up to their first difference (or a
 // failure of either), in constant memory, writing nothing: first their
 // bytes, then, from the last line start before the first byte that
-// differs, their lines. True when both were read to their ends and agree
-// line by line; `lines` is then the count of lines of each (the same).
-bool StreamSameLines(const std::string& name1, const std::string& name2,
-                     const TCompareOptions& options, int64_t& lines);
+// differs, their lines. A read that fails after the first difference is
+// never made.
+TSameLines StreamSameLines(const std::string& name1, const std::string& name2,
+                           const TCompareOptions& options);
 
 // StreamSameLines for a run that may open the viewer: when it is true,
 // both progress lines are written, the bytes loading the files would have

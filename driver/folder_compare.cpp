@@ -34,9 +34,10 @@ TPairVerdict ComparePair(const std::string& name1, const std::string& name2,
         SameBytes(file1.Bytes(), file2.Bytes()) ? TPairState::psIdentical : TPairState::psDiffers,
         ""};
   }
-  int64_t lines = 0;
-  const bool same = StreamSameLines(name1, name2, options, lines);
-  return {same ? TPairState::psIdentical : TPairState::psDiffers, ""};
+  const TSameLines read = StreamSameLines(name1, name2, options);
+  if (read.Read == TResult::NoMem) return {TPairState::psNoMemory, "out of memory"};
+  if (read.Read != TResult::Ok) return {TPairState::psCannotRead, SystemErrorUtf8(read.Error)};
+  return {read.Same ? TPairState::psIdentical : TPairState::psDiffers, ""};
 }
 
 size_t PoolThreads(size_t pairs) {

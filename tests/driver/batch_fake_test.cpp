@@ -12,6 +12,7 @@
 #include "compare/codepages.h"
 #include "console/memory_console.h"
 #include "driver/batch.h"
+#include "driver/folder_compare.h"
 #include "driver/run_helpers.h"
 #include "fuzz/fake_files.h"
 #include "linestore/heap.h"
@@ -236,3 +237,40 @@ TEST_F(BatchFakeTest, RandomPairsInPiecesWithReadErrors) {
 }
 
 }  // namespace
+
+// A pair of a folder comparison whose file fails to read in the middle:
+// before the first difference the pair cannot be read (and why), after it
+// the pair differs, as reading stops there; the same in byte mode, which
+// reads both files whole.
+TEST_F(BatchFakeTest, FolderPairWithAReadErrorInTheMiddle) {
+  const std::string text = Numbered(5000);  // about 50,000 bytes
+  const std::string changedLate = text.substr(0, 45000) + "x" + text.substr(45001);
+  struct TCase {
+    const char* Name;
+    std::string Two;
+    size_t FailOne, FailTwo;
+    uint8_t Bytes;
+    TPairState State;
+  };
+  const std::vector<TCase> cases = {
+      {"equal, no error", text, SIZE_MAX, SIZE_MAX, 0, TPairState::psIdentical},
+      {"file 1 fails, equal so far", text, 20000, SIZE_MAX, 0, TPairState::psCannotRead},
+      {"file 2 fails, equal so far", text, SIZE_MAX, 20000, 0, TPairState::psCannotRead},
+      {"file 2 fails at its first read", text, SIZE_MAX, 0, 0, TPairState::psCannotRead},
+      {"file 1 fails before a late difference", changedLate, 20000, SIZE_MAX, 0,
+       TPairState::psCannotRead},
+      {"file 2 fails after an early difference", "x\n" + text, SIZE_MAX, 40000, 0,
+       TPairState::psDiffers},
+      {"bytes: file 2 fails", text, SIZE_MAX, 20000, 1, TPairState::psCannotRead},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    FakeFiles["/one"] = TFakeFile{text, {}, test.FailOne};
+    FakeFiles["/two"] = TFakeFile{test.Two, {}, test.FailTwo};
+    const TPairVerdict verdict = ComparePair("/one", "/two", TCompareOptions{}, test.Bytes);
+    EXPECT_EQ(verdict.State, test.State);
+    if (test.State == TPairState::psCannotRead) {
+      EXPECT_EQ(verdict.Reason, "Input/output error");
+    }
+  }
+}

@@ -152,12 +152,11 @@ TEST_F(SameLinesTest, VerdictAndCountAgreeWithTheRules) {
     const std::string two = dir_.Write("two.txt", test.Two);
     // Both ways round: the longer file may be either.
     for (const bool turned : {false, true}) {
-      int64_t lines = -1;
-      EXPECT_EQ(StreamSameLines(turned ? two : one, turned ? one : two, options, lines),
-                test.Identical)
-          << (turned ? "turned" : "");
+      const TSameLines read = StreamSameLines(turned ? two : one, turned ? one : two, options);
+      EXPECT_EQ(read.Same, test.Identical) << (turned ? "turned" : "");
+      EXPECT_EQ(read.Read, TResult::Ok);
       if (test.Identical) {
-        EXPECT_EQ(lines, static_cast<int64_t>(ModelLines(test.One).size()));
+        EXPECT_EQ(read.Lines, static_cast<int64_t>(ModelLines(test.One).size()));
       }
     }
     // The whole run, into a pipe: the verdict and both progress lines as
