@@ -34,6 +34,8 @@ constexpr int64_t kPastTheEnd = 2;
 constexpr int32_t kWheelRows = 3;
 constexpr std::string_view kComparing = " Please wait, loading and comparing... ";
 constexpr std::string_view kComparingLong = " Comparing... ESC stops ";
+constexpr std::string_view kNoBytes =
+    "The bytes cannot be read again: use -x for standard input or a pipe";
 
 void Toggle(uint8_t& flag) { flag = flag ? 0 : 1; }
 
@@ -356,6 +358,11 @@ void ToggleHex(TViewer& viewer) {
     if (!LinesAtHand(viewer)) return;
     LeaveHex(viewer);
   } else if (!EnterHex(viewer)) {
+    // Standard input and pipes were read as lines and cannot be read again;
+    // a file may have gone since.
+    viewer.Search.Message = kNoBytes;
+    viewer.Loop.RulerDue = 1;
+    viewer.Loop.PanesDue = 1;
     return;
   }
   AllDue(viewer.Loop);

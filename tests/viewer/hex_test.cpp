@@ -373,3 +373,18 @@ TEST_F(HexTest, GoldenFirstScreens) {
 }
 
 }  // namespace
+
+// X where the bytes cannot be had (standard input or a pipe read as lines,
+// a file gone since): the lines stay, and the bottom row says why until
+// the next key.
+TEST_F(HexTest, XWithoutBytesSaysWhy) {
+  Load({"one", "two"}, {"one", "2"});
+  Viewer.LoadBytes = [](TBytes&, TBytes&) { return false; };
+  Open();
+  Press(keys::X);
+  EXPECT_EQ(Viewer.Hex.On, 0);
+  EXPECT_NE(MemRowText(ConsoleHeight).find("use -x for standard input or a pipe"),
+            std::string::npos);
+  Press(keys::Down);
+  EXPECT_EQ(MemRowText(ConsoleHeight).find("use -x"), std::string::npos);
+}

@@ -150,9 +150,10 @@ TEST_F(KeysTest, RightStopsPastTheLongestLineOnScreen) {
 }
 
 // A key that changes nothing makes nothing due (Alt+C opens the colour
-// setup, which covers the screen: see color_setup_test).
+// setup, which covers the screen: see color_setup_test; X without bytes to
+// show says why: see hex_test).
 TEST_F(KeysTest, KeysThatChangeNothingDrawNothing) {
-  const TKeyCode quiet[] = {keys::X,         keys::F2,       keys::AltF2, keys::AltF3,
+  const TKeyCode quiet[] = {keys::F2,        keys::AltF2,    keys::AltF3,
                             keys::PadDigit1, keys::Digit(4), keys::Left};
   for (const TKeyCode key : quiet) {
     ActOnKey(key);
