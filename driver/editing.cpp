@@ -112,6 +112,8 @@ TFileActionDone CarryOutFileAction(TShownPair& pair, const TFileActionRequest& r
   done.Identical = reloaded.Identical;
   done.File1Count = reloaded.File1Count;
   done.File2Count = reloaded.File2Count;
+  done.Utf8File1 = reloaded.Utf8File1;
+  done.Utf8File2 = reloaded.Utf8File2;
   if (reloaded.Identical) {
     done.Message.append("\"").append(pair.File1Name).append("\" and \"");
     done.Message.append(pair.File2Name).append("\" are identical");

@@ -46,11 +46,13 @@ TReloaded ReloadPair(TLinePair& lines, const std::string& name1, const std::stri
   const bool input1 = name1 == kStandardInputName;
   const bool input2 = name2 == kStandardInputName;
   if (!input1) {
-    reloaded.Result = LoadFile(fresh.File1Lines, name1, nullptr, nullptr, &reloaded.Error);
+    reloaded.Result =
+        LoadFile(fresh.File1Lines, name1, nullptr, &reloaded.Utf8File1.emplace(), &reloaded.Error);
     if (reloaded.Result != TResult::Ok) reloaded.Digit = '1';
   }
   if (reloaded.Result == TResult::Ok && !input2) {
-    reloaded.Result = LoadFile(fresh.File2Lines, name2, nullptr, nullptr, &reloaded.Error);
+    reloaded.Result =
+        LoadFile(fresh.File2Lines, name2, nullptr, &reloaded.Utf8File2.emplace(), &reloaded.Error);
     if (reloaded.Result != TResult::Ok) reloaded.Digit = '2';
   }
   // What the loads mapped is copied aside: the editor's next save never

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "compare/options.h"
 #include "driver/linepair.h"
 #include "linestore/result.h"
+#include "linestore/utf8_scan.h"
 #include "platform/file_time.h"
 
 struct TReloaded {
@@ -19,6 +21,10 @@ struct TReloaded {
   int32_t TopRow = 0;            // the row that holds the line of file 1 asked for
   int64_t File1Count = 0;        // each file's lines as loaded, before fillers
   int64_t File2Count = 0;
+  // What loading found of each file's bytes; none for standard input, whose
+  // lines are not read again.
+  std::optional<TUtf8Scan> Utf8File1;
+  std::optional<TUtf8Scan> Utf8File2;
 };
 
 // Loads both files again and compares them with the options (the second

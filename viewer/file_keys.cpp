@@ -60,6 +60,17 @@ void ActOnFiles(TViewer& viewer, TFileAction action) {
   viewer.File1Count = done.File1Count;
   viewer.File2Count = done.File2Count;
   viewer.State.NumberWidth = NumberWidthFor(done.File1Count, done.File2Count);
+  // The files' text may have changed form: Auto decides again, the step
+  // through the forms stays, and under C a new form compares again.
+  if (done.Utf8File1) viewer.Utf8File1 = done.Utf8File1;
+  if (done.Utf8File2) viewer.Utf8File2 = done.Utf8File2;
+  const int32_t step = viewer.Text.Step;
+  DecideTextViews(viewer.Text, {viewer.File1Lines, viewer.Utf8File1},
+                  {viewer.File2Lines, viewer.Utf8File2}, viewer.CodePages);
+  while (viewer.Text.Step != step) StepTextView(viewer.Text);
+  if (TakeTextForms(viewer.Text, viewer.Options.Compare) && viewer.Options.Compare.IgnoreCase) {
+    loop.CompareDue = 1;
+  }
   viewer.Search.Found = TFoundText{};  // the rows are new
   BothToFirst(viewer);
   RemakeFolds(viewer);

@@ -48,6 +48,10 @@ struct TFileActionDone {
   bool Identical = false;  // after a reload: the files are the same now
   int64_t File1Count = 0;  // after a reload: each file's lines as loaded
   int64_t File2Count = 0;
+  // After a reload: what loading found of each file's bytes (none for a
+  // file not read again), so that Auto decides each pane's form anew.
+  std::optional<TUtf8Scan> Utf8File1 = std::nullopt;
+  std::optional<TUtf8Scan> Utf8File2 = std::nullopt;
 };
 
 // What the viewer shows: two compared line lists and their names.

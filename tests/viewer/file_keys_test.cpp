@@ -115,6 +115,38 @@ TEST_F(FileKeysTest, AfterAReload) {
   EXPECT_EQ(MemRowText(25).find("identical"), std::string::npos) << "the message goes";
 }
 
+// A reload where a file's text changed form: Auto decides each pane's form
+// from what the new load found (a file not read again keeps what it had),
+// and the form step chosen stays.
+TEST_F(FileKeysTest, AReloadDecidesTheTextFormsAgain) {
+  ASSERT_EQ(PaneForm(Viewer.Text, 1), TTextForm::Table);
+  ASSERT_EQ(PaneForm(Viewer.Text, 2), TTextForm::Table);
+  Viewer.FileAction = [this](const TFileActionRequest&) {
+    FreeTestLines(File1Lines);
+    FreeTestLines(File2Lines);
+    std::vector<std::string> first = First80();
+    first[3] = "caf\xC3\xA9";
+    EXPECT_TRUE(FillTestLines(File1Lines, first));
+    EXPECT_TRUE(FillTestLines(File2Lines, Second80()));
+    EXPECT_NE(CompareFiles(File1Lines, File2Lines, Options.Compare), TCompareResult::NoMem);
+    TFileActionDone done;
+    done.End = TFileActionEnd::faeReloaded;
+    done.File1Count = 79;
+    done.File2Count = 79;
+    done.Utf8File1 = TUtf8Scan{true, true};
+    return done;
+  };
+  Press(keys::F5);
+  EXPECT_EQ(PaneForm(Viewer.Text, 1), TTextForm::Utf8);
+  EXPECT_EQ(PaneForm(Viewer.Text, 2), TTextForm::Table);
+  // Default chosen with T stays Default after the next reload.
+  Press(keys::T);
+  ASSERT_EQ(Viewer.Text.Step, 1);
+  Press(keys::F5);
+  EXPECT_EQ(Viewer.Text.Step, 1);
+  EXPECT_EQ(PaneForm(Viewer.Text, 1), TTextForm::Table);
+}
+
 // A request the program could not carry out: the view as it was, the
 // reason on the bottom row; out of memory ends the viewer.
 TEST_F(FileKeysTest, KeptOrOutOfMemory) {
