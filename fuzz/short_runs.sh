@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-for target in loader:40000 cmdline:100000 compare:40000 keydecode:20000 text:40000; do
+for target in loader:40000 cmdline:100000 compare:40000 keydecode:20000 text:40000 hex:2000; do
   name=${target%%:*}
   runs=${target##*:}
   mkdir -p "$work/$name"

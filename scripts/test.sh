@@ -53,5 +53,6 @@ ctest --test-dir build/asan --output-on-failure -j "$jobs"
 echo "== Fuzz targets (clang, libFuzzer), short runs"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLTW_FUZZ=ON -DLTW_SANITIZE=ON -DLTW_WERROR=ON >/dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzz_loader fuzz_cmdline fuzz_compare fuzz_keydecode fuzz_text
+cmake --build build/fuzz -j "$jobs" --target fuzz_loader fuzz_cmdline fuzz_compare fuzz_keydecode fuzz_text \
+  fuzz_hex
 ctest --test-dir build/fuzz --output-on-failure -L fuzz
