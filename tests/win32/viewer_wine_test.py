@@ -18,8 +18,9 @@ columns set with tabs line up (each tab up to the next stop of 8 cells)
 while a tab against eight blanks is a differing row, that --no-color marks
 the rows in a column instead of colouring them and that Alt+C saves a
 colour that the viewer then shows, and that -x shows the bytes with the
-changed one marked and X goes to the lines, and that F2 runs the editor
-and the viewer comes back with the file loaded again. (Keys from the
+changed one marked and X goes to the lines, that F2 runs the editor
+and the viewer comes back with the file loaded again, and that two folders
+show their list, a pair opens from it and ESC comes back to it. (Keys from the
 console while standard input is redirected cannot be checked here: Wine's
 console reads the terminal through the program's standard input.)
 
@@ -479,6 +480,38 @@ def test_hex(run):
         expect(status == 1, "ESC gave exit code %d" % status)
 
 
+def test_folders(run):
+    # Two folders: the list with the paths that are not identical (names
+    # matched without regard to case), ENTER opening a pair, ESC back to the
+    # list on the same row, ESC again ending with exit code 1.
+    for tree, changed, name in (("left", "one\ntwo\n", "Same.txt"),
+                                ("right", "one\nTWO\n", "same.TXT")):
+        os.makedirs(os.path.join(run.work, tree, "sub"), exist_ok=True)
+        for path, text in ((name, "same\n"), (os.path.join("sub", "changed.txt"), changed)):
+            with open(os.path.join(run.work, tree, path), "w") as out:
+                out.write(text)
+    with open(os.path.join(run.work, "left", "gone.txt"), "w") as out:
+        out.write("x\n")
+    with run.start("left", "right") as pane:
+        def listed():
+            text = pane.text()
+            return ("sub/changed.txt" in text and "gone.txt" in text and
+                    "F1=Help" in pane.screen()[0] and "pending" not in text)
+        pane.wait_text(lambda s: listed(), "the folder list")
+        top = pane.screen()[0]
+        expect(" left " in top and " right " in top, "both folder names on top: %r" % top)
+        expect("Same.txt" not in pane.text() and "same.TXT" not in pane.text(),
+               "the identical pair (its names in other cases) is left out: %r" % pane.screen())
+        pane.press("Down", lambda: "2/2" in pane.text(), lambda: "1/2" in pane.text(),
+                   "the selection on the second row")
+        pane.press("Enter", lambda: "TWO" in pane.text(), listed, "the pair in the file viewer")
+        pane.press("Escape", lambda: listed() and "2/2" in pane.text(),
+                   lambda: "TWO" in pane.text(), "the list back on the same row")
+        pane.keys("Escape")
+        status = pane.exit_status()
+        expect(status == 1, "ESC gave exit code %d" % status)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -505,7 +538,7 @@ def main():
                      test_ctrl_c_restores_the_console,
                      test_output_into_a_file_opens_no_viewer, test_utf8_pair,
                      test_controls_in_utf8_text, test_tabs,
-                     test_no_colours_and_the_colour_setup, test_hex,
+                     test_no_colours_and_the_colour_setup, test_hex, test_folders,
                      test_f2_edits_and_comes_back):
             try:
                 test(run)
