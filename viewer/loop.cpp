@@ -431,6 +431,10 @@ void DrawDue(TViewer& viewer) {
   RowsForScreen(viewer);
   if (loop.Result == TViewEnd::NoMem) return;
   KeepFolds(viewer);  // rows may have arrived since the last key
+  // A growing fold on screen shows its count as it grows, and its rows
+  // below it once its stretch has ended.
+  const TFoldMap& folds = viewer.Folds;
+  if (folds.GrowingDrawn >= 0 && folds.GrowingDrawn != folds.Changes) loop.PanesDue = 1;
   if (ChangeNoticeDue(viewer)) loop.RulerDue = 1;
   if (loop.FrameDue) DrawFrame(viewer, false);
   if (loop.RulerDue) {

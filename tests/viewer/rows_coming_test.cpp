@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,15 +59,32 @@ TPair ScatteredPair(uint32_t seed, int32_t lines) {
   return pair;
 }
 
+// Numbered lines, a line of the second file changed, inserted or deleted
+// about every `every` lines: long stretches of same rows between.
+// The line at index `first` is changed, none before it.
+TPair SparsePair(uint32_t seed, int32_t lines, uint32_t every, size_t first) {
+  std::mt19937 random(seed);
+  TPair pair;
+  for (int32_t n = 1; n <= lines; n++) pair.First.push_back("line " + std::to_string(n));
+  for (size_t n = 0; n < pair.First.size(); n++) {
+    const std::string& line = pair.First[n];
+    const auto pick = n < first ? 0 : n == first ? 3 : static_cast<uint32_t>(random() % every);
+    if (pick == 1) pair.Second.push_back("inserted " + std::to_string(n));
+    if (pick == 2) continue;
+    pair.Second.push_back(pick == 3 ? line + " changed" : line);
+  }
+  return pair;
+}
+
 // One session of the viewer on the pair: the lists compared whole first
 // (ways nullptr) or on the comparison's thread as the rows come.
 class TSession {
  public:
-  TSession(const TPair& pair, const TFeedWays* ways, int32_t width = 80, int32_t height = 25) {
+  TSession(const TPair& pair, const TFeedWays* ways, int32_t width = 80, int32_t height = 25,
+           const TViewOptions& options = TViewOptions{}) {
     MemReset(width, height);
     EXPECT_TRUE(FillTestLines(List1, pair.First));
     EXPECT_TRUE(FillTestLines(List2, pair.Second));
-    const TViewOptions options;
     if (ways != nullptr) {
       EXPECT_TRUE(Feed.Start(List1, List2, options.Compare, *ways));
       Feed.WaitFirstScreen(ConsoleHeight);
@@ -308,6 +327,107 @@ TEST(RowsComingTest, MemoryRunningOutBehindTheViewerEndsIt) {
   EXPECT_TRUE(LoopEnds(*session.Viewer));
   EXPECT_EQ(EndView(*session.Viewer), TViewEnd::NoMem);
   HeapSetBudget(-1);
+}
+
+// The screens of a folded session on the whole rows and on rows as they
+// come: the same, but that a fold whose stretch reaches the rows compared
+// so far shows "N+ same lines", N at most the whole count. Gives an empty
+// string when they agree, else the first row that differs; counts the
+// growing labels seen.
+std::string FoldedScreensAgree(const std::string& whole, const std::string& coming,
+                               int32_t& growing) {
+  // The count, its "+", and the blanks after the label (fewer by the "+").
+  static const std::regex label("([0-9][0-9,]*)(\\+?) same lines (?:\xE2\x94\x80){4} *");
+  std::istringstream a(whole);
+  std::istringstream b(coming);
+  std::string lineA;
+  std::string lineB;
+  while (std::getline(a, lineA)) {
+    if (!std::getline(b, lineB)) return "fewer rows: " + lineA;
+    if (lineA == lineB) continue;
+    std::vector<std::smatch> countsA(std::sregex_iterator(lineA.begin(), lineA.end(), label),
+                                     std::sregex_iterator());
+    std::vector<std::smatch> countsB(std::sregex_iterator(lineB.begin(), lineB.end(), label),
+                                     std::sregex_iterator());
+    const auto number = [](std::string digits) {
+      std::erase(digits, ',');
+      return std::stoll(digits);
+    };
+    if (countsA.size() != countsB.size()) return "whole:  " + lineA + "\ncoming: " + lineB;
+    for (size_t k = 0; k < countsA.size(); k++) {
+      const bool plus = countsB[k][2].length() > 0;
+      if (countsA[k][2].length() > 0) return "a growing fold on the whole rows: " + lineA;
+      const int64_t shown = number(countsB[k][1]);
+      const int64_t full = number(countsA[k][1]);
+      if (plus ? shown > full : shown != full) return "whole:  " + lineA + "\ncoming: " + lineB;
+      if (plus) growing++;
+    }
+    if (std::regex_replace(lineA, label, "#") != std::regex_replace(lineB, label, "#")) {
+      return "whole:  " + lineA + "\ncoming: " + lineB;
+    }
+  }
+  return std::getline(b, lineB) ? "more rows: " + lineB : "";
+}
+
+// Folding on from the start (--fold), the rows coming a few at a time: the
+// moves over folds wait only for the rows they need, and every screen is
+// that of the whole rows but for the count of a fold still growing.
+TEST(RowsComingTest, FoldedScreensAsOnTheWholeRows) {
+  using namespace keys;
+  HeapSetBudget(-1);
+  const TKeyCode Z = KeyWithChar(kScanZ, 'z');
+  const std::vector<TScript> scripts = {
+      {"down the folds", Keys({PgDn, PgDn, Down, Down, PgDn, Up, PgUp, PgDn, PgDn, End, Home})},
+      {"differences", Keys({Space, Space, Space, MainMinus, Space, Space, Space, Space, Space})},
+      {"End first", Keys({End, PgUp, MainMinus, MainMinus, Home, Space})},
+      {"a line number into a fold", Then(Typed(":1500"), Keys({Enter, Down, PgDn, Space}))},
+      {"a search into a fold", Then(Typed("/line 2300"), Keys({Enter, F3, PgDn, Space}))},
+      {"Z off and on", Keys({PgDn, Z, PgDn, Z, PgDn, Space, H, PgDn, H})},
+  };
+  struct TPairCase {
+    const char* Name;
+    TPair Pair;
+    int32_t Context;
+  };
+  const TPairCase pairs[] = {
+      {"a difference first", SparsePair(3, 3000, 90, 0), 3},
+      {"same rows first", SparsePair(4, 3000, 120, 700), 3},
+      {"context 0", SparsePair(5, 3000, 90, 40), 0},
+      {"context 1", SparsePair(6, 3000, 60, 10), 1},
+  };
+  const TFeedWays kWays[] = {{1, 1, -1}, {7, 1, -1}, {64, 1, -1}};
+  int32_t growing = 0;
+  for (const TPairCase& p : pairs) {
+    TViewOptions options;
+    options.Fold = 1;
+    options.FoldContext = p.Context;
+    for (const TScript& script : scripts) {
+      std::vector<std::string> whole;
+      {
+        TSession session(p.Pair, nullptr, 80, 25, options);
+        whole.push_back(session.Seen());
+        for (const TTypedKey& key : script.Keys) {
+          session.Press(key);
+          whole.push_back(session.Seen());
+        }
+      }
+      for (const TFeedWays& ways : kWays) {
+        SCOPED_TRACE(std::string(p.Name) + ", " + script.Name + ", rows every " +
+                     std::to_string(ways.Step));
+        TSession session(p.Pair, &ways, 80, 25, options);
+        ASSERT_EQ(FoldedScreensAgree(whole[0], session.Seen(), growing), "") << "first screen";
+        // The first screen needs only the rows on it.
+        EXPECT_TRUE(session.Feed.Running());
+        for (size_t k = 0; k < script.Keys.size(); k++) {
+          session.Press(script.Keys[k]);
+          ASSERT_EQ(FoldedScreensAgree(whole[k + 1], session.Seen(), growing), "")
+              << "after key " << k + 1;
+        }
+      }
+    }
+  }
+  // The rows on demand leave a fold growing on the bottom row now and then.
+  EXPECT_GT(growing, 0);
 }
 
 }  // namespace
