@@ -157,6 +157,9 @@ std::vector<TScript> Scripts() {
       {"a line number then search backwards",
        Then(Then(Typed(":300"), Keys({Enter})), Then(Typed("?inserted"), Keys({Enter, PgDn})))},
       {"a toggle that compares again", Keys({PgDn, C, PgDn, W, Space, Digit(2), End})},
+      {"every toggle that compares again",
+       Keys({PgDn, P,        Space, S,        PgDn, M, Down, O, PgDn, B,    Space,
+             B,    Digit(1), PgDn,  Digit(3), P,    C, T,    T, C,    Space})},
       {"toggles that only draw", Keys({PgDn, N, H, PgDn, Down, T, R, PgDn, Right, Left})},
       {"a taller screen", Keys({PgDn, H, H, PgDn, Space})},
       {"folds as the rows come", Keys({KeyWithChar(kScanZ, 'z'), PgDn, Space, PgDn, Space, End,
@@ -246,7 +249,6 @@ TEST(RowsComingTest, EscStopsAWaitNotTheViewer) {
       {"PgDn past the rows there are", Keys({PgDn}), TTypedKey(PgDn)},
       {"a search", Typed("/line 590"), TTypedKey(Enter)},
       {"a line number", Typed(":550"), TTypedKey(Enter)},
-      {"a toggle that compares again", {}, TTypedKey(C)},
       {"Space with no difference among the rows there are", Keys({PgDn}), TTypedKey(Space)},
   };
   for (const TWaitCase& c : cases) {
@@ -267,6 +269,94 @@ TEST(RowsComingTest, EscStopsAWaitNotTheViewer) {
     const TWaitingKey next = NextKey(*session.Viewer);
     EXPECT_EQ(next.Code, Down);
   }
+}
+
+// A toggle that compares again compares the rows there are at once: with
+// the rows held back from row 60 on, C shows its screen (that of the lists
+// compared whole) without waiting, its comparison going on behind.
+TEST(RowsComingTest, AToggleComparesTheRowsThereAreAtOnce) {
+  using namespace keys;
+  HeapSetBudget(-1);
+  const TPair pair = ScatteredPair(9, 600);
+  for (const TKeyCode key : {C, W, P, Digit(2)}) {
+    SCOPED_TRACE(key);
+    std::string whole;
+    {
+      TSession session(pair, nullptr);
+      session.Press(TTypedKey(PgDn));
+      session.Press(TTypedKey(key));
+      whole = session.Seen();
+    }
+    const TFeedWays held{4, 0, 60};
+    TSession session(pair, &held);
+    session.Press(TTypedKey(PgDn));
+    session.Press(TTypedKey(key));
+    EXPECT_TRUE(session.Feed.Running());
+    EXPECT_LT(session.List1.Count, 200);  // of over 600
+    EXPECT_EQ(session.Seen(), whole);
+  }
+}
+
+// Under a memory budget a toggle compares here, as before the rows came on
+// a thread: the rest of the first comparison is waited for, and ESC during
+// that wait undoes the key.
+TEST(RowsComingTest, UnderABudgetAToggleWaitsForTheWholeComparison) {
+  using namespace keys;
+  TPair pair;
+  for (int n = 1; n <= 600; n++) pair.First.push_back("line " + std::to_string(n));
+  pair.Second = pair.First;
+  pair.Second[3] = "changed";
+  pair.Second[399] = "changed";
+  const TFeedWays held{4, 0, 60};
+  HeapSetBudget(-1);
+  TSession session(pair, &held);
+  HeapSetBudget(int64_t{1} << 30);
+  const std::string before = session.Seen();
+  MemPushKeys({Down, Esc});
+  session.Press(TTypedKey(C));
+  HeapSetBudget(-1);
+  EXPECT_FALSE(LoopEnds(*session.Viewer));
+  EXPECT_TRUE(session.Feed.Running());
+  EXPECT_EQ(session.Seen(), before);
+  EXPECT_EQ(session.Viewer->Options.Compare.IgnoreCase, 0);
+  ASSERT_EQ(session.Viewer->Loop.Waiting.size(), 1u);
+  EXPECT_EQ(NextKey(*session.Viewer).Code, Down);
+}
+
+// A toggle whose place needs rows its comparison has not given yet waits
+// for them; ESC stops that wait: the toggle stands, its comparison goes on,
+// the rows there are show from the top, and the keys typed before ESC come
+// after.
+TEST(RowsComingTest, EscStopsTheWaitOfAToggle) {
+  using namespace keys;
+  HeapSetBudget(-1);
+  const TPair pair = ScatteredPair(9, 600);
+  TSession session(pair, nullptr);
+  // The comparisons again come from a feed that holds its rows from row 60.
+  TRecordList spare1;
+  TRecordList spare2;
+  ASSERT_TRUE(FillTestLines(spare1, {"a"}));
+  ASSERT_TRUE(FillTestLines(spare2, {"b"}));
+  TRowFeed feed;
+  ASSERT_TRUE(feed.Start(spare1, spare2, TCompareOptions{}, TFeedWays{4, 0, 60}));
+  feed.Stop();
+  FreeLines(spare1);
+  FreeLines(spare2);
+  session.Viewer->Feed = &feed;
+  for (int k = 0; k < 12; k++) session.Press(TTypedKey(PgDn));
+  ASSERT_GT(session.List1.Index, 100);
+  MemPushKeys({Down, Esc});
+  session.Press(TTypedKey(C));
+  EXPECT_FALSE(LoopEnds(*session.Viewer));
+  EXPECT_TRUE(feed.Running());
+  EXPECT_EQ(session.Viewer->Options.Compare.IgnoreCase, 1);
+  EXPECT_EQ(session.List1.Index, 0);
+  EXPECT_LT(session.List1.Count, 200);
+  ASSERT_EQ(session.Viewer->Loop.Waiting.size(), 1u);
+  EXPECT_EQ(NextKey(*session.Viewer).Code, Down);
+  EXPECT_NE(ScreenText().find("   1 line 1 "), std::string::npos);
+  feed.Stop();
+  session.Viewer->Feed = nullptr;
 }
 
 // F2, F4 and F5 load the files again into the lists the comparison still
@@ -383,6 +473,7 @@ TEST(RowsComingTest, FoldedScreensAsOnTheWholeRows) {
       {"a line number into a fold", Then(Typed(":1500"), Keys({Enter, Down, PgDn, Space}))},
       {"a search into a fold", Then(Typed("/line 2300"), Keys({Enter, F3, PgDn, Space}))},
       {"Z off and on", Keys({PgDn, Z, PgDn, Z, PgDn, Space, H, PgDn, H})},
+      {"toggles over folds", Keys({PgDn, W, PgDn, C, Space, Digit(2), PgDn, P, Space, O, End})},
   };
   struct TPairCase {
     const char* Name;
