@@ -20,6 +20,8 @@ namespace {
 constexpr int32_t kLookMs = 20;
 // The share compared shows once a wait has lasted this long.
 constexpr int32_t kShareAfterMs = 100;
+// A growing fold on screen is drawn again this often.
+constexpr int32_t kGrowingLookMs = 50;
 // Where the share goes on the top edge: before the help hint.
 constexpr int32_t kShareFromRight = 17;
 
@@ -195,4 +197,8 @@ bool MoveComing(TViewer& viewer, int64_t want, const std::function<bool(TViewer&
     moved = false;
     want = std::max<int64_t>(want, viewer.File1Lines.Count) * 2;
   }
+}
+
+int32_t IdleWaitMs(const TViewer& viewer, int32_t usual) {
+  return viewer.Folds.GrowingDrawn >= 0 ? std::min(usual, kGrowingLookMs) : usual;
 }

@@ -40,3 +40,7 @@ bool NextDifferenceComing(TViewer& viewer, bool& moved);
 // stopped.
 bool MoveComing(TViewer& viewer, int64_t want, const std::function<bool(TViewer&)>& move,
                 bool& moved);
+
+// How long the loop waits for a key before it looks again (`usual`): while
+// a growing fold is on screen, its count is drawn again as often as this.
+int32_t IdleWaitMs(const TViewer& viewer, int32_t usual);
