@@ -521,4 +521,44 @@ TEST(RowsComingTest, FoldedScreensAsOnTheWholeRows) {
   EXPECT_GT(growing, 0);
 }
 
+// Random keys on random sparse pairs, folded, the rows coming a few at a
+// time on demand: the screens of the whole rows, but for growing counts.
+TEST(RowsComingTest, RandomKeysFoldedGiveTheScreensOfTheWholeRows) {
+  using namespace keys;
+  HeapSetBudget(-1);
+  const TKeyCode Z = KeyWithChar(kScanZ, 'z');
+  const TKeyCode kKeys[] = {Down, Down, PgDn,      PgDn, PgDn, Up, PgUp,     Space, Space, Space,
+                            End,  Home, MainMinus, Z,    H,    W,  Digit(3), O,     C,     P};
+  int32_t growing = 0;
+  for (uint32_t seed = 1; seed <= 10; seed++) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const TPair pair =
+        SparsePair(seed, 1500 + static_cast<int32_t>(seed) * 100, 40 + seed * 10, seed * 37 % 200);
+    TViewOptions options;
+    options.Fold = 1;
+    options.FoldContext = static_cast<int32_t>(seed % 4);
+    std::mt19937 random(seed);
+    std::vector<TTypedKey> script;
+    for (int k = 0; k < 30; k++) script.emplace_back(kKeys[random() % std::size(kKeys)]);
+    const int32_t height = 14 + static_cast<int32_t>(seed % 4) * 5;
+    std::vector<std::string> whole;
+    {
+      TSession session(pair, nullptr, 60, height, options);
+      whole.push_back(session.Seen());
+      for (const TTypedKey& key : script) {
+        session.Press(key);
+        whole.push_back(session.Seen());
+      }
+    }
+    const TFeedWays ways{static_cast<int32_t>(1 + seed % 5), 1, -1};
+    TSession session(pair, &ways, 60, height, options);
+    ASSERT_EQ(FoldedScreensAgree(whole[0], session.Seen(), growing), "") << "first screen";
+    for (size_t k = 0; k < script.size(); k++) {
+      session.Press(script[k]);
+      ASSERT_EQ(FoldedScreensAgree(whole[k + 1], session.Seen(), growing), "")
+          << "after key " << k + 1;
+    }
+  }
+}
+
 }  // namespace
