@@ -19,6 +19,8 @@
 #include "linestore/loader.h"
 #include "linestore/test_lines.h"
 #include "screen_text.h"
+#include "viewer/colors.h"
+#include "viewer/layout.h"
 #include "viewer/loop.h"
 #include "viewer/session.h"
 #include "viewer_env.h"
@@ -559,6 +561,62 @@ TEST(RowsComingTest, RandomKeysFoldedGiveTheScreensOfTheWholeRows) {
           << "after key " << k + 1;
     }
   }
+}
+
+// A fold on the first screen's bottom row whose stretch of same rows goes
+// on past the rows compared: its count shows growing, "N+ same lines", in
+// the frame's colour of fold rows, and an idle drawing after more rows came
+// draws it again, with its final count once the stretch has ended.
+TEST(RowsComingTest, AGrowingFoldCountsOnUntilItsStretchEnds) {
+  HeapSetBudget(-1);
+  const int32_t panes = PaneRowsFor(25, false);
+  const int32_t changed = panes - 4;  // then 3 same rows, then the fold
+  TPair pair;
+  for (int n = 1; n <= 3000; n++) pair.First.push_back("line " + std::to_string(n));
+  pair.Second = pair.First;
+  for (int32_t n = 0; n < changed; n++) pair.Second[static_cast<size_t>(n)] += " changed";
+  pair.Second[1999] = "changed";
+  const int32_t full = 1999 - 3 - (changed + 3);  // the fold's rows, once its stretch ended
+  TViewOptions options;
+  options.Fold = 1;
+  const TFeedWays ways{1, 1, -1};
+  TSession session(pair, &ways, 80, 25, options);
+  const int row = 3 + panes;
+  // Both panes' labels, alike.
+  const std::string line = "(?:\xE2\x94\x80){4}";
+  const std::regex label(line + " ([0-9,]+)(\\+?) same lines " + line + " +" + line +
+                         " ([0-9,]+)(\\+?) same lines " + line + " *");
+  const auto shown = [&](std::string& plus) -> int64_t {
+    std::smatch seen;
+    const std::string text = MemRowUtf8(row);
+    EXPECT_TRUE(std::regex_match(text, seen, label)) << text;
+    if (seen.empty()) return -1;
+    EXPECT_EQ(seen[1], seen[3]);
+    EXPECT_EQ(seen[2], seen[4]);
+    plus = seen[2];
+    std::string digits = seen[1];
+    std::erase(digits, ',');
+    return std::stoll(digits);
+  };
+  EXPECT_TRUE(session.Feed.Running());
+  std::string plus;
+  const int64_t first = shown(plus);
+  EXPECT_EQ(plus, "+");
+  EXPECT_LT(first, full);
+  const uint8_t fold = RoleColor(options.Colors, clFold);
+  for (int col = 1; col <= 20; col++) EXPECT_EQ(MemCellAttr(col, row), fold) << col;
+  // The rows the row above it holds stay as they were drawn.
+  const std::string above = MemRowUtf8(row - 1);
+  // More rows, none of them asked for by a key: the idle drawing shows them.
+  session.Feed.WaitFor(1000, 5000);
+  DrawDue(*session.Viewer);
+  const int64_t more = shown(plus);
+  EXPECT_GT(more, first);
+  session.Feed.WaitFor(2100, 5000);
+  DrawDue(*session.Viewer);
+  EXPECT_EQ(shown(plus), full);
+  EXPECT_EQ(plus, "");
+  EXPECT_EQ(MemRowUtf8(row - 1), above);
 }
 
 }  // namespace
