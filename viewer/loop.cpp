@@ -1,17 +1,15 @@
 #include "viewer/loop.h"
 
-#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
 
-#include "compare/rowfeed.h"
 #include "compare/sync.h"
-#include "linestore/heap.h"
 #include "linestore/lines.h"
 #include "viewer/clip.h"
 #include "viewer/color_setup.h"
 #include "viewer/colors.h"
+#include "viewer/compare_coming.h"
 #include "viewer/file_keys.h"
 #include "viewer/fold_map.h"
 #include "viewer/frame.h"
@@ -316,66 +314,6 @@ void CompareAgain(TViewer& viewer, const TViewOptions& before, uint8_t polarity)
   if (result != TCompareResult::Stopped) viewer.Search.Found = TFoundText{};  // the rows are new
 }
 
-// Whether a comparison again can run on the comparison's thread: the
-// viewer has one, and no memory budget is set (under one, the comparison
-// runs here, so that running out of it comes at the same point every run).
-bool CanCompareComing(const TViewer& viewer) {
-  return viewer.Feed != nullptr && HeapBudgetLeft() < 0;
-}
-
-// Both lists compared again on the comparison's thread, in the order the
-// polarity gives: the rows come as that comparison goes on, and the view
-// comes back to the same row index as soon as the rows for it are there.
-// A comparison still running is stopped first (its lists still hold every
-// line; one that set blank lines aside is waited for instead, as those
-// lines are back only once it ends). ESC during a wait stops the wait: the
-// rows there are show from the top, the rest still coming. False when the
-// comparison could not start (nothing changed then).
-bool CompareComing(TViewer& viewer, const TViewOptions& before, uint8_t polarity) {
-  TViewerLoop& loop = viewer.Loop;
-  TRecordList& File1Lines = viewer.File1Lines;
-  TRecordList& File2Lines = viewer.File2Lines;
-  TRowFeed& feed = *viewer.Feed;
-  AllDue(loop);
-  if (feed.Running() && before.Compare.IgnoreBlankLines && !NeedRows(viewer, kAllRows)) {
-    if (loop.Result == TViewEnd::NoMem) return true;
-    viewer.Options = before;  // stopped, the key is undone
-    loop.Polarity = polarity;
-    return true;
-  }
-  const int32_t row = loop.SavedRow >= 0 ? loop.SavedRow : File1Lines.Index;
-  feed.Stop();
-  ClearFolds(viewer.Folds);  // its places are in the rows about to be made again
-  PrepareForCompare(File1Lines);
-  PrepareForCompare(File2Lines);
-  TCompareOptions options = viewer.Options.Compare;
-  if (loop.Polarity)
-    std::swap(options.Utf8First, options.Utf8Second);  // the second file goes first
-  const bool started = loop.Polarity ? feed.Start(File2Lines, File1Lines, options, feed.RowWays())
-                                     : feed.Start(File1Lines, File2Lines, options, feed.RowWays());
-  if (!started) {
-    loop.SavedRow = row;
-    return false;
-  }
-  loop.SavedRow = -1;
-  viewer.Search.Found = TFoundText{};  // the rows are new
-  BothToFirst(viewer);
-  const int64_t rows = std::max<int32_t>(viewer.State.PaneRows, 1);
-  bool moved = false;
-  const bool placed = MoveComing(
-      viewer, int64_t{row} + rows + 2,
-      [row](TViewer& v) {
-        BothToFirst(v);
-        return ScrollToRow(v, row);
-      },
-      moved);
-  if (!placed && loop.Result != TViewEnd::NoMem) {
-    loop.Key = 0;  // the wait ends, not the viewer
-    BothToFirst(viewer);
-  }
-  return true;
-}
-
 // Real lines of a list: its entries without the fillers.
 int64_t RealLines(TRecordList& list) {
   if (list.Count == 0) return 0;
@@ -494,10 +432,6 @@ void DrawDue(TViewer& viewer) {
   RowsForScreen(viewer);
   if (loop.Result == TViewEnd::NoMem) return;
   KeepFolds(viewer);  // rows may have arrived since the last key
-  // A growing fold on screen shows its count as it grows, and its rows
-  // below it once its stretch has ended.
-  const TFoldMap& folds = viewer.Folds;
-  if (folds.GrowingDrawn >= 0 && folds.GrowingDrawn != folds.Changes) loop.PanesDue = 1;
   if (ChangeNoticeDue(viewer)) loop.RulerDue = 1;
   if (loop.FrameDue) DrawFrame(viewer, false);
   if (loop.RulerDue) {

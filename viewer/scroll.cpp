@@ -154,6 +154,9 @@ void KeepFolds(TViewer& viewer) {
   } else {
     ExtendFolds(folds, viewer.File1Lines, viewer.File2Lines, more);
   }
+  // A growing fold on screen is drawn again as it grows, and the rows after
+  // it once its stretch has ended.
+  if (folds.GrowingDrawn >= 0 && folds.GrowingDrawn != folds.Changes) viewer.Loop.PanesDue = 1;
   const TFold* fold = FoldHolding(folds, viewer.File1Lines.Index);
   if (fold == nullptr || fold->First == viewer.File1Lines.Index) return;
   // Back to the fold's first row, less the lines of the rows passed (a
