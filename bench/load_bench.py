@@ -41,7 +41,11 @@ reading both files, splitting them into lines, building the line entries,
 and comparing (see tools/ltw-phases.cpp).
 
 usage: load_bench.py [--ltw PATH] [--before PATH] [--phases PATH] [--runs N] [--dir DIR]
-                     [--pairs NAME,...] [--breakdown] [--hex-mb N]
+                     [--pairs NAME,...] [--breakdown] [--hex-mb N] [--args=SWITCHES]
+                     [--key KEY]
+--args runs ltw with the switches (--args=--fold: the first screen folded);
+--key times another key than End ("End ms" is then that key's time: a
+digit or W times a comparison again).
 The hex and scattered-1G pairs take minutes to write and 5 GiB of disk:
 they run only when named in --pairs.
 This is a benchmark, not a test: the figures depend on the machine.
@@ -71,6 +75,10 @@ FULL_SCREEN = b"\x1b[?1h\x1b="
 LESS = shutil.which("less") or "/usr/bin/less"
 # End as the terminal sends it in keypad mode.
 END_KEY = b"\x1bOF"
+# The key timed after the first screen (--key; End unless told).
+TIMED_KEY = END_KEY
+# Switches ltw is run with on every pair (--args).
+EXTRA_ARGS = []
 
 PAIRS = {
     # name: (lines, form of the second file, line end)
@@ -211,7 +219,7 @@ def on_terminal(argv, press_end=True, leave=b"\r"):
     if not ended and press_end:
         # End: from the key to the last byte of the last screen.
         end_start = time.perf_counter()
-        os.write(fd, END_KEY)
+        os.write(fd, TIMED_KEY)
         end_last = end_start
         idle = 0
         while idle < 4:
@@ -287,7 +295,8 @@ def viewer_runs(ltws, names, directory, runs):
         anchors = []
         for _ in range(runs):
             for label, ltw in ltws:
-                seconds, end, peak, code = on_terminal([ltw] + PAIR_ARGS.get(name, []) + [a, b])
+                seconds, end, peak, code = on_terminal(
+                    [ltw] + EXTRA_ARGS + PAIR_ARGS.get(name, []) + [a, b])
                 want = 0 if name == "identical" else None
                 if want is not None and code != want:
                     sys.exit("load_bench: ltw ended with %r on %s" % (code, name))
@@ -332,7 +341,7 @@ def breakdown(phases, names, directory, runs):
 
 
 def main():
-    global HEX_BYTES
+    global HEX_BYTES, TIMED_KEY, EXTRA_ARGS
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--ltw", help="the ltw to measure (default: build one)")
     parser.add_argument("--before", help="another ltw, measured in turns with the first")
@@ -344,7 +353,14 @@ def main():
     parser.add_argument("--hex-mb", type=int, default=HEX_BYTES >> 20,
                         help="MiB of each file of the hex pair and of scattered-1G (default 1024)")
     parser.add_argument("--breakdown", action="store_true", help="time per phase instead")
+    parser.add_argument("--args", default="",
+                        help="switches for ltw on every pair, blank-separated (--args=--fold)")
+    parser.add_argument("--key", default="End",
+                        help="the key timed after the first screen: End, or the characters "
+                        "typed (--key 2: the matching count, a comparison again)")
     args = parser.parse_args()
+    TIMED_KEY = END_KEY if args.key == "End" else args.key.encode()
+    EXTRA_ARGS = args.args.split()
     names = args.pairs.split(",")
     HEX_BYTES = args.hex_mb << 20
     directory = args.dir or tempfile.mkdtemp(prefix="ltw-load-bench-")

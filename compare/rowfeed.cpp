@@ -12,6 +12,16 @@ bool TRowFeed::Start(TRecordList& list1, TRecordList& list2, const TCompareOptio
                      const TFeedWays& ways) {
   Work1 = list1;
   Work2 = list2;
+  // Nothing of an earlier comparison stays (its thread was waited for).
+  StopFlag = 0;
+  Head1 = Head2 = Last1 = Last2 = nullptr;
+  Rows = 0;
+  Lines = 0;
+  Wanted = 0;
+  Done = 0;
+  Ended = TCompareResult::Differ;
+  FirstDiffer = -1;
+  LinesTaken = 0;
   Options = options;
   Options.Stop = TStopCheck{StopAsked, this};
   Ways = ways;

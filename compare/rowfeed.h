@@ -30,11 +30,15 @@ class TRowFeed : private TRowsOut {
   TRowFeed(const TRowFeed&) = delete;
   TRowFeed& operator=(const TRowFeed&) = delete;
 
-  // Starts comparing list1 with list2 (both freshly loaded) on a thread;
+  // Starts comparing list1 with list2 (both freshly loaded, or prepared for
+  // a comparison again once an earlier one was given back) on a thread;
   // the lists become empty views. False, with the lists untouched, when no
   // thread can be had.
   bool Start(TRecordList& list1, TRecordList& list2, const TCompareOptions& options,
              const TFeedWays& ways);
+
+  // How the rows of the last Start came (the next one comes so too).
+  const TFeedWays& RowWays() const { return Ways; }
 
   // Whether Start took the lists and has not given them back yet.
   bool Running() const { return Shown1 != nullptr; }

@@ -48,22 +48,31 @@ TLineCounts Walk(TRecordList& list1, TRecordList& list2, TListPos at1, TListPos 
   return passed;
 }
 
-// Folds the stretch of same rows [RunFirst, end) when it is long enough:
-// `open` when it reaches the end of the rows read, else the lists stand on
-// the differing row `end`. The lists are back where they were afterwards.
-// True when a fold was made.
-bool FoldRun(TFoldMap& map, TRecordList& list1, TRecordList& list2, int32_t end, bool open) {
+// How a stretch of same rows ends.
+enum class TStretchEnd : uint8_t {
+  seDiffers = 0,   // at a differing row
+  seFilesEnd = 1,  // with the files
+  seGrows = 2,     // not yet: it reaches the rows read, more may come
+};
+
+// Folds the stretch of same rows [RunFirst, end) when it is long enough.
+// At a difference the lists stand on the differing row `end`, else on the
+// last row read. A growing stretch keeps Context rows at its end out of the
+// fold, as it would before a difference, so that its fold only grows. The
+// lists are back where they were afterwards. True when a fold was made.
+bool FoldRun(TFoldMap& map, TRecordList& list1, TRecordList& list2, int32_t end, TStretchEnd how) {
   const int32_t context = map.Context;
   // Context rows stay after a difference before the stretch, or at the
   // files' start when no difference follows either; before a difference
   // after it.
-  const int32_t head = map.RunFirst > 0 || open ? context : 0;
-  const int32_t tail = open ? 0 : context;
+  const int32_t head = map.RunFirst > 0 || how != TStretchEnd::seDiffers ? context : 0;
+  const int32_t tail = how == TStretchEnd::seFilesEnd ? 0 : context;
   const int64_t count = int64_t{end} - map.RunFirst - head - tail;
   if (count < kSmallestFold) return false;
   TFold fold;
   fold.First = map.RunFirst + head;
   fold.Count = static_cast<int32_t>(count);
+  fold.Growing = how == TStretchEnd::seGrows ? 1 : 0;
   if (std::find(map.Opened.begin(), map.Opened.end(), fold.First) != map.Opened.end()) {
     return false;
   }
@@ -73,8 +82,19 @@ bool FoldRun(TFoldMap& map, TRecordList& list1, TRecordList& list2, int32_t end,
   fold.From1 = Here(list1);
   fold.From2 = Here(list2);
   TLineCounts after;
-  if (!open) {
+  if (how == TStretchEnd::seDiffers) {
     after = Walk(list1, list2, here1, here2, -tail);
+    fold.After1 = Here(list1);
+    fold.After2 = Here(list2);
+  } else if (tail > 0) {
+    // The rows held back: the last row read and the tail - 1 before it.
+    GoTo(list1, here1);
+    GoTo(list2, here2);
+    const int32_t last1 = IsFiller(CurrentLine(list1)) ? 0 : 1;
+    const int32_t last2 = IsFiller(CurrentLine(list2)) ? 0 : 1;
+    after = Walk(list1, list2, here1, here2, 1 - tail);
+    after.Lines1 += last1;
+    after.Lines2 += last2;
     fold.After1 = Here(list1);
     fold.After2 = Here(list2);
   }
@@ -114,15 +134,18 @@ void ClearFolds(TFoldMap& map) {
   map.Context = context;
 }
 
-void MakeFolds(TFoldMap& map, TRecordList& list1, TRecordList& list2, int32_t context) {
+void MakeFolds(TFoldMap& map, TRecordList& list1, TRecordList& list2, int32_t context,
+               uint8_t more) {
   ClearFolds(map);
   map.Context = std::max<int32_t>(context, 0);
-  ExtendFolds(map, list1, list2);
+  ExtendFolds(map, list1, list2, more);
 }
 
-void ExtendFolds(TFoldMap& map, TRecordList& list1, TRecordList& list2) {
+void ExtendFolds(TFoldMap& map, TRecordList& list1, TRecordList& list2, uint8_t more) {
   const int32_t count = std::min(list1.Count, list2.Count);
-  if (count <= map.Scanned) return;
+  // Nothing new: no rows, and none of the rows read became the last.
+  if (count < map.Scanned || (count == map.Scanned && more >= map.More)) return;
+  ++map.Changes;
   const TListPos keep1 = Here(list1);
   const TListPos keep2 = Here(list2);
   if (map.TailFolded) {
@@ -131,36 +154,60 @@ void ExtendFolds(TFoldMap& map, TRecordList& list1, TRecordList& list2) {
     map.Hidden.pop_back();
     map.TailFolded = 0;
   }
-  if (map.Scanned == 0) {
-    First(list1);
-    First(list2);
-  } else {
-    Walk(list1, list2, map.Last1, map.Last2, 1);
-  }
-  for (int32_t row = map.Scanned;;) {
-    const TLineEntry& line1 = CurrentLine(list1);
-    const TLineEntry& line2 = CurrentLine(list2);
-    if (!RowIsSame(line1, line2)) {
-      if (map.RunFirst < row) FoldRun(map, list1, list2, row, false);
-      map.RunFirst = row + 1;
-    } else if (map.RunFirst == row) {
-      map.Run1 = Here(list1);
-      map.Run2 = Here(list2);
-      map.RunLines1 = map.Seen1;
-      map.RunLines2 = map.Seen2;
+  if (count > map.Scanned) {
+    if (map.Scanned == 0) {
+      First(list1);
+      First(list2);
+    } else {
+      Walk(list1, list2, map.Last1, map.Last2, 1);
     }
-    map.Seen1 += IsFiller(line1) ? 0 : 1;
-    map.Seen2 += IsFiller(line2) ? 0 : 1;
-    map.Last1 = Here(list1);
-    map.Last2 = Here(list2);
-    if (++row == count) break;
-    Next(list1);
-    Next(list2);
+    for (int32_t row = map.Scanned;;) {
+      const TLineEntry& line1 = CurrentLine(list1);
+      const TLineEntry& line2 = CurrentLine(list2);
+      if (!RowIsSame(line1, line2)) {
+        if (map.RunFirst < row) FoldRun(map, list1, list2, row, TStretchEnd::seDiffers);
+        map.RunFirst = row + 1;
+      } else if (map.RunFirst == row) {
+        map.Run1 = Here(list1);
+        map.Run2 = Here(list2);
+        map.RunLines1 = map.Seen1;
+        map.RunLines2 = map.Seen2;
+      }
+      map.Seen1 += IsFiller(line1) ? 0 : 1;
+      map.Seen2 += IsFiller(line2) ? 0 : 1;
+      map.Last1 = Here(list1);
+      map.Last2 = Here(list2);
+      if (++row == count) break;
+      Next(list1);
+      Next(list2);
+    }
+    map.Scanned = count;
   }
-  map.Scanned = count;
-  if (map.RunFirst < count) map.TailFolded = FoldRun(map, list1, list2, count, true) ? 1 : 0;
+  map.More = more;
+  map.Final = count;
+  if (map.RunFirst < count) {
+    GoTo(list1, map.Last1);
+    GoTo(list2, map.Last2);
+    if (!more) {
+      map.TailFolded = FoldRun(map, list1, list2, count, TStretchEnd::seFilesEnd) ? 1 : 0;
+    } else if (map.RunFirst == 0) {
+      // No difference yet: whether the first rows fold waits for one.
+      map.Final = 0;
+    } else if (FoldRun(map, list1, list2, count, TStretchEnd::seGrows)) {
+      map.TailFolded = 1;
+      map.Final = map.Folds.back().First + map.Folds.back().Count;
+    } else {
+      // The Context rows after the difference stay whatever comes; the
+      // row after them folds if the stretch grows long enough.
+      map.Final = std::min(count, map.RunFirst + map.Context);
+    }
+  }
   GoTo(list1, keep1);
   GoTo(list2, keep2);
+}
+
+int32_t FinalRows(const TFoldMap& map, int32_t count) {
+  return map.Scanned > 0 ? std::min(map.Final, count) : count;
 }
 
 const TFold* FoldStartingAt(const TFoldMap& map, int32_t row) {
@@ -200,7 +247,7 @@ bool OpenFoldAt(TFoldMap& map, int32_t row) {
   return true;
 }
 
-std::string FoldLabel(int32_t count) {
+std::string FoldLabel(int32_t count, uint8_t growing) {
   const std::string line(4, kThinLine);
-  return line + " " + Grouped(count) + " same lines " + line;
+  return line + " " + Grouped(count) + (growing ? "+" : "") + " same lines " + line;
 }

@@ -3,7 +3,9 @@
 // a view over the compared rows and never changes the line lists: it turns
 // screen rows into row ranges. It can be extended at its end when rows
 // arrive after it was made: the stretch of same rows that reaches the end
-// stays open and is folded again as it grows.
+// stays open and is folded again as it grows. While more rows may come, the
+// map tells how far its screen rows are final: a row past that may still
+// join a fold or leave one.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,9 @@ struct TFold {
   TListPos From2;
   TListPos After1;
   TListPos After2;
+  // 1: its stretch reaches the rows compared so far and more may come; its
+  // count only grows, and what follows it is not known yet.
+  uint8_t Growing = 0;
 };
 
 struct TFoldMap {
@@ -49,6 +54,12 @@ struct TFoldMap {
   int32_t RunLines1 = 0;  // and in the rows before RunFirst
   int32_t RunLines2 = 0;
   uint8_t TailFolded = 0;  // the last fold is the stretch still open at the end
+  uint8_t More = 0;        // the rows read were extended with more still to come
+  // The rows whose screen rows are final (all rows read once none can come):
+  // those past it are neither drawn nor passed by a move.
+  int32_t Final = 0;
+  uint32_t Changes = 0;       // how often the rows read, or whether more come, changed
+  int64_t GrowingDrawn = -1;  // Changes when a growing fold was last drawn; -1: none shown
 };
 
 // Folds every stretch of same rows longer than 2 * Context + 1 between two
@@ -56,14 +67,24 @@ struct TFoldMap {
 // Context same rows next to each difference (a pair without differences
 // keeps its first Context rows). A same row is one RowIsSame tells: a blank
 // line against a filler counts when blank lines count as equal to nothing.
-// Both lists keep their positions.
-void MakeFolds(TFoldMap& map, TRecordList& list1, TRecordList& list2, int32_t context);
+// Both lists keep their positions. `more` as for ExtendFolds.
+void MakeFolds(TFoldMap& map, TRecordList& list1, TRecordList& list2, int32_t context,
+               uint8_t more = 0);
 
-// Reads the rows that arrived since the map was made or last extended.
-void ExtendFolds(TFoldMap& map, TRecordList& list1, TRecordList& list2);
+// Reads the rows that arrived since the map was made or last extended;
+// `more` 1 while rows may still come after them. A stretch of same rows
+// that reaches them then folds only as far as it surely folds: the
+// Context rows at its end are held back (a difference may follow them),
+// and its fold is Growing; one that starts the files folds once the first
+// difference or the end decides how.
+void ExtendFolds(TFoldMap& map, TRecordList& list1, TRecordList& list2, uint8_t more = 0);
 
 // No folds (nothing read, none opened): every row its own screen row.
 void ClearFolds(TFoldMap& map);
+
+// The rows of `count` whose screen rows are final: all of them when no map
+// was made (folding is off).
+int32_t FinalRows(const TFoldMap& map, int32_t count);
 
 // The fold whose first row is `row`, or nullptr.
 const TFold* FoldStartingAt(const TFoldMap& map, int32_t row);
@@ -82,5 +103,6 @@ int64_t ScreenRowCount(const TFoldMap& map, int32_t rows);
 // map is made again); false when no fold holds it.
 bool OpenFoldAt(TFoldMap& map, int32_t row);
 
-// What a fold row shows in code page 866: "──── 12,345 same lines ────".
-std::string FoldLabel(int32_t count);
+// What a fold row shows in code page 866: "──── 12,345 same lines ────";
+// growing, "──── 12,345+ same lines ────".
+std::string FoldLabel(int32_t count, uint8_t growing = 0);

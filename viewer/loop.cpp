@@ -9,6 +9,7 @@
 #include "viewer/clip.h"
 #include "viewer/color_setup.h"
 #include "viewer/colors.h"
+#include "viewer/compare_coming.h"
 #include "viewer/file_keys.h"
 #include "viewer/fold_map.h"
 #include "viewer/frame.h"
@@ -509,6 +510,7 @@ void ActOnKey(TViewer& viewer, TKeyCode key, std::string_view text) {
   ActOnScanCode(viewer, key);
   ActOnKeyCode(viewer, key);
   if (loop.CompareDue) {
+    if (CanCompareComing(viewer) && CompareComing(viewer, before, polarity)) return;
     // The comparison again is of the whole lists: the rest of the first
     // comparison is waited for. Stopped, the key is undone.
     if (!NeedRows(viewer, kAllRows)) {

@@ -51,10 +51,11 @@ void DrawFillerRow(const TViewer& viewer, int row, int col, int32_t width, char 
 
 // A fold row: its label from the pane's first cell (after the marks column,
 // blank as for same rows, when the panes have one), blanks after it.
-void DrawFoldRow(const TViewer& viewer, int row, int col, int32_t width, int32_t count) {
+void DrawFoldRow(const TViewer& viewer, int row, int col, int32_t width, int32_t count,
+                 uint8_t growing) {
   if (width <= 0) return;
   std::string text = std::string(static_cast<size_t>(MarkColumns(viewer.Options)), ' ');
-  text += FoldLabel(count);
+  text += FoldLabel(count, growing);
   text.resize(static_cast<size_t>(width), ' ');
   ClipPutString(text, row, col, RoleColor(viewer.Options.Colors, clFold));
 }
@@ -102,16 +103,21 @@ void DrawPanes(TViewer& viewer, int32_t a1, int32_t a2) {
   int32_t number2 = a2;
   const TFoundText& found = viewer.Search.Found;
   TRowMarks marks;
+  // Rows whose place on screen may still change as more rows come are
+  // not drawn yet.
+  const int32_t finalRows = FinalRows(viewer.Folds, std::min(File1Lines.Count, File2Lines.Count));
+  viewer.Folds.GrowingDrawn = -1;
   if (File1Lines.Count > 0 && File2Lines.Count > 0) {
-    while (i <= rows) {
+    while (i <= rows && File1Lines.Index < finalRows) {
       if (const TFold* fold = FoldStartingAt(viewer.Folds, File1Lines.Index)) {
-        DrawFoldRow(viewer, 3 + i, 1, width, fold->Lines1);
+        DrawFoldRow(viewer, 3 + i, 1, width, fold->Lines1, fold->Growing);
         const TPlace place = SecondPaneRow(view, options, i);
-        DrawFoldRow(viewer, place.Row, place.Col, width, fold->Lines2);
+        DrawFoldRow(viewer, place.Row, place.Col, width, fold->Lines2, fold->Growing);
         number1 += fold->Lines1;
         number2 += fold->Lines2;
         ++i;
-        if (fold->After1.Node == nullptr) break;
+        if (fold->Growing) viewer.Folds.GrowingDrawn = viewer.Folds.Changes;
+        if (fold->After1.Node == nullptr || fold->Growing) break;
         GoTo(File1Lines, fold->After1);
         GoTo(File2Lines, fold->After2);
         continue;
@@ -232,9 +238,10 @@ bool LineOnScreenReaches(TViewer& viewer, int64_t columns) {
                 TGlyphLimit{columns});
     reaches = GlyphColumns(glyphs) >= columns;
   };
-  for (int32_t i = 1; i <= viewer.State.PaneRows && !reaches; ++i) {
+  const int32_t finalRows = FinalRows(viewer.Folds, std::min(File1Lines.Count, File2Lines.Count));
+  for (int32_t i = 1; i <= viewer.State.PaneRows && !reaches && File1Lines.Index < finalRows; ++i) {
     if (const TFold* fold = FoldStartingAt(viewer.Folds, File1Lines.Index)) {
-      if (fold->After1.Node == nullptr) break;
+      if (fold->After1.Node == nullptr || fold->Growing) break;
       GoTo(File1Lines, fold->After1);
       GoTo(File2Lines, fold->After2);
       continue;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "compare/rowfeed.h"
 #include "console/console.h"
 #include "viewer/clip.h"
 #include "viewer/colors.h"
+#include "viewer/fold_map.h"
 #include "viewer/layout.h"
 #include "viewer/scroll.h"
 
@@ -18,6 +20,8 @@ namespace {
 constexpr int32_t kLookMs = 20;
 // The share compared shows once a wait has lasted this long.
 constexpr int32_t kShareAfterMs = 100;
+// A growing fold on screen is drawn again this often.
+constexpr int32_t kGrowingLookMs = 50;
 // Where the share goes on the top edge: before the help hint.
 constexpr int32_t kShareFromRight = 17;
 
@@ -39,13 +43,52 @@ int64_t ScreenRows(const TViewer& viewer) {
   return PaneRowsFor(viewer.State.ScreenRows, viewer.Options.Horizontal);
 }
 
-// The rows wanted for `rows` on screen. Folded, a screen row may stand for
-// any number of rows, and a stretch of same rows still growing at the end
-// folds anew as the rows after it come (the rows kept before the next
-// difference leave its fold): the moves and the screen are those of the
-// whole lists only once every row is there.
-int64_t RowsWanted(const TViewer& viewer, int64_t rows) {
-  return viewer.Options.Fold ? kAllRows : rows;
+// Whether the `rows` screen rows from the top are those of the whole
+// rows: every row on them final, a fold still growing on the last one only
+// (its count is all that may change).
+bool ScreenFinal(const TViewer& viewer, int64_t rows) {
+  if (!Growing(viewer)) return true;
+  const int32_t count = std::min(viewer.File1Lines.Count, viewer.File2Lines.Count);
+  const int32_t finalRows = FinalRows(viewer.Folds, count);
+  int64_t row = viewer.File1Lines.Index;
+  for (int64_t i = 0; i < rows; i++) {
+    if (row >= finalRows) return false;
+    const TFold* fold = FoldStartingAt(viewer.Folds, static_cast<int32_t>(row));
+    if (fold == nullptr) {
+      row++;
+    } else if (fold->Growing) {
+      return i == rows - 1;
+    } else {
+      row = int64_t{fold->First} + fold->Count;
+    }
+  }
+  return true;
+}
+
+// Whether a move that left the view where it stands made the move it makes
+// on the whole rows: its screen final, and a screen row below it, so that
+// the end of the rows there are did not stop it.
+bool MoveFinal(const TViewer& viewer) {
+  if (!Growing(viewer)) return true;
+  const int64_t rows = std::max<int64_t>(viewer.State.PaneRows, 1);
+  const int32_t count = std::min(viewer.File1Lines.Count, viewer.File2Lines.Count);
+  const int64_t room = ScreenRowCount(viewer.Folds, count) - rows -
+                       ScreenRowOf(viewer.Folds, viewer.File1Lines.Index);
+  return room > 0 && ScreenFinal(viewer, rows);
+}
+
+// The rows a move needs, waited for; the move itself is left to the key.
+bool RowsForMove(TViewer& viewer, int64_t want, const std::function<bool(TViewer&)>& move) {
+  KeepFolds(viewer);
+  const TViewState state = viewer.State;
+  const TListPos keep1 = Here(viewer.File1Lines);
+  const TListPos keep2 = Here(viewer.File2Lines);
+  bool moved = false;
+  const bool ready = MoveComing(viewer, want, move, moved);
+  viewer.State = state;
+  GoTo(viewer.File1Lines, keep1);
+  GoTo(viewer.File2Lines, keep2);
+  return ready;
 }
 
 }  // namespace
@@ -63,11 +106,14 @@ bool TakeRows(TViewer& viewer) {
 
 bool NeedRows(TViewer& viewer, int64_t rows) {
   if (!TakeRows(viewer)) return false;
+  // The folds follow the rows taken (and their end, once there is one).
+  KeepFolds(viewer);
   if (!Growing(viewer) || viewer.File1Lines.Count >= rows) return true;
   const auto start = std::chrono::steady_clock::now();
   while (true) {
     viewer.Feed->WaitFor(rows, kLookMs);
     if (!TakeRows(viewer)) return false;
+    KeepFolds(viewer);
     if (!Growing(viewer) || viewer.File1Lines.Count >= rows) return true;
     const auto waited = std::chrono::steady_clock::now() - start;
     if (waited >= std::chrono::milliseconds(kShareAfterMs)) ShowShare(viewer);
@@ -93,10 +139,17 @@ bool RowsForKey(TViewer& viewer, TKeyCode key) {
       ready = NeedRows(viewer, kAllRows);
       break;
     case kKeyPgDn:
-      ready = NeedRows(viewer, RowsWanted(viewer, top + 2 * rows + 1));
+      // Folded, a screen row may stand for any number of rows: the move is
+      // tried on the rows there are until more would not change it.
+      ready = viewer.Options.Fold
+                  ? RowsForMove(viewer, top + 2 * rows + 1,
+                                [](TViewer& v) { return ScrollDown(v, v.State.PaneRows); })
+                  : NeedRows(viewer, top + 2 * rows + 1);
       break;
     case kKeyDown:
-      ready = NeedRows(viewer, RowsWanted(viewer, top + rows + 2));
+      ready = viewer.Options.Fold
+                  ? RowsForMove(viewer, top + rows + 2, [](TViewer& v) { return ScrollDown(v, 1); })
+                  : NeedRows(viewer, top + rows + 2);
       break;
     default:
       break;
@@ -106,30 +159,46 @@ bool RowsForKey(TViewer& viewer, TKeyCode key) {
 }
 
 bool RowsForScreen(TViewer& viewer) {
-  return NeedRows(viewer, RowsWanted(viewer, viewer.File1Lines.Index + ScreenRows(viewer) + 1));
+  const int64_t rows = ScreenRows(viewer);
+  int64_t want = viewer.File1Lines.Index + rows + 1;
+  if (!viewer.Options.Fold) return NeedRows(viewer, want);
+  // Folded, until the screen rows are final.
+  while (true) {
+    if (!NeedRows(viewer, want)) return false;
+    KeepFolds(viewer);
+    if (ScreenFinal(viewer, rows)) return true;
+    want = std::max<int64_t>(want, viewer.File1Lines.Count) * 2;
+  }
 }
 
 bool NextDifferenceComing(TViewer& viewer, bool& moved) {
-  moved = false;
   const int64_t rows = std::max<int64_t>(viewer.State.PaneRows, 1);
-  int64_t want = RowsWanted(viewer, viewer.File1Lines.Index + rows + 2);
+  return MoveComing(viewer, viewer.File1Lines.Index + rows + 2, NextDifference, moved);
+}
+
+bool MoveComing(TViewer& viewer, int64_t want, const std::function<bool(TViewer&)>& move,
+                bool& moved) {
+  moved = false;
   while (true) {
     if (!NeedRows(viewer, want)) return false;
+    KeepFolds(viewer);
     if (!Growing(viewer)) {
-      moved = NextDifference(viewer);
+      moved = move(viewer);
       return true;
     }
-    // Tried on the rows there are: the move stands unless it ran into
-    // their end, where more rows could have moved it on.
     const TViewState state = viewer.State;
     const TListPos keep1 = Here(viewer.File1Lines);
     const TListPos keep2 = Here(viewer.File2Lines);
-    moved = NextDifference(viewer);
-    if (viewer.File1Lines.Index + rows < viewer.File1Lines.Count) return true;
+    moved = move(viewer);
+    if (MoveFinal(viewer)) return true;
     viewer.State = state;
     GoTo(viewer.File1Lines, keep1);
     GoTo(viewer.File2Lines, keep2);
     moved = false;
     want = std::max<int64_t>(want, viewer.File1Lines.Count) * 2;
   }
+}
+
+int32_t IdleWaitMs(const TViewer& viewer, int32_t usual) {
+  return viewer.Folds.GrowingDrawn >= 0 ? std::min(usual, kGrowingLookMs) : usual;
 }

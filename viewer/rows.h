@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "console/keycodes.h"
 #include "viewer/session.h"
@@ -32,3 +33,14 @@ bool RowsForScreen(TViewer& viewer);
 // move as on the whole lists. False, without a move, when the wait was
 // stopped.
 bool NextDifferenceComing(TViewer& viewer, bool& moved);
+
+// A move (ScrollToRow to a row kept, say) made on the rows there are once
+// more rows would not change where it leaves the view, the rows from
+// `want` on waited for as needed. False, without a move, when the wait was
+// stopped.
+bool MoveComing(TViewer& viewer, int64_t want, const std::function<bool(TViewer&)>& move,
+                bool& moved);
+
+// How long the loop waits for a key before it looks again (`usual`): while
+// a growing fold is on screen, its count is drawn again as often as this.
+int32_t IdleWaitMs(const TViewer& viewer, int32_t usual);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "compare/rowfeed.h"
 #include "linestore/lines.h"
 
 namespace {
@@ -147,11 +148,15 @@ void KeepFolds(TViewer& viewer) {
     return;
   }
   const int32_t count = std::min(viewer.File1Lines.Count, viewer.File2Lines.Count);
+  const uint8_t more = viewer.Feed != nullptr && viewer.Feed->Running() ? 1 : 0;
   if (folds.Scanned == 0 || count < folds.Scanned) {
-    MakeFolds(folds, viewer.File1Lines, viewer.File2Lines, viewer.Options.FoldContext);
+    MakeFolds(folds, viewer.File1Lines, viewer.File2Lines, viewer.Options.FoldContext, more);
   } else {
-    ExtendFolds(folds, viewer.File1Lines, viewer.File2Lines);
+    ExtendFolds(folds, viewer.File1Lines, viewer.File2Lines, more);
   }
+  // A growing fold on screen is drawn again as it grows, and the rows after
+  // it once its stretch has ended.
+  if (folds.GrowingDrawn >= 0 && folds.GrowingDrawn != folds.Changes) viewer.Loop.PanesDue = 1;
   const TFold* fold = FoldHolding(folds, viewer.File1Lines.Index);
   if (fold == nullptr || fold->First == viewer.File1Lines.Index) return;
   // Back to the fold's first row, less the lines of the rows passed (a

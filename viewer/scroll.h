@@ -10,7 +10,8 @@
 
 // Keeps the fold map in step with the option and the rows: made when
 // folding is turned on, extended by rows that arrived, cleared when it is
-// off; a top row inside a fold then moves up to the fold's first row.
+// off; a top row inside a fold then moves up to the fold's first row. A
+// growing fold on screen that changed makes the panes due.
 void KeepFolds(TViewer& viewer);
 
 // Both lists at their first row, no lines above the panes.

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "viewer/file_keys.h"
 #include "viewer/loop.h"
+#include "viewer/rows.h"
 #include "viewer/session.h"
 
 TViewEnd ViewFiles(const TViewInput& input, const TViewOptions& options) {
@@ -27,8 +28,9 @@ TViewEnd ViewFiles(const TViewInput& input, const TViewOptions& options) {
       WaitFilesLetGo();
       first = false;
     }
-    // While no key comes, the files on disk are looked at now and then.
-    while (!KeysWaiting(viewer) && !WaitForKey(kDiskCheckMs)) {
+    // While no key comes, the files on disk are looked at now and then
+    // (and a fold that grows on screen is drawn as it grows).
+    while (!KeysWaiting(viewer) && !WaitForKey(IdleWaitMs(viewer, kDiskCheckMs))) {
       CheckDisk(viewer);
       DrawDue(viewer);
     }

@@ -31,13 +31,15 @@ shows Z), Space goes on to the next difference, PgDn counts a fold row as
 one, ":" into a fold opens it, Z again opens every fold, and --fold=1 folds
 from the start.
 A pair of a million lines opens on its first difference while the
-comparison goes on, and End shows its last lines.
+comparison goes on, and End shows its last lines; with --fold, the fold on
+the first screen's bottom row counts on as its stretch is compared.
 
 Usage: viewer_tmux_test.py PATH-TO-ltw
 Exit status 77 (skipped) when tmux is missing.
 """
 
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -729,6 +731,45 @@ def scenario_big_pair_first_screen_then_end(ltw, workdir):
         os.remove(os.path.join(workdir, name))
 
 
+def scenario_big_pair_folded(ltw, workdir):
+    """--fold on a pair of a million lines: lines 5 to 22 changed, then a
+    stretch of same lines up to a block of new lines at line 900,000. The
+    first screen is the block of changes, the 3 lines after it, and on the
+    bottom row the fold of the stretch, its count growing ("N+ same lines")
+    while the comparison goes on behind and final once the stretch has
+    ended, drawn so without a key; End then shows the fold of the last
+    lines after the block."""
+    fold = "\u2500" * 4
+    first = ["line %d of the big file" % i for i in range(1, 1000001)]
+    second = list(first)
+    for i in range(4, 22):
+        second[i] = "line %d changed" % (i + 1)
+    second[900000:900000] = ["new line %d" % i for i in range(1, 100001)]
+    for name, lines in (("fold1.txt", first), ("fold2.txt", second)):
+        with open(os.path.join(workdir, name), "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+    label = re.compile(fold + r" ([0-9,]+)(\+?) same lines " + fold)
+
+    with session() as tmux:
+        start_ltw(tmux, ltw, workdir, "--fold fold1.txt fold2.txt")
+        tmux.wait(lambda: "F1=Help" in tmux.row(1) and label.match(tmux.row(25)), "the first screen")
+        expect("line 5 changed" in tmux.row(4), "the first difference on top: " + tmux.row(4))
+        expect(int(tmux.row(24).split()[0]) == 25, "the last line before the fold: " + tmux.row(24))
+        seen = label.match(tmux.row(25))
+        expect(int(seen.group(1).replace(",", "")) <= 899972, "the fold's count: " + tmux.row(25))
+        # The stretch ends at the block: the count is final, with no key.
+        tmux.wait(lambda: tmux.row(25).startswith(fold + " 899,972 same lines " + fold),
+                  "the fold's final count")
+        tmux.keys("End")
+        tmux.wait(lambda: tmux.row(25).startswith(fold + " 99,997 same lines " + fold),
+                  "the fold of the last lines after End")
+        expect("new line 100000" in tmux.row(21), "the block's last line: " + tmux.row(21))
+        tmux.keys("Escape")
+        check_restored(tmux, 1)
+    for name in ("fold1.txt", "fold2.txt"):
+        os.remove(os.path.join(workdir, name))
+
+
 def main():
     ltw = tmuxdriver.program_or_exit(__doc__)
     workdir = tempfile.mkdtemp(prefix="ltw-viewer-")
@@ -744,7 +785,7 @@ def main():
                          scenario_tabs, scenario_inline_marks,
                          scenario_file_cut_while_shown, scenario_hex, scenario_fold,
                          scenario_quiet_the_noise,
-                         scenario_big_pair_first_screen_then_end):
+                         scenario_big_pair_first_screen_then_end, scenario_big_pair_folded):
             scenario(ltw, workdir)
             print("ok", scenario.__name__)
     except Failure as failure:

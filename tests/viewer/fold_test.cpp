@@ -159,6 +159,59 @@ TEST_F(FoldMapTest, GrowsWithTheRows) {
   }
 }
 
+// Rows that arrive while more may come: every row the map calls final has
+// the screen row it has on the whole pattern, a growing fold (only the last
+// one) starts where the whole one does and holds no more rows or lines;
+// once no more come, the map is the whole one.
+TEST_F(FoldMapTest, GrowingFoldsAgreeWithTheWholeRows) {
+  for (const TFoldCase& c : kFoldCases) {
+    const std::string pattern = c.Pattern;
+    Rows(pattern);
+    TFoldMap whole;
+    MakeFolds(whole, File1Lines, File2Lines, c.Context);
+    std::vector<TFold> wholeFolds = whole.Folds;
+    for (const size_t block : {size_t{1}, size_t{3}}) {
+      SCOPED_TRACE(pattern + " by " + std::to_string(block));
+      Rows("");
+      TFoldMap grown;
+      MakeFolds(grown, File1Lines, File2Lines, c.Context, 1);
+      for (size_t at = 0; at < pattern.size(); at += block) {
+        AppendRows(File1Lines, File2Lines, pattern.substr(at, block));
+        ExtendFolds(grown, File1Lines, File2Lines, 1);
+        SCOPED_TRACE(pattern.substr(0, at + block));
+        ASSERT_LE(grown.Final, File1Lines.Count);
+        for (int32_t row = 0; row < grown.Final; row++) {
+          const TFold* fold = FoldStartingAt(grown, row);
+          const TFold* full = FoldStartingAt(whole, row);
+          ASSERT_EQ(fold != nullptr, full != nullptr) << row;
+          if (fold == nullptr) {
+            ASSERT_EQ(FoldHolding(grown, row) != nullptr, FoldHolding(whole, row) != nullptr);
+            continue;
+          }
+          if (fold->Growing) {
+            EXPECT_EQ(fold, &grown.Folds.back());
+            EXPECT_EQ(grown.Final, fold->First + fold->Count);
+            EXPECT_LE(fold->Count, full->Count);
+            EXPECT_LE(fold->Lines1, full->Lines1);
+            EXPECT_LE(fold->Lines2, full->Lines2);
+          } else {
+            EXPECT_EQ(fold->Count, full->Count);
+            EXPECT_EQ(fold->Lines1, full->Lines1);
+            EXPECT_EQ(fold->Lines2, full->Lines2);
+            EXPECT_EQ(fold->After1.Index, full->After1.Index);
+          }
+          EXPECT_EQ(ScreenRowOf(grown, row), ScreenRowOf(whole, row));
+        }
+      }
+      // The end: nothing grows, every row is final.
+      ExtendFolds(grown, File1Lines, File2Lines, 0);
+      EXPECT_EQ(Shown(grown, pattern), c.Shown);
+      EXPECT_EQ(grown.Final, File1Lines.Count);
+      for (const TFold& fold : grown.Folds) EXPECT_EQ(fold.Growing, 0);
+    }
+  }
+}
+
 TEST_F(FoldMapTest, OpenedFoldsStayOpenAsRowsArrive) {
   Rows("dsssssssssdssssss");
   TFoldMap map;
@@ -183,6 +236,7 @@ TEST(FoldLabelTest, CountsWithGroupedDigits) {
   EXPECT_EQ(FoldLabel(999), line + " 999 same lines " + line);
   EXPECT_EQ(FoldLabel(12345), line + " 12,345 same lines " + line);
   EXPECT_EQ(FoldLabel(1000000), line + " 1,000,000 same lines " + line);
+  EXPECT_EQ(FoldLabel(12345, 1), line + " 12,345+ same lines " + line);
 }
 
 // Scrolling over fold rows: each counts as one screen row, the real lines

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@
 #include "linestore/loader.h"
 #include "linestore/test_lines.h"
 #include "screen_text.h"
+#include "viewer/colors.h"
+#include "viewer/layout.h"
 #include "viewer/loop.h"
 #include "viewer/session.h"
 #include "viewer_env.h"
@@ -57,15 +61,32 @@ TPair ScatteredPair(uint32_t seed, int32_t lines) {
   return pair;
 }
 
+// Numbered lines, a line of the second file changed, inserted or deleted
+// about every `every` lines: long stretches of same rows between.
+// The line at index `first` is changed, none before it.
+TPair SparsePair(uint32_t seed, int32_t lines, uint32_t every, size_t first) {
+  std::mt19937 random(seed);
+  TPair pair;
+  for (int32_t n = 1; n <= lines; n++) pair.First.push_back("line " + std::to_string(n));
+  for (size_t n = 0; n < pair.First.size(); n++) {
+    const std::string& line = pair.First[n];
+    const auto pick = n < first ? 0 : n == first ? 3 : static_cast<uint32_t>(random() % every);
+    if (pick == 1) pair.Second.push_back("inserted " + std::to_string(n));
+    if (pick == 2) continue;
+    pair.Second.push_back(pick == 3 ? line + " changed" : line);
+  }
+  return pair;
+}
+
 // One session of the viewer on the pair: the lists compared whole first
 // (ways nullptr) or on the comparison's thread as the rows come.
 class TSession {
  public:
-  TSession(const TPair& pair, const TFeedWays* ways, int32_t width = 80, int32_t height = 25) {
+  TSession(const TPair& pair, const TFeedWays* ways, int32_t width = 80, int32_t height = 25,
+           const TViewOptions& options = TViewOptions{}) {
     MemReset(width, height);
     EXPECT_TRUE(FillTestLines(List1, pair.First));
     EXPECT_TRUE(FillTestLines(List2, pair.Second));
-    const TViewOptions options;
     if (ways != nullptr) {
       EXPECT_TRUE(Feed.Start(List1, List2, options.Compare, *ways));
       Feed.WaitFirstScreen(ConsoleHeight);
@@ -138,6 +159,9 @@ std::vector<TScript> Scripts() {
       {"a line number then search backwards",
        Then(Then(Typed(":300"), Keys({Enter})), Then(Typed("?inserted"), Keys({Enter, PgDn})))},
       {"a toggle that compares again", Keys({PgDn, C, PgDn, W, Space, Digit(2), End})},
+      {"every toggle that compares again",
+       Keys({PgDn, P,        Space, S,        PgDn, M, Down, O, PgDn, B,    Space,
+             B,    Digit(1), PgDn,  Digit(3), P,    C, T,    T, C,    Space})},
       {"toggles that only draw", Keys({PgDn, N, H, PgDn, Down, T, R, PgDn, Right, Left})},
       {"a taller screen", Keys({PgDn, H, H, PgDn, Space})},
       {"folds as the rows come", Keys({KeyWithChar(kScanZ, 'z'), PgDn, Space, PgDn, Space, End,
@@ -227,7 +251,6 @@ TEST(RowsComingTest, EscStopsAWaitNotTheViewer) {
       {"PgDn past the rows there are", Keys({PgDn}), TTypedKey(PgDn)},
       {"a search", Typed("/line 590"), TTypedKey(Enter)},
       {"a line number", Typed(":550"), TTypedKey(Enter)},
-      {"a toggle that compares again", {}, TTypedKey(C)},
       {"Space with no difference among the rows there are", Keys({PgDn}), TTypedKey(Space)},
   };
   for (const TWaitCase& c : cases) {
@@ -248,6 +271,94 @@ TEST(RowsComingTest, EscStopsAWaitNotTheViewer) {
     const TWaitingKey next = NextKey(*session.Viewer);
     EXPECT_EQ(next.Code, Down);
   }
+}
+
+// A toggle that compares again compares the rows there are at once: with
+// the rows held back from row 60 on, C shows its screen (that of the lists
+// compared whole) without waiting, its comparison going on behind.
+TEST(RowsComingTest, AToggleComparesTheRowsThereAreAtOnce) {
+  using namespace keys;
+  HeapSetBudget(-1);
+  const TPair pair = ScatteredPair(9, 600);
+  for (const TKeyCode key : {C, W, P, Digit(2)}) {
+    SCOPED_TRACE(key);
+    std::string whole;
+    {
+      TSession session(pair, nullptr);
+      session.Press(TTypedKey(PgDn));
+      session.Press(TTypedKey(key));
+      whole = session.Seen();
+    }
+    const TFeedWays held{4, 0, 60};
+    TSession session(pair, &held);
+    session.Press(TTypedKey(PgDn));
+    session.Press(TTypedKey(key));
+    EXPECT_TRUE(session.Feed.Running());
+    EXPECT_LT(session.List1.Count, 200);  // of over 600
+    EXPECT_EQ(session.Seen(), whole);
+  }
+}
+
+// Under a memory budget a toggle compares here, as before the rows came on
+// a thread: the rest of the first comparison is waited for, and ESC during
+// that wait undoes the key.
+TEST(RowsComingTest, UnderABudgetAToggleWaitsForTheWholeComparison) {
+  using namespace keys;
+  TPair pair;
+  for (int n = 1; n <= 600; n++) pair.First.push_back("line " + std::to_string(n));
+  pair.Second = pair.First;
+  pair.Second[3] = "changed";
+  pair.Second[399] = "changed";
+  const TFeedWays held{4, 0, 60};
+  HeapSetBudget(-1);
+  TSession session(pair, &held);
+  HeapSetBudget(int64_t{1} << 30);
+  const std::string before = session.Seen();
+  MemPushKeys({Down, Esc});
+  session.Press(TTypedKey(C));
+  HeapSetBudget(-1);
+  EXPECT_FALSE(LoopEnds(*session.Viewer));
+  EXPECT_TRUE(session.Feed.Running());
+  EXPECT_EQ(session.Seen(), before);
+  EXPECT_EQ(session.Viewer->Options.Compare.IgnoreCase, 0);
+  ASSERT_EQ(session.Viewer->Loop.Waiting.size(), 1u);
+  EXPECT_EQ(NextKey(*session.Viewer).Code, Down);
+}
+
+// A toggle whose place needs rows its comparison has not given yet waits
+// for them; ESC stops that wait: the toggle stands, its comparison goes on,
+// the rows there are show from the top, and the keys typed before ESC come
+// after.
+TEST(RowsComingTest, EscStopsTheWaitOfAToggle) {
+  using namespace keys;
+  HeapSetBudget(-1);
+  const TPair pair = ScatteredPair(9, 600);
+  TSession session(pair, nullptr);
+  // The comparisons again come from a feed that holds its rows from row 60.
+  TRecordList spare1;
+  TRecordList spare2;
+  ASSERT_TRUE(FillTestLines(spare1, {"a"}));
+  ASSERT_TRUE(FillTestLines(spare2, {"b"}));
+  TRowFeed feed;
+  ASSERT_TRUE(feed.Start(spare1, spare2, TCompareOptions{}, TFeedWays{4, 0, 60}));
+  feed.Stop();
+  FreeLines(spare1);
+  FreeLines(spare2);
+  session.Viewer->Feed = &feed;
+  for (int k = 0; k < 12; k++) session.Press(TTypedKey(PgDn));
+  ASSERT_GT(session.List1.Index, 100);
+  MemPushKeys({Down, Esc});
+  session.Press(TTypedKey(C));
+  EXPECT_FALSE(LoopEnds(*session.Viewer));
+  EXPECT_TRUE(feed.Running());
+  EXPECT_EQ(session.Viewer->Options.Compare.IgnoreCase, 1);
+  EXPECT_EQ(session.List1.Index, 0);
+  EXPECT_LT(session.List1.Count, 200);
+  ASSERT_EQ(session.Viewer->Loop.Waiting.size(), 1u);
+  EXPECT_EQ(NextKey(*session.Viewer).Code, Down);
+  EXPECT_NE(ScreenText().find("   1 line 1 "), std::string::npos);
+  feed.Stop();
+  session.Viewer->Feed = nullptr;
 }
 
 // F2, F4 and F5 load the files again into the lists the comparison still
@@ -308,6 +419,204 @@ TEST(RowsComingTest, MemoryRunningOutBehindTheViewerEndsIt) {
   EXPECT_TRUE(LoopEnds(*session.Viewer));
   EXPECT_EQ(EndView(*session.Viewer), TViewEnd::NoMem);
   HeapSetBudget(-1);
+}
+
+// The screens of a folded session on the whole rows and on rows as they
+// come: the same, but that a fold whose stretch reaches the rows compared
+// so far shows "N+ same lines", N at most the whole count. Gives an empty
+// string when they agree, else the first row that differs; counts the
+// growing labels seen.
+std::string FoldedScreensAgree(const std::string& whole, const std::string& coming,
+                               int32_t& growing) {
+  // The count, its "+", and the blanks after the label (fewer by the "+").
+  static const std::regex label("([0-9][0-9,]*)(\\+?) same lines (?:\xE2\x94\x80){4} *");
+  std::istringstream a(whole);
+  std::istringstream b(coming);
+  std::string lineA;
+  std::string lineB;
+  while (std::getline(a, lineA)) {
+    if (!std::getline(b, lineB)) return "fewer rows: " + lineA;
+    if (lineA == lineB) continue;
+    std::vector<std::smatch> countsA(std::sregex_iterator(lineA.begin(), lineA.end(), label),
+                                     std::sregex_iterator());
+    std::vector<std::smatch> countsB(std::sregex_iterator(lineB.begin(), lineB.end(), label),
+                                     std::sregex_iterator());
+    const auto number = [](std::string digits) {
+      std::erase(digits, ',');
+      return std::stoll(digits);
+    };
+    if (countsA.size() != countsB.size()) return "whole:  " + lineA + "\ncoming: " + lineB;
+    for (size_t k = 0; k < countsA.size(); k++) {
+      const bool plus = countsB[k][2].length() > 0;
+      if (countsA[k][2].length() > 0) return "a growing fold on the whole rows: " + lineA;
+      const int64_t shown = number(countsB[k][1]);
+      const int64_t full = number(countsA[k][1]);
+      if (plus ? shown > full : shown != full) return "whole:  " + lineA + "\ncoming: " + lineB;
+      if (plus) growing++;
+    }
+    if (std::regex_replace(lineA, label, "#") != std::regex_replace(lineB, label, "#")) {
+      return "whole:  " + lineA + "\ncoming: " + lineB;
+    }
+  }
+  return std::getline(b, lineB) ? "more rows: " + lineB : "";
+}
+
+// Folding on from the start (--fold), the rows coming a few at a time: the
+// moves over folds wait only for the rows they need, and every screen is
+// that of the whole rows but for the count of a fold still growing.
+TEST(RowsComingTest, FoldedScreensAsOnTheWholeRows) {
+  using namespace keys;
+  HeapSetBudget(-1);
+  const TKeyCode Z = KeyWithChar(kScanZ, 'z');
+  const std::vector<TScript> scripts = {
+      {"down the folds", Keys({PgDn, PgDn, Down, Down, PgDn, Up, PgUp, PgDn, PgDn, End, Home})},
+      {"differences", Keys({Space, Space, Space, MainMinus, Space, Space, Space, Space, Space})},
+      {"End first", Keys({End, PgUp, MainMinus, MainMinus, Home, Space})},
+      {"a line number into a fold", Then(Typed(":1500"), Keys({Enter, Down, PgDn, Space}))},
+      {"a search into a fold", Then(Typed("/line 2300"), Keys({Enter, F3, PgDn, Space}))},
+      {"Z off and on", Keys({PgDn, Z, PgDn, Z, PgDn, Space, H, PgDn, H})},
+      {"toggles over folds", Keys({PgDn, W, PgDn, C, Space, Digit(2), PgDn, P, Space, O, End})},
+  };
+  struct TPairCase {
+    const char* Name;
+    TPair Pair;
+    int32_t Context;
+  };
+  const TPairCase pairs[] = {
+      {"a difference first", SparsePair(3, 3000, 90, 0), 3},
+      {"same rows first", SparsePair(4, 3000, 120, 700), 3},
+      {"context 0", SparsePair(5, 3000, 90, 40), 0},
+      {"context 1", SparsePair(6, 3000, 60, 10), 1},
+  };
+  const TFeedWays kWays[] = {{1, 1, -1}, {7, 1, -1}, {64, 1, -1}};
+  int32_t growing = 0;
+  for (const TPairCase& p : pairs) {
+    TViewOptions options;
+    options.Fold = 1;
+    options.FoldContext = p.Context;
+    for (const TScript& script : scripts) {
+      std::vector<std::string> whole;
+      {
+        TSession session(p.Pair, nullptr, 80, 25, options);
+        whole.push_back(session.Seen());
+        for (const TTypedKey& key : script.Keys) {
+          session.Press(key);
+          whole.push_back(session.Seen());
+        }
+      }
+      for (const TFeedWays& ways : kWays) {
+        SCOPED_TRACE(std::string(p.Name) + ", " + script.Name + ", rows every " +
+                     std::to_string(ways.Step));
+        TSession session(p.Pair, &ways, 80, 25, options);
+        ASSERT_EQ(FoldedScreensAgree(whole[0], session.Seen(), growing), "") << "first screen";
+        // The first screen needs only the rows on it.
+        EXPECT_TRUE(session.Feed.Running());
+        for (size_t k = 0; k < script.Keys.size(); k++) {
+          session.Press(script.Keys[k]);
+          ASSERT_EQ(FoldedScreensAgree(whole[k + 1], session.Seen(), growing), "")
+              << "after key " << k + 1;
+        }
+      }
+    }
+  }
+  // The rows on demand leave a fold growing on the bottom row now and then.
+  EXPECT_GT(growing, 0);
+}
+
+// Random keys on random sparse pairs, folded, the rows coming a few at a
+// time on demand: the screens of the whole rows, but for growing counts.
+TEST(RowsComingTest, RandomKeysFoldedGiveTheScreensOfTheWholeRows) {
+  using namespace keys;
+  HeapSetBudget(-1);
+  const TKeyCode Z = KeyWithChar(kScanZ, 'z');
+  const TKeyCode kKeys[] = {Down, Down, PgDn,      PgDn, PgDn, Up, PgUp,     Space, Space, Space,
+                            End,  Home, MainMinus, Z,    H,    W,  Digit(3), O,     C,     P};
+  int32_t growing = 0;
+  for (uint32_t seed = 1; seed <= 10; seed++) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const TPair pair =
+        SparsePair(seed, 1500 + static_cast<int32_t>(seed) * 100, 40 + seed * 10, seed * 37 % 200);
+    TViewOptions options;
+    options.Fold = 1;
+    options.FoldContext = static_cast<int32_t>(seed % 4);
+    std::mt19937 random(seed);
+    std::vector<TTypedKey> script;
+    for (int k = 0; k < 30; k++) script.emplace_back(kKeys[random() % std::size(kKeys)]);
+    const int32_t height = 14 + static_cast<int32_t>(seed % 4) * 5;
+    std::vector<std::string> whole;
+    {
+      TSession session(pair, nullptr, 60, height, options);
+      whole.push_back(session.Seen());
+      for (const TTypedKey& key : script) {
+        session.Press(key);
+        whole.push_back(session.Seen());
+      }
+    }
+    const TFeedWays ways{static_cast<int32_t>(1 + seed % 5), 1, -1};
+    TSession session(pair, &ways, 60, height, options);
+    ASSERT_EQ(FoldedScreensAgree(whole[0], session.Seen(), growing), "") << "first screen";
+    for (size_t k = 0; k < script.size(); k++) {
+      session.Press(script[k]);
+      ASSERT_EQ(FoldedScreensAgree(whole[k + 1], session.Seen(), growing), "")
+          << "after key " << k + 1;
+    }
+  }
+}
+
+// A fold on the first screen's bottom row whose stretch of same rows goes
+// on past the rows compared: its count shows growing, "N+ same lines", in
+// the frame's colour of fold rows, and an idle drawing after more rows came
+// draws it again, with its final count once the stretch has ended.
+TEST(RowsComingTest, AGrowingFoldCountsOnUntilItsStretchEnds) {
+  HeapSetBudget(-1);
+  const int32_t panes = PaneRowsFor(25, false);
+  const int32_t changed = panes - 4;  // then 3 same rows, then the fold
+  TPair pair;
+  for (int n = 1; n <= 3000; n++) pair.First.push_back("line " + std::to_string(n));
+  pair.Second = pair.First;
+  for (int32_t n = 0; n < changed; n++) pair.Second[static_cast<size_t>(n)] += " changed";
+  pair.Second[1999] = "changed";
+  const int32_t full = 1999 - 3 - (changed + 3);  // the fold's rows, once its stretch ended
+  TViewOptions options;
+  options.Fold = 1;
+  const TFeedWays ways{1, 1, -1};
+  TSession session(pair, &ways, 80, 25, options);
+  const int row = 3 + panes;
+  // Both panes' labels, alike.
+  const std::string line = "(?:\xE2\x94\x80){4}";
+  const std::regex label(line + " ([0-9,]+)(\\+?) same lines " + line + " +" + line +
+                         " ([0-9,]+)(\\+?) same lines " + line + " *");
+  const auto shown = [&](std::string& plus) -> int64_t {
+    std::smatch seen;
+    const std::string text = MemRowUtf8(row);
+    EXPECT_TRUE(std::regex_match(text, seen, label)) << text;
+    if (seen.empty()) return -1;
+    EXPECT_EQ(seen[1], seen[3]);
+    EXPECT_EQ(seen[2], seen[4]);
+    plus = seen[2];
+    std::string digits = seen[1];
+    std::erase(digits, ',');
+    return std::stoll(digits);
+  };
+  EXPECT_TRUE(session.Feed.Running());
+  std::string plus;
+  const int64_t first = shown(plus);
+  EXPECT_EQ(plus, "+");
+  EXPECT_LT(first, full);
+  const uint8_t fold = RoleColor(options.Colors, clFold);
+  for (int col = 1; col <= 20; col++) EXPECT_EQ(MemCellAttr(col, row), fold) << col;
+  // The rows the row above it holds stay as they were drawn.
+  const std::string above = MemRowUtf8(row - 1);
+  // More rows, none of them asked for by a key: the idle drawing shows them.
+  session.Feed.WaitFor(1000, 5000);
+  DrawDue(*session.Viewer);
+  const int64_t more = shown(plus);
+  EXPECT_GT(more, first);
+  session.Feed.WaitFor(2100, 5000);
+  DrawDue(*session.Viewer);
+  EXPECT_EQ(shown(plus), full);
+  EXPECT_EQ(plus, "");
+  EXPECT_EQ(MemRowUtf8(row - 1), above);
 }
 
 }  // namespace
