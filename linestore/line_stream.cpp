@@ -39,7 +39,7 @@ TResult TLineStream::Start(const std::string& name, const TStreamWays& ways, uin
   Ways.Piece = std::max<size_t>(Ways.Piece, 1);
   Reading = std::make_unique<TReading>();
   Init(Reading->Staging, sizeof(TLineEntry));
-  Reading->Staging.Nodes.Big = 1;
+  Reading->Staging.Nodes.Big = Ways.Piece >= kReadPiece ? 1 : 0;
   TLoad& load = Reading->Load;
   uint32_t openError = 0;
   switch (OpenFile(name, load.File, openError)) {
@@ -90,7 +90,13 @@ void TLineStream::Read() {
     const size_t want = std::min(chunk, load.Capacity - load.End);
     // The block is the load's own: nothing is mapped here.
     uint8_t* into = const_cast<uint8_t*>(load.Data) + load.End;
-    const int64_t got = ReadBlock(load.File, into, want, load.Error);
+    int64_t got;
+    if (Ways.FailAt >= 0 && read + static_cast<int64_t>(want) > Ways.FailAt) {
+      got = -1;
+      load.Error = kLateReadError;
+    } else {
+      got = ReadBlock(load.File, into, want, load.Error);
+    }
     if (got < 0) {
       // A read that fails loses the unfinished line.
       result = TakeLines(load, false) ? TResult::LdErr : TResult::NoMem;
@@ -144,7 +150,7 @@ bool TLineStream::HandOver(int64_t bytes, bool last, TResult result) {
   // The staging list starts afresh; its nodes' memory went with the piece.
   staging.Nodes = TBlockPool{};
   Init(staging, sizeof(TLineEntry));
-  staging.Nodes.Big = 1;
+  staging.Nodes.Big = Ways.Piece >= kReadPiece ? 1 : 0;
   Reading->Owned = nullptr;
   std::unique_lock<std::mutex> hold(Lock);
   if (Stopping) {

@@ -26,7 +26,13 @@ struct TStreamWays {
   // 1: the next piece is read only once every piece read is joined and more
   // lines are wanted (tests slow the load so).
   uint8_t OnDemand = 0;
+  // >= 0: the read that would pass this many bytes of the file fails, with
+  // kLateReadError (tests: a disk that fails after the first screen).
+  int64_t FailAt = -1;
 };
+
+// The system's number a read failed on purpose (TStreamWays::FailAt) gives.
+constexpr uint32_t kLateReadError = 5;
 
 // What the lines joined so far show.
 struct TStreamSeen {

@@ -91,9 +91,13 @@ void FollowLoad(TViewer& viewer) {
 
 bool TakeRows(TViewer& viewer) {
   if (viewer.Feed == nullptr) return true;
-  const bool loading = viewer.Feed->Running() && viewer.Feed->Loads();
   viewer.Feed->Take();
-  if (loading) FollowLoad(viewer);
+  if (viewer.Feed->Loads() && !viewer.LoadFollowed) {
+    FollowLoad(viewer);
+    // Once the comparison has ended the files are whole (or it failed):
+    // nothing follows any more, whatever a reload makes of the lists.
+    if (!viewer.Feed->Running()) viewer.LoadFollowed = 1;
+  }
   if (!viewer.Feed->Running() && viewer.Feed->Result() == TCompareResult::NoMem) {
     viewer.Loop.Result = TViewEnd::NoMem;
     viewer.Loop.Key = kKeyEsc;

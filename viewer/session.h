@@ -97,6 +97,7 @@ struct TViewer {
   std::function<TFileActionDone(const TFileActionRequest&)> FileAction;  // F2, F4, F5
   std::function<bool()> DiskChanged;  // whether a file changed on disk since loaded
   TRowFeed* Feed = nullptr;           // the comparison whose rows still come, if any
+  uint8_t LoadFollowed = 0;  // what depends on the whole files followed the load to its end
   TViewerLoop Loop;
   TViewerSearch Search;
   THexState Hex;  // the byte view
