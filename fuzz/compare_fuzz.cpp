@@ -166,13 +166,18 @@ class TGrowing : public TLinesIn {
   bool Grow(int side, TRecordList& list, int64_t rows) override {
     const std::vector<TLineText>& texts = *Texts[side];
     while (list.Count < rows && Joined[side] < texts.size()) {
+      // The piece's nodes come from the list's own pool (a chunk for each
+      // piece of a few lines would cost the run most of its time).
       TRecordList piece;
       Init(piece, sizeof(TLineEntry));
+      piece.Nodes = list.Nodes;
       const size_t to = std::min(texts.size(), Joined[side] + Piece);
       for (size_t i = Joined[side]; i < to; ++i) {
         const TLineEntry entry{lmSame, texts[i]};
         if (!Append(piece, &entry)) Fail("append", i);
       }
+      list.Nodes = piece.Nodes;
+      piece.Nodes = TBlockPool{list.Nodes.BlockSize};
       JoinList(list, piece);
       Joined[side] = to;
     }
