@@ -137,9 +137,10 @@ TExitStatus ViewEndStatus(TViewEnd end) {
   return TExitStatus::Differ;
 }
 
-// Lines enough for LinesLookBinary to see as far as it looks: each line
-// with its end takes a byte at least.
-constexpr int64_t kBinaryLookLines = (int64_t{64} << 10) + 1;
+// Bytes of a file enough for LinesLookBinary to see as far as it looks
+// (64 KiB, each line end counted as one byte): a line end takes two bytes
+// at most.
+constexpr int64_t kBinaryLookBytes = int64_t{128} << 10;
 
 // The two files of a streamed run, stopped (their threads ended) before
 // the lists go, however the run ends.
@@ -156,6 +157,18 @@ struct TLineStreams {
   TResult GrowTo(TLinePair& lines, int64_t rows) {
     if (!File1.Grow(lines.File1Lines, rows)) return File1.Result();
     if (!File2.Grow(lines.File2Lines, rows)) return File2.Result();
+    return TResult::Ok;
+  }
+  // Both lists grown until their lines cover `bytes` bytes of each file
+  // (or the whole file).
+  TResult GrowToBytes(TLinePair& lines, int64_t bytes) {
+    for (int file = 1; file <= 2; file++) {
+      TLineStream& stream = file == 1 ? File1 : File2;
+      TRecordList& list = file == 1 ? lines.File1Lines : lines.File2Lines;
+      while (!stream.Whole() && stream.Seen().Bytes < bytes) {
+        if (!stream.Grow(list, int64_t{list.Count} + 1)) return stream.Result();
+      }
+    }
     return TResult::Ok;
   }
 };
@@ -240,7 +253,7 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
 
   // Streamed, the lines a binary file shows itself in are there first.
   if (streamed && !loaded.Identical) {
-    const TResult looked = streams.GrowTo(lines, kBinaryLookLines);
+    const TResult looked = streams.GrowToBytes(lines, kBinaryLookBytes);
     if (looked != TResult::Ok) return StreamFailure(streams, lines, name1, name2, options);
   }
   // The lines loaded, before the comparison inserts fillers.

@@ -14,6 +14,8 @@ namespace {
 
 // A piece is handed over once its chunk of nodes has room for fewer lines.
 constexpr size_t kLeastRoom = 4096;
+// Bytes of the file the first piece holds at most.
+constexpr size_t kFirstPiece = 1024 * 1024;
 
 }  // namespace
 
@@ -127,7 +129,10 @@ void TLineStream::Read() {
     } while (load.End < readEnd);
     if (!going || StopRead.load() != 0) break;
     const int64_t covered = read - static_cast<int64_t>(load.End - load.LineStart);
-    if (!atEnd && covered - handed >= static_cast<int64_t>(Ways.Piece) && staging.Count > 0) {
+    // The first piece is small, so that the first screen waits little.
+    const auto piece =
+        static_cast<int64_t>(handed == 0 ? std::min(Ways.Piece, kFirstPiece) : Ways.Piece);
+    if (!atEnd && covered - handed >= piece && staging.Count > 0) {
       going = HandOver(covered, false, TResult::Ok);
       handed = covered;
     }
