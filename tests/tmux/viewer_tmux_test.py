@@ -753,7 +753,10 @@ def scenario_big_pair_shown_while_loading(ltw, workdir):
     with session() as tmux:
         tmux.type_line("cd %s && echo before-the-viewer" % workdir)
         tmux.wait(lambda: "before-the-viewer" in tmux.row(2), "the shell line")
-        run = tmuxdriver.Run(tmux, workdir, "%s -f -q -o /dev/null -e trace=read "
+        # A sanitizer build's leak check cannot run under strace: it is
+        # left out, so that the exit code is the program's own.
+        run = tmuxdriver.Run(tmux, workdir, "env ASAN_OPTIONS=detect_leaks=0 "
+                             "%s -f -q -o /dev/null -e trace=read "
                              "-e inject=read:delay_exit=40000 %s slow1.txt slow2.txt"
                              % (strace, ltw))
         tmux.wait(lambda: "F1=Help" in tmux.row(1) and "line 7 changed" in tmux.text(),
