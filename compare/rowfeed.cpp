@@ -1,5 +1,6 @@
 #include "compare/rowfeed.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <system_error>
@@ -9,7 +10,9 @@
 TRowFeed::~TRowFeed() { Stop(); }
 
 bool TRowFeed::Start(TRecordList& list1, TRecordList& list2, const TCompareOptions& options,
-                     const TFeedWays& ways) {
+                     const TFeedWays& ways, const TFeedStreams& streams) {
+  Streams[0] = streams.File1;
+  Streams[1] = streams.File2;
   Work1 = list1;
   Work2 = list2;
   // Nothing of an earlier comparison stays (its thread was waited for).
@@ -47,15 +50,33 @@ bool TRowFeed::Start(TRecordList& list1, TRecordList& list2, const TCompareOptio
 void TRowFeed::Run() {
   TCompareResult result;
   try {
-    result = CompareFiles(Work1, Work2, Options, nullptr, TSearchMethod::Chosen, this);
+    const bool growing = Streams[0] != nullptr || Streams[1] != nullptr;
+    result = CompareFiles(Work1, Work2, Options, nullptr, TSearchMethod::Chosen, this,
+                          growing ? this : nullptr);
   } catch (const std::bad_alloc&) {
     result = TCompareResult::NoMem;
+  }
+  // A comparison stopped by its loads, not by the reader: how they failed.
+  for (int side = 0; side < 2 && result == TCompareResult::Stopped && StopFlag.load() == 0;
+       side++) {
+    if (Streams[side] == nullptr || Streams[side]->Result() == TResult::Ok) continue;
+    FailedFile = side + 1;
+    FailedResult = Streams[side]->Result();
+    FailedError = Streams[side]->Error();
+    if (FailedResult == TResult::NoMem) result = TCompareResult::NoMem;
+    break;
   }
   std::lock_guard<std::mutex> hold(Lock);
   Ended = result;
   Done = 1;
   Changed.notify_all();
 }
+
+bool TRowFeed::Grow(int side, TRecordList& list, int64_t rows) {
+  return Streams[side] == nullptr || Streams[side]->Grow(list, rows);
+}
+
+bool TRowFeed::Whole(int side) const { return Streams[side] == nullptr || Streams[side]->Whole(); }
 
 bool TRowFeed::StopAsked(void* context) {
   return static_cast<TRowFeed*>(context)->StopFlag.load() != 0;
@@ -75,6 +96,12 @@ bool TRowFeed::Final(const TRecordList& a, const TRecordList& b, int32_t rows, T
       const TLineEntry& entryB = EntryOf(nodeB);
       if (FirstDiffer < 0 && entryA.Mark != lmSame) FirstDiffer = row;
       Lines += (IsFiller(entryA) ? 0 : 1) + (IsFiller(entryB) ? 0 : 1);
+      if (Streams[0] != nullptr && !IsFiller(entryA)) {
+        Bytes[0] = Streams[0]->OffsetOf(TLineText(entryA.Text).Chars);
+      }
+      if (Streams[1] != nullptr && !IsFiller(entryB)) {
+        Bytes[1] = Streams[1]->OffsetOf(TLineText(entryB.Text).Chars);
+      }
       nodeA = nodeA->Next;
       nodeB = nodeB->Next;
     }
@@ -108,6 +135,7 @@ void TRowFeed::TakeLocked() {
     }
   }
   LinesTaken = Lines;
+  BytesTaken = Bytes[0] + Bytes[1];
 }
 
 void TRowFeed::GiveBack() {
@@ -178,9 +206,21 @@ void TRowFeed::WaitFirstScreen(int32_t rows) {
   Take();
 }
 
+TStreamSeen TRowFeed::Seen(int file) const {
+  const TLineStream* stream = Streams[file == 1 ? 0 : 1];
+  if (stream != nullptr) return stream->Seen();
+  TStreamSeen whole;
+  whole.Whole = 1;
+  return whole;
+}
+
 void TRowFeed::Stop() {
   if (!Running()) return;
   StopFlag = 1;
+  // A comparison waiting for lines is woken: they will not come.
+  for (TLineStream* stream : Streams) {
+    if (stream != nullptr) stream->Stop();
+  }
   {
     std::lock_guard<std::mutex> hold(Lock);
     Changed.notify_all();
@@ -189,6 +229,12 @@ void TRowFeed::Stop() {
 }
 
 int32_t TRowFeed::Percent() const {
+  if (Running() && (Streams[0] != nullptr || Streams[1] != nullptr)) {
+    int64_t size = 0;
+    for (const TLineStream* stream : Streams) size += stream != nullptr ? stream->Seen().Size : 0;
+    if (size <= 0) return 0;
+    return static_cast<int32_t>(std::min<int64_t>(BytesTaken * 100 / size, 99));
+  }
   if (TotalLines <= 0) return 100;
   return static_cast<int32_t>(LinesTaken * 100 / TotalLines);
 }

@@ -14,6 +14,7 @@
 
 #include "compare/options.h"
 #include "compare/sync.h"
+#include "linestore/line_stream.h"
 #include "linestore/records.h"
 
 // How the rows come. The program runs with the defaults; tests change them.
@@ -23,25 +24,35 @@ struct TFeedWays {
   int32_t HoldAt = -1;   // >= 0: no publication beyond this many rows (the reader waits)
 };
 
-class TRowFeed : private TRowsOut {
+// The files of the lists, when they are still loading while the comparison
+// runs (nullptr: that list is whole).
+struct TFeedStreams {
+  TLineStream* File1 = nullptr;
+  TLineStream* File2 = nullptr;
+};
+
+class TRowFeed : private TRowsOut, private TLinesIn {
  public:
   TRowFeed() = default;
   ~TRowFeed() override;
   TRowFeed(const TRowFeed&) = delete;
   TRowFeed& operator=(const TRowFeed&) = delete;
 
-  // Starts comparing list1 with list2 (both freshly loaded, or prepared for
-  // a comparison again once an earlier one was given back) on a thread;
-  // the lists become empty views. False, with the lists untouched, when no
-  // thread can be had.
+  // Starts comparing list1 with list2 (both freshly loaded, growing from
+  // `streams` on the comparison's thread, or prepared for a comparison
+  // again once an earlier one was given back) on a thread; the lists become
+  // empty views. False, with the lists untouched, when no thread can be had.
   bool Start(TRecordList& list1, TRecordList& list2, const TCompareOptions& options,
-             const TFeedWays& ways);
+             const TFeedWays& ways, const TFeedStreams& streams = {});
 
   // How the rows of the last Start came (the next one comes so too).
   const TFeedWays& RowWays() const { return Ways; }
 
   // Whether Start took the lists and has not given them back yet.
   bool Running() const { return Shown1 != nullptr; }
+
+  // Whether the lists grow from files still loading.
+  bool Loads() const { return Streams[0] != nullptr || Streams[1] != nullptr; }
 
   // Takes what was published into the views, keeping their current rows;
   // once the comparison has ended, waits for its thread and gives the lists
@@ -66,13 +77,27 @@ class TRowFeed : private TRowsOut {
   // The first row that differs among those published; -1 while none does.
   int32_t FirstDifference() const { return FirstDiffer; }
 
-  // How far the comparison has come: the share of both files' lines passed
-  // that the rows taken hold, in percent (0..100).
+  // How far the comparison has come: the share of both files' lines (of
+  // their bytes, while they load) passed that the rows taken hold, in
+  // percent (0..100).
   int32_t Percent() const;
+
+  // What the lines of file 1 or 2 loaded so far show (a whole list's: only
+  // Whole is set).
+  TStreamSeen Seen(int file) const;
+
+  // Loading failed while the comparison ran (it then ended Stopped, or NoMem
+  // when memory ran out): the file (1 or 2), 0 while none did; how, and the
+  // system's number for a failed read.
+  int32_t LoadFailed() const { return FailedFile; }
+  TResult LoadResult() const { return FailedResult; }
+  uint32_t LoadError() const { return FailedError; }
 
  private:
   bool Final(const TRecordList& a, const TRecordList& b, int32_t rows, TNode* lastA,
              TNode* lastB) override;
+  bool Grow(int side, TRecordList& list, int64_t rows) override;
+  bool Whole(int side) const override;
   void Run();
   void TakeLocked();
   void GiveBack();
@@ -84,7 +109,11 @@ class TRowFeed : private TRowsOut {
   TRecordList Work2;
   TCompareOptions Options;
   TFeedWays Ways;
+  TLineStream* Streams[2] = {nullptr, nullptr};
   int64_t TotalLines = 0;  // of both files
+  int32_t FailedFile = 0;  // set on the comparison's thread before Done
+  TResult FailedResult = TResult::Ok;
+  uint32_t FailedError = 0;
   std::thread Thread;
   std::atomic<uint8_t> StopFlag{0};
 
@@ -101,4 +130,8 @@ class TRowFeed : private TRowsOut {
   TCompareResult Ended = TCompareResult::Differ;
   int32_t FirstDiffer = -1;
   int64_t LinesTaken = 0;  // Lines as last taken
+  // While the files load: where the last lines of the published rows lie
+  // in them, and those bytes as last taken.
+  int64_t Bytes[2] = {0, 0};
+  int64_t BytesTaken = 0;
 };

@@ -13,6 +13,9 @@ namespace {
 // Upper bound of a range that runs to the end of the list.
 constexpr int32_t kToEnd = 2147483647;
 
+// Rows a list is asked to hold for every line of its file.
+constexpr int64_t kWholeList = INT64_MAX;
+
 // Rows of A between two questions to the options' stop check.
 constexpr int32_t kStopPollRows = 4096;
 
@@ -27,13 +30,16 @@ inline void SetCurrentMark(TRecordList& list, TLineMark mark) { Current(list).Ma
 // RowB >= 0; -1 once B is used up), and RowB never runs ahead of RowA.
 struct TSync {
   TSync(TRecordList& a, TRecordList& b, const TCompareOptions& options, TSearchMethod method,
-        TCompareStats& stats, TRowsOut* out)
+        TCompareStats& stats, TRowsOut* out, TLinesIn* in)
       : A(a),
         B(b),
         Options(options),
         Method(method),
         Stats(stats),
         Out(out),
+        In(in),
+        WholeA(in == nullptr || in->Whole(0) ? 1 : 0),
+        WholeB(in == nullptr || in->Whole(1) ? 1 : 0),
         Walk(options, !options.Obtuse),
         UntilOut(out != nullptr ? std::max(out->Step, 1) : 0) {}
 
@@ -43,8 +49,13 @@ struct TSync {
   const TSearchMethod Method;
   TCompareStats& Stats;
   TRowsOut* const Out;  // told of the final rows as they come, when given
-  TRefineWalk Walk;     // the second alignment, behind the walk when Out is given
-  int32_t UntilOut;     // lines of A until Out is told again
+  // Where the lines of lists still being loaded come from (nullptr: both
+  // are whole), and whether each list holds its whole file yet.
+  TLinesIn* const In;
+  uint8_t WholeA;
+  uint8_t WholeB;
+  TRefineWalk Walk;  // the second alignment, behind the walk when Out is given
+  int32_t UntilOut;  // lines of A until Out is told again
   int32_t RowA = -1;
   int32_t RowB = -1;
   int64_t Window = 1;                 // how far the search ahead reaches now
@@ -107,6 +118,37 @@ struct TSync {
 
   // Advances B and makes RowB its new index, or -1 when B cannot advance.
   void AdvanceB() { RowB = Next(B) ? B.Index : -1; }
+
+  // Grows a list still being loaded to `rows` rows (or its whole file).
+  // False, the comparison cancelled, when loading failed.
+  bool Fetch(int side, int64_t rows) {
+    uint8_t& whole = side == 0 ? WholeA : WholeB;
+    TRecordList& list = side == 0 ? A : B;
+    if (whole || list.Count >= rows) return true;
+    if (!In->Grow(side, list, rows)) {
+      Cancelled = true;
+      return false;
+    }
+    whole = In->Whole(side) ? 1 : 0;
+    return true;
+  }
+
+  // Before a step of the walk: every row the step may look at is there, so
+  // that the end of the lines loaded so far is never taken for the end of
+  // a file. A step looks at MatchCount rows of A from RowA, and at B's rows
+  // from RowB through the window and MatchCount more (B's rows up to RowA
+  // among them, as the window reaches past RowA). Once B is used up, the
+  // rest of A is marked to its end: A is then taken whole.
+  bool Reach() {
+    if (WholeA && WholeB) return true;
+    const int64_t margin = int64_t{Options.MatchCount} + 2;
+    if (RowB < 0) return Fetch(0, kWholeList);
+    return Fetch(0, int64_t{RowA} + margin) && Fetch(1, int64_t{RowB} + Window + margin);
+  }
+
+  // Both lists whole: what follows reads their ends, or sizes itself by
+  // their counts (the index).
+  bool ReachEnds() { return Fetch(0, kWholeList) && Fetch(1, kWholeList); }
 };
 
 // Sets the mark of rows from..to, stopping early at the end of the list.
@@ -241,6 +283,8 @@ bool SearchEveryRow(TSync& sync, TListPos rowB) {
 // found. At most kMaxCandidates are tried.
 bool SearchIndexed(TSync& sync, TListPos rowB) {
   TLineIndex& index = sync.Index;
+  // The index is as large as the lists: they are whole first.
+  if (!index.Built && !sync.ReachEnds()) return false;
   if (!index.Built) {
     // The first search through the index: its line 0 is the current row.
     sync.BaseA = sync.RowA - sync.FillersA;
@@ -351,11 +395,13 @@ void WalkA(TSync& sync) {
     sync.RowA = A.Index;
     if (sync.RowB < 0) {
       // B is used up: the rest of A is different.
+      if (!sync.Reach()) return;
       MarkRange(A, sync.RowA, kToEnd, lmDiffers);
       Last(A);
       continue;
     }
     GrowWindow(sync);
+    if (!sync.Reach()) return;
     if (sync.CurrentDiffer()) {
       SearchAhead(sync);
     } else {
@@ -379,12 +425,20 @@ bool AllSame(const TRecordList& list) {
 }
 
 TCompareResult CompareLines(TRecordList& aList, TRecordList& bList, const TCompareOptions& options,
-                            TCompareStats* stats, TSearchMethod method, TRowsOut* out) {
+                            TCompareStats* stats, TSearchMethod method, TRowsOut* out,
+                            TLinesIn* in) {
   TCompareStats ignored;
-  TSync sync(aList, bList, options, method, stats != nullptr ? *stats : ignored, out);
+  TSync sync(aList, bList, options, method, stats != nullptr ? *stats : ignored, out, in);
   sync.Window = sync.SyncWindow();
-  sync.RowB = First(bList) ? 0 : -1;
-  WalkA(sync);
+  // The first step's rows, as every step's (RowA and RowB 0).
+  sync.RowA = sync.RowB = 0;
+  if (sync.Reach()) {
+    sync.RowA = -1;
+    sync.RowB = First(bList) ? 0 : -1;
+    WalkA(sync);
+  }
+  // What follows reads both lists to their ends.
+  if (!sync.Stopped()) sync.ReachEnds();
   if (sync.Cancelled) return TCompareResult::Stopped;
   if (sync.Stopped()) return TCompareResult::NoMem;
 
@@ -409,8 +463,16 @@ TCompareResult CompareLines(TRecordList& aList, TRecordList& bList, const TCompa
 }  // namespace
 
 TCompareResult CompareFiles(TRecordList& aList, TRecordList& bList, const TCompareOptions& options,
-                            TCompareStats* stats, TSearchMethod method, TRowsOut* out) {
-  if (!options.IgnoreBlankLines) return CompareLines(aList, bList, options, stats, method, out);
+                            TCompareStats* stats, TSearchMethod method, TRowsOut* out,
+                            TLinesIn* in) {
+  if (!options.IgnoreBlankLines) return CompareLines(aList, bList, options, stats, method, out, in);
+  // Blank lines are set aside over each whole list: lists still growing
+  // are taken whole first.
+  if (in != nullptr && !(in->Whole(0) && in->Whole(1))) {
+    if (!in->Grow(0, aList, kWholeList) || !in->Grow(1, bList, kWholeList)) {
+      return TCompareResult::Stopped;
+    }
+  }
   // Blank lines count as equal to nothing: the other lines are lined up
   // without them, and they go back between those lines as same rows.
   TBlankLines blanksA, blanksB;
@@ -418,7 +480,8 @@ TCompareResult CompareFiles(TRecordList& aList, TRecordList& bList, const TCompa
   SetBlankLinesAside(bList, blanksB);
   // The rows change as the blank lines go back, so none is told of as
   // final before they are all back.
-  const TCompareResult result = CompareLines(aList, bList, options, stats, method, nullptr);
+  const TCompareResult result =
+      CompareLines(aList, bList, options, stats, method, nullptr, nullptr);
   if (result == TCompareResult::NoMem || result == TCompareResult::Stopped) return result;
   if (!PutBlankLinesBack(aList, bList, blanksA, blanksB)) return TCompareResult::NoMem;
   if (out != nullptr && aList.Count > 0) {

@@ -50,15 +50,32 @@ class TRowsOut {
   int32_t Step = 4096;
 };
 
+// Where the lines of lists still being loaded come from: the comparison
+// asks for more before each step of its walk, so that it never takes the
+// end of what is loaded so far for the end of a file. Asked on the
+// comparison's thread, which alone owns the lists.
+class TLinesIn {
+ public:
+  virtual ~TLinesIn() = default;
+  // Grows list `side` (0: A, 1: B) until it holds at least `rows` rows, or
+  // every line of its file (it is then whole). False when loading failed:
+  // the comparison then stops (it ends Stopped).
+  virtual bool Grow(int side, TRecordList& list, int64_t rows) = 0;
+  // Whether list `side` holds every line of its file.
+  virtual bool Whole(int side) const = 0;
+};
+
 // Compares A (walked line by line) with B (searched ahead); both must be
-// freshly loaded or prepared. The search ahead reaches SyncWindow rows at
+// freshly loaded or prepared (or, with `in` given, still growing from it:
+// every line loaded so far is fresh). The search ahead reaches SyncWindow rows at
 // first; while B falls that far behind A the window doubles, and it goes
 // back to SyncWindow whenever the files are back in step. Then, unless
 // options.Obtuse, each difference is lined up again inside (RefineRows,
 // compare/refine.h).
 TCompareResult CompareFiles(TRecordList& a, TRecordList& b, const TCompareOptions& options,
                             TCompareStats* stats = nullptr,
-                            TSearchMethod method = TSearchMethod::Chosen, TRowsOut* out = nullptr);
+                            TSearchMethod method = TSearchMethod::Chosen, TRowsOut* out = nullptr,
+                            TLinesIn* in = nullptr);
 
 // Deletes every filler entry and marks every other entry lmSame.
 void PrepareForCompare(TRecordList& list);

@@ -62,15 +62,44 @@ class TFirstOpened : public TLoadProgress {
   bool Running = false;
 };
 
+// One file's load started, its progress line written whole.
+TResult StartStream(TLineStream& stream, const std::string& name, const TStreamWays& pieces,
+                    uint32_t& error) {
+  TProgress progress;
+  ProgressStart(progress, name);
+  const TResult result = stream.Start(name, pieces, error);
+  ProgressEnd(result, error);
+  return result;
+}
+
 }  // namespace
+
+bool RegularPair(const std::string& name1, const std::string& name2) {
+  // Only regular files named as such: a pipe, a FIFO or a device may wait,
+  // and standard input is read once, in the order the user sees.
+  return name1 != kStandardInputName && name2 != kStandardInputName && IsRegularFile(name1) &&
+         IsRegularFile(name2);
+}
+
+TPairLoaded StartPairStreams(TLineStream& stream1, TLineStream& stream2, const std::string& name1,
+                             const std::string& name2, const TCompareOptions& options,
+                             const TLoadWays& ways, const TStreamWays& pieces) {
+  TPairLoaded loaded{TResult::Ok, TResult::Ok, false};
+  if (ways.StreamFirst && StreamIdentical(name1, name2, options)) {
+    loaded.Identical = true;
+    return loaded;
+  }
+  loaded.File1 = StartStream(stream1, name1, pieces, loaded.Error1);
+  if (loaded.File1 != TResult::Ok) return loaded;
+  loaded.File2 = StartStream(stream2, name2, pieces, loaded.Error2);
+  if (loaded.File2 != TResult::Ok) stream1.Stop();
+  return loaded;
+}
 
 TPairLoaded LoadPair(TRecordList& list1, TRecordList& list2, const std::string& name1,
                      const std::string& name2, const TCompareOptions& options,
                      const TLoadWays& ways) {
-  // Only regular files named as such: a pipe, a FIFO or a device may wait,
-  // and standard input is read once, in the order the user sees.
-  const bool regular = name1 != kStandardInputName && name2 != kStandardInputName &&
-                       IsRegularFile(name1) && IsRegularFile(name2);
+  const bool regular = RegularPair(name1, name2);
   TPairLoaded loaded{TResult::Ok, TResult::Ok, false};
   if (ways.StreamFirst && regular && StreamIdentical(name1, name2, options)) {
     loaded.Identical = true;

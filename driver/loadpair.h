@@ -9,6 +9,7 @@
 #include <string>
 
 #include "compare/options.h"
+#include "linestore/line_stream.h"
 #include "linestore/records.h"
 #include "linestore/result.h"
 #include "linestore/utf8_scan.h"
@@ -35,3 +36,17 @@ struct TPairLoaded {
 TPairLoaded LoadPair(TRecordList& list1, TRecordList& list2, const std::string& name1,
                      const std::string& name2, const TCompareOptions& options,
                      const TLoadWays& ways);
+
+// Both names are regular files named as such (not standard input): the
+// pairs that may be read side by side, and loaded a piece at a time.
+bool RegularPair(const std::string& name1, const std::string& name2);
+
+// For a run whose comparison takes the lines as they come: two regular
+// files start loading a piece at a time (line_stream.h), after being read
+// side by side first, as LoadPair does (identical files are then never
+// loaded). Each file's progress line is written whole as its load starts
+// ("Ok": the file is open and being read; a read that fails later ends the
+// viewer with the failure). When file 1 fails, file 2 is not opened.
+TPairLoaded StartPairStreams(TLineStream& stream1, TLineStream& stream2, const std::string& name1,
+                             const std::string& name2, const TCompareOptions& options,
+                             const TLoadWays& ways, const TStreamWays& pieces);

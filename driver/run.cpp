@@ -131,9 +131,60 @@ TExitStatus ViewEndStatus(TViewEnd end) {
       return TExitStatus::NoMemory;
     case TViewEnd::Esc:
     case TViewEnd::NotShown:
+    case TViewEnd::LoadError:
       break;
   }
   return TExitStatus::Differ;
+}
+
+// Bytes of a file enough for LinesLookBinary to see as far as it looks
+// (64 KiB, each line end counted as one byte): a line end takes two bytes
+// at most.
+constexpr int64_t kBinaryLookBytes = int64_t{128} << 10;
+
+// The two files of a streamed run, stopped (their threads ended) before
+// the lists go, however the run ends.
+struct TLineStreams {
+  TLineStream File1;
+  TLineStream File2;
+
+  void Stop() {
+    File1.Stop();
+    File2.Stop();
+  }
+  // Both lists grown to `rows` rows (or whole), on this thread while no
+  // comparison has them: Ok, or how the first failing file failed.
+  TResult GrowTo(TLinePair& lines, int64_t rows) {
+    if (!File1.Grow(lines.File1Lines, rows)) return File1.Result();
+    if (!File2.Grow(lines.File2Lines, rows)) return File2.Result();
+    return TResult::Ok;
+  }
+  // Both lists grown until their lines cover `bytes` bytes of each file
+  // (or the whole file).
+  TResult GrowToBytes(TLinePair& lines, int64_t bytes) {
+    for (int file = 1; file <= 2; file++) {
+      TLineStream& stream = file == 1 ? File1 : File2;
+      TRecordList& list = file == 1 ? lines.File1Lines : lines.File2Lines;
+      while (!stream.Whole() && stream.Seen().Bytes < bytes) {
+        if (!stream.Grow(list, int64_t{list.Count} + 1)) return stream.Result();
+      }
+    }
+    return TResult::Ok;
+  }
+};
+
+// A streamed load failed (a read, or memory): the run ends with that
+// file's failure, as a load that fails before the viewer opens ends.
+TRunEnd StreamFailure(TLineStreams& streams, TLinePair& lines, const std::string& name1,
+                      const std::string& name2, const TOptions& options) {
+  const bool first = streams.File1.Result() != TResult::Ok;
+  const TLineStream& failed = first ? streams.File1 : streams.File2;
+  const TResult result = failed.Result();
+  const uint32_t error = failed.Error();
+  streams.Stop();
+  lines.Release();
+  ReportFileFailure(result, first ? '1' : '2', first ? name1 : name2, error, options);
+  return {LoadFailureCode(result), true};
 }
 
 }  // namespace
@@ -176,9 +227,19 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
   TLinePair lines;
   // Taken before the loads: a change while they read shows as one.
   const TPairStamps stamps = StampPair(name1, name2);
-  const TPairLoaded loaded =
-      LoadPair(lines.File1Lines, lines.File2Lines, name1, name2, options.View.Compare,
-               {config.StreamFirst && pairwise, config.LoadTogether});
+  const bool viewing = !options.Batch && ConsoleCanView();
+  // Two regular files for the viewer load a piece at a time while the
+  // comparison takes their lines, where each pair of lines decides on its
+  // own; with a memory budget set (tests) only on demand, so that where
+  // memory runs out stays where it was. Stopped before the lists go.
+  TLineStreams streams;
+  const bool streamed = config.StreamLoad && viewing && pairwise &&
+                        (HeapBudgetLeft() < 0 || config.Load.OnDemand) && RegularPair(name1, name2);
+  const TLoadWays ways{config.StreamFirst && pairwise, config.LoadTogether};
+  const TPairLoaded loaded = streamed ? StartPairStreams(streams.File1, streams.File2, name1, name2,
+                                                         options.View.Compare, ways, config.Load)
+                                      : LoadPair(lines.File1Lines, lines.File2Lines, name1, name2,
+                                                 options.View.Compare, ways);
   if (loaded.File1 != TResult::Ok) {
     lines.Release();
     ReportFileFailure(loaded.File1, '1', name1, loaded.Error1, options);
@@ -190,9 +251,14 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
     return {LoadFailureCode(loaded.File2), true};
   }
 
+  // Streamed, the lines a binary file shows itself in are there first.
+  if (streamed && !loaded.Identical) {
+    const TResult looked = streams.GrowToBytes(lines, kBinaryLookBytes);
+    if (looked != TResult::Ok) return StreamFailure(streams, lines, name1, name2, options);
+  }
   // The lines loaded, before the comparison inserts fillers.
-  const int64_t loadedLines1 = lines.File1Lines.Count;
-  const int64_t loadedLines2 = lines.File2Lines.Count;
+  int64_t loadedLines1 = lines.File1Lines.Count;
+  int64_t loadedLines2 = lines.File2Lines.Count;
   // Looked at before the comparison takes the lists to its thread.
   const bool binary = LinesLookBinary(lines.File1Lines) || LinesLookBinary(lines.File2Lines);
   if (options.View.Compare.IgnoreCase) {
@@ -207,24 +273,45 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
   // the viewer takes the other rows as they come. Stopped (and its lists
   // given back) before the lists go.
   TRowFeed feed;
-  const bool viewing = !options.Batch && ConsoleCanView();
+  const TFeedStreams growing =
+      streamed ? TFeedStreams{&streams.File1, &streams.File2} : TFeedStreams{};
   const bool fed =
-      !loaded.Identical && viewing && (HeapBudgetLeft() < 0 || config.Rows.OnDemand) &&
-      feed.Start(lines.File1Lines, lines.File2Lines, options.View.Compare, config.Rows);
+      !loaded.Identical && viewing && (streamed || HeapBudgetLeft() < 0 || config.Rows.OnDemand) &&
+      feed.Start(lines.File1Lines, lines.File2Lines, options.View.Compare, config.Rows, growing);
+  if (streamed && !fed && !loaded.Identical) {
+    // No thread for the comparison: the files are loaded whole first.
+    if (streams.GrowTo(lines, INT64_MAX) != TResult::Ok) {
+      return StreamFailure(streams, lines, name1, name2, options);
+    }
+    loadedLines1 = lines.File1Lines.Count;
+    loadedLines2 = lines.File2Lines.Count;
+  }
   TCompareResult compared = TCompareResult::Identical;
   if (fed) {
     feed.WaitFirstScreen(ConsoleHeight > 0 ? ConsoleHeight : kFirstScreenRows);
     compared = feed.Running() ? TCompareResult::Differ : feed.Result();
+    if (!feed.Running() && feed.LoadFailed() != 0) {
+      return StreamFailure(streams, lines, name1, name2, options);
+    }
+    if (streamed) {
+      // What the viewer opens with; it follows the rest as it loads.
+      loadedLines1 = LinesExpected(feed.Seen(1));
+      loadedLines2 = LinesExpected(feed.Seen(2));
+    }
   } else if (!loaded.Identical) {
     compared = CompareFiles(lines.File1Lines, lines.File2Lines, options.View.Compare);
   }
   if (compared == TCompareResult::NoMem) {
+    feed.Stop();
+    streams.Stop();
     lines.Release();
     ReportLoadError(TResult::NoMem, "", options.Pause);  // shown even when quiet
     return {TExitStatus::NoMemory, true};
   }
   ReportOneFile(oneFile);
   if (compared == TCompareResult::Identical) {
+    feed.Stop();
+    streams.Stop();
     lines.Release();
     ReportVerdict(name1, name2, "");
     if (!options.Batch) PauseIfWanted(options.Pause);
@@ -250,8 +337,8 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
       .Banner = BannerText(),
       .CodePages = *codePages,
       .Identical = false,
-      .Utf8File1 = loaded.Utf8File1,
-      .Utf8File2 = loaded.Utf8File2,
+      .Utf8File1 = streamed ? feed.Seen(1).Utf8 : loaded.Utf8File1,
+      .Utf8File2 = streamed ? feed.Seen(2).Utf8 : loaded.Utf8File2,
       .File1Count = loadedLines1,
       .File2Count = loadedLines2,
       .ColorsFile = colorsFile,
@@ -268,7 +355,9 @@ TRunEnd RunParsed(const TParsedCommandLine& parsed, const TRunConfig& config) {
     SetMouseWheel(options.Mouse == TMouseChoice::mcOn);
   }
   const TViewEnd end = ViewFiles(shown, view);
+  if (end == TViewEnd::LoadError) return StreamFailure(streams, lines, name1, name2, options);
   feed.Stop();
+  streams.Stop();
   if (end == TViewEnd::NoMem) ReportLoadError(TResult::NoMem, "", options.Pause);
   lines.Release();
   if (end == TViewEnd::NotShown) {

@@ -29,6 +29,11 @@ struct TRunConfig {
   // own thread (with a memory budget set, only on demand: a comparison
   // that waits for the viewer runs its steps in the same order every run).
   TFeedWays Rows;
+  // Two regular files for the viewer load a piece at a time as the
+  // comparison goes (false: whole before it starts), in pieces so made
+  // (with a memory budget set, only on demand).
+  bool StreamLoad = true;
+  TStreamWays Load;
 };
 
 // The run of a parsed command line up to its end: load both files, compare

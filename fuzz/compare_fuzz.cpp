@@ -15,9 +15,11 @@
 // With a memory budget the compare may fail, but only with NoMem, and
 // everything is released afterwards. Told of its rows as they become final,
 // a compare gives the same rows, and each row as told is the row it ends
-// as.
+// as; so does a compare whose lists grow a few lines at a time, only when
+// it asks for more (as files loading a piece at a time give them).
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -155,6 +157,40 @@ class TToldRows : public TRowsOut {
   TNode* Last2 = nullptr;
 };
 
+// The lines of both files joined `Piece` at a time to lists that start
+// empty, when the compare asks for more: A's texts are side 0's.
+class TGrowing : public TLinesIn {
+ public:
+  TGrowing(const std::vector<TLineText>& a, const std::vector<TLineText>& b, size_t piece)
+      : Texts{&a, &b}, Piece(piece) {}
+  bool Grow(int side, TRecordList& list, int64_t rows) override {
+    const std::vector<TLineText>& texts = *Texts[side];
+    while (list.Count < rows && Joined[side] < texts.size()) {
+      // The piece's nodes come from the list's own pool (a chunk for each
+      // piece of a few lines would cost the run most of its time).
+      TRecordList piece;
+      Init(piece, sizeof(TLineEntry));
+      piece.Nodes = list.Nodes;
+      const size_t to = std::min(texts.size(), Joined[side] + Piece);
+      for (size_t i = Joined[side]; i < to; ++i) {
+        const TLineEntry entry{lmSame, texts[i]};
+        if (!Append(piece, &entry)) Fail("append", i);
+      }
+      list.Nodes = piece.Nodes;
+      piece.Nodes = TBlockPool{list.Nodes.BlockSize};
+      JoinList(list, piece);
+      Joined[side] = to;
+    }
+    return true;
+  }
+  bool Whole(int side) const override { return Joined[side] == Texts[side]->size(); }
+
+ private:
+  const std::vector<TLineText>* Texts[2];
+  size_t Joined[2] = {0, 0};
+  size_t Piece;
+};
+
 void CheckPrepared(TRecordList& list, const std::vector<TLineText>& texts) {
   if (static_cast<size_t>(list.Count) != texts.size()) Fail("prepare: count", 0);
   size_t i = 0;
@@ -273,6 +309,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     if (!SameRows(rows, toldRows)) Fail("a row changed after it was told", 0);
+    {
+      // Growing a few lines at a time: the same rows, told as they end.
+      TRecordList grown1, grown2;
+      Init(grown1, sizeof(TLineEntry));
+      Init(grown2, sizeof(TLineEntry));
+      TRecordList& grownA = secondFirst ? grown2 : grown1;
+      TRecordList& grownB = secondFirst ? grown1 : grown2;
+      TGrowing growing(secondFirst ? texts2 : texts1, secondFirst ? texts1 : texts2,
+                       static_cast<size_t>(toldStep));
+      TToldRows toldGrown;
+      toldGrown.Step = toldStep;
+      result = CompareFiles(grownA, grownB, options, nullptr, TSearchMethod::Chosen, &toldGrown,
+                            &growing);
+      if (result != verdict) Fail("growing lists: verdict", 0);
+      if (!SameRows(rows, Rows(grown1, grown2))) Fail("growing lists: the rows differ", 0);
+      std::vector<TRow> toldGrownRows = toldGrown.Told;
+      if (secondFirst) {
+        for (TRow& row : toldGrownRows) {
+          std::swap(row.Mark1, row.Mark2);
+          std::swap(row.Text1, row.Text2);
+        }
+      }
+      if (!SameRows(rows, toldGrownRows)) Fail("growing lists: a told row changed", 0);
+      Clear(grown1);
+      Clear(grown2);
+      PoolRelease(grown1.Nodes);
+      PoolRelease(grown2.Nodes);
+    }
     PrepareForCompare(list1);
     PrepareForCompare(list2);
     HeapSetBudget(-1);

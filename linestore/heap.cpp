@@ -97,7 +97,7 @@ void* PoolTake(TBlockPool& pool) {
   if (pool.Bump == nullptr || static_cast<size_t>(pool.BumpEnd - pool.Bump) < pool.BlockSize) {
     // A small list keeps to ordinary pages; a list that needs a second
     // chunk is a big one.
-    char* chunk = static_cast<char*>(ArenaTakeChunk(pool.Chunks != nullptr));
+    char* chunk = static_cast<char*>(ArenaTakeChunk(pool.Chunks != nullptr || pool.Big != 0));
     if (chunk == nullptr) {
       Refund(pool.BlockSize);
       return nullptr;
@@ -180,4 +180,32 @@ void PoolRelease(TBlockPool& pool) {
   size_t blockSize = pool.BlockSize;
   pool = TBlockPool{};
   pool.BlockSize = blockSize;
+}
+
+void PoolAdopt(TBlockPool& into, TBlockPool& from) {
+  void* chunk = from.Chunks;
+  while (chunk != nullptr) {
+    void* next;
+    std::memcpy(&next, chunk, sizeof(void*));
+    std::memcpy(chunk, &into.Chunks, sizeof(void*));
+    into.Chunks = chunk;
+    chunk = next;
+  }
+  // The free blocks of `from` lie in its chunks: they join the free list.
+  while (from.FreeList != nullptr) {
+    void* block = from.FreeList;
+    std::memcpy(&from.FreeList, block, sizeof(void*));
+    std::memcpy(block, &into.FreeList, sizeof(void*));
+    into.FreeList = block;
+  }
+  into.Live += from.Live;
+  const size_t blockSize = from.BlockSize;
+  from = TBlockPool{};
+  from.BlockSize = blockSize;
+}
+
+size_t PoolRoom(const TBlockPool& pool) {
+  if (pool.BlockSize == 0) return 0;
+  if (pool.Bump == nullptr) return (kArenaChunk - kChunkHeader) / pool.BlockSize;
+  return static_cast<size_t>(pool.BumpEnd - pool.Bump) / pool.BlockSize;
 }

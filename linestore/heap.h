@@ -34,6 +34,9 @@ struct TBlockPool {
   char* Bump = nullptr;      // next unused byte of the newest chunk
   char* BumpEnd = nullptr;
   size_t Live = 0;  // blocks taken and not given back
+  // 1: even the first chunk is on huge pages where the system has them
+  // (a piece of a large list, made to fill its chunk).
+  uint8_t Big = 0;
 };
 
 // Prepares an empty pool of blocks of blockSize bytes.
@@ -59,8 +62,17 @@ bool PoolTakeRuns(TBlockPool& pool, size_t count, std::vector<TBlockRun>& runs);
 // Links the fresh chunks of runs from PoolTakeRuns into the pool.
 void PoolLinkRuns(TBlockPool& pool, const std::vector<TBlockRun>& runs);
 
+// How many blocks the pool gives before it takes a new chunk (a pool
+// without one: a whole chunk's worth).
+size_t PoolRoom(const TBlockPool& pool);
+
 // Returns a block to the pool for reuse.
 void PoolGive(TBlockPool& pool, void* block);
 
 // Releases every chunk; every block taken from the pool becomes invalid.
 void PoolRelease(TBlockPool& pool);
+
+// Moves every chunk of `from` (a pool of blocks of the same size, none of
+// them given back) into `into`, whose blocks they are from then on; `from`
+// is left empty.
+void PoolAdopt(TBlockPool& into, TBlockPool& from);

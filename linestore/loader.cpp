@@ -46,8 +46,8 @@ void ReleaseBlocks(TRecordList& list) {
   list.Owned = nullptr;
 }
 
-// A new block for what follows; the unfinished line moves into it. False
-// when memory ran out.
+}  // namespace
+
 bool NextBlock(TLoad& load) {
   const size_t tail = load.End - load.LineStart;
   size_t bytes;
@@ -80,6 +80,8 @@ bool NextBlock(TLoad& load) {
   load.MarkedWord = SIZE_MAX;
   return true;
 }
+
+namespace {
 
 // Takes the lines of a mapped file: a large one in pieces on several
 // threads, any other a piece at a time as if it were read, so that progress

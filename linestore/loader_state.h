@@ -1,6 +1,7 @@
 // The state of one load, or of one piece of it, shared by the loader's
 // files: loader.cpp reads or maps a file whole, loader_lines.cpp takes the
-// lines of its bytes, loader_pieces.cpp splits a large map among threads.
+// lines of its bytes, loader_pieces.cpp splits a large map among threads,
+// line_stream.cpp reads a file a piece at a time for a list that grows.
 // Only those files include this.
 #pragma once
 
@@ -94,6 +95,11 @@ struct TLoad {
 inline void*& Owned(TLoad& load) {
   return load.OwnedAt != nullptr ? *load.OwnedAt : load.List.Owned;
 }
+
+// A new block for what follows; the unfinished line moves into it (a
+// regular file's first block holds the whole file). False when memory ran
+// out.
+bool NextBlock(TLoad& load);
 
 // Takes the complete lines of what was read. `atEnd`: nothing more comes,
 // so a line end that is the last byte read has no partner to wait for, and

@@ -214,3 +214,32 @@ void Seek(TRecordList& list, int32_t target) {
   while (target > list.Index && Next(list)) {
   }
 }
+
+void JoinList(TRecordList& list, TRecordList& piece) {
+  if (!list.Valid || !piece.Valid) return;
+  // The piece's blocks go to the end of the list's chain.
+  if (piece.Owned != nullptr) {
+    void** link = &list.Owned;
+    while (*link != nullptr) link = static_cast<void**>(*link);
+    *link = piece.Owned;
+    piece.Owned = nullptr;
+  }
+  if (piece.Head == nullptr) return;
+  TNode* const first = piece.Head;
+  TNode* const last = piece.Head->Prev;
+  if (list.Head == nullptr) {
+    list.Head = list.Current = first;
+    list.Index = 0;
+  } else {
+    TNode* const end = list.Head->Prev;
+    end->Next = first;
+    first->Prev = end;
+    last->Next = list.Head;
+    list.Head->Prev = last;
+  }
+  list.Count += piece.Count;
+  PoolAdopt(list.Nodes, piece.Nodes);
+  piece.Head = piece.Current = nullptr;
+  piece.Count = 0;
+  piece.Index = -1;
+}

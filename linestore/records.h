@@ -98,6 +98,12 @@ class TNodeFiller {
   TNode* Prev;
 };
 
+// Moves every node of `piece` (a list of the same record size) to the end
+// of `list`, with the nodes' memory and the blocks its records point into;
+// `piece` is left valid and empty. The list keeps its current position (an
+// empty list's becomes its first node).
+void JoinList(TRecordList& list, TRecordList& piece);
+
 // Links a copy of the record before Current and makes it Current; false when
 // memory is short.
 bool InsertBefore(TRecordList& list, const void* record);

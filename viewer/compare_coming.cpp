@@ -21,7 +21,12 @@ bool CompareComing(TViewer& viewer, const TViewOptions& before, uint8_t polarity
   loop.FrameDue = 1;
   loop.RulerDue = 1;
   loop.PanesDue = 1;
-  if (feed.Running() && before.Compare.IgnoreBlankLines && !NeedRows(viewer, kAllRows)) {
+  // A comparison stopped with its blank lines set aside cannot begin again,
+  // nor one whose files still load (their loads stop with it): the key
+  // waits for the whole comparison first.
+  const bool loading = feed.Loads() && !(feed.Seen(1).Whole && feed.Seen(2).Whole);
+  if (feed.Running() && (before.Compare.IgnoreBlankLines || loading) &&
+      !NeedRows(viewer, kAllRows)) {
     if (loop.Result == TViewEnd::NoMem) return true;
     viewer.Options = before;  // stopped, the key is undone
     loop.Polarity = polarity;

@@ -13,13 +13,12 @@
 #include "viewer/fold_map.h"
 #include "viewer/layout.h"
 #include "viewer/scroll.h"
+#include "viewer/text_views.h"
 
 namespace {
 
 // How long one look at the comparison waits before the keys are read again.
 constexpr int32_t kLookMs = 20;
-// The share compared shows once a wait has lasted this long.
-constexpr int32_t kShareAfterMs = 100;
 // A growing fold on screen is drawn again this often.
 constexpr int32_t kGrowingLookMs = 50;
 // Where the share goes on the top edge: before the help hint.
@@ -91,13 +90,64 @@ bool RowsForMove(TViewer& viewer, int64_t want, const std::function<bool(TViewer
   return ready;
 }
 
+bool SameScan(const std::optional<TUtf8Scan>& kept, const TUtf8Scan& seen) {
+  return kept.has_value() && kept->Valid == seen.Valid && kept->Multibyte == seen.Multibyte;
+}
+
+// While the files still load, what depends on the whole of them follows
+// what is loaded so far: the number field widens once the lines expected
+// need a wider one, and a file's text form, undecided while its bytes are ASCII
+// (it shows alike either way), is decided at its first multi-byte sequence
+// and may change once more, at an invalid byte. Each change is one redraw.
+void FollowLoad(TViewer& viewer) {
+  const TStreamSeen seen1 = viewer.Feed->Seen(1);
+  const TStreamSeen seen2 = viewer.Feed->Seen(2);
+  // Sized by the lines expected, it widens when they grow past it; once
+  // both files are whole, it is what their counts need (it may narrow).
+  const bool whole = seen1.Whole && seen2.Whole;
+  const int32_t width = NumberWidthFor(LinesExpected(seen1), LinesExpected(seen2));
+  bool due = false;
+  if (width > viewer.State.NumberWidth || (whole && width != viewer.State.NumberWidth)) {
+    viewer.State.NumberWidth = width;
+    due = true;
+  }
+  if (!SameScan(viewer.Utf8File1, seen1.Utf8) || !SameScan(viewer.Utf8File2, seen2.Utf8)) {
+    viewer.Utf8File1 = seen1.Utf8;
+    viewer.Utf8File2 = seen2.Utf8;
+    const int32_t step = viewer.Text.Step;
+    DecideTextViews(viewer.Text, {viewer.File1Lines, viewer.Utf8File1},
+                    {viewer.File2Lines, viewer.Utf8File2}, viewer.CodePages);
+    while (viewer.Text.Step != step) StepTextView(viewer.Text);
+    TakeTextForms(viewer.Text, viewer.Options.Compare);
+    due = true;
+  }
+  if (due) {
+    viewer.Loop.FrameDue = 1;
+    viewer.Loop.RulerDue = 1;
+    viewer.Loop.PanesDue = 1;
+  }
+}
+
 }  // namespace
 
 bool TakeRows(TViewer& viewer) {
   if (viewer.Feed == nullptr) return true;
   viewer.Feed->Take();
+  if (viewer.Feed->Loads() && !viewer.LoadFollowed) {
+    FollowLoad(viewer);
+    // Once the comparison has ended the files are whole (or it failed):
+    // nothing follows any more, whatever a reload makes of the lists.
+    if (!viewer.Feed->Running()) viewer.LoadFollowed = 1;
+  }
   if (!viewer.Feed->Running() && viewer.Feed->Result() == TCompareResult::NoMem) {
     viewer.Loop.Result = TViewEnd::NoMem;
+    viewer.Loop.Key = kKeyEsc;
+    return false;
+  }
+  if (!viewer.Feed->Running() && viewer.Feed->LoadFailed() != 0) {
+    // A read failed after the first screen: the viewer ends, and the
+    // driver tells which file failed.
+    viewer.Loop.Result = TViewEnd::LoadError;
     viewer.Loop.Key = kKeyEsc;
     return false;
   }
@@ -116,7 +166,7 @@ bool NeedRows(TViewer& viewer, int64_t rows) {
     KeepFolds(viewer);
     if (!Growing(viewer) || viewer.File1Lines.Count >= rows) return true;
     const auto waited = std::chrono::steady_clock::now() - start;
-    if (waited >= std::chrono::milliseconds(kShareAfterMs)) ShowShare(viewer);
+    if (waited >= std::chrono::milliseconds(viewer.Loop.ShareAfterMs)) ShowShare(viewer);
     while (KeyWaiting()) {
       const TKeyCode key = ReadKeyCode();
       if (key == kKeyEsc) {

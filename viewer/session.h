@@ -28,6 +28,8 @@ struct TWaitingKey {
 // Work running longer than this tells so on the bottom row, and from then on
 // ESC stops it.
 constexpr int32_t kWorkNoticeMs = 200;
+// The share compared shows once a wait for rows has lasted this long.
+constexpr int32_t kShareAfterMs = 100;
 
 // The loop's own state.
 struct TViewerLoop {
@@ -45,6 +47,7 @@ struct TViewerLoop {
   uint32_t CursorShape = 0;
   std::deque<TWaitingKey> Waiting;       // keys read during long work, not yet acted on
   int32_t WorkNoticeMs = kWorkNoticeMs;  // when long work tells that it runs
+  int32_t ShareAfterMs = kShareAfterMs;  // when a wait for rows shows the share compared
 };
 
 // What the bottom row's prompt asks for.
@@ -97,6 +100,7 @@ struct TViewer {
   std::function<TFileActionDone(const TFileActionRequest&)> FileAction;  // F2, F4, F5
   std::function<bool()> DiskChanged;  // whether a file changed on disk since loaded
   TRowFeed* Feed = nullptr;           // the comparison whose rows still come, if any
+  uint8_t LoadFollowed = 0;  // what depends on the whole files followed the load to its end
   TViewerLoop Loop;
   TViewerSearch Search;
   THexState Hex;  // the byte view

@@ -97,10 +97,11 @@ struct TViewInput {
 
 // How the viewer ended.
 enum class TViewEnd : uint8_t {
-  Enter = 0,     // left with ENTER or keypad ENTER
-  Esc = 1,       // left with ESC
-  NoMem = 2,     // memory ran out in a re-comparison
-  NotShown = 3,  // the full screen could not be started: nothing was shown
+  Enter = 0,      // left with ENTER or keypad ENTER
+  Esc = 1,        // left with ESC
+  NoMem = 2,      // memory ran out in a re-comparison
+  NotShown = 3,   // the full screen could not be started: nothing was shown
+  LoadError = 4,  // a file still loading could not be read (TRowFeed::LoadFailed tells which)
 };
 
 // Runs the viewer on the lists (already compared) until it ends.

@@ -4,6 +4,7 @@
 // lists the reader walks while they grow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -254,6 +255,142 @@ TEST(RowsOutTest, ViewsGrowToTheWholeComparison) {
       EXPECT_EQ(feed.FirstDifference(), first);
     }
   }
+}
+
+// Lists that grow while the comparison runs: each side's lines are
+// joined `piece` at a time, only when the comparison asks for more, as a
+// file loading a piece at a time gives them. `failAt` >= 0: loading fails
+// once that many lines of B are joined.
+class TGrowingLines : public TLinesIn {
+ public:
+  TGrowingLines(const std::vector<std::string>& a, const std::vector<std::string>& b, int32_t piece,
+                int32_t failAt = -1)
+      : Piece(piece), FailAt(failAt) {
+    Lines[0] = a;
+    Lines[1] = b;
+  }
+  bool Grow(int side, TRecordList& list, int64_t rows) override {
+    while (list.Count < rows && Joined[side] < Lines[side].size()) {
+      if (side == 1 && FailAt >= 0 && Joined[side] >= static_cast<size_t>(FailAt)) return false;
+      const size_t from = Joined[side];
+      const size_t to = std::min(Lines[side].size(), from + static_cast<size_t>(Piece));
+      TRecordList piece;
+      EXPECT_TRUE(FillTestLines(piece, {Lines[side].begin() + static_cast<long>(from),
+                                        Lines[side].begin() + static_cast<long>(to)}));
+      JoinList(list, piece);
+      Joined[side] = to;
+      Asked++;
+    }
+    return true;
+  }
+  bool Whole(int side) const override { return Joined[side] == Lines[side].size(); }
+  int32_t Asked = 0;
+
+ private:
+  std::vector<std::string> Lines[2];
+  size_t Joined[2] = {0, 0};
+  int32_t Piece;
+  int32_t FailAt;
+};
+
+// A block of `lines` lines of its own in the middle of the second file:
+// the first falls far behind, the window grows past the row-by-row search
+// and the index is built (over the whole lists).
+TPairCase Block(int32_t lines) {
+  TPairCase pair{"inserted block", {}, {}};
+  for (int32_t n = 0; n < 3000; n++) pair.First.push_back("f" + std::to_string(n));
+  pair.Second = pair.First;
+  std::vector<std::string> block;
+  for (int32_t n = 0; n < lines; n++) block.push_back("b" + std::to_string(n % 7));
+  pair.Second.insert(pair.Second.begin() + 150, block.begin(), block.end());
+  return pair;
+}
+
+// The lines of every row as text ("" for a filler) with both marks.
+std::vector<std::string> RowTexts(const TRecordList& a, const TRecordList& b) {
+  std::vector<std::string> rows;
+  TNode* x = a.Head;
+  TNode* y = b.Head;
+  for (int32_t row = 0; row < a.Count; row++) {
+    rows.push_back(std::to_string(EntryOf(x).Mark) + std::to_string(EntryOf(y).Mark) + "|" +
+                   std::string(TextView(EntryOf(x).Text)) + "|" +
+                   std::string(TextView(EntryOf(y).Text)));
+    x = x->Next;
+    y = y->Next;
+  }
+  return rows;
+}
+
+// The comparison never takes the end of the lines joined so far for the
+// end of a file: on lists growing a piece at a time it gives the rows of
+// the whole lists, and every row told stays as told.
+TEST(RowsOutTest, GrowingListsGiveTheRowsOfTheWholeLists) {
+  std::vector<TPairCase> cases = Cases();
+  cases.push_back(Block(1500));
+  cases.push_back({"first file longer", Words("a b c d e f g h i j k l"), Words("a b c")});
+  cases.push_back({"second file longer", Words("a b c"), Words("a b c d e f g h i j k l")});
+  cases.push_back({"first file empty", {}, Words("a b c")});
+  struct TGrowWay {
+    const char* Name;
+    uint8_t Mask;
+    uint8_t IgnoreBlankLines;
+    uint8_t MatchCount;
+    int32_t Window;
+  };
+  const TGrowWay ways[] = {
+      {"default", 0, 0, 4, kSyncWindow},
+      {"masked: the index from the first difference", 1, 0, 4, kSyncWindow},
+      {"narrow window", 0, 0, 2, 2},
+      {"blank lines aside", 0, 1, 4, kSyncWindow},
+  };
+  for (const TPairCase& pair : cases) {
+    for (const TGrowWay& way : ways) {
+      for (const int32_t piece : {1, 7, 50}) {
+        SCOPED_TRACE(std::string(pair.Name) + ", " + way.Name + ", pieces of " +
+                     std::to_string(piece));
+        TCompareOptions options;
+        options.Mask = way.Mask;
+        options.IgnoreBlankLines = way.IgnoreBlankLines;
+        options.MatchCount = way.MatchCount;
+        options.SyncWindow = way.Window;
+        TTestLines wholeA(pair.First), wholeB(pair.Second);
+        const TCompareResult whole = CompareFiles(wholeA.List, wholeB.List, options);
+        TTestLines a(std::vector<std::string>{}), b(std::vector<std::string>{});
+        // Each piece takes a chunk of nodes of its own: long files in
+        // longer pieces, so that the test stays quick.
+        const bool longFiles = pair.First.size() + pair.Second.size() > 1000;
+        TGrowingLines growing(pair.First, pair.Second, longFiles ? 25 * piece : piece);
+        TKeptRows kept;
+        kept.Step = 1;
+        const TCompareResult grown =
+            CompareFiles(a.List, b.List, options, nullptr, TSearchMethod::Chosen, &kept, &growing);
+        EXPECT_EQ(grown, whole);
+        const std::vector<std::string> rows = RowTexts(a.List, b.List);
+        EXPECT_EQ(rows, RowTexts(wholeA.List, wholeB.List));
+        const std::vector<TSeenRow> all = AllRows(a.List, b.List);
+        for (const std::vector<TSeenRow>& told : kept.Told) {
+          ASSERT_LE(told.size(), all.size());
+          for (size_t r = 0; r < told.size(); r++) ASSERT_EQ(told[r], all[r]) << "row " << r;
+        }
+        // More than a piece of lines: joined as the walk went, not at once.
+        if (piece == 1 && pair.First.size() + pair.Second.size() > 40) {
+          EXPECT_GT(growing.Asked, 2);
+        }
+      }
+    }
+  }
+}
+
+// Loading that fails while the comparison waits for lines stops it: it
+// ends Stopped, its lists fit to be released.
+TEST(RowsOutTest, LoadingThatFailsStopsTheComparison) {
+  const TPairCase pair = Scattered(3, 400, 60);
+  TTestLines a(std::vector<std::string>{}), b(std::vector<std::string>{});
+  TGrowingLines growing(pair.First, pair.Second, 10, 200);
+  EXPECT_EQ(CompareFiles(a.List, b.List, TCompareOptions{}, nullptr, TSearchMethod::Chosen, nullptr,
+                         &growing),
+            TCompareResult::Stopped);
+  EXPECT_LE(b.List.Count, 200 + a.List.Count);
 }
 
 // Stopped halfway (the reader left), the lists come back fit to be

@@ -33,6 +33,9 @@ from the start.
 A pair of a million lines opens on its first difference while the
 comparison goes on, and End shows its last lines; with --fold, the fold on
 the first screen's bottom row counts on as its stretch is compared.
+Read slowly, a pair of a million lines shows its first screen before the
+files are read whole, and End waits for the rest with the share compared
+on the top edge.
 
 Usage: viewer_tmux_test.py PATH-TO-ltw
 Exit status 77 (skipped) when tmux is missing.
@@ -770,6 +773,51 @@ def scenario_big_pair_folded(ltw, workdir):
         os.remove(os.path.join(workdir, name))
 
 
+def scenario_big_pair_shown_while_loading(ltw, workdir):
+    """A pair of a million lines read slowly (every read of the program held
+    back 40 ms by strace): the first screen shows the first difference while
+    the files are still being read; End waits for the rest, the share of the
+    files compared on the top edge, then shows the last line, the share
+    gone. Skipped where strace is missing."""
+    strace = shutil.which("strace")
+    if strace is None:
+        print("skipped: no strace")
+        return
+    first = ["line %d of the slow file" % i for i in range(1, 1000001)]
+    second = list(first)
+    second[6] = "line 7 changed"
+    names = [os.path.join(workdir, name) for name in ("slow1.txt", "slow2.txt")]
+    for name, lines in zip(names, (first, second)):
+        with open(name, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+    total = sum(os.path.getsize(name) for name in names)
+    with session() as tmux:
+        tmux.type_line("cd %s && echo before-the-viewer" % workdir)
+        tmux.wait(lambda: "before-the-viewer" in tmux.row(2), "the shell line")
+        # A sanitizer build's leak check cannot run under strace: it is
+        # left out, so that the exit code is the program's own.
+        run = tmuxdriver.Run(tmux, workdir, "env ASAN_OPTIONS=detect_leaks=0 "
+                             "%s -f -q -o /dev/null -e trace=read "
+                             "-e inject=read:delay_exit=40000 %s slow1.txt slow2.txt"
+                             % (strace, ltw))
+        tmux.wait(lambda: "F1=Help" in tmux.row(1) and "line 7 changed" in tmux.text(),
+                  "the first difference")
+        # What the program has read so far: less than both files.
+        children = open("/proc/%d/task/%d/children" % (run.pid(), run.pid())).read().split()
+        expect(len(children) == 1, "the program under strace: %s" % children)
+        with open("/proc/%s/io" % children[0]) as f:
+            read = int([line for line in f if line.startswith("rchar:")][0].split()[1])
+        expect(read < total, "the files were read whole before the first screen: %d" % read)
+        tmux.keys("End")
+        tmux.wait(lambda: "%" in tmux.row(1), "the share compared while End waits")
+        tmux.wait(lambda: "line 1000000 of the slow file" in tmux.text(), "the last line after End")
+        expect("%" not in tmux.row(1), "the share is left on the top edge: " + tmux.row(1))
+        tmux.keys("Escape")
+        expect(run.status() == 1, "exit code after ESC")
+    for name in names:
+        os.remove(name)
+
+
 def main():
     ltw = tmuxdriver.program_or_exit(__doc__)
     workdir = tempfile.mkdtemp(prefix="ltw-viewer-")
@@ -785,7 +833,8 @@ def main():
                          scenario_tabs, scenario_inline_marks,
                          scenario_file_cut_while_shown, scenario_hex, scenario_fold,
                          scenario_quiet_the_noise,
-                         scenario_big_pair_first_screen_then_end, scenario_big_pair_folded):
+                         scenario_big_pair_first_screen_then_end, scenario_big_pair_folded,
+                         scenario_big_pair_shown_while_loading):
             scenario(ltw, workdir)
             print("ok", scenario.__name__)
     except Failure as failure:
