@@ -16,6 +16,15 @@ constexpr int32_t kToEnd = 2147483647;
 // Rows of A between two questions to the options' stop check.
 constexpr int32_t kStopPollRows = 4096;
 
+// Lines of A between two steps of the second alignment when no one is told
+// of final rows: it follows the walk closely, while the rows' nodes and
+// texts are still in the caches.
+constexpr int32_t kSettleLines = 1024;
+
+int32_t SettleStep(const TRowsOut* out) {
+  return out != nullptr ? std::max(out->Step, 1) : kSettleLines;
+}
+
 // The entry at a non-empty list's current row.
 inline TLineEntry& Current(TRecordList& list) { return EntryOf(list.Current); }
 
@@ -35,7 +44,7 @@ struct TSync {
         Stats(stats),
         Out(out),
         Walk(options, !options.Obtuse),
-        UntilOut(out != nullptr ? std::max(out->Step, 1) : 0) {}
+        UntilOut(SettleStep(out)) {}
 
   TRecordList& A;
   TRecordList& B;
@@ -44,7 +53,7 @@ struct TSync {
   TCompareStats& Stats;
   TRowsOut* const Out;  // told of the final rows as they come, when given
   TRefineWalk Walk;     // the second alignment, behind the walk when Out is given
-  int32_t UntilOut;     // lines of A until Out is told again
+  int32_t UntilOut;     // lines of A until the second alignment (and Out) is told again
   int32_t RowA = -1;
   int32_t RowB = -1;
   int64_t Window = 1;                 // how far the search ahead reaches now
@@ -320,8 +329,10 @@ void TakeEqual(TSync& sync) {
 // that end there are lined up again (their rows shift those after them, the
 // walk's own included), and Out learns of the rows now final.
 void TellFinal(TSync& sync) {
-  if (sync.Out == nullptr || --sync.UntilOut > 0 || sync.RowB < 0) return;
-  sync.UntilOut = std::max(sync.Out->Step, 1);
+  if (--sync.UntilOut > 0 || sync.RowB < 0) return;
+  sync.UntilOut = SettleStep(sync.Out);
+  // Obtuse with no one told: nothing to do until the end.
+  if (sync.Out == nullptr && sync.Options.Obtuse) return;
   TRecordList& A = sync.A;
   TRecordList& B = sync.B;
   const TListPos keepA = Here(A);
@@ -338,7 +349,8 @@ void TellFinal(TSync& sync) {
   sync.RowB += shift;
   sync.FillersA += shift;
   sync.FillersB += shift;
-  if (!sync.Out->Final(A, B, sync.Walk.Settled(), sync.Walk.SettledA(), sync.Walk.SettledB())) {
+  if (sync.Out != nullptr &&
+      !sync.Out->Final(A, B, sync.Walk.Settled(), sync.Walk.SettledA(), sync.Walk.SettledB())) {
     sync.Cancelled = true;
   }
 }
