@@ -340,7 +340,11 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
   // Only an exact alignment is sure to line up at least the equal rows the
   // stretch took in: a longer one is aligned part by part.
   if (stretch.Same > 0 && middleA + middleB > kExactLines) return keep();
-  if (middleA > 0 && middleB > 0) {
+  // The line next to the equal ones at either end differs from the other
+  // side's there: with one line against at most two, no line between them
+  // can stand level (most stretches are one changed line).
+  const bool mayMatch = middleA > 0 && middleB > 0 && middleA + middleB > 3;
+  if (mayMatch) {
     int32_t distinct = 0;
     refine.LinesA = n;
     if (refine.Index != nullptr) {
@@ -480,20 +484,46 @@ bool TRefineWalk::Walk(TRecordList& a, TRecordList& b, int32_t limit, int32_t& s
   // rows may have gone in before it since.
   TNode* nodeA = Scanned == 0 ? a.Head : static_cast<TNode*>(LastA->Next);
   TNode* nodeB = Scanned == 0 ? b.Head : static_cast<TNode*>(LastB->Next);
+  // The walk's own state in locals, so that the loops over the rows keep it
+  // in registers; it goes back into the members at the end.
+  TNode* lastA = LastA;
+  TNode* lastB = LastB;
+  int32_t lineA = LineA;
+  int32_t lineB = LineB;
   int32_t row = Scanned;
-  for (; row < limit; row++) {
-    const bool same = !Realigns || (EntryOf(nodeA).Mark == lmSame && EntryOf(nodeB).Mark == lmSame);
-    if (!same) {
-      if (StartRow < 0) {
-        StartRow = row;
-        StartA = nodeA;
-        StartB = nodeB;
-        StartLineA = LineA;
-        StartLineB = LineB;
+  auto same = [&] {
+    return !Realigns || (EntryOf(nodeA).Mark == lmSame && EntryOf(nodeB).Mark == lmSame);
+  };
+  auto step = [&] {
+    lineA += !IsFiller(EntryOf(nodeA));
+    lineB += !IsFiller(EntryOf(nodeB));
+    lastA = nodeA;
+    lastB = nodeB;
+    nodeA = nodeA->Next;
+    nodeB = nodeB->Next;
+    row++;
+  };
+  while (row < limit) {
+    if (StartRow < 0) {
+      // Outside a stretch every equal row is final as it comes: most rows
+      // are passed here, nothing but their marks looked at.
+      const int32_t from = row;
+      while (row < limit && same()) step();
+      if (row > from) {
+        SettledRows = row;
+        LastSettledA = lastA;
+        LastSettledB = lastB;
       }
+      if (row == limit) break;
+      StartRow = row;
+      StartA = nodeA;
+      StartB = nodeB;
+      StartLineA = lineA;
+      StartLineB = lineB;
+    } else if (!same()) {
       TakenSame += Run;
       Run = 0;
-    } else if (StartRow >= 0) {
+    } else {
       if (Run == 0) {
         RunA = {nodeA, row};
         RunB = {nodeB, row};
@@ -506,20 +536,17 @@ bool TRefineWalk::Walk(TRecordList& a, TRecordList& b, int32_t limit, int32_t& s
         shift += moved;
         limit += moved;
         row += moved;
+        SettledRows = row + 1;
+        LastSettledA = nodeA;
+        LastSettledB = nodeB;
       }
     }
-    if (StartRow < 0) {
-      SettledRows = row + 1;
-      LastSettledA = nodeA;
-      LastSettledB = nodeB;
-    }
-    LineA += !IsFiller(EntryOf(nodeA));
-    LineB += !IsFiller(EntryOf(nodeB));
-    LastA = nodeA;
-    LastB = nodeB;
-    nodeA = nodeA->Next;
-    nodeB = nodeB->Next;
+    step();
   }
+  LastA = lastA;
+  LastB = lastB;
+  LineA = lineA;
+  LineB = lineB;
   Scanned = row;
   return true;
 }
