@@ -82,6 +82,7 @@ struct TRefine {
   TWorkArray<TNumberSlot> Slots;
   TWorkArray<TRowKind> Kinds;  // the new rows
   TWorkArray<TUnit> Units;     // the runs of changes and of equal lines
+  TDiffRoom Diff;              // the line difference's own room
 };
 
 namespace {
@@ -355,7 +356,7 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
     const int32_t* numbers = refine.Numbers.Data;
     uint8_t* matched = refine.Matched.Data;
     if (!MarkDiffLines(numbers + head, middleA, numbers + n + head, middleB, distinct,
-                       matched + head, matched + n + head)) {
+                       matched + head, matched + n + head, refine.Diff)) {
       return -1;
     }
   }
