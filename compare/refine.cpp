@@ -77,6 +77,9 @@ struct TRefine {
   TKnownHashes KnownA, KnownB;  // of the stretch being aligned
   int32_t LinesA = 0;           // its lines of A (the first in Lines)
   TWorkArray<TNode*> Lines;     // the stretch's lines of A, then those of B
+  // For each of B's lines, the line of A it stands level with as an equal
+  // row of the stretch (its equal), or -1.
+  TWorkArray<int32_t> Partners;
   TWorkArray<int32_t> Numbers;  // each line's number: equal lines share one
   TWorkArray<uint8_t> Matched;  // 1 for each line that stands level with its equal
   TWorkArray<TNumberSlot> Slots;
@@ -124,13 +127,26 @@ bool NumberLines(TRefine& refine, TLineRange first, TLineRange second, int32_t& 
   constexpr int32_t kBatch = 32;
   int32_t lines[kBatch];
   uint32_t hashes[kBatch];
+  // A line of B in an equal row with a line of A numbered here takes that
+  // line's number afterwards, unhashed: equal lines share one.
+  auto partnerOf = [&](int32_t line) {
+    return refine.Partners[static_cast<size_t>(line - refine.LinesA)];
+  };
+  auto numberedPartner = [&](int32_t line) {
+    const int32_t partner = partnerOf(line);
+    return partner >= first.From && partner < first.To;
+  };
   int32_t next = first.From;
   while (true) {
     int32_t batch = 0;
-    for (; batch < kBatch; batch++) {
+    while (batch < kBatch) {
       if (next == first.To) next = second.From;
       if (next >= second.To) break;
-      lines[batch] = next++;
+      if (next >= second.From && numberedPartner(next)) {
+        next++;
+        continue;
+      }
+      lines[batch++] = next++;
     }
     if (batch == 0) break;
     for (int32_t k = 0; k < batch; k++) {
@@ -153,6 +169,12 @@ bool NumberLines(TRefine& refine, TLineRange first, TLineRange second, int32_t& 
           break;
         }
       }
+    }
+  }
+  for (int32_t line = second.From; line < second.To; line++) {
+    if (numberedPartner(line)) {
+      refine.Numbers[static_cast<size_t>(line)] =
+          refine.Numbers[static_cast<size_t>(partnerOf(line))];
     }
   }
   return true;
@@ -308,15 +330,22 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
   if (n == 0 || m == 0 || int64_t{n} + m > kLargestStretchLines) return keep();
   const auto lines = static_cast<size_t>(n + m);
   if (!refine.Lines.Reserve(lines) || !refine.Matched.Reserve(lines) ||
-      !refine.Kinds.Reserve(lines) || !refine.Units.Reserve(lines + 1)) {
+      !refine.Kinds.Reserve(lines) || !refine.Units.Reserve(lines + 1) ||
+      !refine.Partners.Reserve(static_cast<size_t>(m))) {
     return -1;
   }
   size_t atA = 0, atB = static_cast<size_t>(n);
   nodeA = stretch.A.Node;
   nodeB = stretch.B.Node;
   for (int32_t k = 0; k < stretch.Rows; k++) {
-    if (!IsFiller(EntryOf(nodeA))) refine.Lines[atA++] = nodeA;
-    if (!IsFiller(EntryOf(nodeB))) refine.Lines[atB++] = nodeB;
+    const TLineEntry& entryA = EntryOf(nodeA);
+    const TLineEntry& entryB = EntryOf(nodeB);
+    if (!IsFiller(entryA)) refine.Lines[atA++] = nodeA;
+    if (!IsFiller(entryB)) {
+      const bool equal = entryA.Mark == lmSame && entryB.Mark == lmSame;
+      refine.Partners[atB - static_cast<size_t>(n)] = equal ? static_cast<int32_t>(atA) - 1 : -1;
+      refine.Lines[atB++] = nodeB;
+    }
     nodeA = nodeA->Next;
     nodeB = nodeB->Next;
   }
@@ -433,6 +462,12 @@ int32_t RefineRange(TRefine& refine, TRecordList& a, TRecordList& b, const TStre
   return range.Rows + gained;
 }
 
+// True when the node after `node` lies right after it.
+inline bool Beside(TNode* node, size_t stride) {
+  return static_cast<TNode*>(node->Next) ==
+         reinterpret_cast<TNode*>(reinterpret_cast<char*>(node) + stride);
+}
+
 }  // namespace
 
 bool RefineRows(TRecordList& a, TRecordList& b, const TCompareOptions& options,
@@ -504,12 +539,31 @@ bool TRefineWalk::Walk(TRecordList& a, TRecordList& b, int32_t limit, int32_t& s
     nodeB = nodeB->Next;
     row++;
   };
+  const size_t strideA = a.Nodes.BlockSize;
+  const size_t strideB = b.Nodes.BlockSize;
   while (row < limit) {
     if (StartRow < 0) {
       // Outside a stretch every equal row is final as it comes: most rows
       // are passed here, nothing but their marks looked at.
       const int32_t from = row;
-      while (row < limit && same()) step();
+      while (row < limit && same()) {
+        // The nodes of a list mostly lie one after the other in its order,
+        // as they were loaded: while they do, the next rows' nodes are
+        // known before their links are read, and the links only confirm
+        // them (the walk does not wait for each link to read the next row).
+        // Equal rows hold a line on each side.
+        while (Realigns && row < limit && Beside(nodeA, strideA) && Beside(nodeB, strideB) &&
+               EntryOf(nodeA).Mark == lmSame && EntryOf(nodeB).Mark == lmSame) {
+          lineA++;
+          lineB++;
+          lastA = nodeA;
+          lastB = nodeB;
+          nodeA = reinterpret_cast<TNode*>(reinterpret_cast<char*>(nodeA) + strideA);
+          nodeB = reinterpret_cast<TNode*>(reinterpret_cast<char*>(nodeB) + strideB);
+          row++;
+        }
+        if (row < limit && same()) step();
+      }
       if (row > from) {
         SettledRows = row;
         LastSettledA = lastA;
