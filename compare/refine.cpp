@@ -317,11 +317,15 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
     return stretch.Same > 0 ? RefineRange(refine, a, b, stretch, 0) : stretch.Rows;
   };
   int32_t n = 0, m = 0;
+  int32_t paired = 0;  // rows of two lines both marked as differing
   TNode* nodeA = stretch.A.Node;
   TNode* nodeB = stretch.B.Node;
   for (int32_t k = 0; k < stretch.Rows; k++) {
-    n += !IsFiller(EntryOf(nodeA));
-    m += !IsFiller(EntryOf(nodeB));
+    const TLineMark markA = EntryOf(nodeA).Mark;
+    const TLineMark markB = EntryOf(nodeB).Mark;
+    n += markA != lmFiller;
+    m += markB != lmFiller;
+    paired += markA == lmDiffers && markB == lmDiffers;
     nodeA = nodeA->Next;
     nodeB = nodeB->Next;
   }
@@ -359,7 +363,10 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
     refine.Matched[static_cast<size_t>(head)] = refine.Matched[static_cast<size_t>(n + head)] = 1;
     head++;
   }
-  while (tail < n - head && tail < m - head &&
+  // The pair the head stopped at is known to differ (a stretch of one row
+  // would compare it twice).
+  auto headPair = [&] { return n - 1 - tail == head && m - 1 - tail == head; };
+  while (tail < n - head && tail < m - head && !headPair() &&
          !LinesDiffer(textOf(n - 1 - tail), textOf(n + m - 1 - tail), options)) {
     refine.Matched[static_cast<size_t>(n - 1 - tail)] = 1;
     refine.Matched[static_cast<size_t>(n + m - 1 - tail)] = 1;
@@ -374,6 +381,10 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
   // side's there: with one line against at most two, no line between them
   // can stand level (most stretches are one changed line).
   const bool mayMatch = middleA > 0 && middleB > 0 && middleA + middleB > 3;
+  // Rows of two differing lines each, none of them equal at the ends and
+  // none that can stand level between: lined up again, the k-th line of A
+  // pairs with the k-th of B as now, so the rows stay as they are.
+  if (paired == stretch.Rows && head == 0 && tail == 0 && !mayMatch) return stretch.Rows;
   if (mayMatch) {
     int32_t distinct = 0;
     refine.LinesA = n;
@@ -513,7 +524,8 @@ bool TRefineWalk::CloseStretch(TRecordList& a, TRecordList& b, bool atEnd, int32
   return true;
 }
 
-bool TRefineWalk::Walk(TRecordList& a, TRecordList& b, int32_t limit, int32_t& shift) {
+bool TRefineWalk::Walk(TRecordList& a, TRecordList& b, int32_t limit, int32_t& shift,
+                       const TEqualRuns* equal) {
   shift = 0;
   if (Scanned >= limit) return true;
   // The last node looked at is final; the one after it is read afresh, as
@@ -541,18 +553,44 @@ bool TRefineWalk::Walk(TRecordList& a, TRecordList& b, int32_t limit, int32_t& s
   };
   const size_t strideA = a.Nodes.BlockSize;
   const size_t strideB = b.Nodes.BlockSize;
+  // The noted runs of equal rows; the rows of those after a stretch that
+  // closed here have moved by `shift` since they were noted.
+  int32_t nextRun = 0;
+  const int32_t runs = equal != nullptr ? equal->Count : 0;
+  // Passes the noted run that holds `row`, when it ends before the limit
+  // (the runs after one that does not are walked row by row).
+  auto passRun = [&] {
+    while (nextRun < runs && equal->Runs[nextRun].To + shift <= row) nextRun++;
+    if (nextRun < runs && equal->Runs[nextRun].To + shift > limit) nextRun = runs;
+    if (nextRun == runs || equal->Runs[nextRun].From + shift > row) return false;
+    const TEqualRuns::TRun& run = equal->Runs[nextRun++];
+    const int32_t count = run.To + shift - row;
+    lineA += count;
+    lineB += count;
+    lastA = run.LastA;
+    lastB = run.LastB;
+    nodeA = lastA->Next;
+    nodeB = lastB->Next;
+    row += count;
+    return true;
+  };
   while (row < limit) {
     if (StartRow < 0) {
       // Outside a stretch every equal row is final as it comes: most rows
-      // are passed here, nothing but their marks looked at.
+      // are passed here, whole runs noted by the comparison or nothing but
+      // their marks looked at.
       const int32_t from = row;
-      while (row < limit && same()) {
+      while (row < limit) {
+        if (passRun()) continue;
+        if (!same()) break;
+        const int32_t stop =
+            nextRun < runs ? std::min(limit, equal->Runs[nextRun].From + shift) : limit;
         // The nodes of a list mostly lie one after the other in its order,
         // as they were loaded: while they do, the next rows' nodes are
         // known before their links are read, and the links only confirm
         // them (the walk does not wait for each link to read the next row).
         // Equal rows hold a line on each side.
-        while (Realigns && row < limit && Beside(nodeA, strideA) && Beside(nodeB, strideB) &&
+        while (Realigns && row < stop && Beside(nodeA, strideA) && Beside(nodeB, strideB) &&
                EntryOf(nodeA).Mark == lmSame && EntryOf(nodeB).Mark == lmSame) {
           lineA++;
           lineB++;
@@ -562,7 +600,7 @@ bool TRefineWalk::Walk(TRecordList& a, TRecordList& b, int32_t limit, int32_t& s
           nodeB = reinterpret_cast<TNode*>(reinterpret_cast<char*>(nodeB) + strideB);
           row++;
         }
-        if (row < limit && same()) step();
+        if (row < stop && same()) step();
       }
       if (row > from) {
         SettledRows = row;
@@ -607,16 +645,16 @@ bool TRefineWalk::Walk(TRecordList& a, TRecordList& b, int32_t limit, int32_t& s
 }
 
 bool TRefineWalk::Settle(TRecordList& a, TRecordList& b, int32_t limit, int32_t& shift,
-                         const TRefineIndex* index) {
+                         const TRefineIndex* index, const TEqualRuns* equal) {
   TakeIndex(index);
-  return Walk(a, b, limit, shift);
+  return Walk(a, b, limit, shift, equal);
 }
 
 bool TRefineWalk::Finish(TRecordList& a, TRecordList& b, const TRefineIndex* index) {
   if (a.Count != b.Count || a.Count == 0) return true;
   TakeIndex(index);
   int32_t shift = 0;
-  if (Realigns && !Walk(a, b, a.Count, shift)) return false;
+  if (Realigns && !Walk(a, b, a.Count, shift, nullptr)) return false;
   int32_t moved = 0;
   if (StartRow >= 0 && !CloseStretch(a, b, true, moved)) return false;
   SettledRows = a.Count;

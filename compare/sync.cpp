@@ -52,7 +52,8 @@ struct TSync {
   const TSearchMethod Method;
   TCompareStats& Stats;
   TRowsOut* const Out;  // told of the final rows as they come, when given
-  TRefineWalk Walk;     // the second alignment, behind the walk when Out is given
+  TRefineWalk Walk;     // the second alignment, behind the walk
+  TEqualRuns Equal;     // the rows taken in step since Walk was last told
   int32_t UntilOut;     // lines of A until the second alignment (and Out) is told again
   int32_t RowA = -1;
   int32_t RowB = -1;
@@ -320,6 +321,7 @@ void TakeEqual(TSync& sync) {
   } else {
     sync.MarkBoth(lmSame);
     sync.InStep();
+    NoteEqualRow(sync.Equal, sync.RowA, sync.A.Current, sync.B.Current);
   }
   sync.AdvanceB();
 }
@@ -339,7 +341,10 @@ void TellFinal(TSync& sync) {
   const TListPos keepB = Here(B);
   int32_t shift = 0;
   const TRefineIndex index{&sync.Index, sync.BaseA, sync.BaseB};
-  if (!sync.Walk.Settle(A, B, std::min(A.Index, B.Index), shift, &index)) {
+  const bool settled =
+      sync.Walk.Settle(A, B, std::min(A.Index, B.Index), shift, &index, &sync.Equal);
+  sync.Equal.Count = 0;
+  if (!settled) {
     sync.NoMem = true;
     return;
   }
