@@ -332,6 +332,11 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
   // With the lines of one side only, every row is a line against a filler
   // already; a stretch past the bound keeps its rows.
   if (n == 0 || m == 0 || int64_t{n} + m > kLargestStretchLines) return keep();
+  // One row of two differing lines (most stretches) stays as it is.
+  if (stretch.Rows == 1 && paired == 1 &&
+      LinesDiffer(TextOf(stretch.A.Node), TextOf(stretch.B.Node), *refine.Options)) {
+    return 1;
+  }
   const auto lines = static_cast<size_t>(n + m);
   if (!refine.Lines.Reserve(lines) || !refine.Matched.Reserve(lines) ||
       !refine.Kinds.Reserve(lines) || !refine.Units.Reserve(lines + 1) ||
@@ -557,13 +562,20 @@ bool TRefineWalk::Walk(TRecordList& a, TRecordList& b, int32_t limit, int32_t& s
   // closed here have moved by `shift` since they were noted.
   int32_t nextRun = 0;
   const int32_t runs = equal != nullptr ? equal->Count : 0;
-  // Passes the noted run that holds `row`, when it ends before the limit
+  // The noted run that holds `row` and ends before the limit, or nullptr
   // (the runs after one that does not are walked row by row).
-  auto passRun = [&] {
+  auto runHolding = [&]() -> const TEqualRuns::TRun* {
     while (nextRun < runs && equal->Runs[nextRun].To + shift <= row) nextRun++;
     if (nextRun < runs && equal->Runs[nextRun].To + shift > limit) nextRun = runs;
-    if (nextRun == runs || equal->Runs[nextRun].From + shift > row) return false;
-    const TEqualRuns::TRun& run = equal->Runs[nextRun++];
+    if (nextRun == runs || equal->Runs[nextRun].From + shift > row) return nullptr;
+    return &equal->Runs[nextRun];
+  };
+  // Passes the rest of the noted run that holds `row`, if any.
+  auto passRun = [&] {
+    const TEqualRuns::TRun* holding = runHolding();
+    if (holding == nullptr) return false;
+    const TEqualRuns::TRun& run = *holding;
+    nextRun++;
     const int32_t count = run.To + shift - row;
     lineA += count;
     lineB += count;
@@ -620,6 +632,17 @@ bool TRefineWalk::Walk(TRecordList& a, TRecordList& b, int32_t limit, int32_t& s
       if (Run == 0) {
         RunA = {nodeA, row};
         RunB = {nodeB, row};
+      }
+      const TEqualRuns::TRun* holding = runHolding();
+      if (holding != nullptr && holding->To + shift - row > kLooseRunRows - Run) {
+        // A noted run of equal rows long enough to end the stretch: it ends
+        // before it, and the walk goes on outside, with this row.
+        int32_t moved = 0;
+        if (!CloseStretch(a, b, false, moved)) return false;
+        shift += moved;
+        limit += moved;
+        row += moved;
+        continue;
       }
       if (++Run > kLooseRunRows) {
         // The run is long enough to end the stretch before it: the rows up
