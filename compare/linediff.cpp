@@ -21,7 +21,7 @@ struct TDiff {
   uint8_t* MatchA = nullptr;
   uint8_t* MatchB = nullptr;
   int32_t Distinct = 0;
-  TWorkArray<int32_t> Myers;  // room for Myers' search on the whole
+  int32_t* Myers = nullptr;  // room for Myers' search on the whole
   // For anchors, taken when the first long piece comes: how often each
   // number occurs in the piece (0, 1, or 2 for more) and where in B.
   TWorkArray<uint8_t> CountA;
@@ -138,25 +138,17 @@ bool AlignPiece(TDiff& diff, int32_t a0, int32_t a1, int32_t b0, int32_t b1, int
     }
     maxEdits = std::max(kLeastEdits, kBoundedWork / lines);
   }
-  MarkCommonLines(diff.A + a0, a1 - a0, diff.B + b0, b1 - b0, diff.Myers.Data, maxEdits,
+  MarkCommonLines(diff.A + a0, a1 - a0, diff.B + b0, b1 - b0, diff.Myers, maxEdits,
                   diff.MatchA + a0, diff.MatchB + b0);
   return true;
 }
 
-// The lines of one side whose numbers the other side has too (the others
-// are in no common subsequence), and where each lies in the whole side.
-struct TKept {
-  TWorkArray<int32_t> Numbers;
-  TWorkArray<int32_t> Places;
-  TWorkArray<uint8_t> Matched;
-  int32_t Count = 0;
-};
-
-bool Keep(const int32_t* lines, int32_t count, const uint8_t* other, TKept& kept) {
+bool Keep(const int32_t* lines, int32_t count, const uint8_t* other, TKeptLines& kept) {
   const auto room = static_cast<size_t>(count);
   if (!kept.Numbers.Reserve(room) || !kept.Places.Reserve(room) || !kept.Matched.Reserve(room)) {
     return false;
   }
+  kept.Count = 0;
   for (int32_t i = 0; i < count; i++) {
     if (other[lines[i]] == 0) continue;
     kept.Numbers[static_cast<size_t>(kept.Count)] = lines[i];
@@ -170,18 +162,20 @@ bool Keep(const int32_t* lines, int32_t count, const uint8_t* other, TKept& kept
 }  // namespace
 
 bool MarkDiffLines(const int32_t* a, int32_t n, const int32_t* b, int32_t m, int32_t distinct,
-                   uint8_t* matchA, uint8_t* matchB) {
+                   uint8_t* matchA, uint8_t* matchB, TDiffRoom& room) {
   // The lines only one side has are left out first, as diff leaves them
   // out: the search then meets far fewer differing lines.
-  TWorkArray<uint8_t> inA, inB;
   const auto numbers = static_cast<size_t>(distinct);
-  if (!inA.Reserve(numbers) || !inB.Reserve(numbers)) return false;
-  std::fill_n(inA.Data, numbers, uint8_t{0});
-  std::fill_n(inB.Data, numbers, uint8_t{0});
-  for (int32_t i = 0; i < n; i++) inA[static_cast<size_t>(a[i])] = 1;
-  for (int32_t j = 0; j < m; j++) inB[static_cast<size_t>(b[j])] = 1;
-  TKept keptA, keptB;
-  if (!Keep(a, n, inB.Data, keptA) || !Keep(b, m, inA.Data, keptB)) return false;
+  if (!room.InA.Reserve(numbers) || !room.InB.Reserve(numbers)) return false;
+  uint8_t* inA = room.InA.Data;
+  uint8_t* inB = room.InB.Data;
+  std::fill_n(inA, numbers, uint8_t{0});
+  std::fill_n(inB, numbers, uint8_t{0});
+  for (int32_t i = 0; i < n; i++) inA[a[i]] = 1;
+  for (int32_t j = 0; j < m; j++) inB[b[j]] = 1;
+  TKeptLines& keptA = room.KeptA;
+  TKeptLines& keptB = room.KeptB;
+  if (!Keep(a, n, inB, keptA) || !Keep(b, m, inA, keptB)) return false;
   TDiff diff;
   diff.A = keptA.Numbers.Data;
   diff.B = keptB.Numbers.Data;
@@ -189,7 +183,8 @@ bool MarkDiffLines(const int32_t* a, int32_t n, const int32_t* b, int32_t m, int
   diff.MatchB = keptB.Matched.Data;
   diff.Distinct = distinct;
   const int64_t lines = int64_t{keptA.Count} + keptB.Count;
-  if (!diff.Myers.Reserve(static_cast<size_t>(MyersWorkSize(lines)))) return false;
+  if (!room.Myers.Reserve(static_cast<size_t>(MyersWorkSize(lines)))) return false;
+  diff.Myers = room.Myers.Data;
   if (!AlignPiece(diff, 0, keptA.Count, 0, keptB.Count, 0)) return false;
   for (int32_t k = 0; k < keptA.Count; k++) {
     if (keptA.Matched[static_cast<size_t>(k)]) matchA[keptA.Places[static_cast<size_t>(k)]] = 1;
@@ -198,4 +193,10 @@ bool MarkDiffLines(const int32_t* a, int32_t n, const int32_t* b, int32_t m, int
     if (keptB.Matched[static_cast<size_t>(k)]) matchB[keptB.Places[static_cast<size_t>(k)]] = 1;
   }
   return true;
+}
+
+bool MarkDiffLines(const int32_t* a, int32_t n, const int32_t* b, int32_t m, int32_t distinct,
+                   uint8_t* matchA, uint8_t* matchB) {
+  TDiffRoom room;
+  return MarkDiffLines(a, n, b, m, distinct, matchA, matchB, room);
 }

@@ -7,6 +7,7 @@
 #include "compare/equality.h"
 #include "compare/linediff.h"
 #include "compare/lineindex.h"
+#include "compare/stretch.h"
 #include "compare/workarray.h"
 #include "linestore/lines.h"
 
@@ -36,20 +37,6 @@ struct TNumberSlot {
   int32_t Line;
 };
 
-// One stretch: where it starts in each list, how many rows it has, and the
-// row after it (nullptr when it runs to the end of the lists). Same counts
-// the equal rows it took in between its differences (short runs of them).
-struct TStretch {
-  TListPos A;
-  TListPos B;
-  int32_t Rows = 0;
-  TNode* AfterA = nullptr;
-  TNode* AfterB = nullptr;
-  int32_t Same = 0;
-  int32_t LineA = 0;  // the file's number of its first line of A
-  int32_t LineB = 0;
-};
-
 // A run of changes and the run of equal lines after it.
 struct TUnit {
   int32_t Removed;  // lines of A
@@ -77,11 +64,15 @@ struct TRefine {
   TKnownHashes KnownA, KnownB;  // of the stretch being aligned
   int32_t LinesA = 0;           // its lines of A (the first in Lines)
   TWorkArray<TNode*> Lines;     // the stretch's lines of A, then those of B
+  // For each of B's lines, the line of A it stands level with as an equal
+  // row of the stretch (its equal), or -1.
+  TWorkArray<int32_t> Partners;
   TWorkArray<int32_t> Numbers;  // each line's number: equal lines share one
   TWorkArray<uint8_t> Matched;  // 1 for each line that stands level with its equal
   TWorkArray<TNumberSlot> Slots;
   TWorkArray<TRowKind> Kinds;  // the new rows
   TWorkArray<TUnit> Units;     // the runs of changes and of equal lines
+  TDiffRoom Diff;              // the line difference's own room
 };
 
 namespace {
@@ -123,13 +114,26 @@ bool NumberLines(TRefine& refine, TLineRange first, TLineRange second, int32_t& 
   constexpr int32_t kBatch = 32;
   int32_t lines[kBatch];
   uint32_t hashes[kBatch];
+  // A line of B in an equal row with a line of A numbered here takes that
+  // line's number afterwards, unhashed: equal lines share one.
+  auto partnerOf = [&](int32_t line) {
+    return refine.Partners[static_cast<size_t>(line - refine.LinesA)];
+  };
+  auto numberedPartner = [&](int32_t line) {
+    const int32_t partner = partnerOf(line);
+    return partner >= first.From && partner < first.To;
+  };
   int32_t next = first.From;
   while (true) {
     int32_t batch = 0;
-    for (; batch < kBatch; batch++) {
+    while (batch < kBatch) {
       if (next == first.To) next = second.From;
       if (next >= second.To) break;
-      lines[batch] = next++;
+      if (next >= second.From && numberedPartner(next)) {
+        next++;
+        continue;
+      }
+      lines[batch++] = next++;
     }
     if (batch == 0) break;
     for (int32_t k = 0; k < batch; k++) {
@@ -152,6 +156,12 @@ bool NumberLines(TRefine& refine, TLineRange first, TLineRange second, int32_t& 
           break;
         }
       }
+    }
+  }
+  for (int32_t line = second.From; line < second.To; line++) {
+    if (numberedPartner(line)) {
+      refine.Numbers[static_cast<size_t>(line)] =
+          refine.Numbers[static_cast<size_t>(partnerOf(line))];
     }
   }
   return true;
@@ -294,28 +304,44 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
     return stretch.Same > 0 ? RefineRange(refine, a, b, stretch, 0) : stretch.Rows;
   };
   int32_t n = 0, m = 0;
+  int32_t paired = 0;  // rows of two lines both marked as differing
   TNode* nodeA = stretch.A.Node;
   TNode* nodeB = stretch.B.Node;
   for (int32_t k = 0; k < stretch.Rows; k++) {
-    n += !IsFiller(EntryOf(nodeA));
-    m += !IsFiller(EntryOf(nodeB));
+    const TLineMark markA = EntryOf(nodeA).Mark;
+    const TLineMark markB = EntryOf(nodeB).Mark;
+    n += markA != lmFiller;
+    m += markB != lmFiller;
+    paired += markA == lmDiffers && markB == lmDiffers;
     nodeA = nodeA->Next;
     nodeB = nodeB->Next;
   }
   // With the lines of one side only, every row is a line against a filler
   // already; a stretch past the bound keeps its rows.
   if (n == 0 || m == 0 || int64_t{n} + m > kLargestStretchLines) return keep();
+  // One row of two differing lines (most stretches) stays as it is.
+  if (stretch.Rows == 1 && paired == 1 &&
+      LinesDiffer(TextOf(stretch.A.Node), TextOf(stretch.B.Node), *refine.Options)) {
+    return 1;
+  }
   const auto lines = static_cast<size_t>(n + m);
   if (!refine.Lines.Reserve(lines) || !refine.Matched.Reserve(lines) ||
-      !refine.Kinds.Reserve(lines) || !refine.Units.Reserve(lines + 1)) {
+      !refine.Kinds.Reserve(lines) || !refine.Units.Reserve(lines + 1) ||
+      !refine.Partners.Reserve(static_cast<size_t>(m))) {
     return -1;
   }
   size_t atA = 0, atB = static_cast<size_t>(n);
   nodeA = stretch.A.Node;
   nodeB = stretch.B.Node;
   for (int32_t k = 0; k < stretch.Rows; k++) {
-    if (!IsFiller(EntryOf(nodeA))) refine.Lines[atA++] = nodeA;
-    if (!IsFiller(EntryOf(nodeB))) refine.Lines[atB++] = nodeB;
+    const TLineEntry& entryA = EntryOf(nodeA);
+    const TLineEntry& entryB = EntryOf(nodeB);
+    if (!IsFiller(entryA)) refine.Lines[atA++] = nodeA;
+    if (!IsFiller(entryB)) {
+      const bool equal = entryA.Mark == lmSame && entryB.Mark == lmSame;
+      refine.Partners[atB - static_cast<size_t>(n)] = equal ? static_cast<int32_t>(atA) - 1 : -1;
+      refine.Lines[atB++] = nodeB;
+    }
     nodeA = nodeA->Next;
     nodeB = nodeB->Next;
   }
@@ -329,7 +355,10 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
     refine.Matched[static_cast<size_t>(head)] = refine.Matched[static_cast<size_t>(n + head)] = 1;
     head++;
   }
-  while (tail < n - head && tail < m - head &&
+  // The pair the head stopped at is known to differ (a stretch of one row
+  // would compare it twice).
+  auto headPair = [&] { return n - 1 - tail == head && m - 1 - tail == head; };
+  while (tail < n - head && tail < m - head && !headPair() &&
          !LinesDiffer(textOf(n - 1 - tail), textOf(n + m - 1 - tail), options)) {
     refine.Matched[static_cast<size_t>(n - 1 - tail)] = 1;
     refine.Matched[static_cast<size_t>(n + m - 1 - tail)] = 1;
@@ -340,7 +369,15 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
   // Only an exact alignment is sure to line up at least the equal rows the
   // stretch took in: a longer one is aligned part by part.
   if (stretch.Same > 0 && middleA + middleB > kExactLines) return keep();
-  if (middleA > 0 && middleB > 0) {
+  // The line next to the equal ones at either end differs from the other
+  // side's there: with one line against at most two, no line between them
+  // can stand level (most stretches are one changed line).
+  const bool mayMatch = middleA > 0 && middleB > 0 && middleA + middleB > 3;
+  // Rows of two differing lines each, none of them equal at the ends and
+  // none that can stand level between: lined up again, the k-th line of A
+  // pairs with the k-th of B as now, so the rows stay as they are.
+  if (paired == stretch.Rows && head == 0 && tail == 0 && !mayMatch) return stretch.Rows;
+  if (mayMatch) {
     int32_t distinct = 0;
     refine.LinesA = n;
     if (refine.Index != nullptr) {
@@ -351,7 +388,7 @@ int32_t Realign(TRefine& refine, TRecordList& a, TRecordList& b, const TStretch&
     const int32_t* numbers = refine.Numbers.Data;
     uint8_t* matched = refine.Matched.Data;
     if (!MarkDiffLines(numbers + head, middleA, numbers + n + head, middleB, distinct,
-                       matched + head, matched + n + head)) {
+                       matched + head, matched + n + head, refine.Diff)) {
       return -1;
     }
   }
@@ -430,6 +467,10 @@ int32_t RefineRange(TRefine& refine, TRecordList& a, TRecordList& b, const TStre
 
 }  // namespace
 
+int32_t RealignStretch(TRefine& room, TRecordList& a, TRecordList& b, const TStretch& stretch) {
+  return Realign(room, a, b, stretch);
+}
+
 bool RefineRows(TRecordList& a, TRecordList& b, const TCompareOptions& options,
                 const TRefineIndex* index) {
   if (a.Count != b.Count || a.Count == 0) return true;
@@ -447,98 +488,4 @@ TRefineWalk::~TRefineWalk() = default;
 void TRefineWalk::TakeIndex(const TRefineIndex* index) {
   const bool built = index != nullptr && index->Index != nullptr && index->Index->Built;
   Room->Index = built ? index : nullptr;
-}
-
-// Ends the open stretch before its run of equal rows, or at the end of the
-// lists (`atEnd`, the run then empty), and aligns it again, as RefineRange
-// does; `moved` gets the rows it gained (or lost).
-bool TRefineWalk::CloseStretch(TRecordList& a, TRecordList& b, bool atEnd, int32_t& moved) {
-  TStretch stretch{{StartA, StartRow}, {StartB, StartRow}};
-  stretch.Same = TakenSame;
-  stretch.LineA = StartLineA;
-  stretch.LineB = StartLineB;
-  if (atEnd && Run == 0) {
-    stretch.Rows = a.Count - StartRow;
-  } else {
-    stretch.Rows = RunA.Index - StartRow;
-    stretch.AfterA = RunA.Node;
-    stretch.AfterB = RunB.Node;
-  }
-  StartRow = -1;
-  TakenSame = 0;
-  Run = 0;
-  const int32_t rows = Realign(*Room, a, b, stretch);
-  if (rows < 0) return false;
-  moved = rows - stretch.Rows;
-  return true;
-}
-
-bool TRefineWalk::Walk(TRecordList& a, TRecordList& b, int32_t limit, int32_t& shift) {
-  shift = 0;
-  if (Scanned >= limit) return true;
-  // The last node looked at is final; the one after it is read afresh, as
-  // rows may have gone in before it since.
-  TNode* nodeA = Scanned == 0 ? a.Head : static_cast<TNode*>(LastA->Next);
-  TNode* nodeB = Scanned == 0 ? b.Head : static_cast<TNode*>(LastB->Next);
-  int32_t row = Scanned;
-  for (; row < limit; row++) {
-    const bool same = !Realigns || (EntryOf(nodeA).Mark == lmSame && EntryOf(nodeB).Mark == lmSame);
-    if (!same) {
-      if (StartRow < 0) {
-        StartRow = row;
-        StartA = nodeA;
-        StartB = nodeB;
-        StartLineA = LineA;
-        StartLineB = LineB;
-      }
-      TakenSame += Run;
-      Run = 0;
-    } else if (StartRow >= 0) {
-      if (Run == 0) {
-        RunA = {nodeA, row};
-        RunB = {nodeB, row};
-      }
-      if (++Run > kLooseRunRows) {
-        // The run is long enough to end the stretch before it: the rows up
-        // to here are final.
-        int32_t moved = 0;
-        if (!CloseStretch(a, b, false, moved)) return false;
-        shift += moved;
-        limit += moved;
-        row += moved;
-      }
-    }
-    if (StartRow < 0) {
-      SettledRows = row + 1;
-      LastSettledA = nodeA;
-      LastSettledB = nodeB;
-    }
-    LineA += !IsFiller(EntryOf(nodeA));
-    LineB += !IsFiller(EntryOf(nodeB));
-    LastA = nodeA;
-    LastB = nodeB;
-    nodeA = nodeA->Next;
-    nodeB = nodeB->Next;
-  }
-  Scanned = row;
-  return true;
-}
-
-bool TRefineWalk::Settle(TRecordList& a, TRecordList& b, int32_t limit, int32_t& shift,
-                         const TRefineIndex* index) {
-  TakeIndex(index);
-  return Walk(a, b, limit, shift);
-}
-
-bool TRefineWalk::Finish(TRecordList& a, TRecordList& b, const TRefineIndex* index) {
-  if (a.Count != b.Count || a.Count == 0) return true;
-  TakeIndex(index);
-  int32_t shift = 0;
-  if (Realigns && !Walk(a, b, a.Count, shift)) return false;
-  int32_t moved = 0;
-  if (StartRow >= 0 && !CloseStretch(a, b, true, moved)) return false;
-  SettledRows = a.Count;
-  LastSettledA = a.Head->Prev;
-  LastSettledB = b.Head->Prev;
-  return true;
 }

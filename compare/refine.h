@@ -44,6 +44,32 @@ bool RefineRows(TRecordList& a, TRecordList& b, const TCompareOptions& options,
 
 struct TRefine;
 
+// Runs of equal rows the comparison noted as it took them (the files in
+// step), in order: rows From..To - 1, LastA and LastB the nodes of row
+// To - 1. The walk of the second alignment passes such a run outside a
+// stretch without reading its rows. Runs past the room here are not noted.
+struct TEqualRuns {
+  static constexpr int32_t kMostRuns = 128;
+  struct TRun {
+    int32_t From, To;
+    TNode* LastA;
+    TNode* LastB;
+  };
+  TRun Runs[kMostRuns];
+  int32_t Count = 0;
+};
+
+// Notes that row `row` of both lists (nodes nodeA and nodeB), a row of two
+// equal lines, is final as it is: no row goes in before it any more.
+inline void NoteEqualRow(TEqualRuns& runs, int32_t row, TNode* nodeA, TNode* nodeB) {
+  if (runs.Count > 0 && runs.Runs[runs.Count - 1].To == row) {
+    TEqualRuns::TRun& last = runs.Runs[runs.Count - 1];
+    last = {last.From, row + 1, nodeA, nodeB};
+  } else if (runs.Count < TEqualRuns::kMostRuns) {
+    runs.Runs[runs.Count++] = {row, row + 1, nodeA, nodeB};
+  }
+}
+
 // The second alignment done in order while the resynchronisation goes on:
 // a stretch is lined up again as soon as a run of more than kLooseRunRows
 // equal rows after it is known and final, so that the rows before it are
@@ -63,9 +89,10 @@ class TRefineWalk {
   // than kLooseRunRows equal rows, so one whose run is shorter so far stays
   // open. Each list may gain or lose rows before the limit: `shift` gets how
   // many (the same for both). `index` as for RefineRows. False when memory
-  // runs out.
+  // runs out. `equal`, when given, holds runs of equal rows from row
+  // Settled() on, which need not be read.
   bool Settle(TRecordList& a, TRecordList& b, int32_t limit, int32_t& shift,
-              const TRefineIndex* index = nullptr);
+              const TRefineIndex* index = nullptr, const TEqualRuns* equal = nullptr);
 
   // The rest, to the end of both lists (of equal row counts now).
   bool Finish(TRecordList& a, TRecordList& b, const TRefineIndex* index = nullptr);
@@ -78,7 +105,7 @@ class TRefineWalk {
   TNode* SettledB() const { return LastSettledB; }
 
  private:
-  bool Walk(TRecordList& a, TRecordList& b, int32_t limit, int32_t& shift);
+  bool Walk(TRecordList& a, TRecordList& b, int32_t limit, int32_t& shift, const TEqualRuns* equal);
   bool CloseStretch(TRecordList& a, TRecordList& b, bool atEnd, int32_t& moved);
   void TakeIndex(const TRefineIndex* index);
 

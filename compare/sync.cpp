@@ -19,6 +19,15 @@ constexpr int64_t kWholeList = INT64_MAX;
 // Rows of A between two questions to the options' stop check.
 constexpr int32_t kStopPollRows = 4096;
 
+// Lines of A between two steps of the second alignment when no one is told
+// of final rows: it follows the walk closely, while the rows' nodes and
+// texts are still in the caches.
+constexpr int32_t kSettleLines = 1024;
+
+int32_t SettleStep(const TRowsOut* out) {
+  return out != nullptr ? std::max(out->Step, 1) : kSettleLines;
+}
+
 // The entry at a non-empty list's current row.
 inline TLineEntry& Current(TRecordList& list) { return EntryOf(list.Current); }
 
@@ -41,7 +50,7 @@ struct TSync {
         WholeA(in == nullptr || in->Whole(0) ? 1 : 0),
         WholeB(in == nullptr || in->Whole(1) ? 1 : 0),
         Walk(options, !options.Obtuse),
-        UntilOut(out != nullptr ? std::max(out->Step, 1) : 0) {}
+        UntilOut(SettleStep(out)) {}
 
   TRecordList& A;
   TRecordList& B;
@@ -54,8 +63,9 @@ struct TSync {
   TLinesIn* const In;
   uint8_t WholeA;
   uint8_t WholeB;
-  TRefineWalk Walk;  // the second alignment, behind the walk when Out is given
-  int32_t UntilOut;  // lines of A until Out is told again
+  TRefineWalk Walk;  // the second alignment, behind the walk
+  TEqualRuns Equal;  // the rows taken in step since Walk was last told
+  int32_t UntilOut;  // lines of A until the second alignment (and Out) is told again
   int32_t RowA = -1;
   int32_t RowB = -1;
   int64_t Window = 1;                 // how far the search ahead reaches now
@@ -355,6 +365,7 @@ void TakeEqual(TSync& sync) {
   } else {
     sync.MarkBoth(lmSame);
     sync.InStep();
+    NoteEqualRow(sync.Equal, sync.RowA, sync.A.Current, sync.B.Current);
   }
   sync.AdvanceB();
 }
@@ -364,15 +375,20 @@ void TakeEqual(TSync& sync) {
 // that end there are lined up again (their rows shift those after them, the
 // walk's own included), and Out learns of the rows now final.
 void TellFinal(TSync& sync) {
-  if (sync.Out == nullptr || --sync.UntilOut > 0 || sync.RowB < 0) return;
-  sync.UntilOut = std::max(sync.Out->Step, 1);
+  if (--sync.UntilOut > 0 || sync.RowB < 0) return;
+  sync.UntilOut = SettleStep(sync.Out);
+  // Obtuse with no one told: nothing to do until the end.
+  if (sync.Out == nullptr && sync.Options.Obtuse) return;
   TRecordList& A = sync.A;
   TRecordList& B = sync.B;
   const TListPos keepA = Here(A);
   const TListPos keepB = Here(B);
   int32_t shift = 0;
   const TRefineIndex index{&sync.Index, sync.BaseA, sync.BaseB};
-  if (!sync.Walk.Settle(A, B, std::min(A.Index, B.Index), shift, &index)) {
+  const bool settled =
+      sync.Walk.Settle(A, B, std::min(A.Index, B.Index), shift, &index, &sync.Equal);
+  sync.Equal.Count = 0;
+  if (!settled) {
     sync.NoMem = true;
     return;
   }
@@ -382,7 +398,8 @@ void TellFinal(TSync& sync) {
   sync.RowB += shift;
   sync.FillersA += shift;
   sync.FillersB += shift;
-  if (!sync.Out->Final(A, B, sync.Walk.Settled(), sync.Walk.SettledA(), sync.Walk.SettledB())) {
+  if (sync.Out != nullptr &&
+      !sync.Out->Final(A, B, sync.Walk.Settled(), sync.Walk.SettledA(), sync.Walk.SettledB())) {
     sync.Cancelled = true;
   }
 }

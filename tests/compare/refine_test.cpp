@@ -341,6 +341,79 @@ TEST(RefineTest, HashesOfTheIndexGiveTheRowsOfHashesMadeAnew) {
   }
 }
 
+// Lists of thousands of lines: the second alignment goes on behind the
+// walk in steps (passing the runs of equal rows the walk took in step
+// without reading them), and gives the rows of the same alignment done on
+// the whole plain rows at the end, in both orders, searched row by row and
+// through the index.
+TEST(RefineTest, LinedUpBehindTheWalkAsOnTheWholeLists) {
+  struct TWay {
+    const char* Name;
+    int Letters;    // lines drawn from this many (few: many equal lines)
+    int EditOneIn;  // one line in this many edited
+    uint8_t MatchCount;
+    int32_t SyncWindow;
+    TSearchMethod Method;
+  };
+  const TWay ways[] = {
+      {"scattered edits", 5000, 40, 4, 100, TSearchMethod::Chosen},
+      {"dense edits", 5000, 6, 4, 100, TSearchMethod::Chosen},
+      {"few distinct lines", 4, 30, 3, 100, TSearchMethod::Chosen},
+      {"narrow window, indexed", 5000, 25, 2, 2, TSearchMethod::Indexed},
+      {"long matching runs", 50, 200, 9, 100, TSearchMethod::RowByRow},
+  };
+  std::mt19937 random(20270105);
+  for (const TWay& way : ways) {
+    for (int round = 0; round < 3; round++) {
+      std::vector<std::string> x, y;
+      const int lines = 3000 + static_cast<int>(random() % 4000);
+      for (int n = 0; n < lines; n++) {
+        x.push_back("l" + std::to_string(random() % static_cast<unsigned>(way.Letters)));
+      }
+      for (const std::string& line : x) {
+        if (random() % static_cast<unsigned>(way.EditOneIn) != 0) {
+          y.push_back(line);
+          continue;
+        }
+        switch (random() % 4) {
+          case 0:
+            break;  // deleted
+          case 1:
+            for (auto k = random() % 40; k > 0; k--) y.push_back("new" + std::to_string(k));
+            y.push_back(line);
+            break;
+          case 2:
+            y.push_back("changed");
+            break;
+          default:
+            y.push_back(line);
+            y.push_back(x[random() % x.size()]);  // a line from elsewhere
+        }
+      }
+      for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(std::string(way.Name) + ", round " + std::to_string(round) +
+                     (reversed ? ", reversed" : ""));
+        TCompareOptions options;
+        options.MatchCount = way.MatchCount;
+        options.SyncWindow = way.SyncWindow;
+        TTestLines first(reversed ? y : x), second(reversed ? x : y);
+        ASSERT_NE(CompareFiles(first.List, second.List, options, nullptr, way.Method),
+                  TCompareResult::NoMem);
+        TTestLines plainFirst(reversed ? y : x), plainSecond(reversed ? x : y);
+        options.Obtuse = 1;
+        const TCompareResult plain =
+            CompareFiles(plainFirst.List, plainSecond.List, options, nullptr, way.Method);
+        options.Obtuse = 0;
+        if (plain == TCompareResult::Differ) {
+          ASSERT_TRUE(RefineRows(plainFirst.List, plainSecond.List, options));
+        }
+        EXPECT_EQ(RowsOf(first.List, second.List, options),
+                  RowsOf(plainFirst.List, plainSecond.List, options));
+      }
+    }
+  }
+}
+
 // A block of lines only one file has, 200 common lines before it, common
 // lines after: exactly the block's rows differ, whichever file has it and
 // whichever is walked, also where the plain rows differ for longer (the
