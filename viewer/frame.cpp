@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "compare/rowfeed.h"
 #include "console/console.h"
 #include "viewer/clip.h"
 #include "viewer/colors.h"
@@ -24,6 +25,10 @@ constexpr int32_t kSeparatorNameMargin = 14;
 constexpr std::string_view kChangedNotice = "File changed on disk";
 // A file's size or time changed since it was loaded: F5 loads it again.
 constexpr std::string_view kReloadNotice = "changed on disk: F5";
+// The files (or the comparison of them) are still loading behind the view.
+constexpr std::string_view kLoadMark = "load";
+
+bool LoadGoesOn(const TViewer& viewer) { return viewer.Feed != nullptr && viewer.Feed->Running(); }
 
 // The letters of the comparison's state on the top edge, in their order
 // after the matching line count: each gives its letter, or nothing while
@@ -49,6 +54,7 @@ constexpr std::array kStateLetters = std::to_array<TStateLetter>({
     {[](const TViewer& v) -> std::string_view {
       return v.Options.Compare.IgnoreBlankLines ? "B" : "";
     }},
+    {[](const TViewer& v) -> std::string_view { return LoadGoesOn(v) ? kLoadMark : ""; }},
 });
 
 // Drops the bytes of a UTF-8 sequence that a shortening cut short, just
@@ -167,6 +173,8 @@ void DrawTopEdge(TViewer& viewer) {
   // The flag is read once a drawing; the loop draws again when it turns on.
   const bool changed = FilesChanged(viewer);
   viewer.Loop.ChangeShown = changed ? 1 : 0;
+  // The loop draws the frame again, without a key, once the load has ended.
+  viewer.Loop.LoadShown = LoadGoesOn(viewer) ? 1 : 0;
   int32_t col = kStateColumn;
   // A file cut short under the view says so before a file merely changed.
   const std::string_view notice = changed                   ? kChangedNotice

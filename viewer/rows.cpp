@@ -19,7 +19,8 @@ namespace {
 
 // How long one look at the comparison waits before the keys are read again.
 constexpr int32_t kLookMs = 20;
-// A growing fold on screen is drawn again this often.
+// A growing fold on screen (and the top edge while the load goes on) is
+// drawn again this often.
 constexpr int32_t kGrowingLookMs = 50;
 // Where the share goes on the top edge: before the help hint.
 constexpr int32_t kShareFromRight = 17;
@@ -133,6 +134,12 @@ void FollowLoad(TViewer& viewer) {
 bool TakeRows(TViewer& viewer) {
   if (viewer.Feed == nullptr) return true;
   viewer.Feed->Take();
+  if (viewer.Loop.LoadShown && !Growing(viewer)) {
+    // The load has ended: the top edge drops its mark (the titles drawn
+    // again over what the panes show, not the whole frame).
+    viewer.Loop.LoadShown = 0;
+    viewer.Loop.RulerDue = 1;
+  }
   if (viewer.Feed->Loads() && !viewer.LoadFollowed) {
     FollowLoad(viewer);
     // Once the comparison has ended the files are whole (or it failed):
@@ -250,5 +257,6 @@ bool MoveComing(TViewer& viewer, int64_t want, const std::function<bool(TViewer&
 }
 
 int32_t IdleWaitMs(const TViewer& viewer, int32_t usual) {
-  return viewer.Folds.GrowingDrawn >= 0 ? std::min(usual, kGrowingLookMs) : usual;
+  const bool looks = viewer.Folds.GrowingDrawn >= 0 || viewer.Loop.LoadShown != 0;
+  return looks ? std::min(usual, kGrowingLookMs) : usual;
 }

@@ -42,5 +42,7 @@ bool MoveComing(TViewer& viewer, int64_t want, const std::function<bool(TViewer&
                 bool& moved);
 
 // How long the loop waits for a key before it looks again (`usual`): while
-// a growing fold is on screen, its count is drawn again as often as this.
+// a growing fold is on screen, its count is drawn again as often as this,
+// and so is the top edge while it says the load goes on (to drop the mark
+// once the load has ended).
 int32_t IdleWaitMs(const TViewer& viewer, int32_t usual);

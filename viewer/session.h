@@ -41,6 +41,7 @@ struct TViewerLoop {
   uint8_t CompareDue = 0;           // both lists must be compared again
   uint8_t ChangeShown = 0;          // the frame was drawn since a file changed on disk
   uint8_t DiskChanged = 0;          // a file changed on disk since it was loaded (until F5)
+  uint8_t LoadShown = 0;            // the top edge says the load goes on
   TKeyCode Key = 0;                 // the last key read
   TViewEnd Result = TViewEnd::Esc;  // how the viewer ends
   uint32_t CursorPosition = 0;      // the cursor as found at the start

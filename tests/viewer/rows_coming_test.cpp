@@ -22,6 +22,7 @@
 #include "viewer/colors.h"
 #include "viewer/layout.h"
 #include "viewer/loop.h"
+#include "viewer/rows.h"
 #include "viewer/session.h"
 #include "viewer_env.h"
 
@@ -120,7 +121,9 @@ class TSession {
 
   // The screen and where the view stands.
   std::string Seen() const {
-    return ScreenText() + "\ntop " + std::to_string(List1.Index) + " above " +
+    // Rows still coming show as the whole lists' do, the top edge's mark
+    // of the load going on aside.
+    return WithoutLoadMark(ScreenText()) + "\ntop " + std::to_string(List1.Index) + " above " +
            std::to_string(Viewer->State.LinesAbove1) + "/" +
            std::to_string(Viewer->State.LinesAbove2);
   }
@@ -620,3 +623,41 @@ TEST(RowsComingTest, AGrowingFoldCountsOnUntilItsStretchEnds) {
 }
 
 }  // namespace
+
+// The top edge says the load goes on while the comparison runs, in the
+// frame's colour, and drops it without a key once it has ended: the idle
+// loop looks again soon while the mark stands, and its next drawing is the
+// screen of the lists compared whole, cell by cell.
+TEST(RowsComingTest, TheTopEdgeSaysWhenTheLoadHasEnded) {
+  HeapSetBudget(-1);
+  const TPair pair = ScatteredPair(7, 600);
+  std::string whole;
+  {
+    TSession session(pair, nullptr);
+    whole = ScreenText();
+    EXPECT_EQ(IdleWaitMs(*session.Viewer, 1000), 1000);
+  }
+  const TFeedWays onDemand{4, 1, -1};
+  TSession session(pair, &onDemand);
+  ASSERT_TRUE(session.Feed.Running());
+  const std::string loading = ScreenText();
+  EXPECT_NE(loading, whole);
+  EXPECT_EQ(WithoutLoadMark(loading), whole);
+  // "┌─ 4 load ─": the mark after the matching count, the frame's colour.
+  EXPECT_EQ(MemRowUtf8(1).substr(0, 17), "\u250c\u2500 4 load \u2500");
+  const uint8_t frame = MemCellAttr(1, 1);
+  for (int32_t col = 5; col <= 11; col++) EXPECT_EQ(MemCellAttr(col, 1), frame) << col;
+  EXPECT_EQ(IdleWaitMs(*session.Viewer, 1000), 50);
+  // The comparison ends behind the view; the loop's idle drawing follows.
+  session.Feed.WaitFor(kAllRows, 60000);
+  DrawDue(*session.Viewer);
+  EXPECT_FALSE(session.Feed.Running());
+  EXPECT_EQ(ScreenText(), whole);
+  EXPECT_EQ(IdleWaitMs(*session.Viewer, 1000), 1000);
+  // Nothing more is due: the mark went with one drawing.
+  EXPECT_TRUE(TakeRows(*session.Viewer));
+  EXPECT_EQ(session.Viewer->Loop.RulerDue, 0);
+  EXPECT_EQ(session.Viewer->Loop.FrameDue, 0);
+  DrawDue(*session.Viewer);
+  EXPECT_EQ(ScreenText(), whole);
+}

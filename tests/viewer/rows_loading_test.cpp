@@ -126,7 +126,9 @@ class TSession {
   }
 
   std::string Seen() const {
-    return ScreenText() + "\ntop " + std::to_string(List1.Index) + " above " +
+    // Rows still coming show as the whole lists' do, the top edge's mark
+    // of the load going on aside.
+    return WithoutLoadMark(ScreenText()) + "\ntop " + std::to_string(List1.Index) + " above " +
            std::to_string(Viewer->State.LinesAbove1) + "/" +
            std::to_string(Viewer->State.LinesAbove2);
   }

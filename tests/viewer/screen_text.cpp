@@ -71,6 +71,23 @@ std::string ScreenText() {
   return out.str();
 }
 
+std::string WithoutLoadMark(const std::string& screen) {
+  // The mark is the state's last text: the top edge's lines stand in for
+  // its cells, before the help hint.
+  const size_t row = screen.find("\n01|");
+  const size_t end = screen.find('\n', row + 1);
+  if (row == screen.npos || end == screen.npos) return screen;
+  std::string top = screen.substr(row, end - row);
+  const size_t mark = top.find(" load ");
+  const size_t hint = top.find("F1=Help");
+  if (mark == top.npos || hint == top.npos || hint < mark) return screen;
+  std::string lines;
+  for (int k = 0; k < 5; k++) lines += "\u2500";  // ─
+  top.insert(hint, lines);
+  top.erase(mark, 5);
+  return screen.substr(0, row) + top + screen.substr(end);
+}
+
 std::string CompareWithFixture(const std::string& name, const std::string& description) {
   const std::string actual = WithBannerToken("# " + description + "\n" + ScreenText());
   const std::string path = FixturePath(name);

@@ -10,6 +10,12 @@
 // "  |attrs|".
 std::string ScreenText();
 
+// The screen text with the top edge's mark of a load still going on
+// ("load" after the state) taken out, as the top edge stands once the load
+// has ended: for screens of rows still coming set beside those of the whole
+// lists.
+std::string WithoutLoadMark(const std::string& screen);
+
 // Compares the screen with tests/viewer/fixtures/<name>.txt. With the
 // environment variable LTW_UPDATE_FIXTURES set to 1 the fixture is written
 // instead (look at each one against the layout before committing it).
