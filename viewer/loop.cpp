@@ -477,6 +477,7 @@ void ActOnKey(TViewer& viewer, TKeyCode key, std::string_view text) {
   if (!search.Message.empty()) {
     // The message of the last key goes with the next one.
     search.Message.clear();
+    loop.FrameDue = 1;  // the cells between the panes on the bottom row too
     loop.RulerDue = 1;
     loop.PanesDue = 1;
   }

@@ -50,6 +50,9 @@ void DropLastChar(std::string& text) {
 
 // The bottom row and the rows the frame and the panes draw there again.
 void BottomRowDue(TViewer& viewer) {
+  // The frame too: the cells between the panes on the bottom row are the
+  // frame's, and no pane draws them.
+  viewer.Loop.FrameDue = 1;
   viewer.Loop.RulerDue = 1;
   viewer.Loop.PanesDue = 1;
 }

@@ -899,3 +899,29 @@ TEST_F(SearchTest, GoToLinePastTheEndOfAShorterFile) {
 }
 
 }  // namespace
+
+// The bottom row once a prompt or its message has gone: every cell as the
+// screen draws it without one (the cells between the panes included, which
+// no pane draws).
+TEST_F(SearchTest, TheBottomRowAfterThePromptIsAsBefore) {
+  auto bottom = [] {
+    std::vector<uint8_t> cells;
+    for (int col = 1; col <= ConsoleWidth; ++col) {
+      cells.push_back(MemCellChar(col, ConsoleHeight));
+      cells.push_back(MemCellAttr(col, ConsoleHeight));
+    }
+    return cells;
+  };
+  Press(keys::Home);
+  const std::vector<uint8_t> before = bottom();
+  for (const std::vector<TTypedKey>& keys : {Typed("/no such text"), Typed(":3"), Typed("/x")}) {
+    Press(keys);
+    Press(keys::Enter);  // a message for the first, none for the others
+    Press(keys::Home);
+    EXPECT_EQ(bottom(), before) << keys.size() << " keys typed";
+  }
+  Press(Typed("/abc"));
+  Press(keys::Esc);
+  Press(keys::Home);
+  EXPECT_EQ(bottom(), before) << "ESC";
+}
