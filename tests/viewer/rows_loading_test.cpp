@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "coming_scripts.h"
 #include "compare/codepages.h"
 #include "compare/rowfeed.h"
 #include "compare/sync.h"
@@ -27,40 +28,6 @@
 #include "viewer_env.h"
 
 namespace {
-
-struct TPair {
-  std::vector<std::string> First;
-  std::vector<std::string> Second;
-};
-
-// Numbered lines, the second file with lines changed, inserted and deleted
-// here and there.
-TPair ScatteredPair(uint32_t seed, int32_t lines) {
-  std::mt19937 random(seed);
-  TPair pair;
-  for (int32_t n = 1; n <= lines; n++) pair.First.push_back("line " + std::to_string(n));
-  for (size_t n = 0; n < pair.First.size(); n++) {
-    const std::string& line = pair.First[n];
-    if (n == 3) {
-      pair.Second.push_back("changed near the start");
-      continue;
-    }
-    switch (random() % 25) {
-      case 0:
-        break;
-      case 1:
-        pair.Second.push_back("inserted " + std::to_string(n));
-        pair.Second.push_back(line);
-        break;
-      case 2:
-        pair.Second.push_back(line + " changed");
-        break;
-      default:
-        pair.Second.push_back(line);
-    }
-  }
-  return pair;
-}
 
 std::string FileBytes(const std::vector<std::string>& lines) {
   std::string bytes;
@@ -140,20 +107,6 @@ class TSession {
   TLineStream Stream2;
   TRowFeed Feed;
   std::unique_ptr<TViewer> Viewer;
-};
-
-std::vector<TTypedKey> Keys(std::initializer_list<TKeyCode> codes) {
-  return {codes.begin(), codes.end()};
-}
-
-std::vector<TTypedKey> Then(std::vector<TTypedKey> keys, const std::vector<TTypedKey>& more) {
-  keys.insert(keys.end(), more.begin(), more.end());
-  return keys;
-}
-
-struct TScript {
-  const char* Name;
-  std::vector<TTypedKey> Keys;
 };
 
 std::vector<TScript> Scripts() {
