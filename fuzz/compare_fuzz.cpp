@@ -54,6 +54,18 @@ void Fail(const char* what, size_t row) {
   std::abort();
 }
 
+// Rows told of the walked lists, the first list's side first: as told when
+// list1 was walked first, each row's sides swapped when list2 was.
+std::vector<TRow> FirstListFirst(std::vector<TRow> told, bool secondFirst) {
+  if (secondFirst) {
+    for (TRow& row : told) {
+      std::swap(row.Mark1, row.Mark2);
+      std::swap(row.Text1, row.Text2);
+    }
+  }
+  return told;
+}
+
 void Fill(TRecordList& list, const std::vector<TLineText>& texts) {
   Init(list, sizeof(TLineEntry));
   for (TLineText text : texts) {
@@ -301,14 +313,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     result = CompareFiles(a, b, options, nullptr, TSearchMethod::Chosen, &told);
     if (result != verdict) Fail("told rows: verdict", 0);
     if (!SameRows(rows, Rows(list1, list2))) Fail("told rows: the rows differ", 0);
-    std::vector<TRow> toldRows = told.Told;
-    if (secondFirst) {
-      for (TRow& row : toldRows) {
-        std::swap(row.Mark1, row.Mark2);
-        std::swap(row.Text1, row.Text2);
-      }
+    if (!SameRows(rows, FirstListFirst(told.Told, secondFirst))) {
+      Fail("a row changed after it was told", 0);
     }
-    if (!SameRows(rows, toldRows)) Fail("a row changed after it was told", 0);
     {
       // Growing a few lines at a time: the same rows, told as they end.
       TRecordList grown1, grown2;
@@ -324,14 +331,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             &growing);
       if (result != verdict) Fail("growing lists: verdict", 0);
       if (!SameRows(rows, Rows(grown1, grown2))) Fail("growing lists: the rows differ", 0);
-      std::vector<TRow> toldGrownRows = toldGrown.Told;
-      if (secondFirst) {
-        for (TRow& row : toldGrownRows) {
-          std::swap(row.Mark1, row.Mark2);
-          std::swap(row.Text1, row.Text2);
-        }
+      if (!SameRows(rows, FirstListFirst(toldGrown.Told, secondFirst))) {
+        Fail("growing lists: a told row changed", 0);
       }
-      if (!SameRows(rows, toldGrownRows)) Fail("growing lists: a told row changed", 0);
       Clear(grown1);
       Clear(grown2);
       PoolRelease(grown1.Nodes);
